@@ -54,6 +54,7 @@ function(zavovoz_add_library name)
   endif()
   add_library(${name} STATIC ${ARG_SOURCES})
   zavovoz_record_area(${name} ${ARG_AREA})
+  set_property(GLOBAL APPEND PROPERTY ZAVOVOZ_AREA_LIBRARIES ${name})
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   # Headers are included as "Area/Header.h" from the ZavovozApp folder.
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/ZavovozApp)

@@ -104,7 +104,16 @@ int AutomationEngine::compareConditionValues(QStringView cellText, QStringView c
             return *cell == *value ? 0 : (*cell ? 1 : -1);
         break;
     }
-    default:
+    case SheetColumnType::text:
+    case SheetColumnType::email:
+    case SheetColumnType::url:
+    case SheetColumnType::singleSelect:
+    case SheetColumnType::multiSelect:
+    case SheetColumnType::formula:
+    case SheetColumnType::linkedRecord:
+    case SheetColumnType::lookup:
+    case SheetColumnType::button:
+    case SheetColumnType::file:
         break;
     }
     return compareText(cellText, conditionText);

@@ -5,12 +5,10 @@
 #include "Support/TextServices.h"
 #include "Support/TransportError.h"
 
-#include <QCoreApplication>
 #include <QFutureWatcher>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QPointer>
 #include <QPromise>
 #include <QStringDecoder>
 #include <QThreadPool>
@@ -20,14 +18,6 @@
 namespace zavovoz {
 
 namespace {
-
-QNetworkAccessManager& browserNetworkManager()
-{
-    static QPointer<QNetworkAccessManager> manager;
-    if (!manager)
-        manager = new QNetworkAccessManager(QCoreApplication::instance());
-    return *manager;
-}
 
 QFuture<QString> browserFailure(const std::exception_ptr& failure)
 {
@@ -111,6 +101,10 @@ void browserFinish(const std::shared_ptr<BrowserRead>& read, QNetworkReply& repl
 
 } // namespace
 
+URLSessionAutomationWebBrowser::URLSessionAutomationWebBrowser() = default;
+
+URLSessionAutomationWebBrowser::~URLSessionAutomationWebBrowser() = default;
+
 QFuture<QString> URLSessionAutomationWebBrowser::browse(const QString& request)
 {
     const QString trimmed = TextServices::trimmed(request);
@@ -134,7 +128,9 @@ QFuture<QString> URLSessionAutomationWebBrowser::browse(const QString& request)
     auto read = std::make_shared<BrowserRead>();
     QFuture<QString> future = read->promise.future();
     read->promise.start();
-    QNetworkReply* reply = browserNetworkManager().get(networkRequest);
+    if (!m_network)
+        m_network = std::make_unique<QNetworkAccessManager>();
+    QNetworkReply* reply = m_network->get(networkRequest);
     reply->setReadBufferSize(256 * 1024);
     QObject::connect(reply, &QIODevice::readyRead, reply, [read, reply] {
         if (read->truncated)

@@ -3,14 +3,18 @@
 // 5 MB of body (the rest is not read), a 20-second transfer timeout, redirects never to a less
 // safe scheme. The digest is a fixed sequence of passes over the text, each linear in it, so
 // hostile pages (huge, unclosed or deeply nested tags) cost no more than their size. The
-// reader is main-thread; decoding and digesting run on the global thread pool.
+// reader is main-thread and owns its network connections: a read still running when the reader
+// goes is cancelled. Decoding and digesting run on the global thread pool.
 
 #include "Automation/AutomationBrowserExtraction.h"
 #include "Automation/AutomationWebBrowsing.h"
 
 #include <QByteArray>
 #include <QStringList>
+#include <memory>
 #include <optional>
+
+class QNetworkAccessManager;
 
 namespace zavovoz {
 
@@ -22,6 +26,9 @@ public:
         "Mozilla/5.0 (Macintosh; Intel Mac OS X 14_0) AppleWebKit/605.1.15 (KHTML, like Gecko) Zavovoz/1.0");
     static inline const QString accept
         = QStringLiteral("text/html,application/xhtml+xml,application/xml;q=0.9,text/plain;q=0.8,*/*;q=0.5");
+
+    URLSessionAutomationWebBrowser();
+    ~URLSessionAutomationWebBrowser() override;
 
     QFuture<QString> browse(const QString& request) override;
 
@@ -42,6 +49,10 @@ public:
     static QString decodeNumericEntities(const QString& text);
     // The character of a decimal entity's digits; none for a number that is not a Unicode scalar.
     static std::optional<QString> numericEntityCharacter(QStringView digits);
+
+private:
+    // Made on the first read; its replies are its children.
+    std::unique_ptr<QNetworkAccessManager> m_network;
 };
 
 } // namespace zavovoz

@@ -19,6 +19,7 @@
 #include <QStringList>
 #include <QWidget>
 
+class QAbstractButton;
 class QDialog;
 class QScrollArea;
 class QVBoxLayout;

@@ -1,6 +1,7 @@
 // The texts the form shows about its step and the rules of its inline test.
 #include "AutomationEditor/ActionFormModel.h"
 
+#include "Model/Automation/AutomationActionKind.h"
 #include "Support/TextServices.h"
 
 #include <algorithm>
@@ -197,15 +198,8 @@ std::optional<QString> ActionFormModel::testingWithText() const
 
 bool ActionFormModel::showsLiveTestText() const
 {
-    switch (m_state.kind) {
-    case AutomationActionKind::app:
-    case AutomationActionKind::httpRequest:
-    case AutomationActionKind::useAI:
-    case AutomationActionKind::showNotification:
-        return true;
-    default:
-        return false;
-    }
+    // A step that reaches outside the workbook hands the record's data on when tested.
+    return runsOutsideWorkbook(m_state.kind);
 }
 
 QString ActionFormModel::liveTestText()

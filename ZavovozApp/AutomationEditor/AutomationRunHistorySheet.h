@@ -10,12 +10,12 @@
 #include "AutomationEditor/AutomationRunHistorySource.h"
 
 #include <QDateTime>
+#include <QLabel>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <optional>
 
-class QLabel;
 class QVBoxLayout;
 
 namespace zavovoz {

@@ -101,7 +101,12 @@ namespace {
 // A store that goes before it answers drops the promise, which cancels the future.
 using MessagePromise = QPromise<std::optional<QString>>;
 
-std::pair<std::shared_ptr<MessagePromise>, QFuture<std::optional<QString>>> messagePromise()
+struct PendingMessage {
+    std::shared_ptr<MessagePromise> promise;
+    QFuture<std::optional<QString>> future;
+};
+
+PendingMessage messagePromise()
 {
     auto promise = std::make_shared<MessagePromise>();
     promise->start();
@@ -112,22 +117,22 @@ std::pair<std::shared_ptr<MessagePromise>, QFuture<std::optional<QString>>> mess
 
 QFuture<std::optional<QString>> StoreActionFormStore::connectRedditAccount()
 {
-    auto [promise, future] = messagePromise();
-    m_store.appConnections().connectReddit([promise](std::optional<QString> message) {
+    const PendingMessage pending = messagePromise();
+    m_store.appConnections().connectReddit([promise = pending.promise](std::optional<QString> message) {
         promise->addResult(std::move(message));
         promise->finish();
     });
-    return future;
+    return pending.future;
 }
 
 QFuture<std::optional<QString>> StoreActionFormStore::disconnectRedditAccount()
 {
-    auto [promise, future] = messagePromise();
-    m_store.appConnections().disconnectReddit([promise](std::optional<QString> message) {
+    const PendingMessage pending = messagePromise();
+    m_store.appConnections().disconnectReddit([promise = pending.promise](std::optional<QString> message) {
         promise->addResult(std::move(message));
         promise->finish();
     });
-    return future;
+    return pending.future;
 }
 
 QFuture<AutomationRedditSubredditsAnswer> StoreActionFormStore::loadRedditSubreddits()

@@ -8,11 +8,11 @@
 #include "DesignSystem/Surfaces/SheetPopover.h"
 #include "Model/Automation/Automation.h"
 
+#include <QLineEdit>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
 
-class QLineEdit;
 class QMenu;
 
 namespace zavovoz {

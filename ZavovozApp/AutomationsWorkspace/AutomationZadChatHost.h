@@ -8,11 +8,11 @@
 
 #include "AutomationChat/ZadAutomationFlow.h"
 
+#include <QDialog>
 #include <QObject>
 #include <QPointer>
 #include <QUuid>
 
-class QDialog;
 class QWidget;
 
 namespace zavovoz {

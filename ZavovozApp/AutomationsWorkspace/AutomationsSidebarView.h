@@ -7,12 +7,12 @@
 // main thread.
 
 #include <QHash>
+#include <QMessageBox>
 #include <QPointer>
 #include <QUuid>
 #include <QWidget>
 #include <optional>
 
-class QMessageBox;
 class QVBoxLayout;
 
 namespace zavovoz {

@@ -7,10 +7,7 @@ namespace zavovoz::cloud {
 namespace {
 
 // QUrl keeps scheme and host in lower case, so "Cloud-Refresh" counts as "cloud-refresh".
-bool isLink(const QUrl& url, QLatin1String host)
-{
-    return url.scheme() == QLatin1String("zavovoz") && url.host() == host;
-}
+bool isLink(const QUrl& url, QLatin1String host) { return isZavovozURL(url) && url.host() == host; }
 
 std::optional<QString> nextOf(const QUrl& url)
 {
@@ -64,6 +61,8 @@ QList<CloudQueryItem> cloudQueryItems(const QUrl& url)
     return items;
 }
 
+bool isZavovozURL(const QUrl& url) { return url.scheme() == QLatin1String("zavovoz"); }
+
 bool isCloudRefreshURL(const QUrl& url) { return isLink(url, QLatin1String("cloud-refresh")); }
 bool isCloudAuthURL(const QUrl& url) { return isLink(url, QLatin1String("cloud-auth")); }
 bool isRedditAuthCallbackURL(const QUrl& url) { return isLink(url, QLatin1String("reddit-auth")); }
@@ -73,6 +72,25 @@ std::optional<QString> cloudRefreshNextIntent(const QUrl& url)
     if (!isCloudRefreshURL(url))
         return std::nullopt;
     return nextOf(url);
+}
+
+std::optional<QString> cloudLinkNextIntent(const QUrl& url)
+{
+    if (!isCloudRefreshURL(url) && !isCloudAuthURL(url))
+        return std::nullopt;
+    return nextOf(url);
+}
+
+QUrl withoutNextIntent(const QUrl& url)
+{
+    QStringList kept;
+    for (const QString& part : url.query(QUrl::FullyEncoded).split(QLatin1Char('&'), Qt::SkipEmptyParts)) {
+        if (QUrl::fromPercentEncoding(part.section(QLatin1Char('='), 0, 0).toUtf8()) != QLatin1String("next"))
+            kept.append(part);
+    }
+    QUrl stripped(url);
+    stripped.setQuery(kept.isEmpty() ? QString() : kept.join(QLatin1Char('&')), QUrl::StrictMode);
+    return stripped;
 }
 
 std::optional<QString> deepLinkAction(const QUrl& url)

@@ -1,7 +1,8 @@
 #pragma once
-// The cloud's links of the "zavovoz" scheme (cloud refresh, cloud auth, the Reddit callback),
-// their next intents and the invitation data an invitation link carries; and the query
-// readers they share. Pure functions; any thread.
+// The links of the application's "zavovoz" scheme (cloud refresh, cloud auth, the Reddit
+// callback), their next intents and the invitation data an invitation link carries; and the
+// query readers they share. The one reader of these links in the application. Pure
+// functions; any thread.
 
 #include <QList>
 #include <QPair>
@@ -31,8 +32,14 @@ std::optional<QString> firstNonBlankQueryValue(const QStringList& names, const Q
 // The query items of `url` in order, decoded; none when it has no query.
 QList<CloudQueryItem> cloudQueryItems(const QUrl& url);
 
+// Any URL of the scheme, whatever its host.
+bool isZavovozURL(const QUrl& url);
 bool isCloudRefreshURL(const QUrl& url);
 std::optional<QString> cloudRefreshNextIntent(const QUrl& url);
+// The "next" item of a cloud-refresh or cloud-auth link, whatever it holds.
+std::optional<QString> cloudLinkNextIntent(const QUrl& url);
+// The same link without any "next" item.
+QUrl withoutNextIntent(const QUrl& url);
 // Only for a cloud-refresh link whose next is "accept-invitation".
 std::optional<ZavovozCloudInvitationCallbackContext> invitationCallbackContext(const QUrl& url);
 bool isCloudAuthURL(const QUrl& url);

@@ -10,6 +10,7 @@
 
 #include <QComboBox>
 #include <QFutureWatcher>
+#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>

@@ -42,12 +42,17 @@ bool TitlebarDoubleClickBridge::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() != QEvent::MouseButtonDblClick || !window_ || !watched->isWidgetType())
         return QObject::eventFilter(watched, event);
+    // A control that a click focuses (a field, the project title, a button) keeps its own
+    // double click: only the strip's bare surfaces stand for the title bar.
+    auto* receiver = static_cast<QWidget*>(watched);
+    if (receiver->focusPolicy() & Qt::ClickFocus)
+        return QObject::eventFilter(watched, event);
     QList<QWidget*> buttons;
     for (const auto& button : buttons_) {
         if (button)
             buttons.append(button);
     }
-    if (!WindowChrome::isTitlebarDoubleClick(event, static_cast<QWidget*>(watched), window_, buttons))
+    if (!WindowChrome::isTitlebarDoubleClick(event, receiver, window_, buttons))
         return QObject::eventFilter(watched, event);
     WindowChrome::performTitlebarDoubleClickAction(window_);
     return true;

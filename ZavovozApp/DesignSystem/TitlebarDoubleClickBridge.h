@@ -1,8 +1,8 @@
 #pragma once
 // Restores the title-bar double click for a window whose own views cover its top strip:
 // while attached, a double click in the strip performs the saved double-click action and is
-// consumed; every other press passes on. Watches at most one window; attaching another moves
-// the watch. Owned by its Qt parent; main thread.
+// consumed, unless it lands on a control that a click focuses; every other press passes on. Watches at most one window;
+// attaching another moves the watch. Owned by its Qt parent; main thread.
 
 #include <QObject>
 #include <QPointer>

@@ -41,10 +41,25 @@ void FormulaEngineRegistry::removeGraphs(const QList<QUuid>& sheetIDs)
         return;
     {
         const std::lock_guard<std::mutex> lock(m_lock);
-        for (const QUuid& id : sheetIDs)
+        for (const QUuid& id : sheetIDs) {
             m_graphs.remove(id);
+            m_formulaFreeRevisions.remove(id);
+        }
     }
     FormulaRangeAggregates::shared().removeTables(sheetIDs);
+}
+
+void FormulaEngineRegistry::noteFormulaFree(const QUuid& sheetID, quint64 cellsRevision)
+{
+    const std::lock_guard<std::mutex> lock(m_lock);
+    m_formulaFreeRevisions.insert(sheetID, cellsRevision);
+}
+
+bool FormulaEngineRegistry::isKnownFormulaFree(const QUuid& sheetID, quint64 cellsRevision)
+{
+    const std::lock_guard<std::mutex> lock(m_lock);
+    const auto found = m_formulaFreeRevisions.constFind(sheetID);
+    return found != m_formulaFreeRevisions.cend() && *found == cellsRevision;
 }
 
 SheetFormulaGraph FormulaEngineRegistry::buildAndStore(const SpreadsheetSheet& sheet)

@@ -38,6 +38,12 @@ public:
     QHash<QUuid, QSet<CellAddress>> rollupDependents(
         const QUuid& changedSheetID, const QSet<QString>& changedFieldNames);
 
+    // That the table held no recalculable formula at that revision of its cells
+    // (SpreadsheetSheet::cellsRevision), so that a later look at the same content needs no
+    // pass over its cells. One revision per table is kept; a table leaving drops it.
+    void noteFormulaFree(const QUuid& sheetID, quint64 cellsRevision);
+    bool isKnownFormulaFree(const QUuid& sheetID, quint64 cellsRevision);
+
     FormulaEngineRegistry(const FormulaEngineRegistry&) = delete;
     FormulaEngineRegistry& operator=(const FormulaEngineRegistry&) = delete;
 
@@ -46,6 +52,7 @@ private:
 
     std::mutex m_lock;
     QHash<QUuid, SheetFormulaGraph> m_graphs;
+    QHash<QUuid, quint64> m_formulaFreeRevisions;
 };
 
 } // namespace zavovoz

@@ -1,5 +1,7 @@
 #include "Formula/FormulaEvaluator.h"
 
+#include "Formula/FormulaEngineRegistry.h"
+
 #include "Model/CellValueComparator.h"
 #include "Model/CellValueFormatter.h"
 #include "Model/CellValueParser.h"
@@ -171,10 +173,17 @@ bool FormulaEvaluator::isRecalculableFormula(QStringView rawValue)
 
 bool FormulaEvaluator::sheetHasFormulas(const SpreadsheetSheet& sheet)
 {
+    // A million records are ten million cells to look at; content seen before without a
+    // formula is not looked at again.
+    const quint64 revision = sheet.cellsRevision();
+    FormulaEngineRegistry& registry = FormulaEngineRegistry::shared();
+    if (registry.isKnownFormulaFree(sheet.id(), revision))
+        return false;
     for (const Cell& cell : sheet.cells()) {
         if (isRecalculableFormula(cell.rawValue))
             return true;
     }
+    registry.noteFormulaFree(sheet.id(), revision);
     return false;
 }
 

@@ -15,6 +15,14 @@ namespace zavovoz {
 // when it is first evaluated and kept for its turn, so trees do not pile up for the table.
 FormulaRecalcStats FormulaEvaluator::recalculateSheet(SpreadsheetSheet& sheet, const FormulaEvaluationContext& context)
 {
+    FormulaEngineRegistry& registry = FormulaEngineRegistry::shared();
+    // Content already seen without a formula (by the load or the import that built the table
+    // on another thread) is not passed over again: that pass is most of the cost here.
+    const quint64 revision = sheet.cellsRevision();
+    if (registry.isKnownFormulaFree(sheet.id(), revision)) {
+        registry.removeGraph(sheet);
+        return {};
+    }
     // The cells stay where they are while the table is only read, up to the writing.
     std::vector<std::pair<CellAddress, const Cell*>> listed;
     for (auto it = sheet.cells().constBegin(); it != sheet.cells().constEnd(); ++it) {
@@ -22,9 +30,11 @@ FormulaRecalcStats FormulaEvaluator::recalculateSheet(SpreadsheetSheet& sheet, c
             listed.emplace_back(it.key(), &it.value());
     }
     // The stale graph goes first, so that a large table's two graphs are never held at once.
-    FormulaEngineRegistry::shared().removeGraph(sheet);
-    if (listed.empty())
+    registry.removeGraph(sheet);
+    if (listed.empty()) {
+        registry.noteFormulaFree(sheet.id(), revision);
         return {};
+    }
     // Row-major. The table's own order runs down each column within a block of rows: sorted runs
     // that a merging sort joins quickly.
     std::stable_sort(
@@ -58,10 +68,9 @@ FormulaRecalcStats FormulaEvaluator::recalculateSheet(SpreadsheetSheet& sheet, c
         state.setCurrentFormula(address, nullptr);
     }
     graph.indexRanges();
-    FormulaEngineRegistry::shared().store(graph, sheet);
+    registry.store(graph, sheet);
     // Every address still holds the formula it was listed for: nothing changed the table.
     FormulaRangeAggregates& aggregates = FormulaRangeAggregates::shared();
-    const quint64 revision = sheet.cellsRevision();
     SpreadsheetSheet::CellMap& cells = sheet.mutableCells();
     for (qsizetype i = 0; i < ordered.size(); ++i)
         cells.find(ordered[i])->setComputedValue(std::move(results[size_t(i)]));

@@ -107,7 +107,7 @@ bool GridCellEditors::commitTextToEditedCell(const QString& text, const CellAddr
         }
         target = *current;
     }
-    store.editing().setCellValue(text, target.row, target.column);
+    store.editing().setCellValue(text, ViewCell(target));
     return true;
 }
 
@@ -186,7 +186,7 @@ void GridCellEditors::openCellEditor(
     SpreadsheetStore& store = m_store;
     const SpreadsheetSheet layoutSheet = store.visibleGrid().visibleGridCache().grid.layoutSheet;
     const CellAddress shown = store.visibleGrid().displayPosition(cell.row, cell.column).value_or(CellAddress(1, 1));
-    const QString text = initialText.value_or(store.editing().rawValue(cell.row, cell.column));
+    const QString text = initialText.value_or(store.editing().rawValue(ViewCell(cell)));
 
     auto* field = new CellEditorField(m_grid.viewport());
     field->setFont(FontToken { 13, QFont::Normal }.font());
@@ -445,13 +445,13 @@ void GridCellEditors::openExpandedEditor(
     SpreadsheetStore& store = m_store;
     const CellAddress cell(row, column);
     m_grid.selectAndShow(cell, cell, cell);
-    const QString shown = text.value_or(store.editing().rawValue(row, column));
+    const QString shown = text.value_or(store.editing().rawValue(ViewCell(row, column)));
 
     // The commit goes to the table and record the editor was opened on, whatever is active
     // when the popover closes.
     const EditedTable table = activeEditedTable();
     const std::optional<TableCellKey> key = store.selection().cellKey(cell, store.workbook().activeSheet());
-    const QString opened = store.editing().rawValue(row, column);
+    const QString opened = store.editing().rawValue(ViewCell(row, column));
     QPointer<SpreadsheetGridView> grid(&m_grid);
     auto* editor
         = new CellExpansionEditorView(shown, selection, [grid, cell, table, key, opened](const QString& committed) {

@@ -53,7 +53,7 @@ QList<qint64> GridMenuItem::targetList() const
     return targets;
 }
 
-const GridMenuItem* GridMenu::item(const QString& title) const { return findItem(items, title); }
+const GridMenuItem* GridMenu::item(const QString& title) const& { return findItem(items, title); }
 
 QStringList GridMenu::titles() const
 {

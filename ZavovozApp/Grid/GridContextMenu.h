@@ -56,8 +56,10 @@ struct GridMenuItem {
 struct GridMenu {
     QList<GridMenuItem> items;
 
-    // The first entry (submenus included) with the title; null when none has it.
-    const GridMenuItem* item(const QString& title) const;
+    // The first entry (submenus included) with the title; null when none has it. It points into
+    // this menu, so a temporary menu has none to give.
+    const GridMenuItem* item(const QString& title) const&;
+    const GridMenuItem* item(const QString& title) const&& = delete;
     QStringList titles() const;
 };
 

@@ -2,11 +2,11 @@
 // The views the grid shows in its popover that are made above it: the pickers of a cell and
 // the set-ups of field types. The window's workspace installs them in the grid; without them
 // the grid offers neither (no menu entry, no picker). Each view gets the window's store, the
-// cell (actual position) or column, and the closure that closes the popover; the popover owns
-// what it returns. Main thread only.
+// cell of the table (the record the grid's row shows) or the column, and the closure that
+// closes the popover; the popover owns what it returns. Main thread only.
 
-#include "Model/CellAddress.h"
 #include "Model/SheetColumnType.h"
+#include "Store/Context/TableCell.h"
 
 #include <QtGlobal>
 #include <functional>
@@ -24,9 +24,9 @@ public:
     // The file picker stays open: its callback tells of each change, not of a close.
     enum class CellPicker { linkedRecord, selectOption, date, file };
 
-    // The picker of `kind` for the cell at `cell`; none when there is no picker for it.
+    // The picker of `kind` for the cell; none when there is no picker for it.
     virtual QWidget* cellPicker(
-        CellPicker kind, SpreadsheetStore& store, const CellAddress& cell, std::function<void()> onClose)
+        CellPicker kind, SpreadsheetStore& store, const TableCell& cell, std::function<void()> onClose)
         = 0;
     // Whether fields of `type` have a set-up that fieldSetup makes.
     virtual bool offersFieldSetup(SheetColumnType type) const = 0;

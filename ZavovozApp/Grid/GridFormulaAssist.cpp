@@ -190,9 +190,7 @@ void GridFormulaAssist::pickReference(
     Qt::KeyboardModifiers modifiers, const QPointF& point, const GridDisplayGeometry& geometry)
 {
     // Only a press on a cell picks; anything else while a reference is wanted does nothing.
-    const GridLayout& layout = m_grid.layout();
-    if (point.x() < layout.rowNumberWidth || point.y() < layout.columnHeaderHeight
-        || geometry.isInColumnHeaderBand(point))
+    if (!geometry.isInCellArea(point))
         return;
     const CellAddress cell = GridPointerDrag::cellUnder(point, geometry);
     CellAddress anchor = cell;

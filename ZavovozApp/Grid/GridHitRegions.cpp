@@ -109,9 +109,20 @@ bool GridHitRegions::canExpandCell(qint64 row, qint64 column) const
     case SheetColumnType::singleSelect:
     case SheetColumnType::multiSelect:
         return false;
-    default:
-        return true;
+    case SheetColumnType::text:
+    case SheetColumnType::date:
+    case SheetColumnType::email:
+    case SheetColumnType::url:
+    case SheetColumnType::formula:
+    case SheetColumnType::linkedRecord:
+    case SheetColumnType::lookup:
+    case SheetColumnType::button:
+    case SheetColumnType::file:
+    case SheetColumnType::createdAt:
+    case SheetColumnType::updatedAt:
+        break;
     }
+    return true;
 }
 
 std::optional<QRectF> GridHitRegions::expandControlRect() const

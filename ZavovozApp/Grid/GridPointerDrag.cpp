@@ -157,10 +157,14 @@ void GridPointerDrag::release()
             const auto bottom = fillSourceDisplayRows(filling->source, m_grid.displayGeometry(snapshot)).second;
             // The fill runs only downwards from the handle.
             if (filling->endDisplayRow > bottom)
-                store.editing().fill(filling->source.start.row, filling->source.start.column, filling->source.end.row,
-                    filling->source.end.column, filling->endRow);
+                store.editing().fill(
+                    ViewCell(filling->source.start), ViewCell(filling->source.end), ViewRow(filling->endRow));
         } else if (const auto* movingRow = state.as<GridDragState::MovingRow>()) {
-            store.structure().moveRows(movingRow->source, movingRow->target);
+            const SpreadsheetSheet& table = store.workbook().activeSheet();
+            const std::optional<TableRow> from = store.selection().tableRow(ViewRow(movingRow->source), table);
+            const std::optional<TableRow> to = store.selection().tableRow(ViewRow(movingRow->target), table);
+            if (from && to)
+                store.structure().moveRows(*from, *to);
         } else if (const auto* movingColumn = state.as<GridDragState::MovingColumn>()) {
             store.views().moveColumnInActiveView(movingColumn->source, movingColumn->target);
         } else if (const auto* resizing = state.as<GridDragState::ResizingColumn>()) {
@@ -233,6 +237,11 @@ void GridPointerDrag::scheduleColumnDragActivation(qint64 sourceColumn)
     });
     m_columnDragActivationTimer = timer;
     timer->start();
+}
+
+bool GridPointerDrag::isColumnDragPreviewPending() const
+{
+    return m_columnDragActivationTimer && m_columnDragActivationTimer->isActive();
 }
 
 void GridPointerDrag::activateColumnDragPreview(qint64 sourceColumn)

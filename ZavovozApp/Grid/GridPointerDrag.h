@@ -105,6 +105,8 @@ public:
     void stopColumnDropAnimation();
     std::optional<double> animatedColumnDropX() const { return m_animatedColumnDropX; }
     std::optional<double> targetColumnDropX() const { return m_targetColumnDropX; }
+    // A press on a header is waiting out the delay before its column's drag preview shows.
+    bool isColumnDragPreviewPending() const;
 
 private:
     void dragFillHandle(GridDragState::Filling filling, const QPointF& point, const GridDisplayGeometry& geometry);

@@ -1,5 +1,6 @@
 #include "Grid/GridPopoverHost.h"
 
+#include "Grid/GridDisplayGeometry.h"
 #include "Grid/GridMetrics.h"
 #include "Grid/GridPopover.h"
 #include "Grid/GridPopoverClickThroughMonitor.h"
@@ -52,9 +53,17 @@ void GridPopoverHost::removeClickThroughMonitor()
     }
 }
 
+QRectF GridPopoverHost::placementArea() const
+{
+    // The content of a narrow table ends where its columns do; held to it, a popover on its
+    // last columns would be pushed off its cell to the left.
+    const QRectF shown = m_grid.visibleRect();
+    return GridDisplayGeometry::isUsableRect(shown) ? shown : m_grid.visibleArea();
+}
+
 QRectF GridPopoverHost::anchorRect(const QRectF& anchor, const QSizeF& contentSize) const
 {
-    const QRectF area = m_grid.visibleArea();
+    const QRectF area = placementArea();
     if (area.width() <= 0 || contentSize.width() <= 0)
         return anchor;
     const double margin = std::min(area.width() / 2, GridMetrics::popoverViewportPadding);

@@ -7,12 +7,12 @@
 #include <QPointer>
 #include <QRectF>
 #include <QSizeF>
+#include <QWidget>
 #include <Qt>
 #include <functional>
 
 class QMouseEvent;
 class QObject;
-class QWidget;
 
 namespace zavovoz {
 
@@ -42,8 +42,11 @@ public:
     // caller has closed the previous one.
     void present(QWidget* content, const QRectF& anchor, GridPress press);
     // The anchor moved sideways so that content of that width, centred on it, stays inside the
-    // visible area with min(half the area's width, the metrics' padding) to spare.
+    // placement area with min(half the area's width, the metrics' padding) to spare.
     QRectF anchorRect(const QRectF& anchor, const QSizeF& contentSize) const;
+    // Where a popover may lie (content coordinates): the part of the grid on screen, the
+    // viewport, also past the last column of a table narrower than it.
+    QRectF placementArea() const;
     // The click-through watch's answer to one left press reaching `receiver`: true when it
     // closed the popover and handed the press to the grid, which then goes no further.
     bool handleClickThrough(QMouseEvent* event, QWidget* receiver, const QWidget* shownPopover);

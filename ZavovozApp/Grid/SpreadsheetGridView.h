@@ -237,8 +237,12 @@ private:
     void openSelectOptionPicker(qint64 row, qint64 column);
     // Only for a date record cell of a project that may be edited.
     void openDatePicker(qint64 row, qint64 column);
-    // A cell's picker from the installed popovers, below the cell.
-    void presentCellPicker(GridFieldPopovers::CellPicker kind, qint64 row, qint64 column);
+    // A cell's picker from the installed popovers, below the cell (actual position). The picker
+    // acts on the record the row shows: its cell of the table is found here, once, for every
+    // picker. `end`: whether the picker's callback closes the popover or only redraws the grid
+    // (the file picker tells of each change).
+    enum class PickerEnd { closesPopover, keepsPopover };
+    void presentCellPicker(GridFieldPopovers::CellPicker kind, qint64 row, qint64 column, PickerEnd end);
     // The new-column popover's create: the field is inserted and the popover closes, unless
     // the edit gate refuses (the popover then stays).
     void createColumnFromPopover(const QString& name, SheetColumnType type, qint64 position);

@@ -7,6 +7,7 @@
 #include "Store/Cloud/StoreEditGate.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Editing/CellEditing.h"
+#include "Store/Selection/StoreSelection.h"
 #include "Store/Views/StoreViews.h"
 
 #include <QPointer>
@@ -81,41 +82,33 @@ void SpreadsheetGridView::toggleBooleanCell(qint64 row, qint64 column)
         || table.columnType(column) != SheetColumnType::boolean)
         return;
     const CellEditing& editing = m_store.editing();
-    std::optional<bool> current = GridCellText::booleanValue(editing.displayValue(row, column));
+    const ViewCell cell(row, column);
+    std::optional<bool> current = GridCellText::booleanValue(editing.displayValue(cell));
     if (!current)
-        current = GridCellText::booleanValue(editing.rawValue(row, column));
+        current = GridCellText::booleanValue(editing.rawValue(cell));
     // An unreadable value counts as unchecked.
     const QString next = current.value_or(false) ? QStringLiteral("false") : QStringLiteral("true");
-    m_store.editing().setCellValue(next, row, column, UndoRecording::record);
+    m_store.editing().setCellValue(next, cell, UndoRecording::record);
 }
 
 // --- pickers ---
 
 void SpreadsheetGridView::openLinkedRecordPicker(qint64 row, qint64 column)
 {
-    presentCellPicker(GridFieldPopovers::CellPicker::linkedRecord, row, column);
+    presentCellPicker(GridFieldPopovers::CellPicker::linkedRecord, row, column, PickerEnd::closesPopover);
 }
 
 void SpreadsheetGridView::openFilePicker(qint64 row, qint64 column)
 {
-    if (!m_fieldPopovers || !hasActiveTable() || !m_store.editing().isFileCell(row, column))
+    if (!hasActiveTable() || !m_store.editing().isFileCell(ViewCell(row, column)))
         return;
-    m_popovers.close();
-    const QRectF anchor = cellAnchorRect(row, column);
-    QPointer<SpreadsheetGridView> view(this);
     // The picker stays open while files come and go; the grid redraws after each change.
-    QWidget* content
-        = m_fieldPopovers->cellPicker(GridFieldPopovers::CellPicker::file, m_store, CellAddress(row, column), [view] {
-              if (view)
-                  view->refreshFromStore();
-          });
-    if (content)
-        m_popovers.present(content, anchor, GridPopoverHost::GridPress::closesPopover);
+    presentCellPicker(GridFieldPopovers::CellPicker::file, row, column, PickerEnd::keepsPopover);
 }
 
 void SpreadsheetGridView::openSelectOptionPicker(qint64 row, qint64 column)
 {
-    presentCellPicker(GridFieldPopovers::CellPicker::selectOption, row, column);
+    presentCellPicker(GridFieldPopovers::CellPicker::selectOption, row, column, PickerEnd::closesPopover);
 }
 
 void SpreadsheetGridView::openDatePicker(qint64 row, qint64 column)
@@ -124,19 +117,30 @@ void SpreadsheetGridView::openDatePicker(qint64 row, qint64 column)
     if (!m_store.editGate().canEditActiveProject() || row < table.firstRecordRow()
         || table.columnType(column) != SheetColumnType::date)
         return;
-    presentCellPicker(GridFieldPopovers::CellPicker::date, row, column);
+    presentCellPicker(GridFieldPopovers::CellPicker::date, row, column, PickerEnd::closesPopover);
 }
 
-void SpreadsheetGridView::presentCellPicker(GridFieldPopovers::CellPicker kind, qint64 row, qint64 column)
+void SpreadsheetGridView::presentCellPicker(
+    GridFieldPopovers::CellPicker kind, qint64 row, qint64 column, PickerEnd end)
 {
     if (!m_fieldPopovers || !hasActiveTable())
         return;
+    const std::optional<TableCell> cell = m_store.selection().tableCell(ViewCell(row, column));
+    if (!cell) {
+        // The rows of a project still opening name no records yet.
+        m_store.setStatusText(QStringLiteral("Wait until the project has opened"));
+        return;
+    }
     m_popovers.close();
     const QRectF anchor = cellAnchorRect(row, column);
     QPointer<SpreadsheetGridView> view(this);
-    QWidget* content = m_fieldPopovers->cellPicker(kind, m_store, CellAddress(row, column), [view] {
-        if (view)
+    QWidget* content = m_fieldPopovers->cellPicker(kind, m_store, *cell, [view, end] {
+        if (!view)
+            return;
+        if (end == PickerEnd::closesPopover)
             view->closePopoverAndRefresh();
+        else
+            view->refreshFromStore();
     });
     if (content)
         m_popovers.present(content, anchor, GridPopoverHost::GridPress::closesPopover);

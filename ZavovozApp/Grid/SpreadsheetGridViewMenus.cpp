@@ -16,6 +16,7 @@
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Links/StoreLinks.h"
 #include "Store/Models/CheckURLRunModel.h"
+#include "Store/Selection/StoreSelection.h"
 #include "Store/Services/CellRunServices.h"
 #include "Store/Structure/StructuralEdits.h"
 #include "Store/Views/StoreColumnDefaults.h"
@@ -104,7 +105,7 @@ GridMenu SpreadsheetGridView::contextMenu(const QPointF& point)
             m_store.workbook().activeSheet().columnCountHint() + 1));
         return menu;
     }
-    if (point.x() >= m_layout.rowNumberWidth && geometry.isInColumnHeaderBand(point))
+    if (geometry.isInColumnHeaderBand(point))
         return columnHeaderMenu(point, geometry);
     return dataAreaMenu();
 }
@@ -274,9 +275,19 @@ std::optional<GridMenuItem> SpreadsheetGridView::configureEntry(qint64 column)
         return configure(QStringLiteral("Configure Lookup..."), GridMenuAction::configureLookupFromMenu);
     case SheetColumnType::button:
         return configure(QStringLiteral("Configure Button..."), GridMenuAction::configureButtonFromMenu);
-    default:
-        return std::nullopt;
+    case SheetColumnType::text:
+    case SheetColumnType::number:
+    case SheetColumnType::date:
+    case SheetColumnType::email:
+    case SheetColumnType::url:
+    case SheetColumnType::boolean:
+    case SheetColumnType::formula:
+    case SheetColumnType::file:
+    case SheetColumnType::createdAt:
+    case SheetColumnType::updatedAt:
+        break;
     }
+    return std::nullopt;
 }
 
 void SpreadsheetGridView::scheduleFieldSetup(qint64 column, SheetColumnType type)
@@ -505,7 +516,10 @@ void SpreadsheetGridView::deleteRowsFromMenu(const GridMenuItem& item)
     QPointer<SpreadsheetGridView> view(this);
     if (!m_confirmationPresenter->confirm(confirmation, this) || !view)
         return;
-    m_store.structure().deleteRows(rows);
+    QList<ViewRow> shown;
+    for (const qint64 row : rows)
+        shown.append(ViewRow(row));
+    m_store.structure().deleteRows(m_store.selection().tableRows(shown));
     clearDiscontiguousSelection();
     refreshFromStore();
 }

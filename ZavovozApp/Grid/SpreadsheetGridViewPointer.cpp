@@ -139,12 +139,13 @@ void SpreadsheetGridView::pressFillHandle(
     const CellRange source = m_store.visibleGrid().selectionCorners(selected.start, selected.end);
     if (clicks == Clicks::twice) {
         if (m_store.ensureCanEdit()) {
-            const std::optional<qint64> row = m_store.editing().fillDownTargetRow(
-                source.start.row, source.start.column, source.end.row, source.end.column);
+            const ViewCell start(source.start);
+            const ViewCell end(source.end);
+            const std::optional<ViewRow> row = m_store.editing().fillDownTargetRow(start, end);
             if (!row)
                 m_store.setStatusText(QStringLiteral("No adjacent data to fill"));
             else
-                m_store.editing().fill(source.start.row, source.start.column, source.end.row, source.end.column, *row);
+                m_store.editing().fill(start, end, *row);
         }
         updateContent();
         return;
@@ -236,10 +237,16 @@ void SpreadsheetGridView::selectAndShow(const CellAddress& cell, const CellAddre
 {
     m_store.setSelectedCell(cell);
     m_store.setSelectedRange(CellRange::asWritten(from, to));
-    m_store.gridSession().setFormulaText(m_store.workbook().activeSheet().rawValue(cell.row, cell.column));
+    // The raw text of the record the row shows.
+    m_store.gridSession().setFormulaText(m_store.selection().selectedRawText());
 }
 
-void SpreadsheetGridView::pressButton(qint64 row, qint64 column) { m_store.buttonRuns().pressButton(row, column); }
+void SpreadsheetGridView::pressButton(qint64 row, qint64 column)
+{
+    // The button of the record the row shows.
+    if (const std::optional<TableCell> cell = m_store.selection().tableCell(ViewCell(row, column)))
+        m_store.buttonRuns().pressButton(*cell);
+}
 
 // --- discontiguous rows and columns ---
 
@@ -312,7 +319,7 @@ void SpreadsheetGridView::fitColumnWidth(qint64 column)
     double wanted = headerMetrics.horizontalAdvance(GridCellText::singleLinePreview(title)) + titleFitPadding;
     const CellEditing& editing = m_store.editing();
     for (qint64 row = 1; row <= table.rowCountHint(); ++row) {
-        const CellEditing::TableDataWindowCellLookup lookup = editing.tableDataWindowCellLookup(row, column);
+        const CellEditing::TableDataWindowCellLookup lookup = editing.tableDataWindowCellLookup(ViewCell(row, column));
         QString text;
         if (lookup.kind == CellEditing::TableDataWindowCellLookup::Kind::cell)
             text = lookup.cell.computedValue().value_or(lookup.cell.rawValue);

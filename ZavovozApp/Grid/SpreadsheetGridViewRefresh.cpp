@@ -126,7 +126,7 @@ void SpreadsheetGridView::revealFirstSearchMatch()
         column = std::max<qint64>(column, 1);
         if (paged) {
             const CellEditing::TableDataWindowCellLookup lookup
-                = m_store.editing().tableDataWindowCellLookup(row, column);
+                = m_store.editing().tableDataWindowCellLookup(ViewCell(row, column));
             return lookup.kind == CellEditing::TableDataWindowCellLookup::Kind::cell
                 ? lookup.cell.computedValue().value_or(lookup.cell.rawValue)
                 : QString();

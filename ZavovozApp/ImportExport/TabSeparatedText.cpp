@@ -107,9 +107,6 @@ DelimitedRows TabSeparatedText::rows(const QString& text)
 {
     if (text.contains(u'\t'))
         return tabRows(text);
-    // A single line is what one cell holds; guessing a delimiter would split "Hello, world".
-    if (!text.contains(u'\n') && !text.contains(u'\r'))
-        return text.isEmpty() ? DelimitedRows {} : DelimitedRows { { text } };
     QString normalized = text;
     normalized.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     normalized.replace(u'\r', u'\n');

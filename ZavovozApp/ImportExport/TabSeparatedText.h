@@ -15,9 +15,9 @@ public:
     static QString text(const DelimitedRows& rows);
     // Text with a tab: lines split at LF (empty pieces kept), lines at tabs; a field that
     // opens with a double quote and closes with one before a tab or line end is unquoted,
-    // any other quote stays in the field. One line without a tab is one field, commas and
-    // quotes included. Several lines without a tab: the delimited parser, which finds the
-    // delimiter itself.
+    // any other quote stays in the field. Text without a tab: line ends made LF, then the
+    // delimited parser, which finds the delimiter itself ("x,y" is two fields) and groups
+    // quoted fields.
     static DelimitedRows rows(const QString& text);
 };
 

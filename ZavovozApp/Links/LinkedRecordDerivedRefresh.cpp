@@ -53,7 +53,19 @@ QString lookupTextVisiting(const QUuid& recordID, const QUuid& fieldID, const QS
         case SheetColumnType::lookup:
             text = lookupTextVisiting(targetID, *field, chain, resolver);
             break;
-        default:
+        case SheetColumnType::text:
+        case SheetColumnType::number:
+        case SheetColumnType::date:
+        case SheetColumnType::email:
+        case SheetColumnType::url:
+        case SheetColumnType::boolean:
+        case SheetColumnType::singleSelect:
+        case SheetColumnType::multiSelect:
+        case SheetColumnType::formula:
+        case SheetColumnType::button:
+        case SheetColumnType::file:
+        case SheetColumnType::createdAt:
+        case SheetColumnType::updatedAt:
             text = source.displayValue(targetID, *field);
             break;
         }

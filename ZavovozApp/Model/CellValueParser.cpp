@@ -155,7 +155,16 @@ CellValue CellValueParser::parse(const QString& text, SheetColumnType columnType
         if (const auto flag = parseBool(trimmed))
             return CellValue::boolean(*flag);
         break;
-    default:
+    case SheetColumnType::text:
+    case SheetColumnType::email:
+    case SheetColumnType::url:
+    case SheetColumnType::singleSelect:
+    case SheetColumnType::multiSelect:
+    case SheetColumnType::formula:
+    case SheetColumnType::linkedRecord:
+    case SheetColumnType::lookup:
+    case SheetColumnType::button:
+    case SheetColumnType::file:
         break;
     }
     return CellValue::text(text);

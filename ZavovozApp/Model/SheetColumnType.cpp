@@ -16,6 +16,8 @@ struct SheetColumnTypeRow {
     const char16_t* image;
     const char16_t* fallbackImage;
     SheetColumnTypeCapabilities allows;
+    // The status text for a typed value the type refuses; null where typed text is taken.
+    const char16_t* typedTextRefusal = nullptr;
 };
 
 // What the types allow, by name; the rows below pick one.
@@ -38,6 +40,8 @@ constexpr SheetColumnTypeCapabilities automatic {
     .storedFromGrid = false, .acceptsTypedText = false, .acceptsPaste = true, .derived = false
 };
 
+constexpr const char16_t* setAutomatically = u"This field is set automatically";
+
 // In declaration order, so that a type indexes its own row.
 constexpr SheetColumnTypeRow kColumnTypeRows[] = {
     { SheetColumnType::text, u"text", u"Text", u"textformat", u"textformat", written },
@@ -52,12 +56,30 @@ constexpr SheetColumnTypeRow kColumnTypeRows[] = {
         written },
     { SheetColumnType::formula, u"formula", u"Formula", u"fx", u"function", written },
     { SheetColumnType::linkedRecord, u"linkedRecord", u"Linked record", u"link.badge.plus", u"link", linked },
-    { SheetColumnType::lookup, u"lookup", u"Lookup", u"doc.text.magnifyingglass", u"magnifyingglass", lookedUp },
-    { SheetColumnType::button, u"button", u"Button", u"rectangle.and.hand.point.up.left", u"rectangle", action },
-    { SheetColumnType::file, u"file", u"File", u"paperclip", u"doc", attached },
-    { SheetColumnType::createdAt, u"createdAt", u"Created at", u"calendar.badge.plus", u"calendar", automatic },
-    { SheetColumnType::updatedAt, u"updatedAt", u"Updated at", u"calendar.badge.clock", u"calendar", automatic },
+    { SheetColumnType::lookup, u"lookup", u"Lookup", u"doc.text.magnifyingglass", u"magnifyingglass", lookedUp,
+        u"Lookup fields are read only" },
+    { SheetColumnType::button, u"button", u"Button", u"rectangle.and.hand.point.up.left", u"rectangle", action,
+        u"Button fields are actions" },
+    { SheetColumnType::file, u"file", u"File", u"paperclip", u"doc", attached, u"Use the file picker to attach files" },
+    { SheetColumnType::createdAt, u"createdAt", u"Created at", u"calendar.badge.plus", u"calendar", automatic,
+        setAutomatically },
+    { SheetColumnType::updatedAt, u"updatedAt", u"Updated at", u"calendar.badge.clock", u"calendar", automatic,
+        setAutomatically },
 };
+
+// Every type has its row, in its place, and a type that refuses typed text says why.
+constexpr bool rowsAreWhole()
+{
+    int index = 0;
+    for (const SheetColumnTypeRow& row : kColumnTypeRows) {
+        if (static_cast<int>(row.type) != index++)
+            return false;
+        if (row.allows.acceptsTypedText == (row.typedTextRefusal != nullptr))
+            return false;
+    }
+    return index == static_cast<int>(SheetColumnType::updatedAt) + 1;
+}
+static_assert(rowsAreWhole(), "the field type table needs one row per type, in declaration order");
 
 const SheetColumnTypeRow& rowOf(SheetColumnType type) { return kColumnTypeRows[static_cast<int>(type)]; }
 
@@ -88,6 +110,12 @@ SheetColumnTypePresentation presentation(SheetColumnType type)
 }
 
 SheetColumnTypeCapabilities capabilities(SheetColumnType type) { return rowOf(type).allows; }
+
+std::optional<QString> typedTextRefusal(SheetColumnType type)
+{
+    const char16_t* refusal = rowOf(type).typedTextRefusal;
+    return refusal ? std::optional<QString>(QString::fromUtf16(refusal)) : std::nullopt;
+}
 
 QString title(SheetColumnType type) { return QString::fromUtf16(rowOf(type).title); }
 

@@ -1,10 +1,13 @@
 #pragma once
 // What a field type allows, read from the type's row in the table of field types beside its
 // raw value and title: whether the grid's edits of its cells are stored, whether typed and
-// pasted text is taken, and whether its text is derived from the link lists.
+// pasted text is taken (and why not), and whether its text is derived from the link lists.
 // A value; pure functions, any thread.
 
 #include "Model/SheetColumnType.h"
+
+#include <QString>
+#include <optional>
 
 namespace zavovoz {
 
@@ -21,9 +24,15 @@ struct SheetColumnTypeCapabilities {
     // values), never written by a person.
     bool derived = false;
 
+    // A person gives the cell's value: a cell stored from the grid, or a link typed or picked.
+    // Lookups, buttons and the record times take none.
+    bool takesEnteredValues() const { return storedFromGrid || acceptsTypedText; }
+
     friend bool operator==(const SheetColumnTypeCapabilities&, const SheetColumnTypeCapabilities&) = default;
 };
 
 SheetColumnTypeCapabilities capabilities(SheetColumnType type);
+// The status text that refuses a typed value; none for the types that accept typed text.
+std::optional<QString> typedTextRefusal(SheetColumnType type);
 
 } // namespace zavovoz

@@ -366,6 +366,8 @@ std::optional<qint64> SpreadsheetSheet::rowForRecordID(const QUuid& recordID) co
     return found.value() + firstRecordRow();
 }
 
+void SpreadsheetSheet::buildRecordIndex() const { d->recordIndexBuilt(); }
+
 QString SpreadsheetSheet::rawValue(qint64 row, qint64 column) const
 {
     const auto found = d->cells.constFind(CellAddress::unclamped(row, column));

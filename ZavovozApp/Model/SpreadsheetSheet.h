@@ -129,6 +129,9 @@ public:
     std::optional<QUuid> recordID(qint64 row) const;
     // The row of a record, looked up through an index kept with the table.
     std::optional<qint64> rowForRecordID(const QUuid& recordID) const;
+    // Builds that index now, where its cost does not matter (a loading thread), so that the
+    // copies sharing this table find it built.
+    void buildRecordIndex() const;
     // The cell's raw value; empty text without a cell.
     QString rawValue(qint64 row, qint64 column) const;
     // The computed value when present (even empty), else the raw value; empty without a cell.

@@ -1,6 +1,7 @@
 #include "Model/ViewRowRules.h"
 
 #include "Model/CellValueParser.h"
+#include "Model/SheetColumnReader.h"
 #include "Model/ViewFilterTest.h"
 #include "Support/NumberText.h"
 #include "Support/TextServices.h"
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <numeric>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace zavovoz {
@@ -18,6 +20,8 @@ namespace zavovoz {
 namespace {
 
 constexpr qint64 inferenceSampleRows = 50;
+// Lists of at least this many rows are filtered on several threads.
+constexpr qsizetype parallelFilterRows = 65536;
 
 // Sort key classes: the first byte of a key, never inverted by the direction.
 constexpr char readableValueClass = 0x01;
@@ -167,17 +171,53 @@ QList<qint64> ViewRowRules::rowsMatchingFilters(
             column, buttonText, ViewFilterTest(rule.operation, viewColumnType(rule.column, sheet), rule.value) });
     }
     const qint64 firstRecordRow = sheet.firstRecordRow();
-    QList<qint64> passing;
-    for (const qint64 row : rows) {
-        const qint64 at = std::max<qint64>(row, 1);
-        const bool passes = std::all_of(prepared.cbegin(), prepared.cend(), [&](const Prepared& filter) {
-            if (filter.buttonText && at >= firstRecordRow)
-                return filter.test.matches(*filter.buttonText);
-            return filter.test.matches(sheet.displayValue(at, filter.column));
-        });
-        if (passes)
-            passing.append(row);
-    }
+    // The rows of one stretch, in their order; each filter's column read on from the last row.
+    const auto passingIn = [&](qsizetype from, qsizetype to) {
+        std::vector<SheetColumnReader> columns;
+        columns.reserve(prepared.size());
+        for (const Prepared& filter : prepared)
+            columns.emplace_back(sheet.cells(), filter.column);
+        QList<qint64> passing;
+        for (qsizetype i = from; i < to; ++i) {
+            const qint64 row = rows[i];
+            const qint64 at = std::max<qint64>(row, 1);
+            bool passes = true;
+            for (size_t f = 0; f < prepared.size() && passes; ++f) {
+                const Prepared& filter = prepared[f];
+                if (filter.buttonText && at >= firstRecordRow) {
+                    passes = filter.test.matches(*filter.buttonText);
+                    continue;
+                }
+                const Cell* cell = columns[f].cell(at);
+                const QStringView shown = !cell ? QStringView()
+                    : cell->computedValue()     ? QStringView(*cell->computedValue())
+                                                : QStringView(cell->rawValue);
+                passes = filter.test.matches(shown);
+            }
+            if (passes)
+                passing.append(row);
+        }
+        return passing;
+    };
+    // A million rows take a few hundred milliseconds on one core: large lists are cut into
+    // stretches tested side by side (the table is only read), then joined in order.
+    const qsizetype stretches = rows.size() < parallelFilterRows
+        ? 1
+        : std::clamp<qsizetype>(qsizetype(std::thread::hardware_concurrency()) / 2, 1, 4);
+    if (stretches == 1)
+        return passingIn(0, rows.size());
+    std::vector<QList<qint64>> parts(static_cast<size_t>(stretches));
+    std::vector<std::thread> threads;
+    const qsizetype length = (rows.size() + stretches - 1) / stretches;
+    for (qsizetype part = 1; part < stretches; ++part)
+        threads.emplace_back(
+            [&, part] { parts[size_t(part)] = passingIn(part * length, std::min(rows.size(), (part + 1) * length)); });
+    parts[0] = passingIn(0, std::min(rows.size(), length));
+    for (std::thread& thread : threads)
+        thread.join();
+    QList<qint64> passing = std::move(parts[0]);
+    for (size_t part = 1; part < parts.size(); ++part)
+        passing.append(parts[part]);
     return passing;
 }
 

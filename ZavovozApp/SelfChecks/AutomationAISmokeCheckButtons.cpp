@@ -27,10 +27,10 @@ QString storedRawText(const ProjectRepository& repository, const QUuid& projectI
 // after the run; the messages start with `subject`.
 void pressAndAwait(SpreadsheetStore& store, qint64 row, qint64 column, const QString& subject)
 {
-    const std::optional<AutomationButtonRunKey> key = store.buttonRuns().buttonRunKey(row, column);
+    const std::optional<AutomationButtonRunKey> key = store.buttonRuns().buttonRunKey(TableCell(TableRow(row), column));
     if (!key)
         throw AutomationAISmokeCheckError(subject + QStringLiteral(" button did not resolve a running-state key"));
-    store.buttonRuns().pressButton(row, column);
+    store.buttonRuns().pressButton(TableCell(TableRow(row), column));
     if (!store.automationRuntime().automationButtonRunStates().contains(*key))
         throw AutomationAISmokeCheckError(subject + QStringLiteral(" button did not enter a running state"));
     AutomationAISmokeCheck::waitForAutomationWork(store, AutomationAISmokeCheck::waitTimeoutSeconds);

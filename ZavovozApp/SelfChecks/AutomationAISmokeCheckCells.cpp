@@ -42,7 +42,7 @@ void AutomationAISmokeCheck::checkAIPromptCells(ProjectRepository& repository)
     SpreadsheetStore& store = *check.store;
 
     const qint64 beforeCommit = store.workbookRevision();
-    store.editing().setCellValue(referencePrompt, 2, 2, UndoRecording::record);
+    store.editing().setTableCellValue(referencePrompt, TableCell(TableRow(2), 2), UndoRecording::record);
     const qint64 afterCommit = store.workbookRevision();
     waitForAutomationWork(store, waitTimeoutSeconds);
     SpreadsheetSheet shown = store.workbook().activeSheet();
@@ -56,7 +56,7 @@ void AutomationAISmokeCheck::checkAIPromptCells(ProjectRepository& repository)
     if (store.workbookRevision() <= afterCommit && afterCommit < beforeCommit + 2)
         throw AutomationAISmokeCheckError(QStringLiteral("AI.PROMPT result did not publish a workbook refresh"));
 
-    store.editing().setCellValue(promptOnly, 3, 2, UndoRecording::record);
+    store.editing().setTableCellValue(promptOnly, TableCell(TableRow(3), 2), UndoRecording::record);
     waitForAutomationWork(store, waitTimeoutSeconds);
     shown = store.workbook().activeSheet();
     const QString promptOnlyAnswer = shown.displayValue(3, 2);

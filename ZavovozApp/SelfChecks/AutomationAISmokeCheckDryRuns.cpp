@@ -33,6 +33,8 @@ const Automation* automationWithID(const Workbook& workbook, const QUuid& id)
         automations.cbegin(), automations.cend(), [&](const Automation& automation) { return automation.id == id; });
     return found == automations.cend() ? nullptr : &*found;
 }
+// The answer points into the workbook, so it must outlive the call.
+const Automation* automationWithID(Workbook&&, const QUuid&) = delete;
 
 [[noreturn]] void fail(const QString& message) { throw AutomationAISmokeCheckError(message); }
 
@@ -167,7 +169,8 @@ void AutomationAISmokeCheck::checkActionDryRuns(ProjectRepository& repository)
             = repository.automationRuns().automationRunLog(project.projectID, 10);
         if (historyAfter != history)
             fail(QStringLiteral("Action dry-run wrote automation history: ") + SmokeCheckText::describe(historyAfter));
-        const Automation* saved = automationWithID(repository.openProject(project.projectID), project.aiAutomation.id);
+        const Workbook savedWorkbook = repository.openProject(project.projectID);
+        const Automation* saved = automationWithID(savedWorkbook, project.aiAutomation.id);
         if (!saved || !saved->testOutputs.isEmpty())
             fail(QStringLiteral("Action dry-run wrote draft step results into saved automation state"));
 

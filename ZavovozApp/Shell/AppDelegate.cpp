@@ -4,15 +4,18 @@
 #include "AppServices/LaunchKind.h"
 #include "AppServices/Updates/UpdateController.h"
 #include "Cloud/RedditAuthenticationSession.h"
+#include "Cloud/ZavovozCloudDeepLinks.h"
+#include "DesignSystem/Appearance.h"
 #include "Persistence/Repository/AppDataDirectory.h"
 #include "Persistence/Repository/ProjectCreationMarks.h"
+#include "Persistence/Repository/ProjectLibraryRows.h"
 #include "Persistence/Repository/ProjectRepository.h"
 #include "SelfChecks/SelfCheckLaunchModes.h"
 #include "Shell/Commands/AppCommands.h"
 #include "Shell/ProjectWindow.h"
 #include "Shell/SettingsWindow.h"
-#include "Shell/ZavovozLinks.h"
 #include "Store/AutomationManagement/StoreAppConnections.h"
+#include "Store/Cloud/CloudBridge.h"
 #include "Store/Cloud/StoreEditGate.h"
 #include "Store/Core/ApplicationTermination.h"
 #include "Store/Core/SpreadsheetStore.h"
@@ -46,14 +49,16 @@ void writeStandardError(const QString& line)
 }
 
 // Projects whose creation ended with its process (an import killed midway) leave a marked
-// folder that no library row names; it goes before any window lists the library.
-void settleUnfinishedProjectCreations(const ProjectRepository& repository)
+// folder that no library row names, and a deleted project whose process ended before its
+// folder went leaves that folder; both go before any window lists the library.
+void settleUnfinishedProjectFiles(const ProjectRepository& repository)
 {
     try {
         ProjectCreationMarks::settleUnfinishedCreations(repository);
+        repository.library().removeDeletedProjectFolders();
     } catch (const std::exception& failure) {
-        Logging::warning("Shell",
-            QStringLiteral("unfinished project creations not settled: ") + ProjectRepository::errorText(failure));
+        Logging::warning(
+            "Shell", QStringLiteral("unfinished project files not settled: ") + ProjectRepository::errorText(failure));
     }
 }
 
@@ -115,7 +120,11 @@ AppDelegate::AppDelegate(const QStringList& arguments, const StoreServices& serv
     } else {
         m_projectRepository = &ProjectRepository::shared();
     }
-    settleUnfinishedProjectCreations(*m_projectRepository);
+    settleUnfinishedProjectFiles(*m_projectRepository);
+    // The person's choice of light or dark, before any window shows; automated launches draw
+    // as the system does, whatever was chosen.
+    if (!m_isAutomatedLaunch)
+        Appearance::instance().restoreFromSettings(QSettings());
     m_startScreenRecentsEnabled = !m_verificationConfiguration.disableRecents;
     StoreServices reporting = services;
     if (!reporting.reportFailure)
@@ -240,7 +249,7 @@ void AppDelegate::routeArguments(const QStringList& arguments)
     QList<QUrl> links;
     for (const QString& argument : VerificationLaunchConfiguration::documentArguments(arguments)) {
         const QUrl url(argument);
-        if (ZavovozLinks::isZavovozURL(url))
+        if (cloud::isZavovozURL(url))
             links.append(url);
         else if (url.isLocalFile())
             paths.append(url.toLocalFile());
@@ -288,7 +297,7 @@ bool AppDelegate::leftShareResumePending(SpreadsheetStore& store)
 SpreadsheetStore* AppDelegate::cloudLinkTargetStore(const QUrl& url) const
 {
     const QList<SpreadsheetStore*> stores = registeredWindowStores();
-    if (ZavovozLinks::cloudRefreshNextIntent(url) == ZavovozLinks::shareActiveProjectIntent) {
+    if (cloud::cloudLinkNextIntent(url) == CloudBridge::shareActiveProjectIntent) {
         for (auto it = stores.crbegin(); it != stores.crend(); ++it) {
             if ((*it)->hasActiveDocument())
                 return *it;
@@ -302,7 +311,7 @@ void AppDelegate::openURLs(const QList<QUrl>& urls)
     if (urls.isEmpty())
         return;
     const QUrl& url = urls.first();
-    if (ZavovozLinks::isCloudRefreshURL(url)) {
+    if (cloud::isCloudRefreshURL(url)) {
         SpreadsheetStore* target = cloudLinkTargetStore(url);
         routeLinkToStore(url, *target);
         for (SpreadsheetStore* store : allStores()) {
@@ -310,9 +319,9 @@ void AppDelegate::openURLs(const QList<QUrl>& urls)
                 store->cloudBridge().refreshCloudAccount();
         }
         activateLastWindow();
-    } else if (ZavovozLinks::isCloudAuthURL(url)) {
+    } else if (cloud::isCloudAuthURL(url)) {
         handleCloudAuthLink(url);
-    } else if (ZavovozLinks::isRedditAuthCallbackURL(url)) {
+    } else if (cloud::isRedditAuthCallbackURL(url)) {
         // The linking attempt that waits for this callback takes it first.
         cloud::RedditAuthenticationSession::deliverCallback(url);
         QTimer::singleShot(0, this, [this] {
@@ -329,7 +338,7 @@ void AppDelegate::handleCloudAuthLink(const QUrl& url)
 {
     const QList<SpreadsheetStore*> stores = registeredWindowStores();
     SpreadsheetStore* target = stores.isEmpty() ? m_settingsStore.get() : stores.last();
-    if (ZavovozLinks::deepLinkAction(url) == ZavovozLinks::shareActiveProjectIntent) {
+    if (cloud::deepLinkAction(url) == CloudBridge::shareActiveProjectIntent) {
         for (auto it = stores.crbegin(); it != stores.crend(); ++it) {
             if ((*it)->hasActiveDocument()) {
                 target = *it;
@@ -345,13 +354,13 @@ void AppDelegate::routeLinkToStore(const QUrl& url, SpreadsheetStore& store)
 {
     // A link from outside never starts moving a project to the cloud: the share intent
     // passes on only to a store whose own share flow is waiting for it.
-    const bool sharing = ZavovozLinks::cloudRefreshNextIntent(url) == ZavovozLinks::shareActiveProjectIntent;
-    const QUrl delivered = sharing && !leftShareResumePending(store) ? ZavovozLinks::withoutNextIntent(url) : url;
-    if (ZavovozLinks::isCloudRefreshURL(delivered))
+    const bool sharing = cloud::cloudLinkNextIntent(url) == CloudBridge::shareActiveProjectIntent;
+    const QUrl delivered = sharing && !leftShareResumePending(store) ? cloud::withoutNextIntent(url) : url;
+    if (cloud::isCloudRefreshURL(delivered))
         store.cloudBridge().handleCloudRefreshLink(delivered);
-    else if (ZavovozLinks::isCloudAuthURL(delivered))
+    else if (cloud::isCloudAuthURL(delivered))
         store.cloudBridge().presentCloudAuth(
-            ZavovozCloudAuthPresentationMode::signIn, ZavovozLinks::deepLinkAction(delivered));
+            ZavovozCloudAuthPresentationMode::signIn, cloud::deepLinkAction(delivered));
 }
 
 void AppDelegate::handleOtherURL(const QUrl& url)
@@ -421,6 +430,16 @@ void AppDelegate::requestQuit(std::function<void(bool)> done)
 
 ProjectWindow* AppDelegate::openProjectWindow(const std::optional<QUuid>& projectID, InitialProject initialProject)
 {
+    // A project has one window: the one that holds it already comes forward.
+    if (projectID) {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* holder = qobject_cast<ProjectWindow*>(widget);
+            if (holder && holder->store().hasActiveDocument() && holder->store().activeProjectID() == projectID) {
+                holder->comeForward();
+                return holder;
+            }
+        }
+    }
     auto* window = new ProjectWindow(*this, projectID, initialProject);
     window->show();
     return window;

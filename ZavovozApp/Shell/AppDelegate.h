@@ -74,7 +74,8 @@ public:
     // The sequence ended with every store ready: the application is about to end.
     bool isTerminationApproved() const { return m_terminationApproved; }
 
-    // A new, shown project window; deleted when it closes.
+    // A new, shown project window, deleted when it closes; for a project that a window holds
+    // already, that window, brought forward.
     ProjectWindow* openProjectWindow(const std::optional<QUuid>& projectID, InitialProject initialProject);
     // The one Settings window: made and shown on the first call, raised on later ones.
     SettingsWindow* showSettingsWindow();

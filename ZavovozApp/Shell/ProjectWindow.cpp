@@ -1,11 +1,11 @@
 #include "Shell/ProjectWindow.h"
 
 #include "Cloud/RedditAuthenticationSession.h"
+#include "Cloud/ZavovozCloudDeepLinks.h"
 #include "CloudSignIn/StoreCloudAuthSheetHost.h"
 #include "CloudSignIn/ZavovozCloudAuthPanelPresenter.h"
 #include "Shell/Commands/AppCommands.h"
 #include "Shell/VerificationOutput.h"
-#include "Shell/ZavovozLinks.h"
 #include "Store/AutomationManagement/StoreAppConnections.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Models/GridSessionModel.h"
@@ -55,6 +55,9 @@ ProjectWindow::ProjectWindow(AppDelegate& delegate, const std::optional<QUuid>& 
     connect(m_view, &MainWindowView::focusedCommandsChanged, commands,
         [commands, view = m_view] { commands->setFocusedCommands(view->focusedCommands()); });
 
+    // Another window asked for the project this one holds.
+    connect(
+        &m_store->projectLibrary(), &ProjectLibraryModel::windowForwardRequested, this, &ProjectWindow::comeForward);
     connect(m_store.get(), &SpreadsheetStore::hasActiveDocumentChanged, this, &ProjectWindow::showTitle);
     connect(m_store.get(), &SpreadsheetStore::workbookChanged, this, &ProjectWindow::showTitle);
     showTitle();
@@ -73,6 +76,15 @@ void ProjectWindow::showTitle()
 {
     setWindowTitle(m_store->hasActiveDocument() ? m_store->documentTitle() + QStringLiteral(" - Zavovoz")
                                                 : QStringLiteral("Zavovoz"));
+}
+
+void ProjectWindow::comeForward()
+{
+    if (isMinimized())
+        showNormal();
+    // Window managers may refuse to raise a window; the project stays in this one all the same.
+    raise();
+    activateWindow();
 }
 
 void ProjectWindow::openInitialProject()
@@ -130,14 +142,14 @@ void ProjectWindow::openVerificationCloudProject(const QUuid& id)
 
 void ProjectWindow::handleOpenURL(const QUrl& url)
 {
-    if (ZavovozLinks::isCloudRefreshURL(url) || ZavovozLinks::isCloudAuthURL(url)) {
+    if (cloud::isCloudRefreshURL(url) || cloud::isCloudAuthURL(url)) {
         // The window's own routing follows the application's: a share intent from outside
         // reaches only a store whose share flow waits for it.
         m_delegate.routeLinkToStore(url, *m_store);
         return;
     }
     QPointer<SpreadsheetStore> store(m_store.get());
-    if (ZavovozLinks::isRedditAuthCallbackURL(url)) {
+    if (cloud::isRedditAuthCallbackURL(url)) {
         cloud::RedditAuthenticationSession::deliverCallback(url);
         QTimer::singleShot(0, store, [store] { store->appConnections().refreshAutomationAppConnections(); });
         return;

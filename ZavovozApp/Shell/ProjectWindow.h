@@ -43,6 +43,8 @@ public:
     // A URL opened in this window, routed to this window's store only.
     void handleOpenURL(const QUrl& url);
     MainWindowView& mainView() const { return *m_view; }
+    // Shown, raised and activated: the window of a project asked for elsewhere.
+    void comeForward();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -1,7 +1,7 @@
 #include "Shell/SingleInstance.h"
 
+#include "Cloud/ZavovozCloudDeepLinks.h"
 #include "Shell/VerificationLaunchConfiguration.h"
-#include "Shell/ZavovozLinks.h"
 #include "Support/Logging.h"
 #include "Support/PrivateFolder.h"
 
@@ -80,7 +80,7 @@ QStringList SingleInstance::absoluteDocumentArguments(const QStringList& argumen
     QStringList documents;
     for (const QString& argument : VerificationLaunchConfiguration::documentArguments(arguments)) {
         const QUrl url(argument);
-        if (ZavovozLinks::isZavovozURL(url) || url.isLocalFile())
+        if (cloud::isZavovozURL(url) || url.isLocalFile())
             documents.append(argument);
         else
             documents.append(QDir::current().absoluteFilePath(argument));

@@ -4,6 +4,7 @@
 #include "AppServices/Analytics/AnalyticsService.h"
 #include "AppServices/Updates/UpdateController.h"
 #include "DesignSystem/Appearance.h"
+#include "DesignSystem/Controls/SheetSegmentedControl.h"
 #include "DesignSystem/DesignTokens.h"
 #include "DesignSystem/SheetButton.h"
 #include "DesignSystem/SheetLabel.h"
@@ -26,6 +27,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QSettings>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -173,6 +175,7 @@ QWidget* SettingsView::makeGeneralSection()
     m_versionValue->setObjectName(QStringLiteral("settings-version-value"));
     detailsLayout->addWidget(backups);
     detailsLayout->addWidget(version);
+    detailsLayout->addWidget(makeAppearanceRow(details));
 
     auto* check = cardButton(QStringLiteral("settings-check-for-updates-button"), QStringLiteral("Check for Updates"),
         QStringLiteral("arrow.down.circle"), this);
@@ -182,6 +185,42 @@ QWidget* SettingsView::makeGeneralSection()
     });
     QWidget* content = cardContent({ details, SettingsBlocks::cardDivider(this), buttonRow({ check }, 6, this) }, this);
     return SettingsBlocks::section(QStringLiteral("General"), content, this);
+}
+
+QWidget* SettingsView::makeAppearanceRow(QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 4, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(
+        new SheetLabel(QStringLiteral("Appearance"), DesignTokens::captionFont, DesignTokens::textTertiary, row), 0,
+        Qt::AlignVCenter);
+    layout->addSpacing(16);
+    layout->addStretch(1);
+    Appearance& appearance = Appearance::instance();
+    m_appearanceControl
+        = new SheetSegmentedControl({ { Appearance::rawValue(AppearanceMode::system), QStringLiteral("System") },
+                                        { Appearance::rawValue(AppearanceMode::light), QStringLiteral("Light") },
+                                        { Appearance::rawValue(AppearanceMode::dark), QStringLiteral("Dark") } },
+            Appearance::rawValue(appearance.mode()), 28, row);
+    m_appearanceControl->setObjectName(QStringLiteral("settings-appearance-control"));
+    m_appearanceControl->setAccessibleName(QStringLiteral("Appearance"));
+    m_appearanceControl->setFixedWidth(240);
+    layout->addWidget(m_appearanceControl, 0, Qt::AlignVCenter);
+    connect(m_appearanceControl, &SheetSegmentedControl::selectionWritten, this, [](const QVariant& option) {
+        const std::optional<AppearanceMode> mode = Appearance::modeFromRawValue(option.toString());
+        if (!mode)
+            return;
+        // Kept for the next start, which restores it before any window shows.
+        Appearance::instance().setMode(*mode);
+        QSettings settings;
+        Appearance::instance().saveToSettings(settings);
+    });
+    // Another window's settings page may change it too.
+    connect(&appearance, &Appearance::changed, m_appearanceControl,
+        [this] { m_appearanceControl->setSelection(Appearance::rawValue(Appearance::instance().mode())); });
+    return row;
 }
 
 QWidget* SettingsView::makeAdvancedSection()

@@ -1,6 +1,6 @@
 #pragma once
 // The settings page: a header with a back button over four sections, "Account" (the cloud
-// account card), "Public API", "General" (local backups count, version, update check) and
+// account card), "Public API", "General" (local backups count, version, appearance, update check) and
 // "Advanced" (the data folder, deleting all local data). The page runs the delete-all flow
 // from its confirmation to the host's fresh start, and each time it is shown reloads the
 // library count, refreshes the account and reports the screen.
@@ -19,6 +19,7 @@ namespace zavovoz {
 class CloudAuthPanelPresenter;
 class SettingsAccountSection;
 class SheetButton;
+class SheetSegmentedControl;
 class SheetLabel;
 
 class SettingsView : public QScrollArea {
@@ -52,6 +53,7 @@ public:
     QMessageBox* dataResetConfirmation() const { return m_confirmation; }
     SheetButton* deleteAllButton() const { return m_deleteAllButton; }
     SettingsAccountSection* accountSection() const { return m_account; }
+    SheetSegmentedControl* appearanceControl() const { return m_appearanceControl; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -61,6 +63,8 @@ private:
     QWidget* makeContent();
     QWidget* makePublicAPISection();
     QWidget* makeGeneralSection();
+    // "Appearance": System, Light or Dark, applied at once and kept in the settings.
+    QWidget* makeAppearanceRow(QWidget* parent);
     QWidget* makeAdvancedSection();
     void showDataResetConfirmation();
     void setResettingAllData(bool resetting);
@@ -73,6 +77,7 @@ private:
     SheetButton* m_deleteAllButton = nullptr;
     SheetLabel* m_localBackupsValue = nullptr;
     SheetLabel* m_versionValue = nullptr;
+    SheetSegmentedControl* m_appearanceControl = nullptr;
     SettingsAccountSection* m_account = nullptr;
     CloudAuthPanelPresenter* m_authPresenter = nullptr;
 };

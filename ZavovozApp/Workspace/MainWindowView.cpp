@@ -7,6 +7,7 @@
 #include "DesignSystem/Appearance.h"
 #include "DesignSystem/DesignTokens.h"
 #include "DesignSystem/Surfaces/SheetClickAwayDialog.h"
+#include "DesignSystem/TitlebarDoubleClickBridge.h"
 #include "DesignSystem/Toasts/FileExportToastView.h"
 #include "DesignSystem/Toasts/SheetToastView.h"
 #include "LocalAISetup/LocalAISetupView.h"
@@ -18,7 +19,9 @@
 #include "StartScreen/OnboardingView.h"
 #include "StartScreen/SettingsPageInputs.h"
 #include "StartScreen/SettingsView.h"
+#include "StartScreen/StartScreenImportProgressOverlay.h"
 #include "Store/Cloud/StoreEditGate.h"
+#include "Store/Core/DocumentCreation.h"
 #include "Store/Core/DocumentOpening.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Models/CloudIdentityModel.h"
@@ -104,6 +107,9 @@ MainWindowView::MainWindowView(
         this);
     connect(m_shareFlow, &ProjectShareFlow::showSettingsPageRequested, this, [this] { setShowingSettingsPage(true); });
     m_zoom = new ZoomWindowOnProjectOpen(this);
+    // The window's own views cover its top strip: a double click there still acts as a title
+    // bar's does.
+    m_titlebarBridge = new TitlebarDoubleClickBridge(this);
     m_recordDialogPresenter = new SheetClickAwayDialog(this);
     m_recordDialogPresenter->setObjectName(QStringLiteral("record-dialog"));
     connect(m_recordDialogPresenter, &SheetClickAwayDialog::dismissed, this, [this] { m_recordDialog.reset(); });
@@ -141,6 +147,8 @@ MainWindowView::MainWindowView(
         connect(&identity, signal, this, &MainWindowView::cloudAccessPolicyChanged);
     observeNotifications();
     ProjectLibraryModel& library = store.projectLibrary();
+    // A file opened from a project shows the same progress as the start screen, over the project.
+    connect(&library, &ProjectLibraryModel::projectImportProgressChanged, this, &MainWindowView::refreshImportProgress);
     for (auto signal : { &ProjectLibraryModel::libraryProjectsChanged, &ProjectLibraryModel::recentFilesChanged,
              &ProjectLibraryModel::openingProjectIDChanged })
         connect(&library, signal, this, &MainWindowView::scheduleStartScreenInputs);
@@ -172,6 +180,11 @@ WorkspaceSplitView* MainWindowView::workspace() const
 
 QMessageBox* MainWindowView::alert() const { return m_alert.data(); }
 QDialog* MainWindowView::localAISetupSheet() const { return m_localAISheet.data(); }
+
+StartScreenImportProgressOverlay* MainWindowView::importProgressOverlay() const
+{
+    return m_importProgressOverlay.data();
+}
 
 // --- window state ---
 
@@ -244,6 +257,7 @@ void MainWindowView::refreshRoute()
     m_toasts->raise();
     m_recordDialogPresenter->raise();
     m_zoom->lower();
+    refreshImportProgress();
     if (route == MainWindowRoute::onboarding)
         AnalyticsService::shared().trackScreen(AnalyticsScreen::onboarding);
     if (route == MainWindowRoute::startScreen) {
@@ -251,6 +265,24 @@ void MainWindowView::refreshRoute()
         AnalyticsService::shared().trackScreen(AnalyticsScreen::startScreen);
     }
     emit routeChanged();
+}
+
+void MainWindowView::refreshImportProgress()
+{
+    const std::optional<ProjectImportProgress>& progress = m_store.projectLibrary().projectImportProgress();
+    if (!progress || m_route == MainWindowRoute::startScreen) {
+        delete m_importProgressOverlay.data();
+        return;
+    }
+    if (m_importProgressOverlay) {
+        m_importProgressOverlay->setProgress(*progress);
+        return;
+    }
+    SpreadsheetStore* store = &m_store;
+    m_importProgressOverlay
+        = new StartScreenImportProgressOverlay(*progress, this, [store] { store->creation().cancelImport(); });
+    m_importProgressOverlay->show();
+    m_importProgressOverlay->raise();
 }
 
 QWidget* MainWindowView::makeScreen(MainWindowRoute route)
@@ -406,6 +438,7 @@ void MainWindowView::syncNavigationIfWorkspace()
 void MainWindowView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    m_titlebarBridge->attach(window());
     // The manager keeps at most UndoManager::levelsOfUndo (100) steps.
     m_store.setNativeUndoManager(m_undoManager.get());
     linkNavigation();

@@ -36,6 +36,8 @@ class ProjectShareSheet;
 class SheetClickAwayDialog;
 class SheetToastStack;
 class SpreadsheetStore;
+class StartScreenImportProgressOverlay;
+class TitlebarDoubleClickBridge;
 class UndoManager;
 class UpdateController;
 class WorkspaceSplitView;
@@ -94,6 +96,9 @@ public:
     QMessageBox* alert() const;
     QDialog* localAISetupSheet() const;
     SheetToastStack* toasts() const { return m_toasts; }
+    // The progress of a file import over any screen but the start screen (which shows its own);
+    // null while none runs.
+    StartScreenImportProgressOverlay* importProgressOverlay() const;
 
     // --- commands and actions (MainWindowViewCommands.cpp) ---
     // The menu's record; its closures do nothing once this view is gone. Find is in it only
@@ -166,6 +171,8 @@ private:
     void readOnboardingFlag();
     // The start screen's lists and cloud state, read again on the next turn after a change.
     void scheduleStartScreenInputs();
+    // Shows, updates or removes the import progress over the screen.
+    void refreshImportProgress();
 
     SpreadsheetStore& m_store;
     UpdateController& m_updateController;
@@ -189,10 +196,12 @@ private:
     ProjectShareFlow* m_shareFlow = nullptr;
     ProjectShareSheet* m_shareSheet = nullptr;
     ZoomWindowOnProjectOpen* m_zoom = nullptr;
+    TitlebarDoubleClickBridge* m_titlebarBridge = nullptr;
     bool m_zoomsOnProjectOpen = true;
     SheetClickAwayDialog* m_recordDialogPresenter = nullptr;
     QPointer<QMessageBox> m_alert;
     QPointer<QDialog> m_localAISheet;
+    QPointer<StartScreenImportProgressOverlay> m_importProgressOverlay;
 };
 
 } // namespace zavovoz

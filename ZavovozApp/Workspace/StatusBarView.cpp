@@ -72,6 +72,8 @@ std::optional<QString> StatusBarContent::selectionSummaryFor(const StatusBarInpu
         return std::nullopt;
     if (inputs.workspaceSection == SpreadsheetWorkspaceSection::automations)
         return plural(inputs.automationCount, QStringLiteral("automation"), QStringLiteral("automations"));
+    if (!inputs.isRecordCountKnown)
+        return std::nullopt;
     return plural(inputs.visibleDataRowCount, QStringLiteral("record"), QStringLiteral("records")) + separator
         + QString::number(inputs.selectedRecordCount) + QStringLiteral(" selected");
 }
@@ -154,7 +156,9 @@ StatusBarInputs StatusBarView::readInputs(SpreadsheetStore& store)
     // The summary is all the grid's numbers are read for; none while a project opens.
     if (!inputs.isProjectOpening && inputs.workspaceSection != SpreadsheetWorkspaceSection::automations
         && store.hasActiveDocument()) {
-        inputs.visibleDataRowCount = store.visibleGrid().visibleGridCache().visibleDataRowCount;
+        const VisibleGridCache& shown = store.visibleGrid().visibleGridCache();
+        inputs.visibleDataRowCount = shown.visibleDataRowCount;
+        inputs.isRecordCountKnown = !shown.countsRecordsWithoutData;
         inputs.selectedRecordCount = selectedRecordCount(store);
     }
     return inputs;

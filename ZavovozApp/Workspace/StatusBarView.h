@@ -40,6 +40,8 @@ struct StatusBarInputs {
     SpreadsheetWorkspaceSection workspaceSection = SpreadsheetWorkspaceSection::data;
     qsizetype automationCount = 0;
     qint64 visibleDataRowCount = 0;
+    // Until the records with data can be told from the others, no record count is shown.
+    bool isRecordCountKnown = true;
     qint64 selectedRecordCount = 0;
 };
 

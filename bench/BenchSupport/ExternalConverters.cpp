@@ -9,6 +9,13 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
 namespace zavovoz {
 
 namespace {
@@ -59,6 +66,13 @@ std::optional<double> ExternalConverters::sqliteShellImportSeconds(const QString
 std::optional<double> ExternalConverters::officeConversionSeconds(
     const QString& inputPath, const QString& format, const QString& outputFolder)
 {
+    const std::optional<Run> run = officeConversion(inputPath, format, outputFolder);
+    return run ? std::optional<double>(run->seconds) : std::nullopt;
+}
+
+std::optional<ExternalConverters::Run> ExternalConverters::officeConversion(
+    const QString& inputPath, const QString& format, const QString& outputFolder)
+{
     const QString office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
     if (office.isEmpty())
         return std::nullopt;
@@ -67,10 +81,49 @@ std::optional<double> ExternalConverters::officeConversionSeconds(
     const QString output
         = QDir(outputFolder).filePath(QFileInfo(inputPath).completeBaseName() + QLatin1Char('.') + format);
     QFile::remove(output);
-    const std::optional<double> seconds = timedRun(office,
+    const std::optional<Run> run = measuredRun(office,
         { QStringLiteral("-env:UserInstallation=") + officeProfile(office), QStringLiteral("--headless"),
             QStringLiteral("--convert-to"), format, QStringLiteral("--outdir"), outputFolder, inputPath });
-    return QFile::exists(output) ? seconds : std::nullopt;
+    return QFile::exists(output) ? run : std::nullopt;
+}
+
+std::optional<ExternalConverters::Run> ExternalConverters::measuredRun(
+    const QString& program, const QStringList& arguments)
+{
+    // Everything the child needs is made before the fork: between it and the exec, a child of
+    // a process with threads may only make async-signal-safe calls.
+    std::vector<QByteArray> encoded;
+    encoded.push_back(QFile::encodeName(program));
+    for (const QString& argument : arguments)
+        encoded.push_back(argument.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& argument : encoded)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    const int quiet = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    QElapsedTimer timer;
+    timer.start();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (quiet >= 0)
+            ::dup2(quiet, STDOUT_FILENO);
+        ::execv(argv.front(), argv.data());
+        ::_exit(127);
+    }
+    if (quiet >= 0)
+        ::close(quiet);
+    if (child < 0)
+        return std::nullopt;
+    int status = 0;
+    struct rusage usage { };
+    pid_t waited = -1;
+    do
+        waited = ::wait4(child, &status, 0, &usage);
+    while (waited < 0 && errno == EINTR);
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    if (waited != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return std::nullopt;
+    return Run { seconds, qint64(usage.ru_maxrss) };
 }
 
 } // namespace zavovoz

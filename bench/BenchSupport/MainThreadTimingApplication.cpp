@@ -26,6 +26,21 @@ bool MainThreadTimingApplication::notify(QObject* receiver, QEvent* event)
     return handled;
 }
 
+MainThreadTimingApplication* MainThreadTimingApplication::instance()
+{
+    return dynamic_cast<MainThreadTimingApplication*>(QCoreApplication::instance());
+}
+
+qint64 MainThreadTimingApplication::nowNanoseconds()
+{
+    static const QElapsedTimer clock = [] {
+        QElapsedTimer started;
+        started.start();
+        return started;
+    }();
+    return clock.nsecsElapsed();
+}
+
 bool MainThreadTimingApplication::runUntil(const std::function<bool()>& done)
 {
     QElapsedTimer limit;

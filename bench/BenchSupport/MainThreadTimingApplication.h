@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <functional>
 
 class QEvent;
@@ -18,6 +19,18 @@ public:
     using QCoreApplication::QCoreApplication;
     bool notify(QObject* receiver, QEvent* event) override;
     void reset() { busyNanoseconds = longestNanoseconds = 0; }
+    // The benchmark process's application when it is this kind, else null.
+    static MainThreadTimingApplication* instance();
+    // The longest the main thread was held since the last reset, by one event or by `call`:
+    // runs `call` on the main thread, outside any event, and times it as one more block.
+    template <typename Call> qint64 timeCall(Call&& call)
+    {
+        const qint64 started = nowNanoseconds();
+        call();
+        const qint64 spent = nowNanoseconds() - started;
+        longestNanoseconds = std::max(longestNanoseconds, spent);
+        return spent;
+    }
 
     qint64 busyNanoseconds = 0;
     qint64 longestNanoseconds = 0;
@@ -28,6 +41,7 @@ public:
     static int runSelectedBenchmarks(int argc, char** argv);
 
 private:
+    static qint64 nowNanoseconds();
     bool m_nested = false;
 };
 

@@ -2,6 +2,7 @@
 
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Persistence/Schema/ProjectSchemaScripts.h"
+#include "Persistence/Schema/TextSortKeys.h"
 #include "Persistence/Sqlite/SqliteConnection.h"
 #include "Persistence/Stored/TypedCellColumns.h"
 #include "Support/TimeStamps.h"
@@ -39,7 +40,7 @@ Database open(const QString& path)
         = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     Database owned(db);
     check(code, db);
-    // The schema's cell indexes are built on the program's own SQL functions.
+    // The view statements of the benchmarks call the program's own SQL functions.
     SqliteConnection::registerFunctions(db);
     // The repository's pragmas, with a page cache that holds the whole write.
     check(sqlite3_exec(db,
@@ -229,6 +230,10 @@ void RawProjectFile::write(const QString& path, const QUuid& projectID) const
     run(db, version.get());
     execute(db, QStringLiteral("COMMIT"));
     execute(db, QStringLiteral("PRAGMA synchronous = FULL; PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;"));
+    owned.reset();
+    // The cells' text sort keys, derived from the rows as every writer of the file derives them.
+    SqliteConnection connection = SqliteConnection::open(path);
+    TextSortKeys::attach(connection);
 }
 
 void RawProjectFile::registerProject(const ProjectRepository& repository, const QUuid& projectID, const QString& path)
@@ -240,7 +245,9 @@ void RawProjectFile::registerProject(const ProjectRepository& repository, const 
     });
 }
 
-qint64 RawProjectFile::selectAll(const QString& path, const QUuid& tableID)
+namespace {
+
+qint64 stepEveryColumn(const QString& path, const QUuid& tableID, const char* recordsQuery, const char* cellsQuery)
 {
     Database owned = open(path);
     sqlite3* db = owned.get();
@@ -261,11 +268,29 @@ qint64 RawProjectFile::selectAll(const QString& path, const QUuid& tableID)
         }
         check(code, db);
     };
-    readAll("SELECT id, order_index, height, created_at, updated_at FROM records WHERE table_id = ? AND deleted_at "
-            "IS NULL ORDER BY order_index, id");
-    readAll("SELECT id, record_id, field_id, raw_value, typed_value_json, computed_value, ai_result_json, "
-            "error_value, version, created_at, updated_at FROM cells WHERE table_id = ? AND deleted_at IS NULL");
+    readAll(recordsQuery);
+    readAll(cellsQuery);
     return bytes > 0 ? rows : 0;
+}
+
+} // namespace
+
+qint64 RawProjectFile::selectAll(const QString& path, const QUuid& tableID)
+{
+    return stepEveryColumn(path, tableID,
+        "SELECT id, order_index, height, created_at, updated_at FROM records WHERE table_id = ? AND deleted_at "
+        "IS NULL ORDER BY order_index, id",
+        "SELECT id, record_id, field_id, raw_value, typed_value_json, computed_value, ai_result_json, "
+        "error_value, version, created_at, updated_at FROM cells WHERE table_id = ? AND deleted_at IS NULL");
+}
+
+qint64 RawProjectFile::selectAsLoader(const QString& path, const QUuid& tableID)
+{
+    return stepEveryColumn(path, tableID,
+        "SELECT id, table_id, order_index, created_at, updated_at FROM records WHERE table_id = ? AND deleted_at "
+        "IS NULL ORDER BY order_index ASC, id ASC",
+        "SELECT record_id, field_id, raw_value, typed_value_json, computed_value, ai_result_json FROM cells "
+        "WHERE table_id = ? AND deleted_at IS NULL");
 }
 
 void RawProjectFile::updateCells(const QString& path, const QList<TableCellValueWrite>& updates)

@@ -34,6 +34,9 @@ public:
     static void registerProject(const ProjectRepository& repository, const QUuid& projectID, const QString& path);
     // Every live record and cell row of the table, read column by column; the rows read.
     static qint64 selectAll(const QString& path, const QUuid& tableID);
+    // The loader's own statements of the table's record and cell rows, stepped the same way:
+    // the columns it reads of them, no more.
+    static qint64 selectAsLoader(const QString& path, const QUuid& tableID);
     // The raw and typed text of each cell, one prepared UPDATE in one transaction.
     static void updateCells(const QString& path, const QList<TableCellValueWrite>& updates);
 

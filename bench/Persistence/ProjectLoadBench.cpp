@@ -1,8 +1,10 @@
 // Loading a project of the generated 10-field table and editing what was loaded:
 //  - the full load against a raw SELECT of the same record and cell rows in the same
 //    iteration (ratio = ours / baseline; cpu_ratio the same over the thread's CPU time, steadier
-//    on a busy machine), with the heap and resident bytes the loaded workbook holds per loaded
-//    cell (heap_bytes_per_cell from mallinfo2, rss_bytes_per_cell);
+//    on a busy machine), and against the loader's own statements stepped raw, the columns it
+//    reads and no more (loader_selects_ms, vs_loader_selects), with the heap and resident bytes
+//    the loaded workbook holds per loaded cell (heap_bytes_per_cell from mallinfo2,
+//    rss_bytes_per_cell);
 //  - one cell edit of a table shared with an undo snapshot (a copy of the workbook held),
 //    beside the same edit of an unshared table as the baseline.
 // The 1,000,000-record cases are registered only with ZAVOVOZ_BENCH_MILLION=1 in the
@@ -24,6 +26,7 @@ void BM_FullLoad(benchmark::State& state)
     double baseline = 0;
     double oursCpu = 0;
     double baselineCpu = 0;
+    double loaderSelects = 0;
     double heapPerCell = 0;
     double residentPerCell = 0;
     for (auto _ : state) {
@@ -32,6 +35,8 @@ void BM_FullLoad(benchmark::State& state)
             baseline
                 += BenchMeasures::secondsOf([&] { rows = RawProjectFile::selectAll(stored.path, stored.tableID()); });
         });
+        loaderSelects
+            += BenchMeasures::secondsOf([&] { rows += RawProjectFile::selectAsLoader(stored.path, stored.tableID()); });
         benchmark::DoNotOptimize(rows);
         const qint64 heapBefore = BenchMeasures::heapBytesInUse();
         const qint64 residentBefore = BenchMeasures::residentBytes();
@@ -49,6 +54,8 @@ void BM_FullLoad(benchmark::State& state)
     }
     BenchMeasures::reportRatio(state, ours, baseline);
     state.counters["cpu_ratio"] = baselineCpu > 0 ? oursCpu / baselineCpu : 0;
+    state.counters["loader_selects_ms"] = loaderSelects * 1e3 / double(qMax<qint64>(state.iterations(), 1));
+    state.counters["vs_loader_selects"] = loaderSelects > 0 ? ours / loaderSelects : 0;
     state.counters["heap_bytes_per_cell"] = heapPerCell;
     state.counters["rss_bytes_per_cell"] = residentPerCell;
 }

@@ -192,7 +192,7 @@ Timed pasteUntil(SpreadsheetStore& store, const QList<QStringList>& rows, const 
 {
     const auto started = std::chrono::steady_clock::now();
     const double cpuStarted = BenchMeasures::processCpuSeconds();
-    store.editing().paste(rows, 2, 1);
+    store.editing().paste(rows, ViewCell(2, 1));
     runEventLoopUntil([&] { return done() && settled(store); });
     return { std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(),
         BenchMeasures::processCpuSeconds() - cpuStarted };

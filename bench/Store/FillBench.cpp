@@ -72,8 +72,8 @@ void BM_FillTenThousandRows(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         ++round;
-        store.editing().setCellValue(QStringLiteral("%1 cm").arg(round), 2, 2);
-        store.editing().setCellValue(QStringLiteral("round %1").arg(round), 2, 3);
+        store.editing().setCellValue(QStringLiteral("%1 cm").arg(round), ViewCell(2, 2));
+        store.editing().setCellValue(QStringLiteral("round %1").arg(round), ViewCell(2, 3));
         if (!saveNow(store)) {
             state.SkipWithError("the set-up did not save");
             break;
@@ -93,7 +93,7 @@ void BM_FillTenThousandRows(benchmark::State& state)
         whole.start();
         QElapsedTimer call;
         call.start();
-        store.editing().fill(2, 2, 2, 3, lastRecordRow);
+        store.editing().fill(ViewCell(2, 2), ViewCell(2, 3), ViewRow(lastRecordRow));
         const qint64 callNanoseconds = call.nsecsElapsed();
         const QString filled = store.statusText();
         application->reset();

@@ -101,10 +101,10 @@ void BM_TypedCommit(benchmark::State& state)
     const QString texts[] = { QStringLiteral("client 17, Client 50000, CLIENT 99999"),
         QStringLiteral("Client 3, client 4, Client 70001") };
     // The first commit builds the index that the timed ones use.
-    store.editing().setCellValue(texts[1], 2, linkColumn);
+    store.editing().setCellValue(texts[1], ViewCell(2, linkColumn));
     int turn = 0;
     for (auto _ : state) {
-        store.editing().setCellValue(texts[turn], 2, linkColumn);
+        store.editing().setCellValue(texts[turn], ViewCell(2, linkColumn));
         turn = 1 - turn;
     }
     if (store.statusText() != QStringLiteral("Updated linked records"))
@@ -117,7 +117,8 @@ void BM_PickerCandidates(benchmark::State& state)
     const QString search = TextServices::folded(QStringLiteral("client 99"));
     qsizetype shown = 0;
     for (auto _ : state) {
-        const QList<LinkedRecordCandidate> candidates = store.links().linkedRecordCandidates(2, linkColumn);
+        const QList<LinkedRecordCandidate> candidates
+            = store.links().linkedRecordCandidates(TableCell(TableRow(2), linkColumn));
         QList<LinkedRecordCandidate> narrowed;
         for (const LinkedRecordCandidate& candidate : candidates) {
             if (TextServices::folded(candidate.displayName).contains(search))

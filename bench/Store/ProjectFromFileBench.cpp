@@ -1,19 +1,27 @@
-// A project made from a CSV file of 100,000 records of ten fields through the store, as the
-// start screen makes it: the time until the file's project is stored (the creation writer has
-// written the project file and its library row) and until it is the window's open document.
+// A project made from a CSV file of 10,000, 100,000 and (with ZAVOVOZ_BENCH_MILLION=1)
+// 1,000,000 records of ten fields through the store, as the start screen makes it: the time
+// until the file's project is stored (the creation writer has written the project file and its
+// library row) and until it is the window's open document.
 // In the same run, its floor: the raw prepared inserts of the same rows into the same schema in
 // one transaction (RawProjectFile, rows prepared untimed), reported as ratio = open / floor;
 // and, for reference, the sqlite3 shell's .import of the same file and the office suite's
 // headless conversion of it to XLSX (soffice --convert-to xlsx), each timed in the same
 // iteration. The counters also give the sizes of the project file and of the floor's file,
-// which hold the same rows in the same schema. Then the export of that
+// which hold the same rows in the same schema, the project's bytes per cell, and the peak
+// memory of one import in a process of its own (ImportPeakMemory) beside the office suite's
+// peak in its conversions. Then the export of the 100,000-record
 // table to CSV and to XLSX, from the store's open workbook until the export toast reports the
-// file written.
+// file written. The imports also give longest_block_ms: the longest the main thread was held
+// until the first rows were in, by the call that starts the import, by one event or by the
+// grid's picture of its rows, which a repaint asks for at every change; and the same import
+// is measured at 10,000, 100,000 and (with ZAVOVOZ_BENCH_MILLION=1) 1,000,000 records without
+// the external programs.
 
 #include "BenchSupport/BenchMeasures.h"
 #include "BenchSupport/BenchProjects.h"
 #include "BenchSupport/BenchTable.h"
 #include "BenchSupport/ExternalConverters.h"
+#include "BenchSupport/MainThreadTimingApplication.h"
 #include "Persistence/Repository/ProjectLocation.h"
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Store/Core/DocumentCreation.h"
@@ -23,6 +31,7 @@
 #include "Store/Models/CloudIdentityModel.h"
 #include "Store/Models/ProjectLibraryModel.h"
 #include "Store/Models/StoreToasts.h"
+#include "Store/Views/StoreVisibleGrid.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -33,6 +42,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <algorithm>
 
 #include <benchmark/benchmark.h>
 
@@ -45,6 +56,7 @@ using namespace zavovoz;
 
 namespace {
 
+// The table the exports write.
 constexpr qint64 recordCount = 100000;
 
 struct BenchWindow {
@@ -52,16 +64,25 @@ struct BenchWindow {
     ProjectRepository repository { ProjectRepository::Location::temporaryFolder };
     CloudIdentityModel identity;
     std::unique_ptr<SpreadsheetStore> store;
-    QString csvPath;
 
     BenchWindow()
     {
         identity.setHasLoadedInitialCloudData(true);
         store = std::make_unique<SpreadsheetStore>(repository, false, identity);
-        csvPath = folder.filePath(QStringLiteral("Records.csv"));
-        QFile file(csvPath);
-        if (file.open(QIODevice::WriteOnly))
-            file.write(BenchTable::csv(recordCount));
+    }
+
+    // The CSV file of `records` records, written on first use; the import names its project
+    // after the file, so every size has a folder of its own.
+    QString csvPath(qint64 records)
+    {
+        const QString path = folder.filePath(QStringLiteral("%1/Records.csv").arg(records));
+        if (!QFile::exists(path)) {
+            QDir().mkpath(QFileInfo(path).absolutePath());
+            QFile file(path);
+            if (file.open(QIODevice::WriteOnly))
+                file.write(BenchTable::csv(records));
+        }
+        return path;
     }
 };
 
@@ -87,9 +108,19 @@ BenchWindow& window()
     return *shared;
 }
 
+MainThreadTimingApplication& heartbeat() { return *MainThreadTimingApplication::instance(); }
+
+// What a repaint of the grid reads of the store: its picture of the rows, rebuilt when stale.
+void paint(SpreadsheetStore& store)
+{
+    if (store.hasActiveDocument() && !store.workbook().sheets().isEmpty())
+        heartbeat().timeCall([&] { store.visibleGrid().visibleGridCache(); });
+}
+
 // Waits as the application's event loop does: asleep until an event comes (the timer wakes
 // it at least every 5 ms), so that the waiting never takes a core from the work it waits for.
-bool runUntil(const std::function<bool()>& condition)
+// With a store, its grid is repainted after each turn.
+bool runUntil(const std::function<bool()>& condition, SpreadsheetStore* painted = nullptr)
 {
     QDeadlineTimer deadline(600000);
     QTimer wake;
@@ -98,8 +129,36 @@ bool runUntil(const std::function<bool()>& condition)
         if (deadline.hasExpired())
             return false;
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        if (painted)
+            paint(*painted);
     }
     return true;
+}
+
+// Imports the CSV file as a new project of the window's store until its first rows are in;
+// the time until the project is the open document, until its first rows, and the longest
+// main-thread block on the way.
+struct ImportTimes {
+    double open = 0;
+    double firstRows = 0;
+    qint64 longestBlock = 0;
+};
+
+ImportTimes importFile(SpreadsheetStore& store, const QString& csvPath)
+{
+    const QUrl url = QUrl::fromLocalFile(csvPath);
+    const QString opened = QStringLiteral("Imported ") + QFileInfo(csvPath).fileName();
+    ImportTimes times;
+    QElapsedTimer timer;
+    heartbeat().reset();
+    timer.start();
+    heartbeat().timeCall([&] { store.creation().importFileAsNewProject(url); });
+    runUntil([&] { return store.statusText() == opened && store.hasActiveDocument(); }, &store);
+    times.open = double(timer.nsecsElapsed()) / 1e9;
+    runUntil([&] { return store.activeTableDataWindow() && !store.activeTableDataWindow()->rows.isEmpty(); }, &store);
+    times.firstRows = double(timer.nsecsElapsed()) / 1e9;
+    times.longestBlock = heartbeat().longestNanoseconds;
+    return times;
 }
 
 // Leaves the window with no document and an empty library.
@@ -114,12 +173,22 @@ void closeAndDelete()
         window().repository.deleteProject(*id);
 }
 
+// The peak resident set of one import of `csvPath` in a process of its own, in KiB; none when
+// the driver is missing or fails.
+std::optional<qint64> importPeakKibibytes(const QString& csvPath)
+{
+    const QString driver = QCoreApplication::applicationDirPath() + QStringLiteral("/ImportPeakMemory");
+    const std::optional<ExternalConverters::Run> run
+        = ExternalConverters::measuredRun(driver, { QStringLiteral("--import"), csvPath });
+    return run ? std::optional<qint64>(run->peakKibibytes) : std::nullopt;
+}
+
 void BM_ProjectFromCSVFile(benchmark::State& state)
 {
     BenchWindow& bench = window();
     SpreadsheetStore& store = *bench.store;
-    const QUrl url = QUrl::fromLocalFile(bench.csvPath);
-    const QString opened = QStringLiteral("Imported ") + QFileInfo(bench.csvPath).fileName();
+    const qint64 records = state.range(0);
+    const QString csvPath = bench.csvPath(records);
     double stored = 0;
     double open = 0;
     double firstRows = 0;
@@ -128,9 +197,11 @@ void BM_ProjectFromCSVFile(benchmark::State& state)
     double read = 0;
     double office = 0;
     int officeRuns = 0;
+    qint64 officePeak = 0;
     double projectBytes = 0;
-    const RawProjectFile& raw = BenchProjects::rawFile(recordCount);
-    const QString rawPath = BenchProjects::scratchPath(QStringLiteral("raw-import-floor"));
+    qint64 longest = 0;
+    const RawProjectFile& raw = BenchProjects::rawFile(records);
+    const QString rawPath = BenchProjects::scratchPath(QStringLiteral("raw-import-floor-%1").arg(records));
     for (auto _ : state) {
         // Each write starts with no other write's pages still going to the disk: the floor's
         // file stays while the deleted project's pages are simply dropped, which would favour
@@ -155,11 +226,10 @@ void BM_ProjectFromCSVFile(benchmark::State& state)
                       readAt = double(timer.nsecsElapsed()) / 1e9;
               });
         timer.start();
-        store.creation().importFileAsNewProject(url);
-        runUntil([&] { return store.statusText() == opened && store.hasActiveDocument(); });
-        const double openSeconds = double(timer.nsecsElapsed()) / 1e9;
-        runUntil([&] { return store.activeTableDataWindow() && !store.activeTableDataWindow()->rows.isEmpty(); });
-        firstRows += double(timer.nsecsElapsed()) / 1e9;
+        const ImportTimes times = importFile(store, csvPath);
+        const double openSeconds = times.open;
+        firstRows += times.firstRows;
+        longest = std::max(longest, times.longestBlock);
         QObject::disconnect(progress);
         QObject::disconnect(readProgress);
         state.SetIterationTime(openSeconds);
@@ -170,17 +240,20 @@ void BM_ProjectFromCSVFile(benchmark::State& state)
         if (const std::optional<QUuid> id = store.activeProjectID())
             projectBytes = fileBytes(bench.repository.projectLocation(*id).dbPath);
         closeAndDelete();
-        sqliteShell += ExternalConverters::sqliteShellImportSeconds(bench.csvPath).value_or(0);
+        sqliteShell += ExternalConverters::sqliteShellImportSeconds(csvPath).value_or(0);
         ::sync();
-        if (const std::optional<double> converted = ExternalConverters::officeConversionSeconds(
-                bench.csvPath, QStringLiteral("xlsx"), bench.folder.filePath(QStringLiteral("office")))) {
-            office += *converted;
+        if (const std::optional<ExternalConverters::Run> converted = ExternalConverters::officeConversion(
+                csvPath, QStringLiteral("xlsx"), bench.folder.filePath(QStringLiteral("office")))) {
+            office += converted->seconds;
+            officePeak = std::max(officePeak, converted->peakKibibytes);
             ++officeRuns;
         }
         ::sync();
         rawFloor += BenchMeasures::secondsOf([&] { raw.write(rawPath, QUuid::createUuid()); });
         state.ResumeTiming();
     }
+    ::sync();
+    const std::optional<qint64> peak = importPeakKibibytes(csvPath);
     const double iterations = double(state.iterations());
     state.counters["read_ms"] = read * 1e3 / iterations;
     state.counters["stored_ms"] = stored * 1e3 / iterations;
@@ -191,16 +264,59 @@ void BM_ProjectFromCSVFile(benchmark::State& state)
     state.counters["office_xlsx_ms"] = officeRuns > 0 ? office * 1e3 / officeRuns : 0;
     state.counters["open_vs_office"] = officeRuns > 0 ? open / iterations / (office / officeRuns) : 0;
     state.counters["project_MB"] = projectBytes / 1e6;
+    state.counters["project_bytes_per_cell"] = projectBytes / double(records * BenchTable::fieldCount);
+    state.counters["import_peak_MiB"] = double(peak.value_or(0)) / 1024;
+    state.counters["office_peak_MiB"] = double(officePeak) / 1024;
+    state.counters["peak_vs_office"] = peak && officePeak > 0 ? double(*peak) / double(officePeak) : 0;
     state.counters["raw_file_MB"] = fileBytes(rawPath) / 1e6;
     state.counters["ratio"] = rawFloor > 0 ? open / rawFloor : 0;
+    state.counters["longest_block_ms"] = double(longest) / 1e6;
     state.counters["stored_vs_raw"] = rawFloor > 0 ? stored / rawFloor : 0;
     state.counters["stored_vs_sqlite3"] = sqliteShell > 0 ? stored / sqliteShell : 0;
     state.counters["open_vs_sqlite3"] = sqliteShell > 0 ? open / sqliteShell : 0;
-    state.SetLabel(QStringLiteral("%1 MB CSV; sqlite3 or office 0 means the program is missing")
-                       .arg(double(QFile(bench.csvPath).size()) / 1e6, 0, 'f', 1)
+    state.SetLabel(QStringLiteral("%1 MB CSV; sqlite3, office or a peak 0 means the program is missing")
+                       .arg(double(QFile(csvPath).size()) / 1e6, 0, 'f', 1)
                        .toStdString());
 }
-BENCHMARK(BM_ProjectFromCSVFile)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProjectFromCSVFile)
+    ->Apply(BenchMeasures::flatSizes)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+// The same import at each size, without the external programs.
+void BM_ProjectFromCSVFileBySize(benchmark::State& state)
+{
+    BenchWindow& bench = window();
+    SpreadsheetStore& store = *bench.store;
+    const qint64 records = state.range(0);
+    const QString csvPath = bench.csvPath(records);
+    double open = 0;
+    double firstRows = 0;
+    qint64 longest = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ::sync();
+        state.ResumeTiming();
+        const ImportTimes times = importFile(store, csvPath);
+        state.SetIterationTime(times.open);
+        open += times.open;
+        firstRows += times.firstRows;
+        longest = std::max(longest, times.longestBlock);
+        state.PauseTiming();
+        closeAndDelete();
+        state.ResumeTiming();
+    }
+    const double iterations = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["open_ms"] = open * 1e3 / iterations;
+    state.counters["first_rows_ms"] = firstRows * 1e3 / iterations;
+    state.counters["longest_block_ms"] = double(longest) / 1e6;
+}
+BENCHMARK(BM_ProjectFromCSVFileBySize)
+    ->Apply(BenchMeasures::flatSizes)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 void exportTable(benchmark::State& state, FileExportStatus::Kind kind)
 {

@@ -141,7 +141,7 @@ void BM_TypedEditRecalculation(benchmark::State& state)
                                                       : QStringLiteral("=B%1+%2").arg(editedRow).arg(edit);
         QElapsedTimer timer;
         timer.start();
-        store.editing().setCellValue(text, address.row, address.column);
+        store.editing().setCellValue(text, ViewCell(address.row, address.column));
         const qint64 editNanoseconds = timer.nsecsElapsed();
         waitForRecalculations(store);
         settledNanoseconds += timer.nsecsElapsed();

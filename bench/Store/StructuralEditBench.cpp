@@ -107,18 +107,18 @@ void undoLast(SpreadsheetStore& store)
 }
 
 // Every 100th record row: 1,000 rows spread over the whole table.
-QList<qint64> scatteredRows()
+QList<TableRow> scatteredRows()
 {
-    QList<qint64> rows;
+    QList<TableRow> rows;
     for (qint64 row = 2; row < records + 2; row += records / 1000)
-        rows.append(row);
+        rows.append(TableRow(row));
     return rows;
 }
 
 void BM_DeleteThousandScatteredRowsAndUndo(benchmark::State& state)
 {
     OpenBenchProject project;
-    const QList<qint64> rows = scatteredRows();
+    const QList<TableRow> rows = scatteredRows();
     const qint64 cellsBefore = project.store->workbook().activeSheet().cells().size();
     StepTimes deleting;
     StepTimes undoing;

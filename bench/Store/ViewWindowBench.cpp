@@ -11,7 +11,14 @@
 //    then fill the connection's page cache, and for a filter the exact count of the view's
 //    rows alone, read from the filter's index;
 //  - a later window of the same revision (rows from the middle of the view), beside the
-//    unsorted window of the same rows.
+//    unsorted window of the same rows;
+//  - a window from the middle of a view asked for first (a jump before any order was read),
+//    beside the unsorted window of the same rows asked for first.
+// On the memory road the table's column orders are built first, untimed, as the store has
+// them built once a project is open (sort_index_build_ms, when they were built for the case;
+// runSortIndexBuild times building them for a new content of the table).
+// First windows and jumps also give longest_block_ms: the longest the main thread was held,
+// by the call that asks for the window or by one event until it is in.
 //  - the first window after a change of view while the whole order of the view before is
 //    still being read, beside the same window of an idle file;
 //  - the first window after an edit of one cell on the memory road (the order of the view's
@@ -22,11 +29,14 @@
 
 #include "BenchSupport/BenchMeasures.h"
 #include "BenchSupport/BenchProjects.h"
+#include "BenchSupport/MainThreadTimingApplication.h"
 #include "Persistence/Connections/ProjectConnectionActor.h"
 #include "Persistence/Repository/ProjectConnectionRegistry.h"
 #include "Persistence/Repository/ProjectReader.h"
 #include "Persistence/Repository/TableRecordOrderReader.h"
+#include "Persistence/Schema/TextSortKeys.h"
 #include "Persistence/Window/RecordFilterClause.h"
+#include "Persistence/Window/SheetSortIndexes.h"
 #include "Store/Data/TableDataSource.h"
 
 #include <QCoreApplication>
@@ -45,11 +55,20 @@ constexpr qint64 overscan = 80;
 enum class ViewKind { plain, sorted, sortedText, filtered, searched, filteredSorted };
 enum class Road { file, memory };
 
-std::optional<SpreadsheetSheet> loadedTable(Road road, qint64 records)
+// The loaded table as the store holds it once the project is open: its column orders worked
+// out in the background (prepared when the store installs the workbook), waited for untimed.
+std::optional<SpreadsheetSheet> loadedTable(Road road, qint64 records, double* indexSeconds = nullptr)
 {
     if (road == Road::file)
         return std::nullopt;
-    return BenchProjects::loaded(records).sheets().at(0);
+    const SpreadsheetSheet& table = BenchProjects::loaded(records).sheets().at(0);
+    const double seconds = BenchMeasures::secondsOf([&] {
+        SheetSortIndexes::shared().prepare(table);
+        SheetSortIndexes::shared().waitForBuilds();
+    });
+    if (indexSeconds)
+        *indexSeconds = seconds;
+    return table;
 }
 
 TableDataSourceView viewOf(ViewKind kind)
@@ -100,7 +119,7 @@ void settle(const StoredBenchProject& stored)
         ->run([](ProjectConnectionActor::Context&) {});
 }
 
-// The file's size and the share of it that the cells' text key index takes, in megabytes.
+// The file's size and the share of it that the cells' text sort keys take, in megabytes.
 void reportFileSize(benchmark::State& state, const StoredBenchProject& stored)
 {
     ProjectDatabase database = BenchProjects::repository().openProjectDatabase(stored.path);
@@ -109,9 +128,8 @@ void reportFileSize(benchmark::State& state, const StoredBenchProject& stored)
     database.connection().queryFirst(QStringLiteral("SELECT page_count * page_size FROM pragma_page_count(), "
                                                     "pragma_page_size()"),
         {}, [&](const SqliteRow& row) { total = double(row.integer(0)); });
-    database.connection().queryFirst(
-        QStringLiteral("SELECT COALESCE(SUM(pgsize), 0) FROM dbstat WHERE name LIKE 'idx_cells_text_key%'"), {},
-        [&](const SqliteRow& row) { textKeys = double(row.integer(0)); });
+    database.connection().queryFirst(QStringLiteral("SELECT COALESCE(SUM(pgsize), 0) FROM dbstat WHERE name = ?"),
+        { SqlValue(TextSortKeys::tableName()) }, [&](const SqliteRow& row) { textKeys = double(row.integer(0)); });
     state.counters["file_mb"] = total / 1e6;
     state.counters["text_key_index_mb"] = textKeys / 1e6;
 }
@@ -127,6 +145,25 @@ TableDataWindow window(
     TableDataSource& source, qint64 from, const TableDataSourceView& view, const std::optional<SpreadsheetSheet>& table)
 {
     return await(source.window(from, from + visibleRows, view.filters, view.sorts, overscan, table));
+}
+
+// The window, and the longest the main thread was held for it since `longest` was last read.
+TableDataWindow heldWindow(TableDataSource& source, qint64 from, const TableDataSourceView& view,
+    const std::optional<SpreadsheetSheet>& table, qint64& longest)
+{
+    MainThreadTimingApplication& heartbeat = *MainThreadTimingApplication::instance();
+    heartbeat.reset();
+    QFuture<TableDataWindow> future;
+    heartbeat.timeCall(
+        [&] { future = source.window(from, from + visibleRows, view.filters, view.sorts, overscan, table); });
+    TableDataWindow read = await(future);
+    longest = std::max(longest, heartbeat.longestNanoseconds);
+    return read;
+}
+
+void reportLongestBlock(benchmark::State& state, qint64 longestNanoseconds)
+{
+    state.counters["longest_block_ms"] = double(longestNanoseconds) / 1e6;
 }
 
 // Reads, untimed, the whole order of a view sorted by a text on the file's connection, as a
@@ -173,13 +210,15 @@ double countSeconds(const StoredBenchProject& stored, const TableDataSourceView&
 void runFirstWindow(benchmark::State& state, ViewKind kind, Road road, Cache cache = Cache::warm)
 {
     const StoredBenchProject& stored = BenchProjects::stored(state.range(0));
-    const std::optional<SpreadsheetSheet> table = loadedTable(road, state.range(0));
+    double indexSeconds = 0;
+    const std::optional<SpreadsheetSheet> table = loadedTable(road, state.range(0), &indexSeconds);
     const TableDataSourceView view = viewOf(kind);
     double ours = 0;
     double oursCpu = 0;
     double baseline = 0;
     double count = 0;
     qint64 rows = 0;
+    qint64 longest = 0;
     for (auto _ : state) {
         {
             if (cache == Cache::afterWholeOrder)
@@ -195,7 +234,7 @@ void runFirstWindow(benchmark::State& state, ViewKind kind, Road road, Cache cac
         {
             TableDataSource source(BenchProjects::repository(), stored.projectID, stored.tableID());
             const double cpuBefore = BenchMeasures::processCpuSeconds();
-            seconds = BenchMeasures::secondsOf([&] { rows = window(source, 0, view, table).rows.size(); });
+            seconds = BenchMeasures::secondsOf([&] { rows = heldWindow(source, 0, view, table, longest).rows.size(); });
             oursCpu += BenchMeasures::processCpuSeconds() - cpuBefore;
         }
         settle(stored);
@@ -210,7 +249,50 @@ void runFirstWindow(benchmark::State& state, ViewKind kind, Road road, Cache cac
         state.counters["count_alone_ms"] = count * 1e3 / double(qMax<qint64>(state.iterations(), 1));
     reportCpu(state, oursCpu);
     reportFileSize(state, stored);
+    reportLongestBlock(state, longest);
     state.counters["rows"] = double(rows);
+    // The first time for a table's content: building its column orders (in the background).
+    if (road == Road::memory && indexSeconds > 0.001)
+        state.counters["sort_index_build_ms"] = indexSeconds * 1e3;
+}
+
+void runJumpedWindow(benchmark::State& state, ViewKind kind, Road road)
+{
+    const StoredBenchProject& stored = BenchProjects::stored(state.range(0));
+    const std::optional<SpreadsheetSheet> table = loadedTable(road, state.range(0));
+    const TableDataSourceView view = viewOf(kind);
+    qint64 total = 0;
+    {
+        TableDataSource counting(BenchProjects::repository(), stored.projectID, stored.tableID());
+        total = window(counting, 0, view, table).totalRowCount;
+    }
+    settle(stored);
+    qint64 offset = 0;
+    qint64 longest = 0;
+    double ours = 0;
+    double baseline = 0;
+    for (auto _ : state) {
+        // A new place each time, in the middle half of the view.
+        offset = (offset + 2 * (visibleRows + overscan)) % qMax<qint64>(total / 2, 1);
+        const qint64 from = total / 4 + offset;
+        {
+            TableDataSource plain(BenchProjects::repository(), stored.projectID, stored.tableID());
+            baseline += BenchMeasures::secondsOf([&] { window(plain, from, viewOf(ViewKind::plain), table); });
+        }
+        settle(stored);
+        double seconds = 0;
+        {
+            TableDataSource source(BenchProjects::repository(), stored.projectID, stored.tableID());
+            seconds = BenchMeasures::secondsOf([&] { heldWindow(source, from, view, table, longest); });
+        }
+        settle(stored);
+        ours += seconds;
+        state.SetIterationTime(seconds);
+    }
+    BenchMeasures::reportRatio(state, ours, baseline);
+    BenchMeasures::reportFlatness(state, QStringLiteral("jumped ") + caseName(kind, road), ours, 50);
+    reportLongestBlock(state, longest);
+    state.counters["view_rows"] = double(total);
 }
 
 void runLaterWindow(benchmark::State& state, ViewKind kind, Road road)
@@ -309,8 +391,34 @@ void runViewChange(benchmark::State& state)
     BenchMeasures::reportRatio(state, ours, baseline);
 }
 
+// Building the column orders of a loaded table's new content, as the store starts it once a
+// project's workbook is in, until the last column's is in (on its own threads).
+void runSortIndexBuild(benchmark::State& state)
+{
+    SpreadsheetSheet table = BenchProjects::loaded(state.range(0)).sheets().at(0);
+    qint64 edit = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // A new content of the table, for which nothing is built yet.
+        table.mutableCells().insert(
+            CellAddress(table.firstRecordRow(), 2), Cell::fromRawValue(QStringLiteral("Edit %1").arg(++edit)));
+        state.ResumeTiming();
+        const double seconds = BenchMeasures::secondsOf([&] {
+            SheetSortIndexes::shared().prepare(table);
+            SheetSortIndexes::shared().waitForBuilds();
+        });
+        state.SetIterationTime(seconds);
+    }
+    state.counters["columns"] = double(table.columnCountHint());
+}
+
 } // namespace
 
+BENCHMARK(runSortIndexBuild)
+    ->Apply(BenchMeasures::flatSizes)
+    ->Iterations(2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(runViewChange)->Apply(BenchMeasures::flatSizes)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 #define ZAVOVOZ_WINDOW_BENCH(run, name, kind, road)                                                                    \
@@ -346,6 +454,14 @@ ZAVOVOZ_WINDOW_BENCH(runLaterWindow, searched_file, ViewKind::searched, Road::fi
 ZAVOVOZ_WINDOW_BENCH(runLaterWindow, sorted_memory, ViewKind::sorted, Road::memory);
 ZAVOVOZ_WINDOW_BENCH(runLaterWindow, filtered_memory, ViewKind::filtered, Road::memory);
 ZAVOVOZ_WINDOW_BENCH(runLaterWindow, searched_memory, ViewKind::searched, Road::memory);
+ZAVOVOZ_WINDOW_BENCH(runJumpedWindow, sorted_file, ViewKind::sorted, Road::file);
+ZAVOVOZ_WINDOW_BENCH(runJumpedWindow, sorted_text_file, ViewKind::sortedText, Road::file);
+ZAVOVOZ_WINDOW_BENCH(runJumpedWindow, filtered_file, ViewKind::filtered, Road::file);
+ZAVOVOZ_WINDOW_BENCH(runJumpedWindow, searched_file, ViewKind::searched, Road::file);
+ZAVOVOZ_WINDOW_BENCH(runJumpedWindow, sorted_memory, ViewKind::sorted, Road::memory);
+ZAVOVOZ_WINDOW_BENCH(runJumpedWindow, sorted_text_memory, ViewKind::sortedText, Road::memory);
+ZAVOVOZ_WINDOW_BENCH(runJumpedWindow, filtered_memory, ViewKind::filtered, Road::memory);
+ZAVOVOZ_WINDOW_BENCH(runJumpedWindow, searched_memory, ViewKind::searched, Road::memory);
 #define ZAVOVOZ_EDITED_WINDOW_BENCH(name, kind)                                                                        \
     BENCHMARK_CAPTURE(runEditedWindow, name, kind)                                                                     \
         ->Apply(BenchMeasures::flatSizes)                                                                              \

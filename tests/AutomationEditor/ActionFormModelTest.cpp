@@ -6,8 +6,10 @@
 #include "Automation/AutomationAppConnector.h"
 #include "Automation/AutomationTemplateRenderer.h"
 #include "Store/AutomationRuns/StoreAutomations.h"
+#include "TestSupport/QueuedWork.h"
 
 #include <QTest>
+#include <QThreadPool>
 
 namespace zavovoz::testing {
 namespace {
@@ -533,7 +535,9 @@ TEST_F(ActionFormModelTest, AnAnswerForAnOlderSelectionIsDropped)
     const auto form = makeForm(automationWith(Trigger::recordCreated, { app }), app.id);
     form->appear();
     form->update([](ActionFormState& s) { s.appConnectionID = QStringLiteral("quorvane.other"); });
-    QTest::qWait(100);
+    // Both selections' checks run on the pool; once it is idle, their answers wait only here.
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(5000));
+    ASSERT_TRUE(runQueuedWork());
     EXPECT_EQ(form->state().appConnectionStatusKey, QStringLiteral("quorvane|quorvane.companySearch|quorvane.other"));
     EXPECT_FALSE(form->state().appConnectionIsConnected);
     EXPECT_FALSE(form->isAppConnectionReady());

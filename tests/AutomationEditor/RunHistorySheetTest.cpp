@@ -67,7 +67,7 @@ TEST_F(RunHistoryStoreTest, TheSheetListsTheRecordedRunsAndMarksThemSeen)
     for (const QImage& image : grabInBothAppearances(sheet, QStringLiteral("run-history-empty"), { sheet.size() }))
         EXPECT_FALSE(image.isNull());
 
-    store->editing().setCellValue(QStringLiteral("Ann"), 2, 1);
+    store->editing().setCellValue(QStringLiteral("Ann"), ViewCell(2, 1));
     ASSERT_TRUE(waitUntil(
         [&] { return store->automationRuntime().latestAutomationRunDates().contains(automation.id); }, 30000));
     EXPECT_FALSE(store->automationRuntime().automationRunHistorySeenDates().contains(automation.id));

@@ -495,7 +495,7 @@ TEST_F(AutomationsWorkspaceScreenTest, TheHistoryButtonOpensTheSheetWithTheAutom
     EXPECT_EQ(header->historyButton()->toolTip(), QStringLiteral("View run history"));
     EXPECT_FALSE(header->showsUnseenRunDot());
 
-    store->editing().setCellValue(QStringLiteral("Ann"), 2, 1);
+    store->editing().setCellValue(QStringLiteral("Ann"), ViewCell(2, 1));
     ASSERT_TRUE(
         waitUntil([&] { return store->automationRuntime().latestAutomationRunDates().contains(marking.id); }, 30000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return header->showsUnseenRunDot(); }, 5000));

@@ -272,7 +272,7 @@ TEST_F(CloudPipelineTest, wordsTimeOutsAndRefusedConnections)
         ASSERT_TRUE(error.has_value());
         EXPECT_EQ(error->message(), item.message);
         EXPECT_EQ(server.requestsTo("/api/health").size(), probes + 1);
-        const auto& probe = server.requestsTo("/api/health").last();
+        const auto probe = server.requestsTo("/api/health").last();
         EXPECT_FALSE(probe.header("Authorization").has_value());
         EXPECT_FALSE(probe.header("X-Zavovoz-Platform").has_value());
     }

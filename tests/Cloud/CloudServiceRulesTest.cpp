@@ -339,6 +339,12 @@ TEST(CloudServiceRules, readTheCloudLinks)
     EXPECT_FALSE(deepLinkAction(QUrl(QStringLiteral("zavovoz://cloud-auth?next"))).has_value());
     EXPECT_TRUE(isRedditAuthCallbackURL(QUrl(QStringLiteral("zavovoz://reddit-auth?status=ok"))));
     EXPECT_FALSE(isCloudAuthURL(QUrl(QStringLiteral("https://cloud-auth/?next=x"))));
+    // Both sign-in links carry their next intent, whatever it holds; dropping it keeps the rest.
+    EXPECT_EQ(cloudLinkNextIntent(QUrl(QStringLiteral("zavovoz://cloud-auth?next=x"))), QStringLiteral("x"));
+    EXPECT_FALSE(cloudLinkNextIntent(QUrl(QStringLiteral("zavovoz://reddit-auth?next=x"))).has_value());
+    EXPECT_EQ(withoutNextIntent(QUrl(QStringLiteral("zavovoz://cloud-refresh?a=1&next=share-active-project&b=%202"))),
+        QUrl(QStringLiteral("zavovoz://cloud-refresh?a=1&b=%202")));
+    EXPECT_FALSE(withoutNextIntent(QUrl(QStringLiteral("zavovoz://cloud-auth?next=x"))).hasQuery());
 
     // A later item of a name is never consulted once the first one of that name was blank.
     const QList<CloudQueryItem> items { { "a", QString("") }, { "a", QString("late") }, { "b", QString("  v \n") } };

@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QSettings>
+#include <QUrlQuery>
 #include <gtest/gtest.h>
 
 namespace zavovoz::testing {

@@ -8,6 +8,7 @@
 #include "DesignSystem/SheetButton.h"
 #include "Store/Models/CloudSessionModel.h"
 #include "Support/ZavovozError.h"
+#include "TestSupport/QueuedWork.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -175,7 +176,7 @@ TEST(CloudAuthSheet, AnInvitationLinkJoinsOnlyAfterThePersonAgrees)
     host.policy = policyOf({}, false);
     int dismissed = 0;
     ZavovozCloudAuthSheet sheet(host, presentation(acceptInvitationIntent), [&] { ++dismissed; });
-    QTest::qWait(50);
+    ASSERT_TRUE(testing::runQueuedWork());
     EXPECT_EQ(sheet.screen(), ZavovozCloudAuthScreen::confirmInvitation);
     EXPECT_EQ(host.acceptances, 0);
     EXPECT_EQ(host.teamSteps.load(), 0);

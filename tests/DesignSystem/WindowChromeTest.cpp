@@ -130,6 +130,14 @@ TEST_F(WindowChromeWidget, TheBridgePerformsTheSavedActionAndConsumesTheDoubleCl
     // Below the strip the double click is the view's own.
     QTest::mouseDClick(body, Qt::LeftButton, {}, QPoint(50, 50));
     EXPECT_EQ(body->doubleClicks, 1);
+    // So is that of a control in the strip that a click focuses.
+    auto* field = new ClickTarget;
+    field->setParent(strip);
+    field->setFocusPolicy(Qt::StrongFocus);
+    field->setGeometry(100, 0, 80, 30);
+    field->show();
+    QTest::mouseDClick(field, Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(field->doubleClicks, 1);
 
     setAction("Minimize");
     QTest::mouseDClick(strip, Qt::LeftButton, {}, QPoint(50, 10));

@@ -292,6 +292,27 @@ TEST(FormulaEvaluator, RecalculateSheetWritesResultsAndDropsGraphsOfPlainTables)
     EXPECT_EQ(sheet.cells().value(at("A4")).computedValue(), std::nullopt);
 }
 
+// A pass that found no formula is remembered for that content only: a copy sharing it is
+// known to have none, while an edit or a new set of cells is looked at again.
+TEST(FormulaEvaluator, AFormulaEnteredAfterAPassFoundNoneIsComputed)
+{
+    SpreadsheetSheet sheet = makeSheet({ { "A1", "2" }, { "A2", "plain" } });
+    EXPECT_EQ(FormulaEvaluator::recalculateSheet(sheet, FormulaEvaluationContext::empty()), FormulaRecalcStats {});
+    EXPECT_FALSE(FormulaEvaluator::sheetHasFormulas(sheet));
+
+    SpreadsheetSheet edited = sheet;
+    EXPECT_FALSE(FormulaEvaluator::sheetHasFormulas(edited));
+    edited.mutableCells().insert(at("A3"), Cell::fromRawValue(QStringLiteral("=A1*5")));
+    EXPECT_TRUE(FormulaEvaluator::sheetHasFormulas(edited));
+    EXPECT_EQ(FormulaEvaluator::recalculateSheet(edited, FormulaEvaluationContext::empty()).evaluatedFormulaCount, 1);
+    EXPECT_EQ(edited.cells().value(at("A3")).computedValue(), "10");
+    EXPECT_FALSE(FormulaEvaluator::sheetHasFormulas(sheet));
+
+    sheet.setCells({ { at("B1"), Cell::fromRawValue(QStringLiteral("=1+1")) } });
+    EXPECT_EQ(FormulaEvaluator::recalculateSheet(sheet, FormulaEvaluationContext::empty()).evaluatedFormulaCount, 1);
+    EXPECT_EQ(sheet.cells().value(at("B1")).computedValue(), "2");
+}
+
 // The recalculation reads each formula once, for its graph and its evaluation alike: what it
 // writes is what evaluating each formula from its own text gives, unreadable texts included.
 TEST(FormulaEvaluator, RecalculationWritesWhatEachFormulaEvaluatesTo)

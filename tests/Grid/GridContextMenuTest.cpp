@@ -154,7 +154,8 @@ TEST_F(GridContextMenuTest, SortHideShowAllAndTypeChangeReachTheView)
     perform(menuAt(headerCentre(amount)), QStringLiteral("Sort Ascending"));
     EXPECT_EQ(activeView().sorts.first().direction, ViewSortDirection::ascending);
 
-    EXPECT_EQ(menuAt(headerCentre(name)).item(QStringLiteral("Show All Fields")), nullptr);
+    const GridMenu nameMenu = menuAt(headerCentre(name));
+    EXPECT_EQ(nameMenu.item(QStringLiteral("Show All Fields")), nullptr);
     perform(menuAt(headerCentre(amount)), QStringLiteral("Hide Amount"));
     EXPECT_EQ(activeView().hiddenColumns, QSet<qint64> { amount });
     EXPECT_EQ(store->statusText(), QStringLiteral("Updated hidden fields"));
@@ -226,7 +227,7 @@ TEST_F(GridContextMenuTest, TheDataAreaOffersCheckURLOnlyForASelectionHoldingOne
 {
     show(records);
     // Typing the formula starts its check: while it runs, the menu offers to cancel it.
-    store->editing().setCellValue(QStringLiteral(" =checkurl(\"https://example.com\")"), 4, notes);
+    store->editing().setCellValue(QStringLiteral(" =checkurl(\"https://example.com\")"), ViewCell(4, notes));
     select(CellAddress(3, name), CellAddress(5, notes));
     GridMenu menu = menuAt(cellCentre(1, 1));
     EXPECT_EQ(menu.titles(), (QStringList { QStringLiteral("Run CHECKURL"), QStringLiteral("Cancel CHECKURL Check") }));

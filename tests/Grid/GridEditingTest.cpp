@@ -331,7 +331,8 @@ TEST_F(GridEditingTest, TheNewColumnPopoverCreatesATrimmedFieldOfTheChosenType)
 TEST_F(GridEditingTest, APopoverStaysInsideTheVisibleAreaWithItsMargin)
 {
     showProject(10);
-    const QRectF area = grid().visibleArea();
+    const QRectF area = grid().popovers().placementArea();
+    EXPECT_EQ(area, grid().visibleRect());
     const QSizeF content(300, 200);
     const QRectF nearRight(area.right() - 100, 40, 172, 36);
     const QRectF moved = grid().popovers().anchorRect(nearRight, content);

@@ -117,7 +117,7 @@ TEST_F(GridKeyboardTest, DeleteClearsTheRangeAndTheUndoKeysTakeItBackAndRedoIt)
 TEST_F(GridKeyboardTest, CopyWritesTheRawTextsAndMarksTheRangeUntilTheClipboardChanges)
 {
     show(keyboardRecords);
-    store->editing().setCellValue(QStringLiteral("=LEN(A2)"), 3, notes);
+    store->editing().setCellValue(QStringLiteral("=LEN(A2)"), ViewCell(3, notes));
     select(CellAddress(3, due), CellAddress(2, notes));
     key(Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier); // the letter counts, not the case
     const QString copied = cellText(0, due) + "\t" + cellText(0, done) + "\t" + cellText(0, stage) + "\t"
@@ -184,8 +184,14 @@ TEST_F(GridKeyboardTest, PasteFillsARangeWithOneValueElsePastesAtTheSelectedCell
     EXPECT_EQ(storedText(5, name), cellText(3, name));
     EXPECT_EQ(storedText(6, name), QStringLiteral("top"));
 
-    // One line without a tab is one value, commas and all: the neighbour keeps its text.
-    clipboard->copyElsewhere(QStringLiteral("Hello, world"));
+    // One line without a tab is split at its delimiter as a file would be; quotes keep a
+    // comma in its field, and the neighbour then keeps its text.
+    clipboard->copyElsewhere(QStringLiteral("Lid, 9"));
+    select(CellAddress(2, name));
+    key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_TRUE(waitFor([&] { return storedText(2, amount) == QStringLiteral("9"); }));
+    EXPECT_EQ(storedText(2, name), QStringLiteral("Lid"));
+    clipboard->copyElsewhere(QStringLiteral("\"Hello, world\""));
     select(CellAddress(2, notes));
     key(Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(storedText(2, notes), QStringLiteral("Hello, world"));

@@ -88,7 +88,7 @@ TEST_F(GridLibreOfficeClipboardTest, ACopiedBlockOpensInCalcWithEveryValueInPlac
     showTextTable();
     for (qsizetype r = 0; r < heldValues.size(); ++r) {
         for (qsizetype c = 0; c < heldValues[r].size(); ++c)
-            store->editing().setCellValue(heldValues[r][c], 2 + r, 2 + c);
+            store->editing().setCellValue(heldValues[r][c], ViewCell(2 + r, 2 + c));
     }
     select(CellAddress(2, 2), CellAddress(4, 4));
     key(Qt::Key_C, Qt::ControlModifier);

@@ -112,9 +112,12 @@ TEST_F(GridMovesTest, HoldingAColumnShowsItsPreviewAndTheDropLineGlidesToTheTarg
 TEST_F(GridMovesTest, APressOnAHeaderReleasedAtOnceMovesNothingAndShowsNoPreview)
 {
     showProject(10);
-    click(headerCentre(2));
+    press(headerCentre(2));
+    EXPECT_TRUE(grid().pointerDrag().isColumnDragPreviewPending());
+    release(headerCentre(2));
     EXPECT_FALSE(grid().pointerDrag().state().has_value());
-    QTest::qWait(400);
+    // Nothing is left to show a preview later.
+    EXPECT_FALSE(grid().pointerDrag().isColumnDragPreviewPending());
     EXPECT_FALSE(grid().pointerDrag().animatedColumnDropX().has_value());
     EXPECT_EQ(shownColumns(), QList<qint64>({ name, amount, due, done, stage, notes }));
     const GridRenderSnapshot snapshot = grid().renderSnapshot();

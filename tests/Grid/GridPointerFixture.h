@@ -54,10 +54,10 @@ protected:
         const double right = snapshot.columnStarts.at(displayColumn - 1) + snapshot.columnWidths.at(displayColumn - 1);
         return QPointF(right + dx, headerCentre(displayColumn).y());
     }
-    // The middle of a display row's number.
+    // The middle of a display row's number, which stays at the visible left.
     QPointF rowNumber(qint64 displayRow)
     {
-        return QPointF(grid().layout().rowNumberWidth / 2, cellCentre(displayRow, 1).y());
+        return QPointF(grid().visibleRect().left() + grid().layout().rowNumberWidth / 2, cellCentre(displayRow, 1).y());
     }
 
     static CellRange range(qint64 top, qint64 left, qint64 bottom, qint64 right)

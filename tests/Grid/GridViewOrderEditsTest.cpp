@@ -100,7 +100,7 @@ protected:
     QString shown(qint64 displayRow, qint64 column)
     {
         const CellAddress cell = grid().displayGeometry(grid().renderSnapshot()).actualPosition(displayRow, column);
-        return store->editing().displayValue(cell.row, cell.column);
+        return store->editing().displayValue(ViewCell(cell.row, cell.column));
     }
     CellAddress gridCell(qint64 displayRow, qint64 column)
     {
@@ -198,6 +198,16 @@ TEST_F(GridViewOrderEditsTest, TypingIntoASortedRowChangesTheRecordItShows)
     EXPECT_EQ(fileRecords(),
         (QList<FileRecord> {
             { "Alpha", "Done", "a" }, { "Charlie", "Open", "charlie notes" }, { "Bravo two", "Done", "b" } }));
+}
+
+TEST_F(GridViewOrderEditsTest, TheFormulaBarShowsTheTextOfTheRecordASortedRowShows)
+{
+    showTasks(abc, sortedViewID);
+    // Bravo, the table's third record, is shown second; the table's second row is Charlie.
+    for (const auto& [displayRow, title] : { std::pair { 2, "Bravo" }, std::pair { 3, "Charlie" } }) {
+        click(cellCentre(displayRow, titleColumn));
+        EXPECT_EQ(store->gridSession().formulaText(), QString::fromUtf8(title));
+    }
 }
 
 TEST_F(GridViewOrderEditsTest, TheExpandedEditorWritesTheRecordItWasOpenedOn)

@@ -93,7 +93,7 @@ TEST_F(GridRefreshTest, AnEditOfTheDataRefreshesTheGridButKeepsAnOpenEditor)
     grid().editors().setCellEditor(editor, CellAddress(5, name));
     const qint64 revision = store->dataRevision();
 
-    store->editing().setCellValue(QStringLiteral("Elsewhere"), 2, notes);
+    store->editing().setCellValue(QStringLiteral("Elsewhere"), ViewCell(2, notes));
     ASSERT_TRUE(waitFor([&] { return host().lastRefreshSignature()->dataRevision > revision; }));
     settle();
 
@@ -152,7 +152,7 @@ TEST_F(GridRefreshTest, TheSearchScrollsToItsFirstMatchAndASearchOfSpacesScrolls
     EXPECT_EQ(grid().verticalScrollBar()->value(), 0);
 
     // A formula is found by what it computes, not by its text.
-    store->editing().setCellValue(QStringLiteral("=CONCATENATE(\"ab\", \"cd\")"), 251, notes);
+    store->editing().setCellValue(QStringLiteral("=CONCATENATE(\"ab\", \"cd\")"), ViewCell(251, notes));
     store->views().setActiveViewSearchText(QStringLiteral("ABCD"));
     ASSERT_TRUE(waitFor([&] { return grid().verticalScrollBar()->value() > 0; }));
     EXPECT_GE(grid().visibleRect().bottom(), 38 + 250 * 36.0);

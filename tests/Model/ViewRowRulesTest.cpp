@@ -1,6 +1,7 @@
 #include "Model/ViewRowRules.h"
 
 #include <QByteArray>
+#include <algorithm>
 #include <ctime>
 #include <gtest/gtest.h>
 
@@ -310,4 +311,24 @@ TEST(ViewRowRules, ButtonColumnsCompareTheirLabelOnDataRows)
     EXPECT_TRUE(ViewRowRules::rowMatchesFilters(2, sheet, { send }));
     EXPECT_FALSE(ViewRowRules::rowMatchesFilters(2, sheet, { send, empty }));
     EXPECT_TRUE(ViewRowRules::rowMatchesFilters(2, sheet, {}));
+}
+
+// A long list of rows is filtered on several threads: the rows that pass are those that pass
+// one by one, in the list's order, across the stretches' seams too.
+TEST(ViewRowRules, ALongListPassesTheRowsThatPassOneByOneInItsOrder)
+{
+    QStringList values;
+    for (qint64 i = 0; i < 70001; ++i)
+        values.append(i % 7 == 0 ? QString() : QString::number((i * 7919) % 1000));
+    const SpreadsheetSheet sheet = columnSheet(values, Type::number);
+    QList<qint64> rows = rowsOf(sheet);
+    std::reverse(rows.begin(), rows.end());
+    const QList<ViewFilterRule> filters { ViewFilterRule(QUuid(), 1, Op::lessThan, QStringLiteral("300")),
+        ViewFilterRule(QUuid(), 1, Op::isNotEmpty, QString()) };
+    QList<qint64> oneByOne;
+    for (const qint64 row : rows)
+        if (ViewRowRules::rowMatchesFilters(row, sheet, filters))
+            oneByOne.append(row);
+    ASSERT_GT(oneByOne.size(), 10000);
+    EXPECT_EQ(ViewRowRules::rowsMatchingFilters(rows, sheet, filters), oneByOne);
 }

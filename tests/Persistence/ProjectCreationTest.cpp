@@ -13,6 +13,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
 #include <stdexcept>
 
 using namespace zavovoz;
@@ -327,7 +330,13 @@ TEST_F(ProjectCreation, progressRisesToTheTotalAndTheLibraryStaysFreeDuringTheWr
     ASSERT_GE(written.size(), 2);
     EXPECT_TRUE(std::is_sorted(written.cbegin(), written.cend()));
     EXPECT_EQ(written.last(), total);
-    EXPECT_EQ(total, 4 + 900 * 3 + 300);
+    // The cell rows, and twice as much for the indexes, the key check and the journal after them.
+    const qint64 cellRows = 4 + 900 * 3 + 300;
+    EXPECT_EQ(total, 3 * cellRows);
+    // The bar moves on after the rows: steps between the last row and the whole total.
+    EXPECT_GE(
+        std::count_if(written.cbegin(), written.cend(), [&](qint64 done) { return done > cellRows && done < total; }),
+        2);
     ASSERT_TRUE(meanwhile);
     EXPECT_EQ(repository.projectLocation(*meanwhile).name, "Big");
     EXPECT_EQ(repository.projectLocation(project).name, "Big 2");
@@ -354,20 +363,26 @@ TEST_F(ProjectCreation, aFailureMidwayLeavesNoLibraryRowAndNoFolder)
 
 TEST_F(ProjectCreation, aCancelFromAnyProgressReportUpToTheLastLeavesNothing)
 {
-    // A cancel is a throw from the listener; even the report of the whole total comes while
-    // the write can still be taken back, before the library lists the project.
+    // A cancel is a throw from the listener; every report, the one of the whole total too,
+    // comes while the write can still be taken back, before the library lists the project.
+    const qint64 cellRows = 4 + 900 * 3 + 300;
     struct Case {
         const char* moment;
-        int atReport; // 0: the report of the whole total
+        std::function<bool(int report, qint64 done, qint64 total)> stops;
     };
-    for (const Case& test : { Case { "midway through the rows", 3 }, Case { "at the last row", 0 } }) {
+    const Case cases[] = {
+        { "midway through the rows", [](int report, qint64, qint64) { return report == 3; } },
+        { "after the last row, while the indexes are built",
+            [&](int, qint64 done, qint64 total) { return done > cellRows && done < total; } },
+        { "at the whole total", [](int, qint64 done, qint64 total) { return done == total; } },
+    };
+    for (const Case& test : cases) {
         SCOPED_TRACE(test.moment);
         int reports = 0;
         bool thrown = false;
         EXPECT_THROW(repository.createProject(largeWorkbook(900),
                          [&](qint64 done, qint64 total) {
-                             ++reports;
-                             if (test.atReport > 0 ? reports == test.atReport : done == total) {
+                             if (test.stops(++reports, done, total)) {
                                  thrown = true;
                                  throw CancellationError();
                              }

@@ -2,6 +2,7 @@
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Persistence/Schema/DeferredCellIndexes.h"
 #include "Persistence/Schema/ProjectSchemaScripts.h"
+#include "Persistence/Schema/TextSortKeys.h"
 #include "Persistence/Sqlite/DatabaseError.h"
 #include "Persistence/Sqlite/SqliteTransaction.h"
 #include "Persistence/Stored/RowReaders.h"
@@ -36,6 +37,12 @@ protected:
         return found;
     }
 
+    // The keys' table has no rowid; it is read in the order of its key.
+    static QString rowOrder(const QString& table)
+    {
+        return table == TextSortKeys::tableName() ? QString() : QStringLiteral(" ORDER BY rowid");
+    }
+
     QString dump(SqliteConnection& c)
     {
         // Schema and every row of every table, to show that nothing changed.
@@ -44,7 +51,7 @@ protected:
             text += row.text(1) + ":" + RowReaders::rowString(row, 2).value_or("") + "\n";
         });
         for (const QString& table : names(c, "table")) {
-            c.query("SELECT * FROM " + table + " ORDER BY rowid", {}, [&](const SqliteRow& row) {
+            c.query("SELECT * FROM " + table + rowOrder(table), {}, [&](const SqliteRow& row) {
                 for (int i = 0; i < row.columnCount(); ++i)
                     text += RowReaders::rowString(row, i).value_or("NULL") + "|";
                 text += "\n";
@@ -70,12 +77,18 @@ TEST_F(ProjectSchemaFile, NewFileGetsExactlyTheCurrentSchema)
 {
     SqliteConnection c = open();
     ProjectSchema::migrateProjectSchema(c);
-    EXPECT_EQ(names(c, "table"),
-        (QStringList { "app_tables", "automation_jobs", "automation_lease_holders", "automation_runs",
-            "automation_schedules", "automations", "cells", "fields", "project_meta", "record_links", "records",
-            "schema_migrations", "table_views" }));
+    // The twelve tables of the project, the two that hold the derived text sort keys and the
+    // holders of the automation jobs' leases.
+    QStringList tables { "app_tables", "automation_jobs", "automation_runs", "automation_schedules", "automations",
+        "cells", "fields", "project_meta", "record_links", "records", "schema_migrations", "table_views",
+        "text_sort_key_changes", TextSortKeys::tableName(), "automation_lease_holders" };
+    tables.sort();
+    EXPECT_EQ(names(c, "table"), tables);
+    QStringList triggers = TextSortKeys::triggerNames();
+    triggers.sort();
+    EXPECT_EQ(names(c, "trigger"), triggers);
     const QStringList indexes = names(c, "index");
-    EXPECT_EQ(indexes.size(), 25);
+    EXPECT_EQ(indexes.size(), 24);
     for (const char* expected : { "idx_cells_typed_text", "idx_record_links_inverse_field",
              "idx_automation_runs_recent", "idx_automation_jobs_kind_status", "idx_app_tables_order" })
         EXPECT_TRUE(indexes.contains(expected)) << expected;
@@ -108,20 +121,20 @@ TEST_F(ProjectSchemaFile, BulkWritesDropTheSchemasCellIndexesUntilTheyBuildThemA
         qsizetype dropped;
     };
     const QList<Case> cases {
-        { "the schema's own indexes", { Rows::ofAnyField(enough) }, "", 5 },
+        { "the schema's own indexes", { Rows::ofAnyField(enough) }, "", 4 },
         { "too few rows", { Rows::ofAnyField(enough - 1) }, "", 0 },
         { "an index defined otherwise stays", { Rows::ofAnyField(1000000) },
-            "DROP INDEX idx_cells_typed_date; CREATE INDEX idx_cells_typed_date ON cells(field_id);", 4 },
+            "DROP INDEX idx_cells_typed_date; CREATE INDEX idx_cells_typed_date ON cells(field_id);", 3 },
         // A thousand records put back into a table of a million cells: seven index rebuilds over
         // the whole table would cost far more than the rows' own index entries.
         { "a small share of a large table", { Rows::ofAnyField(enough) }, storedCells, 0 },
         { "a fair share of a large table",
-            { Rows::ofAnyField(20000 / DeferredCellIndexes::storedRowsPerWrittenRow + 1) }, storedCells, 5 },
+            { Rows::ofAnyField(20000 / DeferredCellIndexes::storedRowsPerWrittenRow + 1) }, storedCells, 4 },
         // The indexes of dated and of flagged cells are dropped only for enough rows of their own,
         // counted over every table of the write.
-        { "no dated or flagged rows", { { 1000000, 0, 0 } }, "", 3 },
-        { "enough dated rows only", { { 1000000, enough, enough - 1 } }, "", 4 },
-        { "dated rows in two tables", { { enough, enough / 2, 0 }, { 10, enough / 2, 1 } }, "", 4 },
+        { "no dated or flagged rows", { { 1000000, 0, 0 } }, "", 2 },
+        { "enough dated rows only", { { 1000000, enough, enough - 1 } }, "", 3 },
+        { "dated rows in two tables", { { enough, enough / 2, 0 }, { 10, enough / 2, 1 } }, "", 3 },
     };
     const auto cellIndexes = [&](SqliteConnection& c) {
         qsizetype found = 0;
@@ -135,6 +148,8 @@ TEST_F(ProjectSchemaFile, BulkWritesDropTheSchemasCellIndexesUntilTheyBuildThemA
         SqliteConnection c = open();
         ProjectSchema::migrateProjectSchema(c);
         c.executeScript(testCase.alteration);
+        // The cells written outside a transaction have their keys derived as a commit would.
+        TextSortKeys::applyChanges(c);
         const QString before = dump(c);
         for (const bool commits : { true, false }) {
             SqliteTransaction transaction(c);
@@ -142,7 +157,7 @@ TEST_F(ProjectSchemaFile, BulkWritesDropTheSchemasCellIndexesUntilTheyBuildThemA
             for (const Rows& rows : testCase.writes)
                 deferred.expect(rows);
             EXPECT_EQ(deferred.isDeferring(), testCase.dropped > 0);
-            EXPECT_EQ(cellIndexes(c), 5 - testCase.dropped);
+            EXPECT_EQ(cellIndexes(c), 4 - testCase.dropped);
             if (commits) {
                 c.executeScript("PRAGMA cache_size = -65536");
                 deferred.rebuild();
@@ -327,7 +342,7 @@ TEST_F(ProjectSchemaFile, LegacyFileUpgradesKeepingItsData)
             4);
         EXPECT_EQ(
             count(c, "SELECT COUNT(*) FROM sqlite_master WHERE name LIKE 'automation_jobs_%' AND type = 'table'"), 0);
-        EXPECT_EQ(names(c, "index").size(), 25);
+        EXPECT_EQ(names(c, "index").size(), 24);
     }
     ProjectDatabase again = repository.openProjectDatabase(path);
     const QString before = dump(again.connection());
@@ -349,9 +364,10 @@ TEST_F(ProjectSchemaFile, FileWithTheNarrowerIndexesGetsTheWiderOnesAndKeepsItsD
         { "idx_cells_field", "CREATE INDEX idx_cells_field ON cells(field_id, deleted_at)" },
         { "idx_automation_jobs_kind_status",
             "CREATE INDEX idx_automation_jobs_kind_status ON automation_jobs(kind, status, deleted_at)" },
-        { ProjectSchemaScripts::textKeyIndexName(),
-            "CREATE INDEX " + ProjectSchemaScripts::textKeyIndexName()
-                + " ON cells(field_id, zavovoz_text_sort_key(typed_text), record_id) WHERE typed_text IS NOT NULL" },
+        // The sort key index that stock SQLite could neither check nor write through.
+        { "idx_cells_text_key_u24",
+            "CREATE INDEX idx_cells_text_key_u24 ON cells(field_id, zavovoz_text_sort_key(typed_text)) "
+            "WHERE typed_text IS NOT NULL AND deleted_at IS NULL" },
         // Files made before the records' id index have none.
         { "idx_records_id_order", "" },
     };
@@ -363,7 +379,7 @@ TEST_F(ProjectSchemaFile, FileWithTheNarrowerIndexesGetsTheWiderOnesAndKeepsItsD
     const auto rows = [&](SqliteConnection& c) {
         QString text;
         for (const QString& table : names(c, "table"))
-            c.query("SELECT * FROM " + table + " ORDER BY rowid", {}, [&](const SqliteRow& row) {
+            c.query("SELECT * FROM " + table + rowOrder(table), {}, [&](const SqliteRow& row) {
                 for (int i = 0; i < row.columnCount(); ++i)
                     text += RowReaders::rowString(row, i).value_or("NULL") + "|";
                 text += "\n";
@@ -394,10 +410,11 @@ TEST_F(ProjectSchemaFile, FileWithTheNarrowerIndexesGetsTheWiderOnesAndKeepsItsD
     EXPECT_TRUE(definition(c, "idx_cells_typed_number").contains("typed_number, typed_bool, record_id)"));
     EXPECT_TRUE(definition(c, "idx_automation_jobs_kind_status").contains("deleted_at, lease_expires_at)"));
     EXPECT_EQ(definition(c, "idx_cells_text_key_u1"), QString());
+    EXPECT_EQ(definition(c, "idx_cells_text_key_u24"), QString());
     for (const QString& retired : ProjectSchemaScripts::retiredIndexNames())
         EXPECT_EQ(definition(c, retired), QString()) << retired.toStdString();
     EXPECT_TRUE(definition(c, "idx_cells_typed_date").endsWith("WHERE typed_date_ms IS NOT NULL"));
-    EXPECT_EQ(names(c, "index").size(), 25);
+    EXPECT_EQ(names(c, "index").size(), 24);
     EXPECT_EQ(rows(c), stored);
     EXPECT_EQ(count(c,
                   "SELECT COUNT(*) FROM cells INDEXED BY idx_cells_typed_number WHERE field_id = "

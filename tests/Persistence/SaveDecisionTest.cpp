@@ -6,15 +6,26 @@
 
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Persistence/Stored/RowReaders.h"
+#include "Support/TimeStamps.h"
 #include "Support/UuidText.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 using namespace zavovoz;
 using namespace std::chrono_literals;
 using zavovoz::testing::ProjectContentFixture;
 
 namespace {
+
+// Stamps are whole milliseconds: a stamp made after this differs from one made before it.
+void waitForTheClockToMove()
+{
+    const qint64 start = TimeStamps::nowMilliseconds();
+    while (TimeStamps::nowMilliseconds() == start)
+        std::this_thread::yield();
+}
 
 class SaveDecision : public ::testing::Test {
 protected:
@@ -129,7 +140,7 @@ TEST_F(SaveDecision, anEmptyDirtySetRewritesTheProjectWithoutStampingRecords)
 {
     const qint64 recordTime = recordUpdatedAt(ProjectContentFixture::personRecord(0));
     const qint64 libraryTime = libraryUpdatedAt();
-    std::this_thread::sleep_for(5ms);
+    waitForTheClockToMove();
     repository.saveWorkbook(workbook, project, ProjectDirtySet());
     EXPECT_EQ(recordUpdatedAt(ProjectContentFixture::personRecord(0)), recordTime);
     EXPECT_GT(libraryUpdatedAt(), libraryTime);
@@ -143,7 +154,7 @@ TEST_F(SaveDecision, changedCellsAreUpsertedOrDeletedAndStampTheirRecords)
     const QUuid siteField = ProjectContentFixture::peopleField(5);
     const CellRow first = *cellRow(ada, nameField);
     const qint64 linusTime = recordUpdatedAt(linus);
-    std::this_thread::sleep_for(5ms);
+    waitForTheClockToMove();
 
     ProjectDirtySet dirty = peopleDirty();
     people().mutableCells()[CellAddress(2, 1)] = Cell::fromRawValue("Augusta");
@@ -166,7 +177,7 @@ TEST_F(SaveDecision, changedCellsAreUpsertedOrDeletedAndStampTheirRecords)
     ProjectDirtySet derivedOnly = peopleDirty();
     derivedOnly.changedCells = { CellAddress(2, 12) };
     const qint64 adaTime = recordUpdatedAt(ada);
-    std::this_thread::sleep_for(5ms);
+    waitForTheClockToMove();
     repository.saveDirtyTable(workbook, project, derivedOnly, ProjectRepository::LibraryUpdate::refresh);
     EXPECT_EQ(recordUpdatedAt(ada), adaTime);
     EXPECT_EQ(count("SELECT COUNT(*) FROM cells WHERE field_id = ?",

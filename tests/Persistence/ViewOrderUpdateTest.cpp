@@ -1,5 +1,6 @@
 #include "Model/SpreadsheetSheet.h"
 #include "Persistence/Window/SheetRecordOrder.h"
+#include "Persistence/Window/SheetSortIndexes.h"
 #include "TestSupport/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -135,6 +136,39 @@ TEST(ViewOrderUpdateTest, AnOrderIsComputedWholeWhenRecordsOrTypesChanged)
     SpreadsheetSheet retyped = before;
     retyped.mutableColumnTypes().insert(1, SheetColumnType::number);
     EXPECT_FALSE(SheetRecordOrder::updated(previous, before, retyped, {}, sorts).has_value());
+}
+
+// A view sorted by one column of a table whose column orders are in walks them: the same
+// records in the same order as sorting them afresh, either way, with ties, values read from
+// the text and texts of one column, blanks and a record holding nothing; another content of
+// the table finds no index.
+TEST(ViewOrderUpdateTest, AnOrderWalkedFromAColumnIndexIsTheOrderComputedAfresh)
+{
+    for (const bool headerRow : { true, false }) {
+        SCOPED_TRACE(headerRow ? "header row" : "no header row");
+        SpreadsheetSheet table = numberedTable(headerRow);
+        QList<ViewSortRule> rules;
+        for (const qint64 column : { 1, 2 })
+            for (const ViewSortDirection direction : { ViewSortDirection::ascending, ViewSortDirection::descending })
+                rules.append(ViewSortRule { QUuid::createUuid(), column, direction });
+        QList<QList<QUuid>> afresh;
+        for (const ViewSortRule& rule : rules)
+            afresh.append(ids(*SheetRecordOrder::order(table, {}, { rule })));
+
+        SheetSortIndexes::shared().prepare(table);
+        SheetSortIndexes::shared().waitForBuilds();
+        for (qsizetype i = 0; i < rules.size(); ++i) {
+            SCOPED_TRACE(i);
+            ASSERT_TRUE(SheetSortIndexes::shared().sortedRows(table, rules[i]).has_value());
+            EXPECT_EQ(ids(*SheetRecordOrder::order(table, {}, { rules[i] })), afresh[i]);
+        }
+
+        SpreadsheetSheet edited = table;
+        edited.mutableCells().insert(CellAddress(edited.firstRecordRow(), 2), Cell::fromRawValue(QStringLiteral("7")));
+        EXPECT_FALSE(SheetSortIndexes::shared().sortedRows(edited, rules.first()).has_value());
+        SheetSortIndexes::shared().remove({ table.id() });
+        EXPECT_FALSE(SheetSortIndexes::shared().sortedRows(table, rules.first()).has_value());
+    }
 }
 
 } // namespace

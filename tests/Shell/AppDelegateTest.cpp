@@ -5,24 +5,34 @@
 #include "EventLoopWait.h"
 #include "SaveQueueFixture.h"
 
+#include "DesignSystem/Appearance.h"
 #include "Persistence/Repository/AppDataDirectory.h"
 #include "Persistence/Repository/ProjectRepository.h"
+#include "Persistence/Sqlite/SqliteConnection.h"
+#include "Persistence/Sqlite/SqliteRow.h"
 #include "Shell/AppDelegate.h"
 #include "Shell/ProjectWindow.h"
 #include "Store/Core/SpreadsheetStore.h"
+#include "Store/Core/StartScreenItem.h"
+#include "Store/Editing/CellEditing.h"
 #include "Store/Models/CloudIdentityModel.h"
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Saving/StoreDirtyMarks.h"
 #include "Support/UuidText.h"
 #include "TestSupport/TemporaryFolder.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace zavovoz::testing {
 namespace {
@@ -124,6 +134,20 @@ TEST_F(AppDelegateTest, AFileBeforeAnyWindowWaitsForTheFirstWindowAndALaterOneRe
         << window->store().documentTitle().toStdString();
 }
 
+TEST_F(AppDelegateTest, TheChosenAppearanceIsRestoredAtStartExceptInAnAutomatedLaunch)
+{
+    const QString key = QString::fromLatin1(Appearance::settingsKey);
+    QSettings().setValue(key, QStringLiteral("dark"));
+    Appearance::instance().setMode(AppearanceMode::light);
+    makeDelegate({ QStringLiteral("--zavovoz-verification-root"), files.filePath(QStringLiteral("verification")) });
+    EXPECT_EQ(Appearance::instance().mode(), AppearanceMode::light);
+    delegate.reset();
+    makeDelegate();
+    EXPECT_EQ(Appearance::instance().mode(), AppearanceMode::dark);
+    QSettings().remove(key);
+    Appearance::instance().setMode(AppearanceMode::light);
+}
+
 TEST_F(AppDelegateTest, AVerificationRootIgnoresOpenedFiles)
 {
     TemporaryFolder root;
@@ -150,6 +174,121 @@ TEST_F(AppDelegateTest, TheStartRemovesTheFolderOfACreationThatDiedWithItsProces
     AppDelegate& app = makeDelegate({ QStringLiteral("--zavovoz-verification-root"), root.path() });
     EXPECT_EQ(app.projectRepository().projectsDirectory(), projects);
     EXPECT_TRUE(QDir(projects).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+}
+
+TEST_F(AppDelegateTest, TheStartRemovesTheFolderOfAProjectDeletedBeforeItsFilesWent)
+{
+    TemporaryFolder root;
+    QString deletedFolder;
+    QString keptFolder;
+    QUuid deleted;
+    {
+        ProjectRepository library(
+            ProjectRepository::Location::libraryFile, root.filePath(QStringLiteral("Library/library.db")));
+        deleted = library.createBlankProject();
+        const QUuid kept = library.createBlankProject();
+        deletedFolder = QFileInfo(library.projectLocation(deleted).dbPath).absolutePath();
+        keptFolder = QFileInfo(library.projectLocation(kept).dbPath).absolutePath();
+        // Marked deleted; the process that did it ended before the folder went.
+        library.deleteProject(deleted);
+    }
+    ASSERT_TRUE(QFileInfo::exists(deletedFolder));
+    AppDelegate& app = makeDelegate({ QStringLiteral("--zavovoz-verification-root"), root.path() });
+    EXPECT_FALSE(QFileInfo::exists(deletedFolder));
+    EXPECT_TRUE(QFileInfo::exists(keptFolder));
+    EXPECT_EQ(app.projectRepository().listProjects().size(), 1);
+    // The row keeps its mark.
+    EXPECT_TRUE(app.projectRepository().readLibrary([&](SqliteConnection& connection) {
+        return connection.queryFirst(QStringLiteral("SELECT 1 FROM projects WHERE id = ? AND deleted_at IS NOT NULL"),
+            { SqlValue::uuid(deleted) }, [](const SqliteRow&) {});
+    }));
+}
+
+TEST_F(AppDelegateTest, AProjectAWindowHoldsOpensInThatWindowWhicheverRoadAsksAndTheFileGetsItsEditsOnly)
+{
+    TemporaryFolder root;
+    realWriters = true;
+    signIn->configured = signIn->signedIn = false;
+    AppDelegate& app = makeDelegate({ QStringLiteral("--zavovoz-verification-root"), root.path() });
+    app.cloudIdentity().setHasLoadedInitialCloudData(true);
+    // Amounts 10, 20 and 30 and their total.
+    SpreadsheetSheet::CellMap cells;
+    cells.insert(CellAddress(1, 1), Cell::fromRawValue(QStringLiteral("Item")));
+    cells.insert(CellAddress(1, 2), Cell::fromRawValue(QStringLiteral("Amount")));
+    for (qint64 row = 2; row <= 4; ++row) {
+        cells.insert(CellAddress(row, 1), Cell::fromRawValue(QStringLiteral("Item %1").arg(row)));
+        cells.insert(CellAddress(row, 2), Cell::fromRawValue(QString::number((row - 1) * 10)));
+    }
+    cells.insert(CellAddress(5, 1), Cell::fromRawValue(QStringLiteral("Total")));
+    cells.insert(CellAddress(5, 2), Cell::fromRawValue(QStringLiteral("=SUM(B2:B4)")));
+    SpreadsheetSheet table(QUuid::createUuid(), QStringLiteral("Costs"), cells, 5, 2, {},
+        { { 2, SheetColumnType::number } }, {}, {}, {}, true, {}, std::nullopt);
+    table.ensureStableIdentifiers();
+    const QUuid project
+        = app.projectRepository().createProject(Workbook(1, QStringLiteral("Costs"), { table }, 0, {}, {}));
+
+    ProjectWindow* holder = app.openProjectWindow(project, AppDelegate::InitialProject::startScreen);
+    ASSERT_TRUE(waitUntil([&] {
+        SpreadsheetStore& shown = holder->store();
+        return shown.activeProjectID() == project && !shown.isFullWorkbookLoading()
+            && shown.workbook().activeSheet().recordsLoaded();
+    }));
+    const auto windowsHolding = [&] {
+        QList<SpreadsheetStore*> holding;
+        for (SpreadsheetStore* store : app.registeredWindowStores())
+            if (store->hasActiveDocument() && store->activeProjectID() == project)
+                holding.append(store);
+        return holding;
+    };
+    StartScreenItem row;
+    row.source = StartScreenItem::Source::project(project);
+    // Each road asks from another window, then the edit goes to the window showing the project.
+    const struct Road {
+        const char* name;
+        std::function<ProjectWindow*()> open;
+        qint64 editedRow;
+        QString amount;
+    } roads[] = {
+        { "start screen row",
+            [&] {
+                ProjectWindow* other = app.openProjectWindow(std::nullopt, AppDelegate::InitialProject::startScreen);
+                waitUntil([&] { return other->didOpenInitialProject(); });
+                other->store().openStartScreenItem(row);
+                return other;
+            },
+            2, QStringLiteral("50") },
+        { "latest project",
+            [&] {
+                ProjectWindow* other = app.openProjectWindow(std::nullopt, AppDelegate::InitialProject::latest);
+                waitUntil([&] { return other->didOpenInitialProject(); });
+                return other;
+            },
+            3, QStringLiteral("60") },
+        { "window of the project",
+            [&] { return app.openProjectWindow(project, AppDelegate::InitialProject::startScreen); }, 4,
+            QStringLiteral("70") },
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        holder->store().setStatusText(QStringLiteral("Idle"));
+        ProjectWindow* asked = road.open();
+        runEventLoop(50);
+        if (asked != holder) {
+            EXPECT_FALSE(asked->store().hasActiveDocument());
+        }
+        ASSERT_EQ(windowsHolding(), QList<SpreadsheetStore*>({ &holder->store() }));
+        EXPECT_TRUE(waitUntil([&] { return QApplication::activeWindow() == holder; }));
+        holder->store().editing().setTableCellValue(road.amount, TableCell(TableRow(road.editedRow), 2));
+    }
+    bool saved = false;
+    holder->store().saveProject([&] { saved = true; });
+    ASSERT_TRUE(waitUntil([&] { return saved; }));
+    const ProjectRepository reader(ProjectRepository::Location::libraryFile, app.projectRepository().libraryPath());
+    const SpreadsheetSheet stored = reader.loadWorkbook(project).activeSheet();
+    EXPECT_EQ(stored.rawValue(2, 2), QStringLiteral("50"));
+    EXPECT_EQ(stored.rawValue(3, 2), QStringLiteral("60"));
+    EXPECT_EQ(stored.rawValue(4, 2), QStringLiteral("70"));
+    EXPECT_EQ(stored.displayValue(5, 2), QStringLiteral("180"));
 }
 
 TEST_F(AppDelegateTest, WindowStoresAreKeptInRegistrationOrderAndLeaveWithTheirWindow)

@@ -25,6 +25,7 @@ public:
     }
     void showUpToDate(const QString&) override { shown.append(QStringLiteral("up to date")); }
     void showCheckFailed(const QString&) override { shown.append(QStringLiteral("failed")); }
+    void showUnavailable(const QString& reason) override { shown.append(QStringLiteral("unavailable: ") + reason); }
     QStringList shown;
 };
 
@@ -37,11 +38,14 @@ protected:
         server.answer("GET", QStringLiteral("/feed.json"), { status, {}, body, 0 });
     }
 
-    std::unique_ptr<UpdateController> controller(const QStringList& arguments = { QStringLiteral("zavovoz") })
+    enum class Feed { served, none };
+    std::unique_ptr<UpdateController> controller(
+        const QStringList& arguments = { QStringLiteral("zavovoz") }, Feed feed = Feed::served)
     {
-        return std::make_unique<UpdateController>(arguments, [this](SoftwareUpdaterDelegate& delegate) {
+        return std::make_unique<UpdateController>(arguments, [this, feed](SoftwareUpdaterDelegate& delegate) {
             FeedUpdaterSettings settings;
-            settings.feedURL = QUrl(server.baseURL().toString() + QStringLiteral("/feed.json"));
+            if (feed == Feed::served)
+                settings.feedURL = QUrl(server.baseURL().toString() + QStringLiteral("/feed.json"));
             settings.currentVersion = QStringLiteral("1.4.2");
             return std::make_unique<FeedUpdater>(settings, delegate, notices);
         });
@@ -132,6 +136,24 @@ TEST_F(UpdateControllerTest, AutomatedLaunchLeavesTheUpdaterUnstarted)
     QCoreApplication::processEvents();
     EXPECT_TRUE(server.requests().isEmpty());
     EXPECT_TRUE(notices->shown.isEmpty());
+}
+
+TEST_F(UpdateControllerTest, WithoutAFeedACheckTheUserStartsSaysWhyNoneCanRun)
+{
+    const auto updates = controller({ QStringLiteral("zavovoz") }, Feed::none);
+    QObject owner;
+    QAction* item = updates->makeCheckForUpdatesAction(&owner);
+    const QString reason
+        = QStringLiteral("No update feed is set. Zavovoz looks for updates at the address in ZAVOVOZ_UPDATE_FEED_URL.");
+    EXPECT_FALSE(item->isEnabled());
+    EXPECT_EQ(item->toolTip(), reason);
+    updates->probeForAvailableUpdate();
+    // The settings page's button, always enabled, starts this check.
+    updates->checkForUpdates();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(notices->shown, QStringList { QStringLiteral("unavailable: ") + reason });
+    EXPECT_TRUE(server.requests().isEmpty());
+    EXPECT_FALSE(updates->availableVersion().has_value());
 }
 
 TEST_F(UpdateControllerTest, MenuItemFollowsWhetherACheckCanStart)

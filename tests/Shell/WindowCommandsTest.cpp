@@ -3,14 +3,21 @@
 #include "StoreBuilder.h"
 
 #include "AppServices/Updates/UpdateController.h"
+#include "DesignSystem/Appearance.h"
+#include "DesignSystem/Controls/SheetProgressBar.h"
+#include "DesignSystem/SheetButton.h"
+#include "DesignSystem/SheetLabel.h"
 #include "Shell/Commands/AppCommands.h"
+#include "StartScreen/ImportProgressContent.h"
 #include "StartScreen/OnboardingCompletion.h"
+#include "StartScreen/StartScreenImportProgressOverlay.h"
 #include "Store/Models/CloudIdentityModel.h"
 #include "Store/Models/GridSessionModel.h"
 #include "TestSupport/TemporaryFolder.h"
 #include "Workspace/MainWindowView.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -143,6 +150,71 @@ TEST_F(WindowCommandsTest, OpenMakesAProjectOfTheChosenFile)
     record.newProject();
     record.showAutomationsWorkspace();
     EXPECT_EQ(store->documentTitle(), QStringLiteral("Contacts"));
+}
+
+TEST_F(WindowCommandsTest, OpenFromInsideAProjectShowsTheImportProgressWithItsCancelOverTheProject)
+{
+    const QUuid current = repository->createBlankProject();
+    store->openProject(current, QStringLiteral("Opened project"));
+    ASSERT_TRUE(waitUntil([&] { return store->hasActiveDocument() && !store->isFullWorkbookLoading(); }));
+    ASSERT_EQ(view->route(), MainWindowRoute::workspace);
+    const auto writeOrders = [&](const QString& name) {
+        QByteArray bytes = "Order,Customer,Total\n";
+        for (int i = 1; i <= 12'000; ++i)
+            bytes += QStringLiteral("A-%1,Customer %2,%3.50\n").arg(i).arg(i % 97).arg(i % 500).toUtf8();
+        const QString path = folder.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return QUrl::fromLocalFile(path);
+    };
+    const auto overlay = [&] { return view->importProgressOverlay(); };
+    const auto shown = [&] { return overlay() && overlay()->isVisible(); };
+
+    // Cancelled while it reads: nothing is left of it and the project stays.
+    panels->openAnswers.append(writeOrders(QStringLiteral("Orders.csv")));
+    QTest::keySequence(&window, QKeySequence(Qt::CTRL | Qt::Key_O));
+    ASSERT_TRUE(shown());
+    EXPECT_EQ(overlay()->content()->titleLabel()->text(), QStringLiteral("Importing file"));
+    EXPECT_EQ(overlay()->content()->messageLabel()->text(), QStringLiteral("Importing Orders.csv"));
+    EXPECT_EQ(overlay()->geometry(), view->rect());
+    ASSERT_NE(overlay()->cancelButton(), nullptr);
+    EXPECT_TRUE(overlay()->cancelButton()->isVisible());
+    EXPECT_TRUE(overlay()->cancelButton()->isEnabled());
+    QTest::mouseClick(overlay()->cancelButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !overlay(); }, 30000));
+    EXPECT_EQ(store->statusText(), QStringLiteral("Cancelled import"));
+    EXPECT_EQ(store->activeProjectID(), current);
+    EXPECT_EQ(repository->listProjects().size(), 1);
+
+    // Left to run: the bar follows the read and the write, then the new project opens.
+    panels->openAnswers.append(writeOrders(QStringLiteral("Orders.csv")));
+    QTest::keySequence(&window, QKeySequence(Qt::CTRL | Qt::Key_O));
+    ASSERT_TRUE(shown());
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return shown() && overlay()->content()->titleLabel()->text() == QStringLiteral("Creating project")
+                && overlay()->content()->bar() && overlay()->content()->bar()->isVisible();
+        },
+        30000));
+    EXPECT_EQ(view->route(), MainWindowRoute::workspace);
+    if (const QString shots = qEnvironmentVariable("ZAVOVOZ_SCREENSHOT_DIR"); !shots.isEmpty()) {
+        for (const AppearanceMode mode : { AppearanceMode::light, AppearanceMode::dark }) {
+            Appearance::instance().setMode(mode);
+            for (const QSize size : { QSize(1180, 760), QSize(1080, 720) }) {
+                window.resize(size);
+                QTest::qWait(30);
+                window.grab().save(QDir(shots).filePath(QStringLiteral("import-progress-in-project-%1-%2x%3.png")
+                                                            .arg(Appearance::rawValue(mode))
+                                                            .arg(size.width())
+                                                            .arg(size.height())));
+            }
+        }
+        Appearance::instance().setMode(AppearanceMode::light);
+    }
+    ASSERT_TRUE(waitUntil([&] { return store->documentTitle() == QStringLiteral("Orders"); }, 60000));
+    EXPECT_FALSE(overlay());
+    EXPECT_EQ(repository->listProjects().size(), 2);
 }
 
 } // namespace

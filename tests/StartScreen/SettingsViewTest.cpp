@@ -5,6 +5,8 @@
 #include "StartScreenFixture.h"
 
 #include "AppServices/Updates/UpdateController.h"
+#include "DesignSystem/Appearance.h"
+#include "DesignSystem/Controls/SheetSegmentedControl.h"
 #include "DesignSystem/SheetButton.h"
 #include "DesignSystem/SheetLabel.h"
 #include "Persistence/Repository/ProjectRepository.h"
@@ -17,9 +19,12 @@
 #include "Store/Models/ProjectLibraryModel.h"
 #include "Store/Services/LocalModelServices.h"
 
+#include <QAbstractButton>
+#include <QDir>
 #include <QDirIterator>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 
 namespace zavovoz::testing {
@@ -108,6 +113,53 @@ TEST_F(SettingsViewTest, BackupCountsAndVersionsReadAsTheUserExpects)
     EXPECT_EQ(SettingsView::versionText(none, QStringLiteral("212")), QStringLiteral("212"));
     EXPECT_EQ(SettingsView::versionText(empty, QStringLiteral("212")), QStringLiteral("212"));
     EXPECT_EQ(SettingsView::versionText(none, none), QStringLiteral("Unknown"));
+}
+
+TEST_F(SettingsViewTest, TheAppearanceChoiceAppliesAtOnceAndIsKeptForTheNextStart)
+{
+    auto page = makePage(*store);
+    SheetSegmentedControl* control = page->appearanceControl();
+    ASSERT_NE(control, nullptr);
+    ASSERT_EQ(control->segments().size(), 3);
+    const struct Case {
+        int segment;
+        const char* label;
+        AppearanceMode mode;
+        const char* stored;
+    } cases[] = {
+        { 2, "Dark", AppearanceMode::dark, "dark" },
+        { 1, "Light", AppearanceMode::light, "light" },
+        { 0, "System", AppearanceMode::system, "system" },
+    };
+    for (const Case& c : cases) {
+        QAbstractButton* segment = control->segments().at(c.segment);
+        EXPECT_EQ(segment->text(), QString::fromLatin1(c.label));
+        QTest::mouseClick(segment, Qt::LeftButton);
+        EXPECT_EQ(Appearance::instance().mode(), c.mode) << c.label;
+        EXPECT_EQ(control->selectedIndex(), c.segment) << c.label;
+        EXPECT_EQ(
+            QSettings().value(QString::fromLatin1(Appearance::settingsKey)).toString(), QString::fromLatin1(c.stored));
+    }
+    // A change made elsewhere shows on the page.
+    Appearance::instance().setMode(AppearanceMode::dark);
+    EXPECT_EQ(control->selectedIndex(), 2);
+    // With ZAVOVOZ_SCREENSHOT_DIR set, the page is saved there in both looks and sizes.
+    if (const QString shots = qEnvironmentVariable("ZAVOVOZ_SCREENSHOT_DIR"); !shots.isEmpty()) {
+        for (const AppearanceMode mode : { AppearanceMode::light, AppearanceMode::dark }) {
+            Appearance::instance().setMode(mode);
+            for (const QSize size : { QSize(1180, 760), QSize(1080, 720) }) {
+                showAt(*page, size);
+                page->verticalScrollBar()->setValue(page->verticalScrollBar()->maximum());
+                QTest::qWait(30);
+                page->grab().save(QDir(shots).filePath(QStringLiteral("settings-%1-%2x%3.png")
+                                                           .arg(Appearance::rawValue(mode))
+                                                           .arg(size.width())
+                                                           .arg(size.height())));
+            }
+        }
+    }
+    Appearance::instance().setMode(AppearanceMode::light);
+    QSettings().remove(QString::fromLatin1(Appearance::settingsKey));
 }
 
 TEST_F(SettingsViewTest, ShowingThePageCountsTheLibraryAndRefreshesTheAccountEachTime)

@@ -253,9 +253,9 @@ TEST_F(ActionTestsStore, TheRunnerStopsBeforeAStepWithoutAnAutomationATableOrASa
     Automation restored = withoutTable;
     restored.trigger.tableID = tasks().id();
     setAutomation(restored);
-    store->editing().setCellValue(QString(), 2, nameColumn);
-    store->editing().setCellValue(QString(), 2, statusColumn);
-    store->editing().setCellValue(QString(), 3, nameColumn);
+    store->editing().setCellValue(QString(), ViewCell(2, nameColumn));
+    store->editing().setCellValue(QString(), ViewCell(2, statusColumn));
+    store->editing().setCellValue(QString(), ViewCell(3, nameColumn));
     save();
     // The grid's loaded rows follow the file on their own time.
     ASSERT_TRUE(waitUntil(

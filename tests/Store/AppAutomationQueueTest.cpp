@@ -140,7 +140,7 @@ protected:
         openLoaded(projectID);
     }
 
-    void rename(const QString& name) { store->editing().setCellValue(name, 2, 1); }
+    void rename(const QString& name) { store->editing().setCellValue(name, ViewCell(2, 1)); }
     bool drained() const { return !store->automationServices().hasAppAutomationRun(); }
     // Every automation's job row has ended and the drain with it.
     bool jobsEnded() const

@@ -79,7 +79,8 @@ protected:
     {
         QHash<AutomationButtonRunKey, AutomationButtonRunState> states
             = store->automationRuntime().automationButtonRunStates();
-        states.insert(*buttons().buttonRunKey(row, pressColumn), AutomationButtonRunState::running);
+        states.insert(
+            *buttons().buttonRunKey(TableCell(TableRow(row), pressColumn)), AutomationButtonRunState::running);
         store->automationRuntime().setAutomationButtonRunStates(states);
     }
 
@@ -89,13 +90,13 @@ protected:
 TEST_F(AutomationButtonRuns, APressRunsItsAutomationOnceOnThatRecord)
 {
     openWithStatusStep({ QStringLiteral("Ada"), QStringLiteral("Bob") });
-    EXPECT_FALSE(buttons().isButtonCell(1, pressColumn));
-    EXPECT_TRUE(buttons().isButtonCell(2, pressColumn));
-    EXPECT_FALSE(buttons().isButtonCell(2, statusColumn));
+    EXPECT_FALSE(buttons().isButtonCell(TableCell(TableRow(1), pressColumn)));
+    EXPECT_TRUE(buttons().isButtonCell(TableCell(TableRow(2), pressColumn)));
+    EXPECT_FALSE(buttons().isButtonCell(TableCell(TableRow(2), statusColumn)));
     EXPECT_EQ(buttons().buttonLabel(pressColumn), "Run");
     const qsizetype undoSteps = store->undoStack().size();
 
-    buttons().pressButton(3, pressColumn);
+    buttons().pressButton(TableCell(TableRow(3), pressColumn));
     EXPECT_EQ(status(3), "pressed");
     EXPECT_EQ(status(2), QString());
     EXPECT_EQ(store->undoStack().size(), undoSteps + 1);
@@ -104,10 +105,10 @@ TEST_F(AutomationButtonRuns, APressRunsItsAutomationOnceOnThatRecord)
 
     // The empty record's button does not react; a button no automation listens to says so.
     store->setStatusText(QStringLiteral("Before"));
-    buttons().pressButton(4, pressColumn);
+    buttons().pressButton(TableCell(TableRow(4), pressColumn));
     EXPECT_EQ(store->statusText(), "Before");
     EXPECT_EQ(status(4), QString());
-    buttons().pressButton(2, idleColumn);
+    buttons().pressButton(TableCell(TableRow(2), idleColumn));
     EXPECT_EQ(store->statusText(), "No automation configured for this button");
     EXPECT_EQ(store->alertMessage(), StoreButtonRuns::noAutomationAlert());
     EXPECT_EQ(store->automations().automationRunLog(automationID, 10).size(), 1);
@@ -116,16 +117,16 @@ TEST_F(AutomationButtonRuns, APressRunsItsAutomationOnceOnThatRecord)
 TEST_F(AutomationButtonRuns, AButtonWhoseAutomationIsQueuedShowsItAndRefusesASecondPress)
 {
     openProject({ QStringLiteral("Ada") }, notify());
-    buttons().pressButton(2, pressColumn);
-    const std::optional<AutomationButtonRunKey> key = buttons().buttonRunKey(2, pressColumn);
+    buttons().pressButton(TableCell(TableRow(2), pressColumn));
+    const std::optional<AutomationButtonRunKey> key = buttons().buttonRunKey(TableCell(TableRow(2), pressColumn));
     ASSERT_TRUE(key);
     EXPECT_EQ(key->tableID, store->workbook().activeSheet().id());
     EXPECT_EQ(key->buttonFieldID, store->workbook().activeSheet().fieldID(pressColumn));
     EXPECT_EQ(store->automationRuntime().automationButtonRunStates().value(*key), AutomationButtonRunState::queued);
-    EXPECT_TRUE(buttons().isButtonRunning(2, pressColumn));
+    EXPECT_TRUE(buttons().isButtonRunning(TableCell(TableRow(2), pressColumn)));
     EXPECT_EQ(store->automations().appAutomationRunQueue().size(), 1);
 
-    buttons().pressButton(2, pressColumn);
+    buttons().pressButton(TableCell(TableRow(2), pressColumn));
     EXPECT_EQ(store->statusText(), "Automation is already running");
     EXPECT_EQ(store->automations().appAutomationRunQueue().size(), 1);
 }
@@ -133,7 +134,7 @@ TEST_F(AutomationButtonRuns, AButtonWhoseAutomationIsQueuedShowsItAndRefusesASec
 TEST_F(AutomationButtonRuns, AColumnSubmitCountsTheButtonsItSubmittedAndSkipped)
 {
     openProject({ QStringLiteral("Ada"), QStringLiteral("Bob"), QStringLiteral("Cy") }, notify());
-    EXPECT_EQ(buttons().buttonCellsInColumn(pressColumn), QList<qint64>({ 2, 3, 4 }));
+    EXPECT_EQ(buttons().buttonCellsInColumn(pressColumn), QList<TableRow>({ TableRow(2), TableRow(3), TableRow(4) }));
     EXPECT_TRUE(buttons().buttonCellsInColumn(statusColumn).isEmpty());
     markBusy(3);
     const std::optional<AutomationRunSummary> summary = buttons().submitButtonColumn(pressColumn);
@@ -168,7 +169,7 @@ TEST_F(AutomationButtonRuns, AProjectThatMayNotBeEditedRunsNoButton)
 {
     openWithStatusStep({ QStringLiteral("Ada") });
     openCloudProject(false);
-    buttons().pressButton(2, pressColumn);
+    buttons().pressButton(TableCell(TableRow(2), pressColumn));
     EXPECT_EQ(store->statusText(), "This cloud project is read only");
     EXPECT_FALSE(buttons().submitButtonColumn(pressColumn));
     EXPECT_EQ(store->statusText(), "This shared sheet is read only");

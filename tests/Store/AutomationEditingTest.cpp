@@ -15,6 +15,7 @@
 #include "TestSupport/ScopedTimeZone.h"
 
 #include <QTimeZone>
+#include <optional>
 
 namespace zavovoz::testing {
 namespace {
@@ -65,19 +66,16 @@ protected:
         return automation;
     }
 
-    const Automation* stored(const QUuid& id) const
+    // A copy: the store's workbook is read by value, so nothing may point into it.
+    std::optional<Automation> stored(const QUuid& id) const
     {
         for (const Automation& automation : store->workbook().automations()) {
             if (automation.id == id)
-                return &automation;
+                return automation;
         }
-        return nullptr;
+        return std::nullopt;
     }
-    Automation storedCopy(const QUuid& id) const
-    {
-        const Automation* automation = stored(id);
-        return automation ? *automation : Automation {};
-    }
+    Automation storedCopy(const QUuid& id) const { return stored(id).value_or(Automation {}); }
     QStringList storedNames() const
     {
         QStringList names;

@@ -120,7 +120,7 @@ TEST_F(AutomationOptions, ValidationsComeFromTheCacheOnlyForWhatTheKeyDoesNotCov
     EXPECT_EQ(options().automationValidation(webhook).message, "Move this project to Cloud to use webhooks");
     EXPECT_EQ(options().cachedValidationCount(), 1);
 
-    store->editing().setCellValue(QStringLiteral("Changed"), 2, 2);
+    store->editing().setCellValue(QStringLiteral("Changed"), ViewCell(2, 2));
     options().invalidateAutomationOptionCachesIfNeeded();
     EXPECT_EQ(options().cachedValidationCount(), 0);
     EXPECT_TRUE(options().automationValidation(storedAutomation).isRunnable);

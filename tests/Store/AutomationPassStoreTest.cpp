@@ -71,7 +71,7 @@ TEST_F(AutomationsAfterEdits, EditOfAWatchedFieldRunsTheAutomationAndUndoTakesBo
     const QUuid projectID = createProject(1);
     openLoaded(projectID);
 
-    store->editing().setCellValue(QStringLiteral("Ann"), 2, 1);
+    store->editing().setCellValue(QStringLiteral("Ann"), ViewCell(2, 1));
     ASSERT_TRUE(waitUntil([&] { return cellText(2, 2) == QStringLiteral("renamed to Ann"); }, 30000));
 
     ASSERT_EQ(store->undoStack().size(), 2);
@@ -98,7 +98,7 @@ TEST_F(AutomationsAfterEdits, AnEditOfOneCellRunsItsAutomationsAtOnceAndSaysSo)
     QObject::connect(store.get(), &SpreadsheetStore::statusTextChanged, store.get(),
         [&] { statusTexts.append(store->statusText()); });
 
-    store->editing().setCellValue(QStringLiteral("Ann"), 2, 1);
+    store->editing().setCellValue(QStringLiteral("Ann"), ViewCell(2, 1));
 
     // Within the edit's own call, before the event loop has had a turn.
     EXPECT_EQ(cellText(2, 2), QStringLiteral("renamed to Ann"));
@@ -111,9 +111,9 @@ TEST_F(AutomationsAfterEdits, EditOfAnotherFieldRunsNothing)
 {
     openLoaded(createProject(1));
 
-    store->editing().setCellValue(QStringLiteral("call back"), 3, 3);
+    store->editing().setCellValue(QStringLiteral("call back"), ViewCell(3, 3));
     // A later edit of the watched field proves the pass for the first one had its turn.
-    store->editing().setCellValue(QStringLiteral("Bea"), 3, 1);
+    store->editing().setCellValue(QStringLiteral("Bea"), ViewCell(3, 1));
     ASSERT_TRUE(waitUntil([&] { return cellText(3, 2) == QStringLiteral("renamed to Bea"); }, 30000));
 
     EXPECT_EQ(store->undoStack().size(), 3);
@@ -131,7 +131,7 @@ TEST_F(AutomationsAfterEdits, APasteOfManyRecordsIsAppliedAChunkAtATimeAndEachCe
         names.append({ QStringLiteral("pasted %1").arg(record) });
     LogCapture saves("Autosave");
 
-    store->editing().paste(names, 2, 1);
+    store->editing().paste(names, ViewCell(2, 1));
     const qint64 lastRow = records + 1;
     ASSERT_TRUE(waitUntil(
         [&] {
@@ -174,7 +174,7 @@ TEST_F(AutomationsAfterEdits, APassWithTheHistoryWriterWritesOnlyTheRowsTheCutKe
     for (qint64 record = 0; record < records; ++record)
         names.append({ QStringLiteral("pasted %1").arg(record) });
 
-    store->editing().paste(names, 2, 1);
+    store->editing().paste(names, ViewCell(2, 1));
     ASSERT_TRUE(waitUntil(
         [&] {
             return cellText(records + 1, 2) == QStringLiteral("renamed to pasted 1299") && settled()

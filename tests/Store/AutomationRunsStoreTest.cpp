@@ -81,7 +81,7 @@ TEST_F(StoreAutomationRuns, AnEditThatMatchesRunsOnceWithOneUndoStepAndOneHistor
     const QUuid projectID = createProject();
     openLoaded(projectID);
 
-    store->editing().setCellValue(QStringLiteral("Ann"), 2, 1);
+    store->editing().setCellValue(QStringLiteral("Ann"), ViewCell(2, 1));
     ASSERT_TRUE(waitUntil([&] { return table(0).rawValue(2, 2) == QStringLiteral("renamed to Ann"); }, 30000));
     save();
 
@@ -206,7 +206,7 @@ TEST_F(StoreAutomationRuns, AutomationsThatReachOutsideBecomeJobRowsWithInteract
     openLoaded(projectID);
     const QDateTime before = QDateTime::currentDateTimeUtc().addMSecs(-1);
 
-    store->editing().setCellValue(QStringLiteral("Ann"), 2, 1);
+    store->editing().setCellValue(QStringLiteral("Ann"), ViewCell(2, 1));
     // Both requests were taken by the queue at once, each claiming its own row.
     ASSERT_TRUE(hooks.waitForRequests(2, 30000));
     EXPECT_TRUE(store->automations().appAutomationRunQueue().isEmpty());

@@ -57,11 +57,17 @@ TEST_F(BuiltWorkbookCreationTest, ABuiltProjectIsCreatedAndReopensWithItsRecords
     const QUuid id = *store->activeProjectID();
     EXPECT_FALSE(store->alertMessage());
 
-    // Opened again in a window of its own, from the file alone.
+    // Opened again in a window of its own, from the file alone, once this window let it go (a
+    // project has one window at a time).
+    const Workbook created = store->workbook();
+    std::optional<bool> closed;
+    store->closeActiveDocument([&](bool done) { closed = done; });
+    ASSERT_TRUE(waitUntil([&] { return closed.has_value(); }));
+    ASSERT_TRUE(*closed);
     const std::unique_ptr<SpreadsheetStore> reopened = creationStore();
     reopened->openProject(id, QStringLiteral("Opened project"));
     ASSERT_TRUE(waitUntil([&] { return reopened->activeProjectID() == id && !reopened->isFullWorkbookLoading(); }));
-    for (const Workbook& workbook : { store->workbook(), reopened->workbook() }) {
+    for (const Workbook& workbook : { created, reopened->workbook() }) {
         EXPECT_EQ(workbook.name(), QStringLiteral("Studio"));
         ASSERT_EQ(workbook.sheets().size(), 2);
         const SpreadsheetSheet& tasks = tableNamed(workbook, QStringLiteral("Tasks"));

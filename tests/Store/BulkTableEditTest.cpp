@@ -172,7 +172,7 @@ TEST_F(BulkPaste, AResultOutdatedByAnUnrelatedEditIsMergedAndSaved)
         auto gate = holdWriteGate();
         ASSERT_TRUE(store->bulkEdits().pasteCellValuesThroughEngine(pasteAt(2, name, { { "X" }, { "Y" } })));
         waitUntilApplying();
-        store->editing().setCellValue(QStringLiteral("Late"), 5, note);
+        store->editing().setCellValue(QStringLiteral("Late"), ViewCell(5, note));
     }
     waitSettled();
     EXPECT_TRUE(statuses().contains({ QStringLiteral("Pasted cells"), QStringLiteral("Applying 2 cells...") }))
@@ -191,7 +191,7 @@ TEST_F(BulkPaste, AResultOutdatedByAnEditOfItsOwnCellKeepsTheNewerValueAndTakesT
         auto gate = holdWriteGate();
         ASSERT_TRUE(store->bulkEdits().pasteCellValuesThroughEngine(pasteAt(2, name, { { "X" }, { "Y" } })));
         waitUntilApplying();
-        store->editing().setCellValue(QStringLiteral("Mine"), 2, name);
+        store->editing().setCellValue(QStringLiteral("Mine"), ViewCell(2, name));
     }
     waitSettled();
     EXPECT_EQ(store->statusText(), QStringLiteral("Finished bulk edit; saving newer changes"));

@@ -234,7 +234,7 @@ TEST_F(CellEdit, EveryFieldTypeStoresOrRefusesWithItsText)
         store->gridSession().setFormulaText(c.typed);
         const QString before = store->workbook().activeSheet().displayValue(c.row, c.column);
 
-        store->editing().setCellValue(c.typed, c.row, c.column);
+        store->editing().setCellValue(c.typed, ViewCell(c.row, c.column));
 
         const QString shown = c.undo.isEmpty() ? before : c.shown;
         EXPECT_EQ(store->statusText(), c.status);
@@ -259,8 +259,8 @@ TEST_F(CellEdit, NewOptionsAndLinkedRecordsAreSavedWithTheEdit)
 {
     const QUuid projectID = createProject();
     open(projectID);
-    store->editing().setCellValue(QStringLiteral("Blocked"), 2, status);
-    store->editing().setCellValue(QStringLiteral("Bo"), 3, owner);
+    store->editing().setCellValue(QStringLiteral("Blocked"), ViewCell(2, status));
+    store->editing().setCellValue(QStringLiteral("Bo"), ViewCell(3, owner));
     save();
 
     const Workbook stored = reopened(projectID);
@@ -290,11 +290,11 @@ TEST_F(CellEdit, UndoRemovesTheCellAndTheViewFilterDefaultsTogether)
     workbook.setActiveSheet(tasks);
     store->setWorkbook(workbook);
 
-    store->editing().setCellValue(QStringLiteral("Cup"), 5, name);
+    store->editing().setCellValue(QStringLiteral("Cup"), ViewCell(5, name));
     EXPECT_EQ(store->workbook().activeSheet().rawValue(5, site), QStringLiteral("Open"));
     EXPECT_GE(store->workbook().activeSheet().rowCountHint(), 25);
     // A row that already holds data takes no defaults.
-    store->editing().setCellValue(QStringLiteral("Mug"), 2, name);
+    store->editing().setCellValue(QStringLiteral("Mug"), ViewCell(2, name));
     EXPECT_EQ(store->workbook().activeSheet().rawValue(2, site), QString());
 
     for (int step = 0; step < 2; ++step) {
@@ -310,13 +310,13 @@ TEST_F(CellEdit, RetypingTheSameTextMarksNothingAndAnEditWithoutUndoRecordsNone)
 {
     const QUuid projectID = createProject();
     open(projectID);
-    store->editing().setCellValue(QStringLiteral("Pen"), 2, name);
+    store->editing().setCellValue(QStringLiteral("Pen"), ViewCell(2, name));
     EXPECT_TRUE(store->projectDirtySet().isEmpty());
     EXPECT_TRUE(store->isDirty());
     EXPECT_EQ(store->statusText(), QStringLiteral("Edited A2"));
     EXPECT_EQ(store->undoStack().size(), 1);
 
-    store->editing().setCellValue(QStringLiteral("Cup"), 2, name, UndoRecording::skip);
+    store->editing().setCellValue(QStringLiteral("Cup"), ViewCell(2, name), UndoRecording::skip);
     EXPECT_EQ(store->undoStack().size(), 1);
     EXPECT_TRUE(store->projectDirtySet().changedCells.contains(CellAddress(2, name)));
 }
@@ -333,7 +333,7 @@ TEST_F(CellEdit, RewritingACellDropsItsOwnRunStatesOnly)
     store->checkURLRun().setCheckURLCellRunStatesByCell(
         { { edited, CheckURLCellRunState { CellRunPhase::queued, {} } } });
 
-    store->editing().setCellValue(QStringLiteral("plain"), 2, prompt);
+    store->editing().setCellValue(QStringLiteral("plain"), ViewCell(2, prompt));
 
     EXPECT_EQ(store->aiRun().aiCellRunStatesByCell(), (AIRunModel::States { { other, done } }));
     EXPECT_TRUE(store->checkURLRun().checkURLCellRunStatesByCell().isEmpty());
@@ -343,9 +343,9 @@ TEST_F(CellEdit, NumberFieldTestCountsRecordRowsOnly)
 {
     const QUuid projectID = createProject();
     open(projectID);
-    EXPECT_TRUE(store->editing().isNumberField(2, amount));
-    EXPECT_FALSE(store->editing().isNumberField(1, amount));
-    EXPECT_FALSE(store->editing().isNumberField(2, name));
+    EXPECT_TRUE(store->editing().isNumberField(ViewCell(2, amount)));
+    EXPECT_FALSE(store->editing().isNumberField(ViewCell(1, amount)));
+    EXPECT_FALSE(store->editing().isNumberField(ViewCell(2, name)));
 }
 
 TEST_F(CellEdit, WritingPastTheTableGrowsItAndItsIdentifiers)
@@ -353,7 +353,7 @@ TEST_F(CellEdit, WritingPastTheTableGrowsItAndItsIdentifiers)
     const QUuid projectID = createProject();
     open(projectID);
     const qint64 rows = store->workbook().activeSheet().rowCountHint();
-    store->editing().setCellValue(QStringLiteral("far"), rows + 5, 20);
+    store->editing().setCellValue(QStringLiteral("far"), ViewCell(rows + 5, 20));
     const SpreadsheetSheet table = store->workbook().activeSheet();
     EXPECT_EQ(table.rowCountHint(), rows + 25);
     EXPECT_EQ(table.columnCountHint(), 20);
@@ -375,7 +375,7 @@ TEST_F(CellEdit, AnEditWhileTheWorkbookLoadsWaitsAndIsKept)
     store->openProject(projectID, QStringLiteral("Opened"));
     ASSERT_TRUE(waitUntil([&] { return store->isFullWorkbookLoading(); }));
 
-    store->editing().setCellValue(QStringLiteral("Cup"), 2, name);
+    store->editing().setCellValue(QStringLiteral("Cup"), ViewCell(2, name));
     EXPECT_TRUE(store->undoStack().isEmpty());
     load->gate.release();
     ASSERT_TRUE(waitUntil([&] { return !store->isFullWorkbookLoading(); }, 30000));
@@ -407,7 +407,7 @@ TEST_F(CellEdit, WhatWasTakenFromTheStoreStaysReadableAfterAnEditReplacesTheWork
     ASSERT_NE(before, QStringLiteral("Cup"));
 
     for (const QString& text : { QStringLiteral("Cup"), QStringLiteral("Mug"), QStringLiteral("Jar") })
-        store->editing().setCellValue(text, 2, name);
+        store->editing().setCellValue(text, ViewCell(2, name));
     ASSERT_EQ(store->workbook().activeSheet().rawValue(2, name), QStringLiteral("Jar"));
 
     EXPECT_EQ(taken.rawValue(2, name), before);
@@ -426,7 +426,7 @@ TEST_F(CellEdit, LoadedRowsShowTheEditWithTheUpdatedTimeStamped)
     const SpreadsheetSheet tasks = store->workbook().activeSheet(); // the edit replaces the workbook
     const QUuid record = *tasks.recordID(2);
 
-    store->editing().setCellValue(QStringLiteral("Cup"), 2, name);
+    store->editing().setCellValue(QStringLiteral("Cup"), ViewCell(2, name));
 
     const TableDataWindow window = *store->activeTableDataWindow();
     const auto row = std::find_if(

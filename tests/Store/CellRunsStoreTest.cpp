@@ -122,7 +122,7 @@ TEST_F(CellRuns, OfflineAndStaleResultsAndTheFinalCount)
     runs->runCheckURLForSelection();
     ASSERT_EQ(checker->checks.size(), 4);
     // The referenced site changes while its check is out: its answer no longer fits.
-    store->editing().setCellValue(QStringLiteral("e.test"), 5, siteColumn);
+    store->editing().setCellValue(QStringLiteral("e.test"), ViewCell(5, siteColumn));
     checker->answer(CheckURLOutcome::reachedWith(200));
     checker->answer(CheckURLOutcome::reachedWith(301));
     checker->answer(CheckURLOutcome::failedWith(QStringLiteral("Could not reach host")));
@@ -216,7 +216,7 @@ TEST_F(CellRuns, AnAnswerAfterItsInputChangedIsDroppedAsStale)
     EXPECT_EQ(aiState(3).phase, CellRunPhase::queued);
     runs->startLocalAIRun({ CellAddress(2, promptColumn) }, QStringLiteral("unused"));
     EXPECT_EQ(store->statusText(), QStringLiteral("Local AI is already running"));
-    store->editing().setCellValue(QStringLiteral("Pencil"), 2, siteColumn);
+    store->editing().setCellValue(QStringLiteral("Pencil"), ViewCell(2, siteColumn));
     model->release();
     model->release();
     ASSERT_TRUE(waitUntil([&] { return aiDone(); }, 20000));
@@ -255,7 +255,7 @@ TEST_F(CellRuns, WithoutARunnableModelTheSetupIsAskedFor)
     runs->setRequestLocalAISetup([&] { ++asked; });
     const QUuid projectID = createProject({ { "Pen", "" } });
     openLoaded(projectID);
-    store->editing().setCellValue(QStringLiteral("=AI.PROMPT(\"Sum up\", A2)"), 2, promptColumn);
+    store->editing().setCellValue(QStringLiteral("=AI.PROMPT(\"Sum up\", A2)"), ViewCell(2, promptColumn));
     EXPECT_EQ(store->statusText(), QStringLiteral("Set up Local AI to run this cell"));
     EXPECT_EQ(asked, 1);
     EXPECT_FALSE(store->aiRun().isLocalAIRunActive());

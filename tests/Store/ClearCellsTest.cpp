@@ -48,7 +48,7 @@ TEST_F(ClearCells, TheLoadedRowsShowAClearOrAPasteInMemoryAtOnce)
     select(CellAddress(2, qty), CellAddress(2, qty));
     store->editing().clearSelection();
     EXPECT_EQ(shown(quantity), std::nullopt);
-    store->editing().paste({ { "=2*4" } }, 3, notes);
+    store->editing().paste({ { "=2*4" } }, ViewCell(3, notes));
     EXPECT_EQ(shown(label), QStringLiteral("8"));
 }
 
@@ -123,7 +123,7 @@ TEST_F(ClearCells, CellsPastTheLastRecordAreClearedInMemory)
 TEST_F(ClearCells, ClearingALinkCellEmptiesItsLinksAndUndoGivesThemBack)
 {
     openProject();
-    store->editing().setCellValue(QStringLiteral("Ana, Bo"), 2, owner);
+    store->editing().setCellValue(QStringLiteral("Ana, Bo"), ViewCell(2, owner));
     ASSERT_EQ(items().displayValue(2, owner), QStringLiteral("Ana, Bo"));
     const qsizetype steps = store->undoStack().size();
     select(CellAddress(2, owner), CellAddress(2, owner));

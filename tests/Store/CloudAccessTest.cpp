@@ -110,6 +110,54 @@ TEST_F(CloudAccessTest, SwitchingTheCloudProjectDropsThePerProjectState)
     EXPECT_EQ(project.count(), 1);
 }
 
+TEST_F(CloudAccessTest, TheShareHintSaysWhatIsMissingAndTheDefaultPolicyIsASignedOutLoadedOne)
+{
+    ZavovozCloudAccount ready;
+    ready.onboardingComplete = true;
+    ready.organizationName = QStringLiteral("Acme");
+    ZavovozCloudAccount unfinished = ready;
+    unfinished.onboardingRequired = true;
+    ZavovozCloudAccount noTeam = ready;
+    noTeam.organizationName.reset();
+    const struct {
+        const char* name;
+        bool session;
+        bool loaded;
+        std::optional<ZavovozCloudAccount> account;
+        std::optional<QString> error;
+        QString hint;
+    } cases[] = {
+        { "checking", true, false, std::nullopt, std::nullopt, QStringLiteral("Checking your Cloud status.") },
+        { "no account", true, true, std::nullopt, std::nullopt,
+            QStringLiteral("Cloud account status is unavailable.") },
+        { "load error", true, true, std::nullopt, QStringLiteral("Down."),
+            QStringLiteral("Zavovoz Cloud is unreachable.") },
+        { "setup unfinished", true, true, unfinished, std::nullopt,
+            QStringLiteral("Free local projects do not need an account.") },
+        { "no team", true, true, noTeam, std::nullopt, QStringLiteral("Free local projects do not need an account.") },
+        { "signed out", false, true, std::nullopt, std::nullopt,
+            QStringLiteral("Free local projects do not need an account.") },
+        { "ready", true, true, ready, std::nullopt, QStringLiteral("Connected to Acme.") },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        signIn->signedIn = c.session;
+        identity.setHasLoadedInitialCloudData(c.loaded);
+        identity.setCloudAccount(c.account);
+        identity.setCloudAccountLoadErrorMessage(c.error);
+        EXPECT_EQ(store->editGate().cloudAccessPolicy().shareStatusHint(), c.hint);
+    }
+
+    // A view that no window hands a policy reads a signed-out user whose account has loaded.
+    const ZavovozCloudAccessPolicy outside;
+    EXPECT_TRUE(outside.hasLoadedAccountState);
+    EXPECT_FALSE(outside.isCheckingAccount());
+    EXPECT_FALSE(outside.hasAuthenticatedSession);
+    EXPECT_FALSE(outside.accountLoadErrorMessage);
+    EXPECT_FALSE(outside.cloudConnectivityUnavailable);
+    EXPECT_EQ(outside.accountStatusLine(), QStringLiteral("Sign in to share projects with your team."));
+}
+
 TEST_F(CloudAccessTest, OpeningALocalProjectLeavesTheCloudProjectWithItsConflict)
 {
     store->cloudAccess().setActiveCloudProject(cloudProject(3));

@@ -12,6 +12,7 @@
 
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 
 namespace zavovoz::testing {
 namespace {
@@ -91,14 +92,15 @@ protected:
     {
         bool finished = false;
         std::optional<QString> notes;
-        store->fileAttachments().attachFiles(paths, 2, column, [&](std::optional<QString> message) {
-            notes = std::move(message);
-            finished = true;
-        });
+        store->fileAttachments().attachFiles(
+            paths, TableCell(TableRow(2), column), [&](std::optional<QString> message) {
+                notes = std::move(message);
+                finished = true;
+            });
         EXPECT_TRUE(waitUntil([&] { return finished; }, 10'000));
         return notes;
     }
-    QList<FileAttachment> shown() const { return store->editing().attachments(2, filesColumn); }
+    QList<FileAttachment> shown() const { return store->editing().attachments(ViewCell(2, filesColumn)); }
     QString lastUndoName() const
     {
         return store->undoStack().isEmpty() ? QString() : store->undoStack().last().actionName;
@@ -144,10 +146,10 @@ TEST_F(CloudAttachmentsTest, FilesGoToTheGrantedStorageAndShowInTheCellAndTheSav
     const SpreadsheetSheet saved = storedProject(id).sheets().at(0);
     EXPECT_EQ(saved.cells().value({ 2, filesColumn }).attachments(), attached);
 
-    store->fileAttachments().removeAttachment(attached[0].id, 2, filesColumn);
+    store->fileAttachments().removeAttachment(attached[0].id, TableCell(TableRow(2), filesColumn));
     EXPECT_EQ(shown(), QList<FileAttachment> { attached[1] });
     EXPECT_EQ(lastUndoName(), "Remove File");
-    store->fileAttachments().removeAttachment(attached[1].id, 2, filesColumn);
+    store->fileAttachments().removeAttachment(attached[1].id, TableCell(TableRow(2), filesColumn));
     EXPECT_FALSE(store->workbook().activeSheet().cells().contains({ 2, filesColumn }));
     EXPECT_EQ(store->statusText(), "Removed files");
     saveNow(*store);
@@ -219,12 +221,13 @@ TEST_F(CloudAttachmentsTest, ATableSwitchedMidUploadAttachesNothingAndALocalProj
     const QString a = file(QStringLiteral("a.png"), pngOf(2, 2));
     bool finished = false;
     std::optional<QString> notes;
-    store->fileAttachments().attachFiles({ a }, 2, filesColumn, [&](std::optional<QString> message) {
-        notes = std::move(message);
-        finished = true;
-    });
+    store->fileAttachments().attachFiles(
+        { a }, TableCell(TableRow(2), filesColumn), [&](std::optional<QString> message) {
+            notes = std::move(message);
+            finished = true;
+        });
     store->selection().selectSheet(1);
-    store->editing().setCellValue(QStringLiteral("typed meanwhile"), 2, 1);
+    store->editing().setCellValue(QStringLiteral("typed meanwhile"), ViewCell(2, 1));
     ASSERT_TRUE(waitUntil([&] { return finished; }, 10'000));
     EXPECT_EQ(notes, "The row moved while uploading, so 1 file couldn't be attached. Try again.");
     // The edit made meanwhile is kept and sent; the file is nowhere.

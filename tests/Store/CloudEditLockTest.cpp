@@ -34,7 +34,7 @@ protected:
     void editAndTakeLock()
     {
         ASSERT_TRUE(store->ensureCanEdit());
-        store->editing().setCellValue(QStringLiteral("edited"), 2, 2);
+        store->editing().setCellValue(QStringLiteral("edited"), ViewCell(2, 2));
         ASSERT_TRUE(waitUntil([&] { return holdsLock(*store); }, 10'000));
     }
 
@@ -194,7 +194,7 @@ TEST_F(CloudEditLockTest, BackgroundFlushOfTheProjectLeftNeverStopsTheRenewalOfT
 TEST_F(CloudEditLockTest, ALostSignInStopsSavingAndAsksForTheSignInWithTheEditsKept)
 {
     tokens->setSignedIn(false); // the service's requests now fail as not connected
-    store->editing().setCellValue(QStringLiteral("kept"), 2, 2);
+    store->editing().setCellValue(QStringLiteral("kept"), ViewCell(2, 2));
     ASSERT_TRUE(waitUntil([&] { return !store->cloudSession().isCloudEditLockAcquiring(); }, 10'000));
     EXPECT_EQ(store->statusText(), "Sign in again to keep saving this Cloud project");
     ASSERT_TRUE(store->cloudSession().cloudAuthPresentation());

@@ -50,10 +50,11 @@ TEST_F(CloudLinkedPasteTest, PastedNamesLinkExistingRecordsOnlyInOneUndoStep)
     openLinked();
     const qsizetype peopleBefore = store->workbook().sheets().at(1).recordIDs().size();
     const qsizetype stepsBefore = store->undoStack().size();
-    store->links().applyLinkedRecordText({ { CellAddress(1, Tables::owners), QStringLiteral("Bo") },
-                                             { CellAddress(2, Tables::owners), QStringLiteral("bo, ANA, Nobody") },
-                                             { CellAddress(3, Tables::projectName), QStringLiteral("Cy") },
-                                             { CellAddress(3, Tables::owners), QStringLiteral("Cý") } },
+    store->links().applyLinkedRecordText(
+        { { TableCell::inTable(CellAddress(1, Tables::owners)), QStringLiteral("Bo") },
+            { TableCell::inTable(CellAddress(2, Tables::owners)), QStringLiteral("bo, ANA, Nobody") },
+            { TableCell::inTable(CellAddress(3, Tables::projectName)), QStringLiteral("Cy") },
+            { TableCell::inTable(CellAddress(3, Tables::owners)), QStringLiteral("Cý") } },
         store->workbook().activeSheet());
     EXPECT_EQ(store->statusText(), "Linked 2 records, 1 unmatched");
     EXPECT_EQ(store->undoStack().size(), stepsBefore + 1);
@@ -97,7 +98,7 @@ TEST_F(CloudLinkedPasteTest, PastesThatLinkNothingSayWhatWasMissingAndChangeNoth
         store->setStatusText(QStringLiteral("unchanged"));
         const qsizetype steps = store->undoStack().size();
         store->links().applyLinkedRecordText(
-            { { CellAddress(2, Tables::owners), c.pasted } }, store->workbook().activeSheet());
+            { { TableCell::inTable(CellAddress(2, Tables::owners)), c.pasted } }, store->workbook().activeSheet());
         EXPECT_EQ(store->statusText(), c.status);
         EXPECT_EQ(store->undoStack().size(), steps);
         EXPECT_EQ(linksOf(store->workbook(), tables.apollo, tables.ownersField), QList<QUuid> { tables.ana });
@@ -116,9 +117,10 @@ TEST_F(CloudLinkedPasteTest, ALargePasteIsMatchedInTheBackgroundAndAStaleResultI
             return project && project->hasUsableEditLock();
         },
         10'000));
-    QList<QPair<CellAddress, QString>> entries;
+    StoreLinks::LinkTextEntries entries;
     for (qint64 row = 2; row <= 42; ++row)
-        entries.append({ CellAddress(row, Tables::owners), row % 2 ? QStringLiteral("Bo") : QStringLiteral("Cy") });
+        entries.append({ TableCell::inTable(CellAddress(row, Tables::owners)),
+            row % 2 ? QStringLiteral("Bo") : QStringLiteral("Cy") });
     store->links().applyLinkedRecordText(entries, store->workbook().activeSheet());
     EXPECT_EQ(store->gridSession().bulkEditMessage(), "Linking 41 records...");
     ASSERT_TRUE(waitUntil([&] { return !store->gridSession().bulkEditMessage(); }, 10'000));
@@ -130,11 +132,13 @@ TEST_F(CloudLinkedPasteTest, ALargePasteIsMatchedInTheBackgroundAndAStaleResultI
 
     // A result computed before an edit of the workbook is not adopted over it.
     QList<StoreLinks::CloudLinkedTextDescriptor> descriptors;
-    const QList<QPair<CellAddress, QString>> again { { CellAddress(2, Tables::owners), QStringLiteral("Ana") } };
-    descriptors.append(*store->links().cloudLinkedTextDescriptor(2, Tables::owners, QStringLiteral("Ana")));
+    const StoreLinks::LinkTextEntries again { { TableCell::inTable(CellAddress(2, Tables::owners)),
+        QStringLiteral("Ana") } };
+    descriptors.append(
+        *store->links().cloudLinkedTextDescriptor(TableCell(TableRow(2), Tables::owners), QStringLiteral("Ana")));
     const qint64 revision = store->workbookRevision();
     const StoreLinks::CloudLinkedTextResult early = StoreLinks::resolveCloudLinkedText(store->workbook(), descriptors);
-    store->editing().setCellValue(QStringLiteral("Apollo II"), 2, Tables::projectName);
+    store->editing().setCellValue(QStringLiteral("Apollo II"), ViewCell(2, Tables::projectName));
     store->links().applyCloudLinkedTextResult(early, again, store->workbook().activeSheet(), revision);
     EXPECT_EQ(cell(*store, 2, Tables::projectName), "Apollo II");
     EXPECT_EQ(linksOf(store->workbook(), tables.apollo, tables.ownersField), QList<QUuid> { tables.ana });

@@ -97,7 +97,7 @@ TEST_F(CloudProjectActionsTest, ARenameShowsAtOnceAndSendsTheTrimmedName)
     EXPECT_TRUE(store->cloudSession().cloudProjectRenameTasks.contains(id));
     ASSERT_TRUE(waitUntil([&] { return store->cloudSession().cloudProjectRenameRequestIDs.isEmpty(); }, 10000));
     EXPECT_EQ(renameBodies(id), QStringList { QStringLiteral("Launch plan") });
-    EXPECT_EQ(store->statusText(), QStringLiteral("Renamed Launch plan"));
+    EXPECT_EQ(store->statusText(), QStringLiteral("Renamed project"));
     EXPECT_TRUE(store->cloudSession().cloudProjectRenameTasks.isEmpty());
 
     // The same name, an empty one, and a member who may not manage: nothing is sent.
@@ -123,7 +123,7 @@ TEST_F(CloudProjectActionsTest, OnlyTheNewestOfTwoQuickRenamesAppliesItsAnswer)
     pump(600);
     EXPECT_EQ(renameBodies(id), (QStringList { QStringLiteral("First"), QStringLiteral("Second") }));
     EXPECT_EQ(openName(), QStringLiteral("Second"));
-    EXPECT_EQ(store->statusText(), QStringLiteral("Renamed Second"));
+    EXPECT_EQ(store->statusText(), QStringLiteral("Renamed project"));
     EXPECT_TRUE(store->cloudSession().cloudProjectRenameRequestIDs.isEmpty());
 }
 
@@ -134,7 +134,75 @@ TEST_F(CloudProjectActionsTest, ARefusedRenameRestoresThePreviousName)
     store->cloudBridge().renameActiveCloudProject(QStringLiteral("Launch plan"));
     ASSERT_TRUE(waitUntil([&] { return store->cloudSession().cloudProjectRenameRequestIDs.isEmpty(); }, 10000));
     EXPECT_EQ(openName(), QStringLiteral("Roadmap"));
+    EXPECT_EQ(store->workbook().name(), QStringLiteral("Roadmap"));
     EXPECT_EQ(store->statusText(), QStringLiteral("Could not rename the cloud project"));
+}
+
+TEST_F(CloudProjectActionsTest, TheNameTheServiceStoredReachesTheWindowAndItsWorkbook)
+{
+    openServiceProject();
+    server.storedName = [](const QString& name) { return name.toUpper(); };
+    store->cloudBridge().renameActiveCloudProject(QStringLiteral("Launch plan"));
+    ASSERT_TRUE(waitUntil([&] { return store->cloudSession().cloudProjectRenameRequestIDs.isEmpty(); }, 10000));
+    EXPECT_EQ(openName(), QStringLiteral("LAUNCH PLAN"));
+    EXPECT_EQ(store->workbook().name(), QStringLiteral("LAUNCH PLAN"));
+    EXPECT_EQ(store->documentTitle(), QStringLiteral("LAUNCH PLAN"));
+}
+
+TEST_F(CloudProjectActionsTest, AProjectLeftWhileItsRenameRunsIsSavedAfterItSoNoAnswerPutsTheOldNameBack)
+{
+    const QUuid id = openServiceProject();
+    ZavovozCloudProjectSummary listed;
+    listed.id = id;
+    listed.name = QStringLiteral("Roadmap");
+    identity.setCloudProjects({ listed });
+    identity.setCachedCloudProjects({ listed });
+    store->editing().setCellValue(QStringLiteral("left"), ViewCell(2, 2));
+    ASSERT_TRUE(waitUntil([&] { return !store->cloudSession().isCloudEditLockAcquiring(); }, 10000));
+    // The service renames only a while after the rename came, and the save's answer is slow.
+    server.holdNext(id, "PATCH", QString(), 400);
+    server.delayNext(id, "POST", QStringLiteral("/changes"), 800);
+    store->cloudBridge().renameActiveCloudProject(QStringLiteral("Launch plan"));
+    ASSERT_TRUE(waitUntil([&] { return renameBodies(id).size() == 1; }, 10000));
+    bool closed = false;
+    store->closeActiveDocument([&](bool answer) { closed = answer; });
+    ASSERT_TRUE(closed);
+    bool flushed = false;
+    store->cloudBridge().waitForBackgroundCloudFlushes([&] { flushed = true; });
+    ASSERT_TRUE(waitUntil([&] { return flushed; }, 10000));
+    EXPECT_EQ(server.project(id).batches.size(), 1);
+    EXPECT_EQ(identity.cloudProjects().first().name, QStringLiteral("Launch plan"));
+    EXPECT_EQ(identity.cachedCloudProjects().first().name, QStringLiteral("Launch plan"));
+}
+
+TEST_F(CloudProjectActionsTest, AListLoadedDuringARenameKeepsTheNewNameAndNeverShowsAProjectDeletedHere)
+{
+    const QUuid id = openServiceProject();
+    ZavovozCloudProjectSummary listed;
+    listed.id = id;
+    listed.name = QStringLiteral("Roadmap");
+    identity.setCloudProjects({ listed });
+    const QUuid deleted = QUuid::createUuid();
+    identity.setLocallyDeletedCloudProjectIDs({ deleted });
+    const auto answerList = [&](const QJsonArray& projects) {
+        server.succeed(
+            "GET", QStringLiteral("/api/v1/projects"), QJsonObject { { QStringLiteral("projects"), projects } });
+    };
+    answerList({ projectJSON(id, QStringLiteral("Roadmap")), projectJSON(deleted, QStringLiteral("Old")) });
+    server.holdNext(id, "PATCH", QString(), 600);
+    store->cloudBridge().renameActiveCloudProject(QStringLiteral("Launch plan"));
+    store->cloudBridge().refreshCloudProjects(true);
+    ASSERT_TRUE(
+        waitUntil([&] { return !identity.cloudProjectsRefreshTask && !identity.cloudProjects().isEmpty(); }, 10000));
+    EXPECT_EQ(cloudProjectNames(), QStringList { QStringLiteral("Launch plan") });
+    EXPECT_EQ(identity.locallyDeletedCloudProjectIDs(), QSet<QUuid> { deleted });
+
+    // Once the service no longer lists it, the deleted project is forgotten.
+    ASSERT_TRUE(waitUntil([&] { return store->cloudSession().cloudProjectRenameRequestIDs.isEmpty(); }, 10000));
+    answerList({ projectJSON(id, QStringLiteral("Launch plan")) });
+    store->cloudBridge().refreshCloudProjects(true);
+    ASSERT_TRUE(waitUntil([&] { return identity.locallyDeletedCloudProjectIDs().isEmpty(); }, 10000));
+    EXPECT_EQ(cloudProjectNames(), QStringList { QStringLiteral("Launch plan") });
 }
 
 // --- conflicts and recovery copies ---

@@ -89,6 +89,11 @@ TEST_F(CloudProjectSyncTest, AnOpenThatCannotReplaySaysWhy)
                         table.id(), { { QUuid::createUuid(), table.fieldIDs()[0], Cell() } } } }) };
             },
             broken },
+        { "the service refuses it",
+            [&](auto& p) {
+                service.refuseNext(p.summary.id, "GET", QString(), { 503, "unavailable", "Cloud is resting." });
+            },
+            QStringLiteral("Cloud is resting.") },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -100,6 +105,7 @@ TEST_F(CloudProjectSyncTest, AnOpenThatCannotReplaySaysWhy)
         store->cloudBridge().openCloudProject(id);
         ASSERT_TRUE(waitUntil([&] { return store->alertMessage().has_value(); }, 10'000));
         EXPECT_EQ(store->alertMessage(), c.alert);
+        EXPECT_EQ(store->statusText(), c.alert);
         EXPECT_FALSE(store->projectLibrary().isProjectOpening());
         EXPECT_FALSE(store->cloudSession().activeZavovozCloudProject());
     }
@@ -111,7 +117,7 @@ TEST_F(CloudProjectSyncTest, AnEditGoesOutAsAPatchAndTheTwentyFirstSaveAsASnapsh
     openInStore(*store, id);
     for (int save = 1; save <= 21; ++save) {
         SCOPED_TRACE(save);
-        store->editing().setCellValue(QStringLiteral("v%1").arg(save), 2, 2);
+        store->editing().setCellValue(QStringLiteral("v%1").arg(save), ViewCell(2, 2));
         ASSERT_TRUE(store->isDirty());
         saveNow(*store);
         EXPECT_FALSE(store->isDirty());
@@ -135,9 +141,9 @@ TEST_F(CloudProjectSyncTest, TheServiceAskingForASnapshotMakesTheNextSaveOne)
     const QUuid id = service.addProject(QStringLiteral("Roadmap"), tasksWorkbook());
     service.project(id).patchesBeforeSnapshotRequest = 1;
     openInStore(*store, id);
-    store->editing().setCellValue(QStringLiteral("one"), 2, 2);
+    store->editing().setCellValue(QStringLiteral("one"), ViewCell(2, 2));
     saveNow(*store);
-    store->editing().setCellValue(QStringLiteral("two"), 3, 2);
+    store->editing().setCellValue(QStringLiteral("two"), ViewCell(3, 2));
     saveNow(*store);
     EXPECT_EQ(service.acceptedPatches(id).size(), 1);
     EXPECT_EQ(service.acceptedSnapshots(id), 1);
@@ -147,7 +153,7 @@ TEST_F(CloudProjectSyncTest, AVersionConflictKeepsTheEditsAndMakesTheProjectRead
 {
     const QUuid id = service.addProject(QStringLiteral("Roadmap"), tasksWorkbook());
     openInStore(*store, id);
-    store->editing().setCellValue(QStringLiteral("mine"), 2, 2);
+    store->editing().setCellValue(QStringLiteral("mine"), ViewCell(2, 2));
     // The lock the edit asked for has arrived, so its answer cannot land on the outcome below.
     ASSERT_TRUE(waitUntil([&] { return !store->cloudSession().isCloudEditLockAcquiring(); }, 10'000));
     service.refuseNext(id, "POST", "/changes", { 409, "version_conflict", "The project changed." });
@@ -174,7 +180,7 @@ TEST_F(CloudProjectSyncTest, AQuitWhoseFinalCloudSaveFailsKeepsTheWindowAndSaysS
 {
     const QUuid id = service.addProject(QStringLiteral("Roadmap"), tasksWorkbook());
     openInStore(*store, id);
-    store->editing().setCellValue(QStringLiteral("unsaved"), 2, 2);
+    store->editing().setCellValue(QStringLiteral("unsaved"), ViewCell(2, 2));
     // The lock the edit asked for has arrived, so its answer cannot land on the outcome below.
     ASSERT_TRUE(waitUntil([&] { return !store->cloudSession().isCloudEditLockAcquiring(); }, 10'000));
     service.refuseNext(id, "PUT", "/snapshot", { 503, "unavailable", "Zavovoz Cloud is down for maintenance." });
@@ -203,13 +209,13 @@ TEST_F(CloudProjectSyncTest, TwoWindowsOnOneProjectSeeEachOthersEditsAfterARefre
     openInStore(*store, id);
     openInStore(*other, id);
 
-    store->editing().setCellValue(QStringLiteral("from the first"), 2, 2);
+    store->editing().setCellValue(QStringLiteral("from the first"), ViewCell(2, 2));
     saveNow(*store);
     refreshNow(*other);
     EXPECT_EQ(other->statusText(), "Refreshed cloud project");
     EXPECT_EQ(cell(*other, 2, 2), "from the first");
 
-    other->editing().setCellValue(QStringLiteral("from the second"), 3, 1);
+    other->editing().setCellValue(QStringLiteral("from the second"), ViewCell(3, 1));
     saveNow(*other);
     refreshNow(*store);
     EXPECT_EQ(cell(*store, 2, 2), "from the first");
@@ -219,8 +225,8 @@ TEST_F(CloudProjectSyncTest, TwoWindowsOnOneProjectSeeEachOthersEditsAfterARefre
     EXPECT_EQ(store->statusText(), "Cloud project is up to date");
 
     // A window that did not refresh meets the newer version as a conflict, its edit kept.
-    other->editing().setCellValue(QStringLiteral("stale"), 4, 1);
-    store->editing().setCellValue(QStringLiteral("newest"), 4, 2);
+    other->editing().setCellValue(QStringLiteral("stale"), ViewCell(4, 1));
+    store->editing().setCellValue(QStringLiteral("newest"), ViewCell(4, 2));
     saveNow(*store);
     saveNow(*other);
     EXPECT_TRUE(other->cloudSession().zavovozCloudConflictState());
@@ -234,12 +240,12 @@ TEST_F(CloudProjectSyncTest, ARefreshAnsweredAfterAnEditIsDroppedAndTheEditIsKep
     std::unique_ptr<SpreadsheetStore> other = makeCloudStore();
     openInStore(*store, id);
     openInStore(*other, id);
-    other->editing().setCellValue(QStringLiteral("theirs"), 2, 2);
+    other->editing().setCellValue(QStringLiteral("theirs"), ViewCell(2, 2));
     saveNow(*other);
 
     service.delayNext(id, "GET", QString(), 400);
     store->cloudBridge().refreshActiveCloudProject(true);
-    store->editing().setCellValue(QStringLiteral("mine"), 3, 1);
+    store->editing().setCellValue(QStringLiteral("mine"), ViewCell(3, 1));
     ASSERT_TRUE(waitUntil([&] { return !store->cloudSession().isZavovozCloudRefreshing(); }, 10'000));
     EXPECT_EQ(cell(*store, 3, 1), "mine");
     EXPECT_NE(cell(*store, 2, 2), "theirs");
@@ -257,7 +263,7 @@ TEST_F(CloudProjectSyncTest, RefreshesWaitForUnsavedWorkAndAutomaticOnesAreSpace
 {
     const QUuid id = service.addProject(QStringLiteral("Roadmap"), tasksWorkbook());
     openInStore(*store, id);
-    store->editing().setCellValue(QStringLiteral("pending"), 2, 2);
+    store->editing().setCellValue(QStringLiteral("pending"), ViewCell(2, 2));
     store->cloudBridge().refreshActiveCloudProject(true);
     EXPECT_EQ(store->statusText(), "Save local changes before refreshing from Cloud");
     saveNow(*store);
@@ -286,14 +292,14 @@ TEST_F(CloudProjectSyncTest, RequestsDuringAPassFoldIntoOneMorePassWithTheirFlag
 {
     const QUuid id = service.addProject(QStringLiteral("Roadmap"), tasksWorkbook());
     openInStore(*store, id);
-    store->editing().setCellValue(QStringLiteral("first"), 2, 2);
+    store->editing().setCellValue(QStringLiteral("first"), ViewCell(2, 2));
     service.delayNext(id, "POST", "/changes", 300);
     bool starterDone = false;
     store->cloudBridge().saveActiveZavovozCloudProject(
         SaveCompletion::inBackground, CloudSaveForm::asNeeded, [&] { starterDone = true; });
     ASSERT_TRUE(waitUntil([&] { return store->cloudSession().isZavovozCloudSyncing(); }, 10'000));
 
-    store->editing().setCellValue(QStringLiteral("second"), 3, 2);
+    store->editing().setCellValue(QStringLiteral("second"), ViewCell(3, 2));
     int autosavesDone = 0;
     for (int i = 0; i < 3; ++i)
         store->cloudBridge().saveActiveZavovozCloudProject(
@@ -328,13 +334,14 @@ TEST_F(CloudProjectSyncTest, AClosedProjectsFlushReportsItsOutcomeAndAFailedOneC
             CloudProjectSaveStatus::needsReopen(
                 QStringLiteral("Someone else is editing “Roadmap”. Reopen to merge your edits.")) },
         { "service down", { { 503, "unavailable", "Down." } },
-            CloudProjectSaveStatus::failed(QStringLiteral("Down.")) },
+            CloudProjectSaveStatus::failed(
+                QStringLiteral("“Roadmap” couldn’t be saved. Check your connection, then retry.")) },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QUuid id = service.addProject(QStringLiteral("Roadmap"), tasksWorkbook());
         openInStore(*store, id);
-        store->editing().setCellValue(QStringLiteral("left behind"), 2, 2);
+        store->editing().setCellValue(QStringLiteral("left behind"), ViewCell(2, 2));
         for (const auto& refusal : c.refusals)
             service.refuseNext(id, "POST", "/changes", refusal);
         bool closed = false;
@@ -394,6 +401,55 @@ TEST_F(CloudProjectSyncTest, DeletingFromTheStartScreenDropsTheProjectFromTheLis
     ASSERT_TRUE(waitUntil([&] { return store->alertMessage().has_value(); }, 10'000));
     EXPECT_EQ(store->alertMessage(), "Only owners may delete.");
     EXPECT_FALSE(store->cloudSession().cloudToast());
+}
+
+TEST_F(CloudProjectSyncTest, DeletingTheProjectOpenHereClosesItKeepsItsUnsentEditsAndHidesIt)
+{
+    const struct {
+        const char* name;
+        std::optional<FakeCloudProjectService::Refusal> refusal;
+        bool edited;
+        QString status;
+    } cases[] = {
+        { "Deleted", std::nullopt, true, QStringLiteral("Deleted cloud project") },
+        { "Gone", FakeCloudProjectService::Refusal { 404, "not_found", "Nothing here." }, false,
+            QStringLiteral("Removed stale cloud project") },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QString::fromLatin1(c.name);
+        const QUuid id = service.addProject(name, tasksWorkbook());
+        openInStore(*store, id);
+        ASSERT_TRUE(waitUntil([&] { return cache->loadCachedCloudProject(id).has_value(); }, 5'000));
+        if (c.edited) {
+            store->editing().setCellValue(QStringLiteral("unsent"), ViewCell(2, 2));
+            ASSERT_TRUE(waitUntil([&] { return !store->cloudSession().isCloudEditLockAcquiring(); }, 10'000));
+        }
+        if (c.refusal)
+            service.refuseNext(id, "DELETE", QString(), *c.refusal);
+        store->setAlertMessage(std::nullopt);
+        store->cloudBridge().deleteCloudProject(id);
+        ASSERT_TRUE(waitUntil([&] { return store->statusText() == c.status; }, 10'000))
+            << store->statusText().toStdString();
+        EXPECT_EQ(store->cloudSession().cloudToast()->message, c.status);
+        EXPECT_FALSE(store->alertMessage());
+        EXPECT_FALSE(store->hasActiveDocument());
+        EXPECT_FALSE(store->cloudSession().activeZavovozCloudProject());
+        EXPECT_TRUE(identity.locallyDeletedCloudProjectIDs().contains(id));
+        EXPECT_TRUE(waitUntil([&] { return !cache->loadCachedCloudProject(id).has_value(); }, 5'000));
+        QStringList copies;
+        for (const ProjectSummary& project : repository->listProjects()) {
+            if (project.name.startsWith(name + QStringLiteral(" Recovery Copy ")))
+                copies.append(repository->loadWorkbook(project.id).activeSheet().rawValue(2, 2));
+        }
+        EXPECT_EQ(copies, c.edited ? QStringList { QStringLiteral("unsent") } : QStringList {});
+        // No save goes to the project that is gone.
+        store->cloudBridge().autosaveActiveCloudProject();
+        pump(200);
+        const QString path = FakeCloudProjectService::projectPath(id);
+        EXPECT_TRUE(service.requestsTo(path + QStringLiteral("/changes")).isEmpty());
+        EXPECT_TRUE(service.requestsTo(path + QStringLiteral("/snapshot")).isEmpty());
+    }
 }
 
 TEST_F(CloudProjectSyncTest, AnOpenStartsFromTheCachedStateAndFetchesOnlyTheBatchesAfterIt)

@@ -9,6 +9,7 @@
 #include "Store/Saving/AutosaveScheduler.h"
 
 #include <QDir>
+#include <QProcess>
 #include <algorithm>
 
 namespace zavovoz::testing {
@@ -45,11 +46,6 @@ protected:
         store->closeActiveDocument([&](bool answer) { closed = answer; });
         ASSERT_TRUE(closed);
     }
-    // Lets the event loop run, so that a request that should not go could.
-    static void pump(int milliseconds)
-    {
-        waitUntil([] { return false; }, milliseconds);
-    }
     CloudProjectSaveStatus statusOf(const QUuid& id) const
     {
         return store->cloudSession().cloudProjectSaveStatuses().value(id);
@@ -65,7 +61,7 @@ TEST_F(CloudSaveRecoveryTest, ALockRequestThatDoesNotGetThroughIsAskedAgainByThe
     // The lock the edit asks for in the background and those of the next two saves fail.
     for (int refused = 0; refused < 3; ++refused)
         service.refuseNext(id, "POST", "/lock", { 503, "unavailable", "Down." });
-    store->editing().setCellValue(QStringLiteral("kept"), 2, 2);
+    store->editing().setCellValue(QStringLiteral("kept"), ViewCell(2, 2));
     ASSERT_TRUE(waitUntil([&] { return service.project(id).batches.size() == 1 && !store->isDirty(); }, 10'000))
         << store->statusText().toStdString();
     EXPECT_GE(lockRequests(id), 4);
@@ -73,6 +69,97 @@ TEST_F(CloudSaveRecoveryTest, ALockRequestThatDoesNotGetThroughIsAskedAgainByThe
     EXPECT_FALSE(store->cloudSession().isCloudSheetReadOnly());
     EXPECT_TRUE(store->ensureCanEdit());
     EXPECT_EQ(storedCell(id, 2, 2), "kept");
+}
+
+TEST_F(CloudSaveRecoveryTest, AnAutosaveSaysSavedOrRaisesTheSaveAlert)
+{
+    const struct {
+        const char* name;
+        std::optional<FakeCloudProjectService::Refusal> refusal;
+        std::optional<QString> alert;
+    } cases[] = {
+        { "saved", std::nullopt, std::nullopt },
+        { "server error", FakeCloudProjectService::Refusal { 500, "internal", "Broke." },
+            QStringLiteral("The cloud project could not be saved.") },
+        { "answer that is no envelope", FakeCloudProjectService::Refusal { 200, "odd", "Odd." },
+            QStringLiteral("The cloud project could not be saved.") },
+        { "too large", FakeCloudProjectService::Refusal { 413, "snapshot_too_large", "Far too big." },
+            QStringLiteral("Far too big.") },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QUuid id = service.addProject(QStringLiteral("Roadmap"), tasksWorkbook());
+        openInStore(*store, id);
+        store->setAlertMessage(std::nullopt);
+        store->editing().setCellValue(QStringLiteral("autosaved"), ViewCell(2, 2));
+        ASSERT_TRUE(waitUntil([&] { return !store->cloudSession().isCloudEditLockAcquiring(); }, 10'000));
+        if (c.refusal)
+            service.refuseNext(id, "POST", "/changes", *c.refusal);
+        store->cloudBridge().autosaveActiveCloudProject();
+        ASSERT_TRUE(waitUntil([&] { return !store->cloudSession().isCloudSaveInFlight; }, 10'000));
+        EXPECT_EQ(store->alertMessage(), c.alert);
+        if (!c.refusal) {
+            EXPECT_EQ(store->statusText(), QStringLiteral("Saved Roadmap"));
+            EXPECT_FALSE(store->isDirty());
+        } else {
+            EXPECT_TRUE(store->isDirty());
+            EXPECT_TRUE(store->projectDirtySet().changedCells.contains(CellAddress(2, 2)));
+        }
+        store->setIsDirty(false);
+        store->setProjectDirtySet({});
+        closeProject();
+    }
+}
+
+TEST_F(CloudSaveRecoveryTest, AFlushRefusedForItsLockTakesTheLockOnceMoreAndKeepsItWhenItFails)
+{
+    const struct {
+        const char* name;
+        FakeCloudProjectService::Refusal refusal;
+        bool lockRefused; // the lock cannot be taken again
+        qsizetype sends;
+        CloudProjectSaveStatus status;
+    } cases[] = {
+        { "423 of any code", { 423, "locked", "Locked." }, false, 2, CloudProjectSaveStatus::saved() },
+        { "no new token", { 423, "edit_lock_expired", "Expired." }, true, 1,
+            CloudProjectSaveStatus::needsReopen(
+                QStringLiteral("Someone else is editing “Roadmap”. Reopen to merge your edits.")) },
+        { "not the lock", { 503, "unavailable", "Down." }, false, 1,
+            CloudProjectSaveStatus::failed(
+                QStringLiteral("“Roadmap” couldn’t be saved. Check your connection, then retry.")) },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QUuid id = service.addProject(QStringLiteral("Roadmap"), tasksWorkbook());
+        openInStore(*store, id);
+        store->editing().setCellValue(QStringLiteral("left"), ViewCell(2, 2));
+        ASSERT_TRUE(waitUntil([&] { return !store->cloudSession().isCloudEditLockAcquiring(); }, 10'000));
+        service.refuseNext(id, "POST", "/changes", c.refusal);
+        if (c.lockRefused)
+            service.refuseNext(id, "POST", "/lock", { 503, "unavailable", "Down." });
+        const QString lockPath = FakeCloudProjectService::projectPath(id) + QStringLiteral("/lock");
+        const qsizetype requestsBefore = service.requests().size();
+        closeProject();
+        waitForFlushes();
+        EXPECT_EQ(statusOf(id), c.status);
+        const auto count = [&](const std::function<bool(const FakeHttpServer::Request&)>& matches) {
+            qsizetype matching = 0;
+            for (qsizetype i = requestsBefore; i < service.requests().size(); ++i)
+                matching += matches(service.requests()[i]);
+            return matching;
+        };
+        EXPECT_EQ(count([](const auto& request) { return request.path.endsWith(QLatin1String("/changes")); }), c.sends);
+        // Only a flush the service took gives its lock back.
+        const auto releases = [&] {
+            return count([&](const auto& request) { return request.path == lockPath && request.method == "DELETE"; });
+        };
+        if (c.status == CloudProjectSaveStatus::saved()) {
+            EXPECT_TRUE(waitUntil([&] { return releases() == 1; }, 10'000));
+        } else {
+            pump(200);
+            EXPECT_EQ(releases(), 0);
+        }
+    }
 }
 
 TEST_F(CloudSaveRecoveryTest, AFlushTheCloudRefusesLeavesItsEditsInOneRecoveryCopy)
@@ -93,7 +180,7 @@ TEST_F(CloudSaveRecoveryTest, AFlushTheCloudRefusesLeavesItsEditsInOneRecoveryCo
         const QString name = QString::fromLatin1(c.name);
         const QUuid id = service.addProject(name, tasksWorkbook());
         openInStore(*store, id);
-        store->editing().setCellValue(QStringLiteral("only here"), 2, 2);
+        store->editing().setCellValue(QStringLiteral("only here"), ViewCell(2, 2));
         for (int send = 0; send < c.sends; ++send)
             service.refuseNext(id, "POST", "/changes", c.refusal);
         closeProject();
@@ -134,7 +221,7 @@ TEST_F(CloudSaveRecoveryTest, ASaveStillOutWhenTheWindowLeavesItsProjectLosesNoE
         SCOPED_TRACE(c.name);
         const QUuid id = service.addProject(QStringLiteral("Roadmap"), tasksWorkbook());
         openInStore(*store, id);
-        store->editing().setCellValue(QStringLiteral("first"), 2, 2);
+        store->editing().setCellValue(QStringLiteral("first"), ViewCell(2, 2));
         ASSERT_TRUE(waitUntil([&] { return !store->cloudSession().isCloudEditLockAcquiring(); }, 10'000));
         if (c.saveFails)
             service.refuseNext(id, "POST", "/changes", { 503, "unavailable", "Down." });
@@ -143,7 +230,7 @@ TEST_F(CloudSaveRecoveryTest, ASaveStillOutWhenTheWindowLeavesItsProjectLosesNoE
         store->cloudBridge().saveActiveZavovozCloudProject(SaveCompletion::inBackground, CloudSaveForm::asNeeded, {});
         ASSERT_TRUE(waitUntil([&] { return service.requests().size() > sent; }, 10'000));
         if (c.editAfterSave)
-            store->editing().setCellValue(QStringLiteral("second"), 2, 1);
+            store->editing().setCellValue(QStringLiteral("second"), ViewCell(2, 1));
         closeProject();
         waitForFlushes();
         EXPECT_EQ(statusOf(id), CloudProjectSaveStatus::saved());
@@ -158,14 +245,14 @@ TEST_F(CloudSaveRecoveryTest, AProjectReopenedWhileItsFlushRunsIsReadOnceTheFlus
 {
     const QUuid id = service.addProject(QStringLiteral("Roadmap"), tasksWorkbook());
     openInStore(*store, id);
-    store->editing().setCellValue(QStringLiteral("left"), 2, 2);
+    store->editing().setCellValue(QStringLiteral("left"), ViewCell(2, 2));
     ASSERT_TRUE(waitUntil([&] { return !store->cloudSession().isCloudEditLockAcquiring(); }, 10'000));
     service.delayNext(id, "POST", "/changes", 400);
     closeProject();
     openInStore(*store, id);
     EXPECT_EQ(cell(*store, 2, 2), "left");
     EXPECT_EQ(store->cloudSession().activeZavovozCloudProject()->latestVersion, 2);
-    store->editing().setCellValue(QStringLiteral("again"), 2, 1);
+    store->editing().setCellValue(QStringLiteral("again"), ViewCell(2, 1));
     saveNow(*store);
     EXPECT_FALSE(store->cloudSession().zavovozCloudConflictState());
     EXPECT_EQ(service.project(id).batches.size(), 2);
@@ -188,7 +275,7 @@ TEST_F(CloudSaveRecoveryTest, APatchTheServiceCannotTakeIsSentAgainAsASnapshot)
         SCOPED_TRACE(c.name);
         const QUuid id = service.addProject(QStringLiteral("Roadmap"), tasksWorkbook());
         openInStore(*store, id);
-        store->editing().setCellValue(QStringLiteral("whole"), 2, 2);
+        store->editing().setCellValue(QStringLiteral("whole"), ViewCell(2, 2));
         ASSERT_TRUE(waitUntil([&] { return !store->cloudSession().isCloudEditLockAcquiring(); }, 10'000));
         service.refuseNext(id, "POST", "/changes", { 400, c.code, "Bad." });
         if (c.closed) {
@@ -225,7 +312,7 @@ TEST_F(CloudSaveRecoveryTest, AKeptFlushOutlivesTheProcessAndIsSentWhenTheNextRu
         store = makeCloudStore();
         const QUuid id = service.addProject(QStringLiteral("Roadmap"), tasksWorkbook());
         openInStore(*store, id);
-        store->editing().setCellValue(QStringLiteral("across runs"), 2, 2);
+        store->editing().setCellValue(QStringLiteral("across runs"), ViewCell(2, 2));
         ASSERT_TRUE(waitUntil([&] { return !store->cloudSession().isCloudEditLockAcquiring(); }, 10'000));
         for (const auto& refusal : c.refusals)
             service.refuseNext(id, "POST", "/changes", refusal);
@@ -256,7 +343,52 @@ TEST_F(CloudSaveRecoveryTest, AKeptFlushOutlivesTheProcessAndIsSentWhenTheNextRu
             << statusOf(id).message().toStdString();
         EXPECT_EQ(service.acceptedSnapshots(id), 1);
         EXPECT_EQ(storedCell(id, 2, 2), "across runs");
-        EXPECT_TRUE(QDir(keptFlushFolder()).entryList(QDir::Files).isEmpty());
+        EXPECT_TRUE(waitUntil([&] { return QDir(keptFlushFolder()).entryList(QDir::Files).isEmpty(); }, 10'000));
+    }
+}
+
+TEST_F(CloudSaveRecoveryTest, ASaveOutWhenItsProcessIsKilledIsSentByTheNextRunAndLandsOnce)
+{
+    const struct {
+        const char* name;
+        bool taken; // the service took the save before the process died; only its answer is lost
+    } cases[] = {
+        { "not yet taken", false },
+        { "taken, answer lost", true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QUuid id = service.addProject(QStringLiteral("Roadmap"), tasksWorkbook());
+        const QString changes = FakeCloudProjectService::projectPath(id) + QStringLiteral("/changes");
+        // The service keeps the save waiting far longer than the process lives.
+        if (c.taken)
+            service.delayNext(id, "POST", QStringLiteral("/changes"), 3'600'000);
+        else
+            service.holdNext(id, "POST", QStringLiteral("/changes"), 3'600'000);
+        QProcess runner;
+        runner.start(QStringLiteral(ZAVOVOZ_CLOUD_FLUSH_RUNNER_PATH),
+            { folder.filePath(QStringLiteral("RunnerLibrary/library.db")), folder.filePath(QStringLiteral("AppData")),
+                id.toString(QUuid::WithoutBraces), QStringLiteral("kept through a kill") });
+        ASSERT_TRUE(runner.waitForStarted(30'000));
+        ASSERT_TRUE(waitUntil([&] { return service.requestsTo(changes).size() == 1; }, 60'000))
+            << runner.readAllStandardError().toStdString();
+        runner.kill();
+        ASSERT_TRUE(runner.waitForFinished(30'000));
+        EXPECT_EQ(service.project(id).batches.size(), c.taken ? 1 : 0);
+
+        // The next run sends what the killed one left on disk, and the edit is in the cloud once.
+        store = makeCloudStore();
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                return store->cloudSession().cloudProjectSaveStatuses().contains(id)
+                    && statusOf(id) == CloudProjectSaveStatus::saved();
+            },
+            30'000))
+            << statusOf(id).message().toStdString();
+        EXPECT_EQ(storedCell(id, 2, 2), "kept through a kill");
+        EXPECT_EQ(service.acceptedSnapshots(id), c.taken ? 0 : 1);
+        EXPECT_TRUE(recoveryCopyCells(QStringLiteral("Roadmap"), 2, 2).isEmpty());
+        EXPECT_TRUE(waitUntil([&] { return QDir(keptFlushFolder()).entryList(QDir::Files).isEmpty(); }, 10'000));
     }
 }
 
@@ -264,7 +396,7 @@ TEST_F(CloudSaveRecoveryTest, TwoWindowsOfOneRunSendAKeptFlushOnce)
 {
     const QUuid id = service.addProject(QStringLiteral("Roadmap"), tasksWorkbook());
     openInStore(*store, id);
-    store->editing().setCellValue(QStringLiteral("once"), 2, 2);
+    store->editing().setCellValue(QStringLiteral("once"), ViewCell(2, 2));
     ASSERT_TRUE(waitUntil([&] { return !store->cloudSession().isCloudEditLockAcquiring(); }, 10'000));
     service.refuseNext(id, "POST", "/changes", { 503, "unavailable", "Down." });
     closeProject();

@@ -150,7 +150,7 @@ TEST_F(CloudSharingTest, MovingALocalProjectUploadsItsSavedStateAndOpensTheCloud
 {
     createLocalProject();
     const QUuid localID = *store->activeProjectID();
-    store->editing().setCellValue(QStringLiteral("Moved along"), 2, 1);
+    store->editing().setCellValue(QStringLiteral("Moved along"), ViewCell(2, 1));
     ASSERT_TRUE(waitUntil(
         [&] { return store->workbook().activeSheet().rawValue(2, 1) == QStringLiteral("Moved along"); }, 10000))
         << store->statusText().toStdString();

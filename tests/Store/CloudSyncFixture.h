@@ -84,6 +84,11 @@ protected:
             SaveCompletion::awaited, CloudSaveForm::asNeeded, [&] { done = true; });
         ASSERT_TRUE(waitUntil([&] { return done; }, 10'000));
     }
+    // Lets the event loop run, so that a request that should not go could.
+    static void pump(int milliseconds)
+    {
+        waitUntil([] { return false; }, milliseconds);
+    }
     void refreshNow(SpreadsheetStore& which)
     {
         which.cloudBridge().refreshActiveCloudProject(true);

@@ -15,7 +15,7 @@ TEST_F(Copy, ABlockGoesToTheClipboardRowByRowWithItsEmptyCells)
     EXPECT_EQ(clipboard->text, QStringLiteral("Pen\t3\tOpen\nCup\t5\tDone\nMug\t\t"));
     EXPECT_TRUE(clipboard->written.contains(QStringLiteral("<td>Pen</td><td>3</td><td>Open</td>")));
     EXPECT_EQ(store->statusText(), QStringLiteral("Copied A2:C4"));
-    EXPECT_EQ(store->editing().selectedCellValues(2, qty, 3, qty),
+    EXPECT_EQ(store->editing().selectedCellValues(ViewCell(2, qty), ViewCell(3, qty)),
         (QList<QStringList> { { QStringLiteral("3") }, { QStringLiteral("5") } }));
 }
 
@@ -72,27 +72,29 @@ TEST_F(CellReads, TheLoadedRowsAnswerFirstAndTheTableOtherwise)
     using Kind = CellEditing::TableDataWindowCellLookup::Kind;
     CellEditing& editing = store->editing();
     // Without loaded rows every read is the table's.
-    EXPECT_EQ(editing.tableDataWindowCellLookup(2, qty).kind, Kind::noWindow);
-    EXPECT_EQ(editing.rawValue(2, qty), QStringLiteral("=1+1"));
-    EXPECT_EQ(editing.displayValue(2, qty), QStringLiteral("2"));
-    EXPECT_EQ(editing.attachments(2, qty).size(), 1);
-    EXPECT_EQ(editing.selectedCellValues(2, qty, 2, qty), (QList<QStringList> { { QStringLiteral("=1+1") } }));
+    EXPECT_EQ(editing.tableDataWindowCellLookup(ViewCell(2, qty)).kind, Kind::noWindow);
+    EXPECT_EQ(editing.rawValue(ViewCell(2, qty)), QStringLiteral("=1+1"));
+    EXPECT_EQ(editing.displayValue(ViewCell(2, qty)), QStringLiteral("2"));
+    EXPECT_EQ(editing.attachments(ViewCell(2, qty)).size(), 1);
+    EXPECT_EQ(editing.selectedCellValues(ViewCell(2, qty), ViewCell(2, qty)),
+        (QList<QStringList> { { QStringLiteral("=1+1") } }));
 
     store->setActiveTableDataWindow(window);
-    EXPECT_EQ(editing.rawValue(1, qty), QStringLiteral("Qty")); // the header row is the table's
-    EXPECT_EQ(editing.rawValue(3, qty), QStringLiteral("window"));
-    EXPECT_EQ(editing.tableDataWindowCellLookup(2, qty).kind, Kind::empty);
-    EXPECT_EQ(editing.displayValue(2, qty), QString());
-    EXPECT_TRUE(editing.attachments(2, qty).isEmpty());
-    EXPECT_EQ(editing.rawValue(9, qty), QString()); // outside the loaded page
-    EXPECT_EQ(editing.rawValue(3, notes + 1), QStringLiteral("extra")); // a field the table lacks
-    EXPECT_EQ(editing.tableDataWindowCellLookup(3, notes + 2).kind, Kind::empty);
+    EXPECT_EQ(editing.rawValue(ViewCell(1, qty)), QStringLiteral("Qty")); // the header row is the table's
+    EXPECT_EQ(editing.rawValue(ViewCell(3, qty)), QStringLiteral("window"));
+    EXPECT_EQ(editing.tableDataWindowCellLookup(ViewCell(2, qty)).kind, Kind::empty);
+    EXPECT_EQ(editing.displayValue(ViewCell(2, qty)), QString());
+    EXPECT_TRUE(editing.attachments(ViewCell(2, qty)).isEmpty());
+    EXPECT_EQ(editing.rawValue(ViewCell(9, qty)), QString()); // outside the loaded page
+    EXPECT_EQ(editing.rawValue(ViewCell(3, notes + 1)), QStringLiteral("extra")); // a field the table lacks
+    EXPECT_EQ(editing.tableDataWindowCellLookup(ViewCell(3, notes + 2)).kind, Kind::empty);
     // Copy reads the table in memory, never the loaded rows.
-    EXPECT_EQ(editing.selectedCellValues(3, qty, 3, qty), (QList<QStringList> { { QStringLiteral("5") } }));
+    EXPECT_EQ(editing.selectedCellValues(ViewCell(3, qty), ViewCell(3, qty)),
+        (QList<QStringList> { { QStringLiteral("5") } }));
 
     window.tableID = QUuid::createUuid();
     store->setActiveTableDataWindow(window);
-    EXPECT_EQ(editing.rawValue(9, qty), QStringLiteral("sheet"));
+    EXPECT_EQ(editing.rawValue(ViewCell(9, qty)), QStringLiteral("sheet"));
 }
 
 } // namespace

@@ -176,7 +176,7 @@ TEST_F(RollupsOfOverlappingLinks, EveryRollupEqualsAWholeTableRecalculationAfter
     const QList<Case> cases { { 2, "20" }, { 3, "1" }, { 4, "70" }, { 5, "0" }, { 2, "-3" }, { 4, "" } };
     for (const Case& edit : cases) {
         SCOPED_TRACE(QStringLiteral("row %1 price '%2'").arg(edit.itemRow).arg(edit.price).toStdString());
-        store->editing().setCellValue(edit.price, edit.itemRow, 2);
+        store->editing().setCellValue(edit.price, ViewCell(edit.itemRow, 2));
         ASSERT_EQ(shown(itemsID, edit.itemRow, 2), edit.price);
         const SpreadsheetSheet whole = recalculatedWhole();
         for (qint64 row = 2; row <= 6; ++row) {

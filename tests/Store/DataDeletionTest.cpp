@@ -1,12 +1,15 @@
 // Deleting all data: every live store stopped and reset, unsaved edits not written, a failed
 // project deletion leaving the document; removing the data folders and the preferences, on
 // real folders and settings files in temporary folders.
+#include "CellRunFakes.h"
 #include "EventLoopWait.h"
 #include "SaveQueueFixture.h"
+#include "StoreFixture.h"
 
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Persistence/Sqlite/BusyRetryPolicy.h"
 #include "Persistence/Sqlite/SqliteConnection.h"
+#include "Store/CellRuns/StoreCellRuns.h"
 #include "Store/Core/DataDeletion.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Models/AIRunModel.h"
@@ -14,6 +17,7 @@
 #include "Store/Models/CheckURLRunModel.h"
 #include "Store/Models/CloudIdentityModel.h"
 #include "Store/Models/ProjectLibraryModel.h"
+#include "Store/Selection/StoreSelection.h"
 #include "Store/Services/AppDataRemoval.h"
 #include "Store/Services/AppDataRemovalError.h"
 #include "Store/Services/AutomationServices.h"
@@ -87,11 +91,14 @@ public:
     void shutdownWorker(std::function<void()> done) override
     {
         ++shutdowns;
+        if (onShutdown)
+            onShutdown();
         done();
     }
     void markModelUnloaded() override { unloaded = true; }
     bool installing = false;
     std::function<void()> installEnded;
+    std::function<void()> onShutdown;
     int cancels = 0;
     int refreshes = 0;
     int shutdowns = 0;
@@ -287,6 +294,67 @@ TEST_F(DataDeletionTest, NoCellOrAutomationRunStateOutlivesTheDeletion)
     EXPECT_FALSE(running->checkURLRun().checkURLRunProgress());
     EXPECT_FALSE(running->checkURLRun().isCheckURLRunActive());
     EXPECT_FALSE(running->automationRuntime().automationQueueProgress());
+    EXPECT_EQ(running->statusText(), QStringLiteral("Deleted Zavovoz data"));
+}
+
+TEST_F(DataDeletionTest, ARunningLocalAIRunIsCancelledAndEndsBeforeTheWorkerStopsAndNoRunStateSurvives)
+{
+    auto models = std::make_shared<RecordingModels>();
+    auto model = std::make_shared<ScriptedLocalAIModel>();
+    model->held = true;
+    StoreCellRuns* runs = nullptr;
+    auto running = StoreBuilder(*repository, identity)
+                       .modelInstaller(models)
+                       .cellRuns([&](StoreContext& context) {
+                           auto made = std::make_unique<StoreCellRuns>(
+                               context, StoreCellRuns::Overrides { {}, [model] { return model; } });
+                           runs = made.get();
+                           return made;
+                       })
+                       .build();
+    SpreadsheetSheet table = StoreFixture::typedTable(QStringLiteral("Notes"),
+        { { QStringLiteral("Text"), SheetColumnType::text }, { QStringLiteral("Summary"), SheetColumnType::text } });
+    for (qint64 row : { 2, 3 }) {
+        table.mutableCells().insert(CellAddress(row, 1), Cell::fromRawValue(QStringLiteral("note %1").arg(row)));
+        table.mutableCells().insert(
+            CellAddress(row, 2), Cell::fromRawValue(QStringLiteral("=AI.PROMPT(\"Sum up\", A%1)").arg(row)));
+    }
+    table.ensureStableIdentifiers();
+    const QUuid notes = repository->createProject(Workbook(1, QStringLiteral("Notes"), { table }, 0, {}, {}));
+    running->setWorkbook(repository->openProject(notes));
+    running->setActiveProjectID(notes);
+    running->setHasActiveDocument(true);
+    running->selection().selectCell(CellAddress(2, 2), CellAddress(3, 2));
+    runs->runLocalAIForSelection();
+    ASSERT_TRUE(waitUntil([&] { return model->requests().size() == 1; }));
+    ASSERT_TRUE(running->aiRun().aiRunProgress());
+    // What the automations of the project left while they ran.
+    const QUuid automation = QUuid::createUuid();
+    const QDateTime ran = QDateTime::currentDateTimeUtc();
+    AutomationRuntimeModel& runtime = running->automationRuntime();
+    runtime.setAutomationButtonRunStates(
+        { { AutomationButtonRunKey { table.id(), table.recordIDs().first(), table.fieldIDs().first() },
+            AutomationButtonRunState::running } });
+    runtime.setRunningAutomationRunCounts({ { automation, 2 } });
+    runtime.setLatestAutomationRunDates({ { automation, ran } });
+    runtime.setAutomationRunHistorySeenDates({ { automation, ran } });
+
+    bool runGoingAtShutdown = true;
+    models->onShutdown = [&] { runGoingAtShutdown = runs->isLocalAIRunning(); };
+    bool finished = false;
+    EXPECT_FALSE(deleteAll(*running, finished));
+    ASSERT_TRUE(finished);
+    EXPECT_EQ(models->shutdowns, 1);
+    EXPECT_FALSE(runGoingAtShutdown);
+    // The run asked for nothing after its cancelled request.
+    EXPECT_EQ(model->requests().size(), 1);
+    EXPECT_FALSE(running->aiRun().aiRunProgress());
+    EXPECT_FALSE(running->aiRun().isLocalAIRunActive());
+    EXPECT_TRUE(running->aiRun().aiCellRunStatesByCell().isEmpty());
+    EXPECT_TRUE(runtime.automationButtonRunStates().isEmpty());
+    EXPECT_TRUE(runtime.runningAutomationRunCounts().isEmpty());
+    EXPECT_TRUE(runtime.latestAutomationRunDates().isEmpty());
+    EXPECT_TRUE(runtime.automationRunHistorySeenDates().isEmpty());
     EXPECT_EQ(running->statusText(), QStringLiteral("Deleted Zavovoz data"));
 }
 

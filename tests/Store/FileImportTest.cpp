@@ -277,7 +277,7 @@ TEST_F(FileImportTest, AQuitDuringAnImportAnswersOnceTheProjectIsWrittenAndListe
 TEST_F(FileImportTest, ImportedTablesJoinTheProjectUnderFreeNames)
 {
     const QUuid id = openProjectOfTables({ QStringLiteral("Sales"), QStringLiteral("Table") });
-    store->editing().setCellValue(QStringLiteral("Lamp"), 2, 1);
+    store->editing().setCellValue(QStringLiteral("Lamp"), ViewCell(2, 1));
     ASSERT_FALSE(store->undoStack().isEmpty());
     store->setSelectedCell(CellAddress(4, 2));
 

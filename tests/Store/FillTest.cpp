@@ -13,7 +13,7 @@ protected:
     void nameRows(qint64 first, qint64 last)
     {
         for (qint64 row = first; row <= last; ++row)
-            store->editing().setCellValue(QStringLiteral("r%1").arg(row), row, name);
+            store->editing().setCellValue(QStringLiteral("r%1").arg(row), ViewCell(row, name));
     }
 };
 
@@ -40,11 +40,11 @@ TEST_F(Fill, ABlockRepeatsDownAndUpWithItsReferencesShifted)
         store = builder().autosave(StoreBuilder::Autosave::longWaits).clipboard(clipboard).build();
         openProject();
         nameRows(5, 9);
-        store->editing().setCellValue(QStringLiteral("a"), c.top, notes);
-        store->editing().setCellValue(QStringLiteral("=B%1*2").arg(c.bottom), c.bottom, notes);
+        store->editing().setCellValue(QStringLiteral("a"), ViewCell(c.top, notes));
+        store->editing().setCellValue(QStringLiteral("=B%1*2").arg(c.bottom), ViewCell(c.bottom, notes));
         const qsizetype steps = store->undoStack().size();
 
-        store->editing().fill(c.bottom, notes, c.top, notes, c.target);
+        store->editing().fill(ViewCell(c.bottom, notes), ViewCell(c.top, notes), ViewRow(c.target));
 
         EXPECT_EQ(store->statusText(), c.status);
         EXPECT_EQ(store->selectedRange(), c.selected);
@@ -68,8 +68,8 @@ TEST_F(Fill, PlainTextsOfSeveralRowsAreFilledAndSaved)
 {
     openProject();
     for (qint64 row = 5; row <= 7; ++row)
-        store->editing().setCellValue(QStringLiteral("n"), row, notes);
-    store->editing().fill(2, name, 3, qty, 6);
+        store->editing().setCellValue(QStringLiteral("n"), ViewCell(row, notes));
+    store->editing().fill(ViewCell(2, name), ViewCell(3, qty), ViewRow(6));
     ASSERT_TRUE(waitForBulkEdits());
     save();
     const SpreadsheetSheet file = stored();
@@ -89,7 +89,7 @@ TEST_F(Fill, AFillFromA1NeverMakesAHeaderRow)
     table.mutableCells().insert(CellAddress(1, 1), Cell::fromRawValue(QStringLiteral("1")));
     table.mutableCells().insert(CellAddress(2, 1), Cell::fromRawValue(QStringLiteral("2")));
     store->setWorkbook(Workbook(1, QStringLiteral("Loose"), { table }, 0, {}, {}));
-    store->editing().fill(1, 1, 2, 1, 3);
+    store->editing().fill(ViewCell(1, 1), ViewCell(2, 1), ViewRow(3));
     EXPECT_FALSE(items().usesHeaderRow());
     EXPECT_EQ(items().rawValue(1, 1), QStringLiteral("1"));
     EXPECT_EQ(items().rawValue(3, 1), QStringLiteral("1"));
@@ -99,7 +99,7 @@ TEST_F(Fill, AFillFromA1NeverMakesAHeaderRow)
 TEST_F(Fill, ATargetInsideTheBlockChangesNothing)
 {
     openProject();
-    store->editing().fill(2, name, 4, name, 3);
+    store->editing().fill(ViewCell(2, name), ViewCell(4, name), ViewRow(3));
     EXPECT_TRUE(store->undoStack().isEmpty());
     EXPECT_EQ(store->statusText(), QStringLiteral("Opened"));
 }
@@ -107,8 +107,8 @@ TEST_F(Fill, ATargetInsideTheBlockChangesNothing)
 TEST_F(Fill, AFilledPromptStartsALocalAIRun)
 {
     openProject();
-    store->editing().setCellValue(QStringLiteral("=AI.PROMPT(\"Sum up\", A2)"), 2, notes);
-    store->editing().fill(2, notes, 2, notes, 4);
+    store->editing().setCellValue(QStringLiteral("=AI.PROMPT(\"Sum up\", A2)"), ViewCell(2, notes));
+    store->editing().fill(ViewCell(2, notes), ViewCell(2, notes), ViewRow(4));
     EXPECT_EQ(items().rawValue(4, notes), QStringLiteral("=AI.PROMPT(\"Sum up\", A4)"));
     EXPECT_EQ(store->statusText(), QStringLiteral("Set up Local AI to run this cell"));
 }
@@ -119,9 +119,10 @@ TEST_F(Fill, DoubleClickReachesTheLastNeighbourRowWithData)
     table.mutableCells().insert(CellAddress(9, name), Cell::fromRawValue(QStringLiteral("gap above")));
     store->setWorkbook(Workbook(1, QStringLiteral("Loose"), { table }, 0, {}, {}));
     CellEditing& editing = store->editing();
-    EXPECT_EQ(editing.fillDownTargetRow(2, qty, 2, qty), 9); // the left neighbour, past its gap
-    EXPECT_EQ(editing.fillDownTargetRow(2, name, 2, name), 3); // only the right one
-    EXPECT_EQ(editing.fillDownTargetRow(2, notes, 2, notes), std::nullopt);
+    EXPECT_EQ(
+        editing.fillDownTargetRow(ViewCell(2, qty), ViewCell(2, qty)), ViewRow(9)); // the left neighbour, past its gap
+    EXPECT_EQ(editing.fillDownTargetRow(ViewCell(2, name), ViewCell(2, name)), ViewRow(3)); // only the right one
+    EXPECT_EQ(editing.fillDownTargetRow(ViewCell(2, notes), ViewCell(2, notes)), std::nullopt);
 }
 
 TEST_F(Fill, DoubleClickOverLoadedRowsGoesToTheLastRecord)
@@ -129,7 +130,7 @@ TEST_F(Fill, DoubleClickOverLoadedRowsGoesToTheLastRecord)
     openProject();
     ASSERT_TRUE(waitUntil([&] { return store->activeTableDataWindow().has_value(); }, 30000));
     const qint64 total = store->activeTableDataWindow()->totalRowCount;
-    EXPECT_EQ(store->editing().fillDownTargetRow(2, qty, 2, qty), total + 1);
+    EXPECT_EQ(store->editing().fillDownTargetRow(ViewCell(2, qty), ViewCell(2, qty)), ViewRow(total + 1));
 }
 
 } // namespace

@@ -99,7 +99,7 @@ TEST_F(GoogleSheetImportTest, ASheetWithLinksBecomesALocalProjectOpenedWithItsLi
     const std::shared_ptr<bool> ended = start(sheetLink, failure);
     EXPECT_TRUE(store->projectLibrary().isGoogleSheetImporting());
     ASSERT_TRUE(server.waitForRequests(1));
-    store->editing().setCellValue(QStringLiteral("Lamp"), 2, 1);
+    store->editing().setCellValue(QStringLiteral("Lamp"), ViewCell(2, 1));
     ASSERT_TRUE(waitUntil([&] { return *ended; }));
     ASSERT_FALSE(failure);
     EXPECT_FALSE(store->projectLibrary().isGoogleSheetImporting());

@@ -35,7 +35,7 @@ TEST_F(Paste, ARowFollowsEachFieldsRulesAndReportsWhatItSkipped)
         SCOPED_TRACE(c.what);
         store = builder().autosave(StoreBuilder::Autosave::longWaits).clipboard(clipboard).build();
         openProject();
-        store->editing().paste({ c.row }, 3, c.column);
+        store->editing().paste({ c.row }, ViewCell(3, c.column));
 
         EXPECT_EQ(store->statusText(), c.status);
         EXPECT_EQ(store->undoStack().size(), c.undoSteps);
@@ -54,7 +54,7 @@ TEST_F(Paste, ARowFollowsEachFieldsRulesAndReportsWhatItSkipped)
 TEST_F(Paste, FileCellsAloneAreReportedAndNothingChanges)
 {
     openProject();
-    store->editing().paste({ { "a.pdf" } }, 2, files);
+    store->editing().paste({ { "a.pdf" } }, ViewCell(2, files));
     EXPECT_EQ(store->statusText(), QStringLiteral("Skipped 1 file field — attach files with the picker"));
     EXPECT_TRUE(store->undoStack().isEmpty());
     EXPECT_FALSE(store->isDirty());
@@ -63,7 +63,7 @@ TEST_F(Paste, FileCellsAloneAreReportedAndNothingChanges)
 TEST_F(Paste, NewSelectLabelsBecomeOptionsSavedWithTheField)
 {
     openProject();
-    store->editing().paste({ { "DONE" }, { "Blocked" } }, 4, status);
+    store->editing().paste({ { "DONE" }, { "Blocked" } }, ViewCell(4, status));
     save();
     EXPECT_EQ(items().rawValue(4, status), QStringLiteral("Done"));
     const SpreadsheetSheet file = stored();
@@ -79,7 +79,7 @@ TEST_F(Paste, OneValueFillsTheRecordCellsOfASelection)
     // The header cells of the selection and the cells past the last record are left out.
     const qint64 last = items().rowCountHint();
     // Two rows of cells: the table edit road takes them (false) and the engine writes them.
-    store->editing().pasteValueIntoSelection(3, qty, 1, name, QStringLiteral("7"));
+    store->editing().pasteValueIntoSelection(ViewCell(3, qty), ViewCell(1, name), QStringLiteral("7"));
     ASSERT_TRUE(waitForBulkEdits());
     EXPECT_EQ(store->statusText(), QStringLiteral("Pasted 4 cells"));
     EXPECT_EQ(items().rawValue(1, name), QStringLiteral("Name"));
@@ -87,7 +87,8 @@ TEST_F(Paste, OneValueFillsTheRecordCellsOfASelection)
     EXPECT_EQ(items().rawValue(3, qty), QStringLiteral("7"));
     ASSERT_EQ(store->undoStack().size(), 1);
     EXPECT_EQ(store->undoStack().last().actionName, QStringLiteral("Paste"));
-    EXPECT_FALSE(store->editing().pasteValueIntoSelection(last + 1, name, last + 3, name, QStringLiteral("x")));
+    EXPECT_FALSE(store->editing().pasteValueIntoSelection(
+        ViewCell(last + 1, name), ViewCell(last + 3, name), QStringLiteral("x")));
     EXPECT_EQ(items().rowCountHint(), last);
     save();
     EXPECT_EQ(stored().rawValue(3, qty), QStringLiteral("7"));
@@ -106,9 +107,9 @@ TEST_F(Paste, SeveralRowsAtA1MakeAHeaderRowAndOneRowDoesNot)
         return table;
     }();
     store->setWorkbook(Workbook(1, QStringLiteral("Loose"), { plain }, 0, {}, {}));
-    store->editing().paste({ { "a", "b" } }, 1, 1);
+    store->editing().paste({ { "a", "b" } }, ViewCell(1, 1));
     EXPECT_FALSE(items().usesHeaderRow());
-    store->editing().paste({ { "Name", "Qty" }, { "Pen", "3" } }, 1, 1);
+    store->editing().paste({ { "Name", "Qty" }, { "Pen", "3" } }, ViewCell(1, 1));
     EXPECT_TRUE(items().usesHeaderRow());
     EXPECT_EQ(store->statusText(), QStringLiteral("Pasted 2 rows"));
 }
@@ -117,7 +118,7 @@ TEST_F(Paste, RowsBelowTheLastRecordGrowTheTable)
 {
     openProject();
     const qint64 rows = items().rowCountHint();
-    store->editing().paste({ { "far" } }, rows + 3, name);
+    store->editing().paste({ { "far" } }, ViewCell(rows + 3, name));
     EXPECT_EQ(items().rowCountHint(), rows + 23);
     EXPECT_EQ(items().recordIDs().size(), rows + 22);
     save();
@@ -127,9 +128,9 @@ TEST_F(Paste, RowsBelowTheLastRecordGrowTheTable)
 TEST_F(Paste, LinkTextsLinkRecordsAndBlankOnesClearTheLinks)
 {
     openProject();
-    store->editing().setCellValue(QStringLiteral("Ana"), 3, owner);
-    store->editing().paste({ { "Lid", "2", "", "", "bo, Cy" } }, 2, name);
-    store->editing().paste({ { "" } }, 3, owner);
+    store->editing().setCellValue(QStringLiteral("Ana"), ViewCell(3, owner));
+    store->editing().paste({ { "Lid", "2", "", "", "bo, Cy" } }, ViewCell(2, name));
+    store->editing().paste({ { "" } }, ViewCell(3, owner));
 
     EXPECT_EQ(items().displayValue(2, owner), QStringLiteral("Bo, Cy"));
     EXPECT_EQ(items().displayValue(3, owner), QString());
@@ -157,9 +158,11 @@ TEST_F(Paste, ClipboardTextGoesWhereItsShapeSays)
         CellAddress to;
         QList<std::pair<CellAddress, QString>> expected;
     } cases[] = {
-        { "one line keeps its commas", QStringLiteral("Hello, world"), CellAddress(2, notes), CellAddress(2, notes),
-            { { CellAddress(2, notes), QStringLiteral("Hello, world") } } },
-        { "one value over a range", QStringLiteral("x,y"), CellAddress(2, notes), CellAddress(3, notes),
+        { "one line is split at its comma", QStringLiteral("Lid, 9"), CellAddress(2, name), CellAddress(2, name),
+            { { CellAddress(2, name), QStringLiteral("Lid") }, { CellAddress(2, qty), QStringLiteral("9") } } },
+        { "quotes keep a comma in one field", QStringLiteral("\"Hello, world\""), CellAddress(2, notes),
+            CellAddress(2, notes), { { CellAddress(2, notes), QStringLiteral("Hello, world") } } },
+        { "one value over a range", QStringLiteral("\"x,y\""), CellAddress(2, notes), CellAddress(3, notes),
             { { CellAddress(2, notes), QStringLiteral("x,y") }, { CellAddress(3, notes), QStringLiteral("x,y") } } },
         { "lines are split at their delimiter", QStringLiteral("a;b\nc;d"), CellAddress(2, name), CellAddress(2, name),
             { { CellAddress(2, name), QStringLiteral("a") }, { CellAddress(3, name), QStringLiteral("c") },

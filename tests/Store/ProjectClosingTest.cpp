@@ -7,6 +7,7 @@
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Persistence/Sqlite/BusyRetryPolicy.h"
 #include "Persistence/Sqlite/SqliteConnection.h"
+#include "Persistence/Sqlite/SqliteRow.h"
 #include "Store/Cloud/CloudBridge.h"
 #include "Store/Core/DocumentClosing.h"
 #include "Store/Core/SpreadsheetStore.h"
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <QPromise>
 #include <QStringList>
 
@@ -290,6 +292,38 @@ TEST_F(ProjectClosingTest, DeletingTheOpenProjectEndsItsSavesAndSaysSo)
     EXPECT_EQ(writer->calls.size(), 1); // the queued save never ran
     EXPECT_EQ(store->statusText(), QStringLiteral("Deleted project"));
     EXPECT_EQ(store->workbook().name(), QStringLiteral("Untitled"));
+}
+
+TEST_F(ProjectClosingTest, ADeletedProjectsWindowsLetItGoAndItsFolderGoesAfterTheWriteInFlight)
+{
+    const QString projectFolder = QFileInfo(repository->projectLocation(projectID).dbPath).absolutePath();
+    edit(2, QStringLiteral("a"));
+    store->requestLocalSave(autosave());
+    ASSERT_TRUE(writes(1));
+
+    // Another window deletes the project from its start screen while this one holds it.
+    auto other = StoreBuilder(*repository, identity).build();
+    other->deleteProject(libraryItem(projectID));
+    EXPECT_EQ(other->statusText(), QStringLiteral("Deleted project"));
+    for (SpreadsheetStore* window : { store.get(), other.get() })
+        EXPECT_FALSE(libraryLists(*window, projectID));
+    EXPECT_FALSE(store->hasActiveDocument());
+    EXPECT_EQ(store->statusText(), QStringLiteral("Deleted project"));
+    // The library keeps the row, marked deleted.
+    const std::optional<qint64> deletedAt = repository->readLibrary([&](SqliteConnection& library) {
+        std::optional<qint64> found;
+        library.queryFirst(QStringLiteral("SELECT deleted_at FROM projects WHERE id = ?"),
+            { SqlValue::uuid(projectID) }, [&](const SqliteRow& row) { found = row.integer(0); });
+        return found;
+    });
+    EXPECT_GT(deletedAt.value_or(0), 0);
+
+    // The files stay while the write handed over still runs, and go once it has ended.
+    runEventLoop(50);
+    EXPECT_TRUE(QFileInfo::exists(projectFolder));
+    writer->succeed();
+    EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(projectFolder); }));
+    EXPECT_TRUE(QFileInfo::exists(repository->projectsDirectory()));
 }
 
 TEST_F(ProjectClosingTest, AFailedDeletionKeepsTheQueuedEdits)

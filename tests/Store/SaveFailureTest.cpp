@@ -115,12 +115,12 @@ TEST_F(SavesThatFail, AStructuralDeleteWhoseSaveFailsKeepsTheOpenEditsInsteadOfR
         // An edit with a step of its own would end the redo steps.
         UndoRecording typing = UndoRecording::record;
     } cases[] = {
-        { "a row delete from a link target", {}, [this] { store->structure().deleteRows({ 3 }); }, 2 },
+        { "a row delete from a link target", {}, [this] { store->structure().deleteRows({ TableRow(3) }); }, 2 },
         { "a column delete of the field a link shows", {}, [this] { store->structure().deleteColumn(2); },
             std::nullopt },
         { "a redo of a row delete",
             [this] {
-                store->structure().deleteRows({ 3 });
+                store->structure().deleteRows({ TableRow(3) });
                 ASSERT_TRUE(waitUntil([&] { return settled(); }, 30000));
                 ASSERT_FALSE(store->undoStack().isEmpty()) << store->statusText().toStdString();
                 const SheetCommand step = store->undoStack().last();
@@ -139,7 +139,7 @@ TEST_F(SavesThatFail, AStructuralDeleteWhoseSaveFailsKeepsTheOpenEditsInsteadOfR
         open();
         if (c.before)
             c.before();
-        store->editing().setCellValue(QStringLiteral("Edited"), 401, 1, c.typing); // item 400
+        store->editing().setCellValue(QStringLiteral("Edited"), ViewCell(401, 1), c.typing); // item 400
         breakSaves();
         c.act();
         ASSERT_TRUE(waitUntil([&] { return settled(); }, 30000));
@@ -190,20 +190,20 @@ TEST_F(SavesThatFail, AProjectWhoseFileOrFolderWentWhileOpenIsWrittenAnewByItsNe
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         open();
-        store->editing().setCellValue(QStringLiteral("Before"), 2, 1);
+        store->editing().setCellValue(QStringLiteral("Before"), ViewCell(2, 1));
         save();
         const QList<WorkbookRecordLink> links = store->workbook().recordLinks();
         ASSERT_EQ(links.size(), 2);
 
         c.remove(databasePath());
-        store->editing().setCellValue(QStringLiteral("Edited"), 401, 1);
+        store->editing().setCellValue(QStringLiteral("Edited"), ViewCell(401, 1));
         save();
         EXPECT_EQ(store->alertMessage(), std::nullopt);
         EXPECT_EQ(store->statusText(), QStringLiteral("Saved ") + store->workbook().name());
         EXPECT_FALSE(store->isDirty());
 
         // A later edit reaches the new file through the connection opened on it.
-        store->editing().setCellValue(QStringLiteral("Later"), 3, 1);
+        store->editing().setCellValue(QStringLiteral("Later"), ViewCell(3, 1));
         save();
         const Workbook file = reopened();
         EXPECT_EQ(itemName(file, item(1)), QStringLiteral("Before"));

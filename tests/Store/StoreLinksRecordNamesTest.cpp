@@ -97,19 +97,19 @@ TEST_F(StoreLinksRecordNames, PickerListsEveryNamedRecordInOrderWithItsRow)
         { tables.bo, QStringLiteral("Bo"), QStringLiteral("People row 3"), false },
         { tables.cy, QStringLiteral("Cy"), QStringLiteral("People row 4"), false },
     };
-    EXPECT_EQ(store->links().linkedRecordCandidates(2, Tables::owners), expected);
+    EXPECT_EQ(store->links().linkedRecordCandidates(TableCell(TableRow(2), Tables::owners)), expected);
     // A display field the target table no longer holds names records by its first column.
     Workbook moved = store->workbook();
     moved.mutableSheets()[0].mutableFieldOptions()[Tables::owners].linkedRecord->displayFieldID = QUuid::createUuid();
     store->setWorkbook(moved);
-    EXPECT_EQ(store->links().linkedRecordCandidates(2, Tables::owners), expected);
+    EXPECT_EQ(store->links().linkedRecordCandidates(TableCell(TableRow(2), Tables::owners)), expected);
     // No candidates for the header row or a column that is no link.
-    EXPECT_TRUE(store->links().linkedRecordCandidates(1, Tables::owners).isEmpty());
-    EXPECT_TRUE(store->links().linkedRecordCandidates(2, Tables::projectName).isEmpty());
+    EXPECT_TRUE(store->links().linkedRecordCandidates(TableCell(TableRow(1), Tables::owners)).isEmpty());
+    EXPECT_TRUE(store->links().linkedRecordCandidates(TableCell(TableRow(2), Tables::projectName)).isEmpty());
     EXPECT_EQ(store->links().linkedTableName(Tables::owners), QStringLiteral("People"));
     EXPECT_EQ(store->links().linkedTableName(Tables::projectName), QStringLiteral("records"));
     EXPECT_TRUE(store->links().linkedFieldAllowsMultiple(Tables::projectName));
-    EXPECT_TRUE(store->links().linkedRecordIDs(1, Tables::owners).isEmpty());
+    EXPECT_TRUE(store->links().linkedRecordIDs(TableCell(TableRow(1), Tables::owners)).isEmpty());
 }
 
 TEST_F(StoreLinksRecordNames, PickerTicksAndUnticksWithTheirUndoStepsAndStatus)
@@ -133,11 +133,11 @@ TEST_F(StoreLinksRecordNames, PickerTicksAndUnticksWithTheirUndoStepsAndStatus)
     qsizetype undoSteps = 0;
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
-        ASSERT_TRUE(store->links().setLinkedRecords(step.ids, 2, Tables::owners));
+        ASSERT_TRUE(store->links().setLinkedRecords(step.ids, TableCell(TableRow(2), Tables::owners)));
         EXPECT_EQ(store->statusText(), step.status);
         EXPECT_EQ(lastUndoName(), step.undo);
         EXPECT_EQ(store->undoStack().size(), ++undoSteps);
-        EXPECT_EQ(store->links().linkedRecordIDs(2, Tables::owners), step.ids);
+        EXPECT_EQ(store->links().linkedRecordIDs(TableCell(TableRow(2), Tables::owners)), step.ids);
         EXPECT_EQ(Tables::text(store->workbook(), tables.projects.id(), tables.apollo, Tables::owners), step.shown);
         EXPECT_EQ(
             Tables::text(store->workbook(), tables.people.id(), tables.bo, Tables::personProjects), step.boProjects);
@@ -149,8 +149,8 @@ TEST_F(StoreLinksRecordNames, PickerTicksAndUnticksWithTheirUndoStepsAndStatus)
     EXPECT_EQ(storedLinks(tables.apollo, tables.ownersField), QList<QUuid> { tables.bo });
 
     // No project, a position without a link field: the request is not taken.
-    EXPECT_FALSE(store->links().setLinkedRecords({ tables.ana }, 2, Tables::projectName));
-    EXPECT_FALSE(store->links().setLinkedRecords({ tables.ana }, 1, Tables::owners));
+    EXPECT_FALSE(store->links().setLinkedRecords({ tables.ana }, TableCell(TableRow(2), Tables::projectName)));
+    EXPECT_FALSE(store->links().setLinkedRecords({ tables.ana }, TableCell(TableRow(1), Tables::owners)));
     save();
     const Workbook stored = reopened();
     EXPECT_EQ(Tables::text(stored, tables.projects.id(), tables.apollo, Tables::owners), QStringLiteral("Bo"));
@@ -197,7 +197,7 @@ TEST_F(StoreLinksRecordNames, TypedNamesLinkExistingRecordsAndMakeExactlyTheMiss
         const QUuid field = *active.fieldID(c.column);
         const QUuid target = active.fieldOptions().value(c.column).linkedRecord->targetTableID.value();
 
-        store->editing().setCellValue(c.typed, c.row, c.column);
+        store->editing().setCellValue(c.typed, ViewCell(c.row, c.column));
 
         EXPECT_EQ(store->statusText(), c.status);
         EXPECT_EQ(lastUndoName(), c.undo);
@@ -226,13 +226,14 @@ TEST_F(StoreLinksRecordNames, NamesMatchEveryRecordOfALargeTargetTable)
     const QUuid person1100 = *people.recordID(1100);
     open(workbook);
 
-    store->editing().setCellValue(QStringLiteral("person 1100, Nova"), 2, Tables::owners);
-    const QUuid nova = store->links().linkedRecordIDs(2, Tables::owners).value(1);
+    store->editing().setCellValue(QStringLiteral("person 1100, Nova"), ViewCell(2, Tables::owners));
+    const QUuid nova = store->links().linkedRecordIDs(TableCell(TableRow(2), Tables::owners)).value(1);
     ASSERT_FALSE(nova.isNull());
-    EXPECT_EQ(store->links().linkedRecordIDs(2, Tables::owners).first(), person1100);
+    EXPECT_EQ(store->links().linkedRecordIDs(TableCell(TableRow(2), Tables::owners)).first(), person1100);
     // The record made for Nova is found by the next commit, which makes none.
-    store->editing().setCellValue(QStringLiteral("NOVA, Person 1100"), 3, Tables::owners);
-    EXPECT_EQ(store->links().linkedRecordIDs(3, Tables::owners), (QList<QUuid> { nova, person1100 }));
+    store->editing().setCellValue(QStringLiteral("NOVA, Person 1100"), ViewCell(3, Tables::owners));
+    EXPECT_EQ(
+        store->links().linkedRecordIDs(TableCell(TableRow(3), Tables::owners)), (QList<QUuid> { nova, person1100 }));
 
     // A name given to a record by an ordinary edit is matched from then on.
     Workbook renamed = store->workbook();
@@ -257,14 +258,16 @@ TEST_F(StoreLinksRecordNames, PastedNamesLinkOneCellAtOnceAndSeveralThroughTheEn
 {
     open(tables.workbook());
     const SpreadsheetSheet before = store->workbook().activeSheet();
-    store->links().applyLinkedRecordText({ { CellAddress(2, Tables::owners), QStringLiteral("cy, Gamma") } }, before);
+    store->links().applyLinkedRecordText(
+        { { TableCell::inTable(CellAddress(2, Tables::owners)), QStringLiteral("cy, Gamma") } }, before);
     EXPECT_EQ(store->statusText(), QStringLiteral("Linked 1 record"));
     EXPECT_EQ(lastUndoName(), QStringLiteral("Link Records"));
 
     // Two cells that both name a new record make it once; an entry on a text column is dropped.
-    store->links().applyLinkedRecordText({ { CellAddress(2, Tables::owners), QStringLiteral("Delta") },
-                                             { CellAddress(3, Tables::projectName), QStringLiteral("Delta") },
-                                             { CellAddress(3, Tables::owners), QStringLiteral("delta, gamma") } },
+    store->links().applyLinkedRecordText(
+        { { TableCell::inTable(CellAddress(2, Tables::owners)), QStringLiteral("Delta") },
+            { TableCell::inTable(CellAddress(3, Tables::projectName)), QStringLiteral("Delta") },
+            { TableCell::inTable(CellAddress(3, Tables::owners)), QStringLiteral("delta, gamma") } },
         store->workbook().activeSheet());
     ASSERT_TRUE(waitUntil(
         [&] { return !store->gridSession().bulkTableEditState() && !store->localSaveQueue().isDraining(); }, 30000));

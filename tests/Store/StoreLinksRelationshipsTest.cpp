@@ -262,7 +262,7 @@ TEST_F(StoreLinksRelationships, TypedLinksKeepBothSidesInStepThroughUndoAndRedoA
     const QStringList cleared = { QString(), QString(), QString(), QString() };
     expectOwnerCells(projectID, before);
 
-    store->editing().setCellValue(QStringLiteral("Bo, Cy"), 2, Tables::owners);
+    store->editing().setCellValue(QStringLiteral("Bo, Cy"), ViewCell(2, Tables::owners));
     EXPECT_EQ(store->statusText(), QStringLiteral("Updated linked records"));
     ASSERT_EQ(store->undoStack().size(), 1);
     EXPECT_EQ(store->undoStack().last().actionName, QStringLiteral("Link Records"));
@@ -278,7 +278,7 @@ TEST_F(StoreLinksRelationships, TypedLinksKeepBothSidesInStepThroughUndoAndRedoA
     redo();
     expectOwnerCells(projectID, after);
 
-    store->editing().setCellValue(QString(), 2, Tables::owners);
+    store->editing().setCellValue(QString(), ViewCell(2, Tables::owners));
     EXPECT_EQ(store->statusText(), QStringLiteral("Cleared linked records"));
     EXPECT_EQ(store->undoStack().last().actionName, QStringLiteral("Clear Links"));
     expectOwnerCells(projectID, cleared);
@@ -293,7 +293,7 @@ TEST_F(StoreLinksRelationships, EditingTheInverseSideRewritesTheOtherEnd)
     workbook.setActiveSheetIndex(1); // People
     store->setWorkbook(workbook);
     // Bo's Projects are the inverse of Owners: Apollo gains Bo as an owner, after Ana.
-    store->editing().setCellValue(QStringLiteral("apollo, Zephyr"), 3, Tables::personProjects);
+    store->editing().setCellValue(QStringLiteral("apollo, Zephyr"), ViewCell(3, Tables::personProjects));
     EXPECT_EQ(store->statusText(), QStringLiteral("Updated linked records"));
     for (const Workbook& shown : { store->workbook(), reopened(projectID) }) {
         EXPECT_EQ(Tables::text(shown, tables.projects.id(), tables.apollo, Tables::owners), QStringLiteral("Ana, Bo"));
@@ -306,7 +306,7 @@ TEST_F(StoreLinksRelationships, EditingTheInverseSideRewritesTheOtherEnd)
 TEST_F(StoreLinksRelationships, ClearingLinkListsGoesThroughTheTableEditEngine)
 {
     const QUuid projectID = openLibraryProject();
-    store->editing().setCellValue(QStringLiteral("Bo"), 3, Tables::owners);
+    store->editing().setCellValue(QStringLiteral("Bo"), ViewCell(3, Tables::owners));
     store->links().clearLinkedRecords({ { tables.apollo, tables.ownersField }, { tables.ana, tables.teamField } });
     ASSERT_TRUE(waitUntil([&] { return store->statusText() == QStringLiteral("Cleared linked records"); }, 30000));
     for (const Workbook& shown : { store->workbook(), reopened(projectID) }) {

@@ -42,7 +42,7 @@ protected:
     void typeColumn(qint64 column, const QStringList& texts)
     {
         for (qsizetype i = 0; i < texts.size(); ++i)
-            store->editing().setCellValue(texts.at(i), i + 2, column);
+            store->editing().setCellValue(texts.at(i), ViewCell(i + 2, column));
         store->clearUndoHistory();
         passes.clear();
     }

@@ -101,7 +101,7 @@ TEST_F(StoreRecordsForm, FieldsFollowTheColumnsWithANameOrData)
     EXPECT_EQ(fields.at(1).type, SheetColumnType::singleSelect);
 
     // The placeholder column is listed once it holds a value.
-    store->editing().setCellValue(QStringLiteral("x"), 4, 8);
+    store->editing().setCellValue(QStringLiteral("x"), ViewCell(4, 8));
     EXPECT_EQ(records().recordViewFields(recordAt(3)).size(), 8);
     EXPECT_TRUE(records().recordViewFields(QUuid::createUuid()).isEmpty());
 
@@ -140,8 +140,8 @@ TEST_F(StoreRecordsForm, CreatingFillsTheFirstEmptyRowOfTheWholeTable)
     EXPECT_TRUE(store->undoStack().isEmpty());
 
     // An emptied row between records is taken first.
-    store->editing().setCellValue(QString(), 3, name);
-    store->editing().setCellValue(QString(), 3, group);
+    store->editing().setCellValue(QString(), ViewCell(3, name));
+    store->editing().setCellValue(QString(), ViewCell(3, group));
     values.texts = { { fieldOf(name), QStringLiteral("Mug") } };
     const RecordWriteResult reused = records().createRecord(values, QStringLiteral("Added record"));
     EXPECT_EQ(reused.recordID, std::optional(recordAt(3)));

@@ -55,15 +55,15 @@ TEST_F(StoreRecordsSelects, ReadsNameSelectCellsTheirOptionsAndTheSetup)
     for (const Case& c : { Case { 1, group, false }, Case { 2, group, true }, Case { 9, tags, true },
              Case { 2, name, false }, Case { 2, 8, false } }) {
         SCOPED_TRACE(QStringLiteral("%1,%2").arg(c.row).arg(c.column).toStdString());
-        EXPECT_EQ(records().isSelectCell(c.row, c.column), c.select);
+        EXPECT_EQ(records().isSelectCell(TableCell(TableRow(c.row), c.column)), c.select);
     }
     EXPECT_EQ(records().selectOptions(tags),
         (QList<SelectOption> { SelectOption(red.id, QStringLiteral("Red Dark"), SelectOptionColorID::coral), blue }));
     EXPECT_EQ(table().fieldOptions().value(tags), messy); // reading changes nothing
     // Against the stored options as they are: "Red" names no option, "Dark" neither.
-    EXPECT_EQ(records().selectedOptionIDs(2, tags), QList<QUuid> { blue.id });
-    EXPECT_TRUE(records().selectedOptionIDs(1, tags).isEmpty());
-    EXPECT_TRUE(records().selectedOptionIDs(2, name).isEmpty());
+    EXPECT_EQ(records().selectedOptionIDs(TableCell(TableRow(2), tags)), QList<QUuid> { blue.id });
+    EXPECT_TRUE(records().selectedOptionIDs(TableCell(TableRow(1), tags)).isEmpty());
+    EXPECT_TRUE(records().selectedOptionIDs(TableCell(TableRow(2), name)).isEmpty());
 
     const SelectFieldSetup setup = records().selectFieldSetup(tags);
     EXPECT_EQ(setup.fieldName, QStringLiteral("Tags"));
@@ -78,7 +78,7 @@ TEST_F(StoreRecordsSelects, ReadsNameSelectCellsTheirOptionsAndTheSetup)
     SpreadsheetSheet plain = table();
     plain.setUsesHeaderRow(false);
     show(plain);
-    EXPECT_TRUE(records().isSelectCell(1, group));
+    EXPECT_TRUE(records().isSelectCell(TableCell(TableRow(1), group)));
 }
 
 TEST_F(StoreRecordsSelects, PickerCommitRewritesTheColumnAsOneUndoStepAndNotifiesAutomations)
@@ -97,7 +97,7 @@ TEST_F(StoreRecordsSelects, PickerCommitRewritesTheColumnAsOneUndoStepAndNotifie
     const SelectOption a = optionLabelled(tags, QStringLiteral("A"));
 
     // The picker deleted B and selects A on row 5.
-    records().updateSelectCell({ a.id }, { a }, 5, tags);
+    records().updateSelectCell({ a.id }, { a }, TableCell(TableRow(5), tags));
     EXPECT_EQ(columnTexts(table(), tags, 5), (QStringList { "A", "", "", "A" }));
     EXPECT_FALSE(table().cells().contains(CellAddress(3, tags)));
     EXPECT_FALSE(table().cells().contains(CellAddress(4, tags))); // it named no option
@@ -130,7 +130,7 @@ TEST_F(StoreRecordsSelects, PickerRelabelsRecoloursClearsAndKeepsOneChoiceInASin
     // Renaming Open in the picker renames it in every cell; undo gives the old texts back.
     SelectOption renamed = open;
     renamed.label = QStringLiteral("To do");
-    records().updateSelectCell({ done.id, renamed.id }, { renamed, done }, 3, group);
+    records().updateSelectCell({ done.id, renamed.id }, { renamed, done }, TableCell(TableRow(3), group));
     EXPECT_EQ(columnTexts(table(), group, 4), (QStringList { "To do", "Done", "To do" }));
     undoLast();
     EXPECT_EQ(columnTexts(table(), group, 4), (QStringList { "Open", "Done", "Open" }));
@@ -140,7 +140,7 @@ TEST_F(StoreRecordsSelects, PickerRelabelsRecoloursClearsAndKeepsOneChoiceInASin
     typeColumn(group, { QStringLiteral("To do"), QStringLiteral("Done"), QStringLiteral("To do") });
     SelectOption coloured = renamed;
     coloured.colorID = SelectOptionColorID::peach;
-    records().updateSelectCell({ coloured.id }, { coloured, done }, 2, group);
+    records().updateSelectCell({ coloured.id }, { coloured, done }, TableCell(TableRow(2), group));
     EXPECT_EQ(columnTexts(table(), group, 4), (QStringList { "To do", "Done", "To do" }));
     EXPECT_TRUE(store->undoStack().isEmpty());
     EXPECT_TRUE(passes.isEmpty());
@@ -148,7 +148,7 @@ TEST_F(StoreRecordsSelects, PickerRelabelsRecoloursClearsAndKeepsOneChoiceInASin
     EXPECT_EQ(store->statusText(), QStringLiteral("Updated select"));
 
     // Clearing a cell's choice removes the cell.
-    records().updateSelectCell({}, { coloured, done }, 3, group);
+    records().updateSelectCell({}, { coloured, done }, TableCell(TableRow(3), group));
     EXPECT_FALSE(table().cells().contains(CellAddress(3, group)));
     EXPECT_EQ(store->undoStack().last().actionName, QStringLiteral("Clear Select"));
     EXPECT_EQ(store->statusText(), QStringLiteral("Cleared select"));
@@ -162,8 +162,8 @@ TEST_F(StoreRecordsSelects, PickerOnAHeaderCellOrAnotherColumnDoesNothing)
 {
     const SpreadsheetSheet before = table();
     const SelectOption open = optionLabelled(group, QStringLiteral("Open"));
-    records().updateSelectCell({ open.id }, { open }, 1, group);
-    records().updateSelectCell({ open.id }, { open }, 2, note);
+    records().updateSelectCell({ open.id }, { open }, TableCell(TableRow(1), group));
+    records().updateSelectCell({ open.id }, { open }, TableCell(TableRow(2), note));
     EXPECT_EQ(table(), before);
     EXPECT_TRUE(store->undoStack().isEmpty());
     EXPECT_EQ(store->statusText(), QStringLiteral("Ready"));
@@ -224,9 +224,9 @@ TEST_F(StoreRecordsSelects, SetupWithoutAHeaderRowNamesTheFieldAndLeavesRowOneAl
 
 TEST_F(StoreRecordsSelects, ASingleSelectTypedAfterACommaStoresItsLabel)
 {
-    store->editing().setCellValue(QStringLiteral(",done"), 3, group);
+    store->editing().setCellValue(QStringLiteral(",done"), ViewCell(3, group));
     EXPECT_EQ(table().rawValue(3, group), QStringLiteral("Done"));
-    store->editing().setCellValue(QStringLiteral(" , ,Later, Open"), 4, group);
+    store->editing().setCellValue(QStringLiteral(" , ,Later, Open"), ViewCell(4, group));
     EXPECT_EQ(table().rawValue(4, group), QStringLiteral("Later"));
     EXPECT_TRUE(store->statusText().startsWith(QStringLiteral("Edited ")));
     const SpreadsheetSheet saved = savedTable();
@@ -243,7 +243,7 @@ TEST_F(StoreRecordsSelects, PickerCommitRemovesTextsThatNamedNoOptionEvenWhenThe
     const SelectOption open = optionLabelled(group, QStringLiteral("Open"));
     const SelectOption done = optionLabelled(group, QStringLiteral("Done"));
     const SelectOption later(QUuid::createUuid(), QStringLiteral("later"));
-    records().updateSelectCell({ later.id }, { open, done, later }, 2, group);
+    records().updateSelectCell({ later.id }, { open, done, later }, TableCell(TableRow(2), group));
     EXPECT_EQ(columnTexts(table(), group, 4), (QStringList { "later", "", "Open" }));
     EXPECT_FALSE(table().cells().contains(CellAddress(3, group)));
     const SpreadsheetSheet saved = savedTable();
@@ -252,9 +252,9 @@ TEST_F(StoreRecordsSelects, PickerCommitRemovesTextsThatNamedNoOptionEvenWhenThe
 
 TEST_F(StoreRecordsSelects, TypedSelectEditsUseTheSameRules)
 {
-    store->editing().setCellValue(QStringLiteral("red, GREEN ,red"), 2, tags);
+    store->editing().setCellValue(QStringLiteral("red, GREEN ,red"), ViewCell(2, tags));
     EXPECT_EQ(table().rawValue(2, tags), QStringLiteral("Red, GREEN"));
-    store->editing().setCellValue(QStringLiteral(" , "), 3, group);
+    store->editing().setCellValue(QStringLiteral(" , "), ViewCell(3, group));
     EXPECT_FALSE(table().cells().contains(CellAddress(3, group)));
     EXPECT_TRUE(store->statusText().startsWith(QStringLiteral("Cleared ")));
     EXPECT_EQ(optionLabels(savedTable(), tags), (QStringList { "Red", "GREEN" }));

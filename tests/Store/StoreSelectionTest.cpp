@@ -69,6 +69,7 @@ public:
     void dropVisibleGridState() override { calls << QStringLiteral("dropVisibleGridState"); }
     void overlayCommandCells(const SheetCommand&) override { }
     void cancelActiveTableWindowLoad() override { }
+    bool isLoadingActiveTableWindow() const override { return false; }
     void refreshVisibleGridData() override { }
 
     void setStatusText(const QString& text) override { status = text; }

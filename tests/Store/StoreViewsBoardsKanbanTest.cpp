@@ -147,7 +147,7 @@ TEST_F(KanbanBoards, TheBoardIsKeptUntilItsKeyChanges)
     // The board reads the table again once its key changed; a search narrows no board.
     views().setActiveViewSearchText(QStringLiteral("Alpha"));
     EXPECT_EQ(kanban().kanbanBoard().columns.at(0).cards.size(), 2);
-    store->editing().setCellValue(QStringLiteral("Review"), 2, status);
+    store->editing().setCellValue(QStringLiteral("Review"), ViewCell(2, status));
     const KanbanBoard& board = kanban().kanbanBoard();
     EXPECT_EQ(titles(board.columns.at(0).cards), QStringList { "Beta" });
     EXPECT_EQ(titles(board.columns.at(1).cards), QStringList { "Alpha" });
@@ -173,18 +173,18 @@ TEST_F(KanbanBoards, ARebuiltBoardIsTheBoardBuiltAfresh)
     const KanbanBoard held = kanban().kanbanBoard();
     EXPECT_EQ(held, fresh());
 
-    store->editing().setCellValue(QStringLiteral("Done"), 3, status);
-    store->editing().setCellValue(QString(), 2, remark);
-    store->editing().setCellValue(QStringLiteral("n2"), 3, remark);
+    store->editing().setCellValue(QStringLiteral("Done"), ViewCell(3, status));
+    store->editing().setCellValue(QString(), ViewCell(2, remark));
+    store->editing().setCellValue(QStringLiteral("n2"), ViewCell(3, remark));
     EXPECT_EQ(kanban().kanbanBoard(), fresh());
     EXPECT_EQ(titles(kanban().kanbanBoard().columns.at(2).cards), (QStringList { "Beta", "Gamma" }));
     EXPECT_EQ(titles(held.columns.at(0).cards), (QStringList { "Alpha", "Beta" }));
     EXPECT_EQ(held.columns.at(0).cards.at(0).fields.size(), 2);
 
     // Nobody holds the board now: its lists are refilled in place.
-    store->editing().setCellValue(QStringLiteral("Review"), 4, status);
-    store->editing().setCellValue(QStringLiteral("To do"), 3, status);
-    store->editing().setCellValue(QStringLiteral("Cy"), 2, owner);
+    store->editing().setCellValue(QStringLiteral("Review"), ViewCell(4, status));
+    store->editing().setCellValue(QStringLiteral("To do"), ViewCell(3, status));
+    store->editing().setCellValue(QStringLiteral("Cy"), ViewCell(2, owner));
     const KanbanBoard& rebuilt = kanban().kanbanBoard();
     EXPECT_EQ(rebuilt, fresh());
     EXPECT_EQ(titles(rebuilt.columns.at(0).cards), (QStringList { "Alpha", "Beta" }));
@@ -253,7 +253,7 @@ TEST_F(KanbanBoards, ChoosingTheGroupFieldAndAddingTheStatusField)
     EXPECT_EQ(activeView().kanban.visibleFieldIDs, QList<QUuid> { fieldOf(note) });
 
     // Column 4 (Note) is an unused placeholder once its name is the placeholder's.
-    store->editing().setCellValue(QStringLiteral("Field 4"), 1, note);
+    store->editing().setCellValue(QStringLiteral("Field 4"), ViewCell(1, note));
     kanban().addKanbanStatusField();
     EXPECT_EQ(store->statusText(), "Added Status field");
     EXPECT_EQ(table().columnCountHint(), 6);

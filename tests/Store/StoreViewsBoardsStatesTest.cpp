@@ -55,7 +55,7 @@ TEST_F(BoardStates, GalleryCardsShowTheTitleCoverAndFirstSixNonEmptyFields)
     EXPECT_EQ(state.cards.at(0).fields.size(), 2);
 
     // A formula shows its result.
-    store->editing().setCellValue(QStringLiteral("=2*21"), 2, remark);
+    store->editing().setCellValue(QStringLiteral("=2*21"), ViewCell(2, remark));
     editActiveView([&](SheetView& view) { view.gallery.visibleFieldIDs = { fieldOf(title), fieldOf(remark) }; });
     EXPECT_EQ(gallery().galleryViewState().cards.at(0).fields.at(0).value, "42");
 }
@@ -206,13 +206,13 @@ TEST_F(BoardStates, CalendarEventsOfASortedViewPairEachRecordWithItsValuesAndFol
         events(), (QStringList { "C Cid 2024-05-01", "B Bob 2024-05-01", "D Dee 2024-05-02", "A Ann 2024-05-02" }));
 
     // A date edited to a new text, to one other records hold, and to one that reads as none.
-    store->editing().setCellValue(QStringLiteral("2024-04-30"), 2, day);
+    store->editing().setCellValue(QStringLiteral("2024-04-30"), ViewCell(2, day));
     EXPECT_EQ(
         events(), (QStringList { "A Ann 2024-04-30", "C Cid 2024-05-01", "B Bob 2024-05-01", "D Dee 2024-05-02" }));
-    store->editing().setCellValue(QStringLiteral("2024-05-02"), 4, day);
+    store->editing().setCellValue(QStringLiteral("2024-05-02"), ViewCell(4, day));
     EXPECT_EQ(
         events(), (QStringList { "A Ann 2024-04-30", "B Bob 2024-05-01", "D Dee 2024-05-02", "C Cid 2024-05-02" }));
-    store->editing().setCellValue(QStringLiteral("later"), 3, day);
+    store->editing().setCellValue(QStringLiteral("later"), ViewCell(3, day));
     EXPECT_EQ(events(), (QStringList { "A Ann 2024-04-30", "D Dee 2024-05-02", "C Cid 2024-05-02" }));
     EXPECT_EQ(calendar().calendarViewState().unscheduledCount, 1);
 }

@@ -18,6 +18,14 @@
 namespace zavovoz::testing {
 namespace {
 
+QList<TableRow> tableRows(const QList<qint64>& rows)
+{
+    QList<TableRow> typed;
+    for (const qint64 row : rows)
+        typed.append(TableRow(row));
+    return typed;
+}
+
 enum class HeaderRow { used, notUsed };
 
 class RowEditFixture : public StoreFixture {
@@ -195,7 +203,7 @@ TEST_P(RowEdits, MovingARowShiftsTheRowsBetweenAndUndoAndRedoGiveEachSideBack)
     for (const MoveCase& move : cases) {
         SCOPED_TRACE(move.status);
         const SpreadsheetSheet before = active();
-        store->structure().moveRows(move.from, move.to);
+        store->structure().moveRows(TableRow(move.from), TableRow(move.to));
         EXPECT_EQ(names(), QString::fromUtf8(move.names));
         EXPECT_EQ(store->statusText(), QString::fromUtf8(move.status));
         EXPECT_EQ(active().displayValue(move.formulaAt, 3), QString::fromUtf8(move.formula));
@@ -213,13 +221,13 @@ TEST_P(RowEdits, AMoveThatChangesNothingOrIsBlockedLeavesNoStep)
 {
     const bool header = GetParam() == HeaderRow::used;
     store->setStatusText(QStringLiteral("Ready"));
-    store->structure().moveRows(4, 4);
-    store->structure().moveRows(41, 2); // no such row
-    store->structure().moveRows(0, 3);
+    store->structure().moveRows(TableRow(4), TableRow(4));
+    store->structure().moveRows(TableRow(41), TableRow(2)); // no such row
+    store->structure().moveRows(TableRow(0), TableRow(3));
     EXPECT_EQ(store->statusText(), QStringLiteral("Ready"));
 
-    store->structure().moveRows(1, 3);
-    store->structure().moveRows(3, -2);
+    store->structure().moveRows(TableRow(1), TableRow(3));
+    store->structure().moveRows(TableRow(3), TableRow(-2));
     if (header) {
         EXPECT_EQ(store->statusText(), StructuralEdits::headerRowRefusal);
         EXPECT_EQ(active().rawValue(1, 1), QStringLiteral("Name"));
@@ -244,7 +252,7 @@ TEST_P(RowEdits, FiltersAndSortsThatTakeEffectBlockAMove)
         store->setWorkbook(workbook);
     };
     setActiveView({ ViewFilterRule(QUuid::createUuid(), 2, ViewFilterOperation::contains, QStringLiteral("  ")) }, {});
-    store->structure().moveRows(2, 3);
+    store->structure().moveRows(TableRow(2), TableRow(3));
     EXPECT_EQ(store->statusText(), QStringLiteral("Moved row 2 to 3")); // a blank value filters nothing
 
     const QList<QPair<QList<ViewFilterRule>, QList<ViewSortRule>>> blocking = {
@@ -254,7 +262,7 @@ TEST_P(RowEdits, FiltersAndSortsThatTakeEffectBlockAMove)
     for (const auto& [filters, sorts] : blocking) {
         setActiveView(filters, sorts);
         const SpreadsheetSheet before = active();
-        store->structure().moveRows(2, 3);
+        store->structure().moveRows(TableRow(2), TableRow(3));
         EXPECT_EQ(store->statusText(), QStringLiteral("Clear filters and sorts before moving rows"));
         EXPECT_EQ(active(), before);
         EXPECT_EQ(store->undoStack().size(), 1);
@@ -282,7 +290,7 @@ TEST_P(RowEdits, DeletingRowsClosesTheGapAndUndoAndRedoGiveEachSideBack)
         const qint64 firstRow = remove.rows.size() == 2 ? 3 : 7;
         const qint64 formulaAt = formulaRow - (before.rowCountHint() - remove.rowCount);
         store->setSelectedCell(CellAddress(30, 2));
-        store->structure().deleteRows(remove.rows);
+        store->structure().deleteRows(tableRows(remove.rows));
         EXPECT_EQ(names(), QString::fromUtf8(remove.names));
         EXPECT_EQ(store->statusText(), QString::fromUtf8(remove.status));
         EXPECT_EQ(active().rowCountHint(), remove.rowCount);
@@ -308,7 +316,7 @@ TEST_P(RowEdits, DeletingRowsClosesTheGapAndUndoAndRedoGiveEachSideBack)
 TEST_P(RowEdits, TheHeaderRowIsNeverDeletedAndAShortTableKeepsItsMinimumRows)
 {
     const bool header = GetParam() == HeaderRow::used;
-    store->structure().deleteRows({ 1, 3 });
+    store->structure().deleteRows({ TableRow(1), TableRow(3) });
     if (header) {
         EXPECT_EQ(store->statusText(), StructuralEdits::headerRowRefusal);
         EXPECT_TRUE(store->undoStack().isEmpty());
@@ -316,12 +324,13 @@ TEST_P(RowEdits, TheHeaderRowIsNeverDeletedAndAShortTableKeepsItsMinimumRows)
     } else {
         EXPECT_EQ(names(), QStringLiteral("r4 r5 r6 r7 r8 r9 r10  "));
     }
-    store->structure().deleteRows({ 41 });
+    store->structure().deleteRows({ TableRow(41) });
     store->structure().deleteRows({});
     EXPECT_EQ(store->undoStack().size(), header ? 0 : 1);
 
     // Below 32 rows the table is refilled with fresh records, and redo gives the same ones.
-    store->structure().deleteRows({ 4, 5, 6, 7, 8, 9, 10, 11, 12, 13 });
+    store->structure().deleteRows({ TableRow(4), TableRow(5), TableRow(6), TableRow(7), TableRow(8), TableRow(9),
+        TableRow(10), TableRow(11), TableRow(12), TableRow(13) });
     ASSERT_EQ(active().rowCountHint(), 32);
     const SpreadsheetSheet after = active();
     undo();
@@ -402,7 +411,7 @@ protected:
 TEST_F(LinkedRowDeletes, DeletingFromALinkTargetSavesAtOnceAndReadsTheProjectBack)
 {
     open(0);
-    store->structure().deleteRows({ 2 });
+    store->structure().deleteRows({ TableRow(2) });
     // Written and read back before the call returns: nothing is left to save.
     EXPECT_FALSE(store->gridSession().bulkTableEditState().has_value());
     EXPECT_TRUE(store->projectDirtySet().isEmpty());
@@ -422,7 +431,7 @@ TEST_F(LinkedRowDeletes, DeletingFromALinkTargetSavesAtOnceAndReadsTheProjectBac
 TEST_F(LinkedRowDeletes, DeletingFromATableNoLinkTargetsGoesThroughTheEngine)
 {
     open(1);
-    store->structure().deleteRows({ 2 });
+    store->structure().deleteRows({ TableRow(2) });
     EXPECT_TRUE(store->gridSession().bulkTableEditState().has_value());
     ASSERT_TRUE(waitUntil([&] { return settled(); }, 30000));
     EXPECT_EQ(store->statusText(), QStringLiteral("Deleted row from sheet"));
@@ -619,7 +628,7 @@ TEST_F(DeletedRecordLinks, UndoGivesDeletedRecordsTheirLinksBothWaysAndRedoTakes
         openLibrary(c.table);
         const Side before { storedGraph(), shownCells(store->workbook()) };
         ASSERT_EQ(before.shown, shownCells(reopened()));
-        store->structure().deleteRows(c.rows);
+        store->structure().deleteRows(tableRows(c.rows));
         ASSERT_TRUE(waitUntil([&] { return settled(); }, 30000));
         const Side deleted = fileSide();
         EXPECT_NE(deleted.graph, before.graph);
@@ -640,10 +649,10 @@ TEST_F(DeletedRecordLinks, AnUndoAfterALaterEditOfTheFileStillGivesTheLinksBack)
     const Side before { storedGraph(), shownCells(store->workbook()) };
     const QString leads = Tables::text(store->workbook(), tables.projects.id(), tables.apollo, Tables::ownerTeamLeads);
     ASSERT_FALSE(leads.isEmpty());
-    store->structure().deleteRows({ 2 }); // Ana
+    store->structure().deleteRows({ TableRow(2) }); // Ana
     ASSERT_TRUE(waitUntil([&] { return settled(); }, 30000));
     // Bo (now row 2) joins Red, a list that is written to the file and read back.
-    ASSERT_TRUE(store->links().setLinkedRecords({ tables.red }, 2, Tables::team));
+    ASSERT_TRUE(store->links().setLinkedRecords({ tables.red }, TableCell(TableRow(2), Tables::team)));
     EXPECT_EQ(storedGraph().value({ tables.bo, tables.teamField }), QList<QUuid> { tables.red });
     undo();
     EXPECT_EQ(storedGraph().value({ tables.bo, tables.teamField }), QList<QUuid> { tables.blue });
@@ -667,7 +676,7 @@ TEST_F(DeletedRecordLinks, ACloudProjectGetsItsListsAndMirrorsBackInItsWorkbook)
     const Graph before = memoryGraph();
     const QStringList shownBefore = shownCells(store->workbook());
 
-    store->structure().deleteRows({ 2, 4 }); // Ana and Cy
+    store->structure().deleteRows({ TableRow(2), TableRow(4) }); // Ana and Cy
     const Graph deleted = memoryGraph();
     const QStringList shownDeleted = shownCells(store->workbook());
     EXPECT_EQ(deleted.value({ tables.apollo, tables.ownersField }), QList<QUuid> { tables.bo });
@@ -680,6 +689,29 @@ TEST_F(DeletedRecordLinks, ACloudProjectGetsItsListsAndMirrorsBackInItsWorkbook)
     redo();
     EXPECT_EQ(memoryGraph(), deleted);
     EXPECT_EQ(shownCells(store->workbook()), shownDeleted);
+}
+
+TEST_F(DeletedRecordLinks, ACloudDeleteRefreshesTheLookupsThatReadThroughTheChangedLinks)
+{
+    openCloudProject();
+    store->setWorkbook(linkedWork(Tables::Mirroring::bothSides));
+    store->links().refreshDerivedCells({ { tables.projects.id(), { tables.apollo, tables.zephyr } },
+        { tables.people.id(), { tables.ana, tables.bo, tables.cy } },
+        { tables.teams.id(), { tables.red, tables.blue } } });
+    Workbook teams = store->workbook();
+    teams.setActiveSheetIndex(2);
+    store->setWorkbook(teams);
+    const auto ownerTeamLeads = [&](const QUuid& project) {
+        return Tables::text(store->workbook(), tables.projects.id(), project, Tables::ownerTeamLeads);
+    };
+    // Apollo's owners Cy, Ana and Bo: Ana's team Red is led by Bo, Bo's team Blue by Ana.
+    ASSERT_EQ(ownerTeamLeads(tables.apollo), QStringLiteral("Bo, Ana"));
+
+    store->structure().deleteRows({ TableRow(2) }); // Red
+    // Ana has no team now; Apollo's lookup of her team's lead, two links away, follows.
+    EXPECT_EQ(Tables::text(store->workbook(), tables.people.id(), tables.ana, Tables::teamLead), QString());
+    EXPECT_EQ(ownerTeamLeads(tables.apollo), QStringLiteral("Ana"));
+    EXPECT_EQ(ownerTeamLeads(tables.zephyr), QStringLiteral("Ana"));
 }
 
 } // namespace

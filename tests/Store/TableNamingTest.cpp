@@ -16,7 +16,7 @@ protected:
     // One undo step in the active table.
     void editOnce()
     {
-        store->editing().setCellValue(QStringLiteral("Lamp"), 2, 1);
+        store->editing().setCellValue(QStringLiteral("Lamp"), ViewCell(2, 1));
         ASSERT_EQ(store->undoStack().size(), 1);
     }
 };

@@ -355,7 +355,7 @@ TEST_F(UndoAcrossLinkDeletes, TheStepsThatStayValidAreKeptWithTheirColumnsRenumb
         SCOPED_TRACE(c.what);
         begin();
         editCell(CellAddress(2, 1), QStringLiteral("older"));
-        store->editing().setCellValue(QStringLiteral("typed"), 3, 3);
+        store->editing().setCellValue(QStringLiteral("typed"), ViewCell(3, 3));
         ASSERT_EQ(rawAt(CellAddress(3, 3)), QStringLiteral("typed"));
         const QString action = manager.undoActionName();
 

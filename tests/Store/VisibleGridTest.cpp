@@ -207,7 +207,7 @@ TEST_F(VisibleGrid, TheGridIsBuiltAgainOnlyWhenItsKeyChanges)
     EXPECT_EQ(visible.visibleGridComputationCount(), before + 1);
 
     const std::function<void()> changes[] = {
-        [&] { store->editing().setCellValue(QStringLiteral("b"), 3, 1); },
+        [&] { store->editing().setCellValue(QStringLiteral("b"), ViewCell(3, 1)); },
         [&] {
             store->setSuppressWorkbookMutationSideEffects(true);
             editView([](SheetView& view) {

@@ -262,16 +262,16 @@ TEST_F(EditsWhileTheWorkbookLoads, CellEditsWaitForTheWholeWorkbookAndLandOnceIn
     QStringList statuses;
     QObject::connect(store.get(), &SpreadsheetStore::statusTextChanged, [&] { statuses << store->statusText(); });
 
-    store->editing().setCellValue(QStringLiteral("typed"), 2, 1);
-    store->editing().paste({ { QStringLiteral("p1") }, { QStringLiteral("p2") } }, 3, 1);
+    store->editing().setCellValue(QStringLiteral("typed"), ViewCell(2, 1));
+    store->editing().paste({ { QStringLiteral("p1") }, { QStringLiteral("p2") } }, ViewCell(3, 1));
     store->selection().selectCell(CellAddress(6, 2), CellAddress(7, 2));
     store->editing().clearSelection();
-    store->editing().fill(8, 3, 8, 3, 10);
+    store->editing().fill(ViewCell(8, 3), ViewCell(8, 3), ViewRow(10));
     store->selection().selectCell(CellAddress(12, 1), CellAddress(12, 1));
     store->editing().cutSelection();
     store->selection().selectCell(CellAddress(14, 1), CellAddress(14, 1));
     EXPECT_TRUE(store->editing().pasteFromClipboard());
-    store->editing().pasteValueIntoSelection(16, 2, 17, 2, QStringLiteral("same"));
+    store->editing().pasteValueIntoSelection(ViewCell(16, 2), ViewCell(17, 2), QStringLiteral("same"));
 
     // Nothing acted on the shell, and nothing claimed to have.
     EXPECT_EQ(store->workbook().activeSheet().cells(), shell.cells());
@@ -308,11 +308,11 @@ TEST_F(EditsWhileTheWorkbookLoads, CellEditsWaitForTheWholeWorkbookAndLandOnceIn
 TEST_F(EditsWhileTheWorkbookLoads, RowAndColumnChangesWaitForTheWholeWorkbookAndLandOnceInOrder)
 {
     openWhileLoading();
-    store->structure().moveRows(20, 22);
-    store->structure().deleteRows({ 30, 31 });
+    store->structure().moveRows(TableRow(20), TableRow(22));
+    store->structure().deleteRows({ TableRow(30), TableRow(31) });
     store->structure().deleteColumn(3);
     EXPECT_EQ(store->structure().insertRowsOrColumns(2, QStringLiteral("Extra"), SheetColumnType::text), 2);
-    store->editing().setCellValue(QStringLiteral("typed"), 10, 1);
+    store->editing().setCellValue(QStringLiteral("typed"), ViewCell(10, 1));
     EXPECT_EQ(store->workbook().activeSheet().fieldIDs().size(), 4);
     EXPECT_FALSE(store->isDirty());
 

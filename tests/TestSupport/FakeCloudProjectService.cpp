@@ -37,6 +37,12 @@ void FakeCloudProjectService::refuseNext(
     m_refusals[QString::fromLatin1(method) + projectPath(id) + suffix].append(refusal);
 }
 
+void FakeCloudProjectService::holdNext(
+    const QUuid& id, const QByteArray& method, const QString& suffix, int milliseconds)
+{
+    m_holds.insert(QString::fromLatin1(method) + projectPath(id) + suffix, milliseconds);
+}
+
 void FakeCloudProjectService::delayNext(
     const QUuid& id, const QByteArray& method, const QString& suffix, int milliseconds)
 {
@@ -86,6 +92,15 @@ bool FakeCloudProjectService::handleRequest(const QHttpServerRequest& request, Q
             QByteArray body = request.body();
             if (request.value("Content-Encoding") == QByteArray("gzip"))
                 body = gunzip(body).value_or(QByteArray());
+            if (const auto held = m_holds.find(QString::fromLatin1(method) + path); held != m_holds.end()) {
+                const int milliseconds = held.value();
+                m_holds.erase(held);
+                answerLater(request, socket, milliseconds,
+                    [this, id, method, suffix = match.captured(2), query = request.url().query(), body] {
+                        return answerFor(id, method, suffix, query, body);
+                    });
+                return true;
+            }
             Answer reply = answerFor(id, method, match.captured(2), request.url().query(), body);
             reply.delayMilliseconds = m_delays.take(QString::fromLatin1(method) + path);
             answer(method, path, reply);
@@ -197,7 +212,8 @@ FakeHttpServer::Answer FakeCloudProjectService::answerFor(
     }
     // --- creating, renaming and sharing projects ---
     if (suffix.isEmpty() && method == "PATCH") {
-        project.summary.name = QJsonDocument::fromJson(body).object().value(QStringLiteral("name")).toString();
+        project.summary.name
+            = storedName(QJsonDocument::fromJson(body).object().value(QStringLiteral("name")).toString());
         project.summary.updatedAt = now();
         return ok(QJsonObject { { QStringLiteral("project"), cloud::json::write(summaryOf(project)) } });
     }

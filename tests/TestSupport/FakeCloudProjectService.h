@@ -52,6 +52,9 @@ public:
     void refuseNext(const QUuid& id, const QByteArray& method, const QString& suffix, const Refusal& refusal);
     // The next answer of that route comes `milliseconds` late (its effect happens at once).
     void delayNext(const QUuid& id, const QByteArray& method, const QString& suffix, int milliseconds);
+    // The next request of that route takes effect, and is answered, only `milliseconds` after
+    // it arrived, and not at all when its client has gone by then.
+    void holdNext(const QUuid& id, const QByteArray& method, const QString& suffix, int milliseconds);
     // The project's path, as the client writes it.
     static QString projectPath(const QUuid& id);
     // The bodies the service accepted on the changes route, in order.
@@ -69,6 +72,8 @@ public:
     std::optional<QUuid> createdProject;
 
     std::function<qint64()> now = [] { return QDateTime::currentMSecsSinceEpoch(); };
+    // The name a rename stores, from the one asked for.
+    std::function<QString(const QString&)> storedName = [](const QString& name) { return name; };
     qint64 lockLifetimeMilliseconds = 120'000;
     QString userEmail = QStringLiteral("me@example.com");
 
@@ -85,6 +90,7 @@ private:
     QHash<QUuid, Project> m_projects;
     QHash<QString, QList<Refusal>> m_refusals;
     QHash<QString, int> m_delays;
+    QHash<QString, int> m_holds;
     QHash<QUuid, QList<QJsonArray>> m_patches;
     QHash<QUuid, int> m_snapshots;
     int m_tokens = 0;

@@ -64,6 +64,18 @@ bool FakeHttpServer::waitForRequests(qsizetype count, int limitMilliseconds) con
     return waitForCondition([this, count] { return m_requests.size() >= count; }, limitMilliseconds);
 }
 
+void FakeHttpServer::answerLater(
+    const QHttpServerRequest& request, QTcpSocket* socket, int delayMilliseconds, std::function<Answer()> make)
+{
+    m_requests.append(Request { methodName(request.method()), request.url().path(), request.headers(), request.body(),
+        request.url().query(QUrl::FullyEncoded) });
+    QPointer<QTcpSocket> connection(socket);
+    QTimer::singleShot(delayMilliseconds, this, [connection, make = std::move(make)] {
+        if (connection && connection->state() == QAbstractSocket::ConnectedState)
+            connection->write(wireForm(make()));
+    });
+}
+
 bool FakeHttpServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket)
 {
     const QByteArray method = methodName(request.method());

@@ -11,6 +11,8 @@
 #include <QPair>
 #include <QString>
 #include <QUrl>
+#include <functional>
+#include <optional>
 
 namespace zavovoz::testing {
 
@@ -52,6 +54,11 @@ public:
 
 protected:
     bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
+    // Records `request` and answers it after `delayMilliseconds` with what `make` then gives;
+    // `make` runs only while the client still waits, so a request whose client is gone by
+    // then changes nothing.
+    void answerLater(
+        const QHttpServerRequest& request, QTcpSocket* socket, int delayMilliseconds, std::function<Answer()> make);
     void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
 
 private:

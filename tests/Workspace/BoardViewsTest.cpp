@@ -238,32 +238,38 @@ TEST_F(BoardViewsTest, ACrowdedDayShowsWhatFitsAndCountsTheRest)
     CalendarMonthGrid* grid = calendar->monthGrid();
     // March 2026 starts on a Sunday: five weeks.
     EXPECT_EQ(grid->weeks(), 5);
-    CalendarDayCell* twelfth = grid->cell(QDate(2026, 3, 12));
-    ASSERT_NE(twelfth, nullptr);
+    // The grid makes its cells anew whenever their height changes (the window may still be
+    // settling), so a cell is looked up each time it is used, never kept.
+    const auto twelfth = [&] { return grid->cell(QDate(2026, 3, 12)); };
+    ASSERT_NE(twelfth(), nullptr);
     const int shown = CalendarMonthModel::visibleEventLimit(grid->cellHeight());
-    ASSERT_EQ(twelfth->pills().size(), shown);
-    EXPECT_EQ(twelfth->overflowCount(), grid->cellHeight() >= 82 ? 5 - shown : 0);
-    EXPECT_EQ(twelfth->accessibleName(), QStringLiteral("Day 12, 5 records"));
+    ASSERT_EQ(twelfth()->pills().size(), shown);
+    EXPECT_EQ(twelfth()->overflowCount(), grid->cellHeight() >= 82 ? 5 - shown : 0);
+    EXPECT_EQ(twelfth()->accessibleName(), QStringLiteral("Day 12, 5 records"));
     EXPECT_EQ(grid->cell(QDate(2026, 3, 10))->accessibleName(), QStringLiteral("Day 10, 1 record"));
     EXPECT_EQ(grid->cell(QDate(2026, 3, 11))->accessibleName(), QStringLiteral("Day 11, no records"));
     // The titles not shown, in order, in the "more" line's tooltip.
     const QStringList all = { "Book venue", "Print flyers", "Call caterer", "Send invites", "Rent chairs" };
-    if (twelfth->overflowCount() > 0) {
-        EXPECT_EQ(twelfth->overflowToolTip(), all.mid(shown).join(QStringLiteral(", ")));
+    if (twelfth()->overflowCount() > 0) {
+        EXPECT_EQ(twelfth()->overflowToolTip(), all.mid(shown).join(QStringLiteral(", ")));
     }
 
     // The add button is out of reach until the pointer is over the cell.
-    ASSERT_NE(twelfth->addButton(), nullptr);
-    EXPECT_FALSE(twelfth->addButton()->isVisible());
-    QTest::mouseMove(twelfth, twelfth->rect().center());
-    QTRY_VERIFY(twelfth->isHovered());
-    EXPECT_TRUE(twelfth->addButton()->isVisible());
+    ASSERT_NE(twelfth()->addButton(), nullptr);
+    EXPECT_FALSE(twelfth()->addButton()->isVisible());
+    const auto pointAtTwelfth = [&] {
+        CalendarDayCell* cell = twelfth();
+        QTest::mouseMove(cell, cell->rect().center());
+        return cell->isHovered();
+    };
+    QTRY_VERIFY(pointAtTwelfth());
+    EXPECT_TRUE(twelfth()->addButton()->isVisible());
     // A placeholder has neither a number nor an add button, and takes no click.
-    CalendarDayCell* placeholder = grid->cells().last();
-    ASSERT_FALSE(placeholder->day().date.has_value());
-    EXPECT_EQ(placeholder->addButton(), nullptr);
-    EXPECT_EQ(placeholder->accessibleName(), QStringLiteral("Empty calendar cell"));
-    click(placeholder);
+    const auto placeholder = [&] { return grid->cells().last(); };
+    ASSERT_FALSE(placeholder()->day().date.has_value());
+    EXPECT_EQ(placeholder()->addButton(), nullptr);
+    EXPECT_EQ(placeholder()->accessibleName(), QStringLiteral("Empty calendar cell"));
+    click(placeholder());
     EXPECT_EQ(window->recordDialog(), std::nullopt);
 
     // A lower board gives lower cells, with fewer pills and no "more" line.

@@ -7,6 +7,7 @@
 #include "DesignSystem/Rows/SheetChoiceRow.h"
 #include "DesignSystem/SheetButton.h"
 #include "Store/Views/StoreKanban.h"
+#include "TestSupport/QueuedWork.h"
 #include "Workspace/Kanban/KanbanBoardHeader.h"
 #include "Workspace/Kanban/KanbanBoardView.h"
 #include "Workspace/Kanban/KanbanCardList.h"
@@ -163,7 +164,8 @@ TEST_F(KanbanBoardTest, TheMoveMenuAndDroppedTextMoveTheRecordTheyName)
         QDropEvent dropped(QPointF(20, 60), Qt::MoveAction, &data, Qt::LeftButton, {});
         QApplication::sendEvent(done, &dropped);
         EXPECT_FALSE(done->isDropTargeted()) << drop.what;
-        QTest::qWait(20);
+        // The board moves a dropped card once the drop's event is over.
+        ASSERT_TRUE(runQueuedWork()) << drop.what;
         EXPECT_EQ(statusOf("Test"), drop.statusAfter) << drop.what;
     }
     ASSERT_TRUE(waitFor([&] { return cardsIn("Done") == QStringList { "Test" }; }, 5000));

@@ -12,6 +12,7 @@
 #include "Store/Editing/CellEditing.h"
 #include "Store/Links/StoreLinks.h"
 #include "Store/Saving/LocalSaveQueue.h"
+#include "Workspace/Kanban/KanbanRecordEditorView.h"
 #include "Workspace/Pickers/ButtonFieldSetupView.h"
 #include "Workspace/Pickers/GridFieldPopoverViews.h"
 #include "Workspace/Pickers/LinkedRecordFieldSetupView.h"
@@ -216,33 +217,53 @@ TEST_F(LinkPickersTest, TheRecordFormPicksLinksAndSavesThemByRecord)
 {
     showOrdersAndCustomers();
     makeCustomerLink();
-    const QUuid order = *table(QStringLiteral("Orders")).recordID(4);
     const QUuid linkField = *table(QStringLiteral("Orders")).fieldID(linkColumn);
-    bool dismissed = false;
-    RecordEditorView form(*store, RecordEditorMode::edit(order), [&] { dismissed = true; });
-    form.resize(RecordEditorView::formWidth, RecordEditorView::formHeight);
-    form.show();
-    RecordFieldEditor* row = form.row(linkField);
-    ASSERT_NE(row, nullptr);
-    ASSERT_NE(row->linkBox(), nullptr);
-    QTest::mouseClick(row->linkBox(), Qt::LeftButton);
-    ASSERT_NE(form.linkPicker(), nullptr);
-    auto* picker = form.linkPicker()->findChild<LinkedRecordPickerView*>();
-    ASSERT_NE(picker, nullptr);
-    clickRow(picker, QStringLiteral("Item 3"));
-    EXPECT_EQ(row->linkedText(), QStringLiteral("Item 3"));
-    // Nothing reaches the project before Save.
-    EXPECT_TRUE(links(QStringLiteral("Orders"), 4, linkColumn).isEmpty());
-    QTest::keyClick(form.linkPicker(), Qt::Key_Escape);
-    settle();
-    EXPECT_EQ(form.linkPicker(), nullptr);
-    QTest::mouseClick(form.saveButton(), Qt::LeftButton);
-    settle();
-    EXPECT_TRUE(dismissed);
-    const SpreadsheetSheet customers = table(QStringLiteral("Customers"));
-    EXPECT_EQ(links(QStringLiteral("Orders"), 4, linkColumn), QList<QUuid> { *customers.recordID(4) });
-    ASSERT_TRUE(reverseColumn().has_value());
-    EXPECT_EQ(links(QStringLiteral("Customers"), 4, *reverseColumn()), QList<QUuid> { order });
+    // The kanban board's record sheet is the same form on the board's writes.
+    const struct Case {
+        const char* what;
+        qint64 row;
+        std::function<RecordFormView*(const QUuid& order, std::function<void()> dismiss)> makeForm;
+    } cases[] = {
+        { "the record editor", 4,
+            [&](const QUuid& order, std::function<void()> dismiss) {
+                return new RecordEditorView(*store, RecordEditorMode::edit(order), std::move(dismiss));
+            } },
+        { "the kanban record sheet", 5,
+            [&](const QUuid& order, std::function<void()> dismiss) {
+                return new KanbanRecordEditorView(*store, KanbanRecordSheet::edit(order), std::move(dismiss));
+            } },
+    };
+    QList<QUuid> reverse; // Item 3's orders, in the order they were linked
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QUuid order = *table(QStringLiteral("Orders")).recordID(c.row);
+        bool dismissed = false;
+        std::unique_ptr<RecordFormView> form(c.makeForm(order, [&] { dismissed = true; }));
+        form->resize(RecordEditorView::formWidth, RecordEditorView::formHeight);
+        form->show();
+        RecordFieldEditor* row = form->row(linkField);
+        ASSERT_NE(row, nullptr);
+        ASSERT_NE(row->linkBox(), nullptr);
+        QTest::mouseClick(row->linkBox(), Qt::LeftButton);
+        ASSERT_NE(form->linkPicker(), nullptr);
+        auto* picker = form->linkPicker()->findChild<LinkedRecordPickerView*>();
+        ASSERT_NE(picker, nullptr);
+        clickRow(picker, QStringLiteral("Item 3"));
+        EXPECT_EQ(row->linkedText(), QStringLiteral("Item 3"));
+        // Nothing reaches the project before Save.
+        EXPECT_TRUE(links(QStringLiteral("Orders"), c.row, linkColumn).isEmpty());
+        QTest::keyClick(form->linkPicker(), Qt::Key_Escape);
+        settle();
+        EXPECT_EQ(form->linkPicker(), nullptr);
+        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+        settle();
+        EXPECT_TRUE(dismissed);
+        const SpreadsheetSheet customers = table(QStringLiteral("Customers"));
+        EXPECT_EQ(links(QStringLiteral("Orders"), c.row, linkColumn), QList<QUuid> { *customers.recordID(4) });
+        ASSERT_TRUE(reverseColumn().has_value());
+        reverse.append(order);
+        EXPECT_EQ(links(QStringLiteral("Customers"), 4, *reverseColumn()), reverse);
+    }
 }
 
 TEST_F(LinkPickersTest, ALargeTableIsReadAndSearchedOffTheMainThreadAndShowsTheLatestAnswer)
@@ -310,7 +331,7 @@ TEST_F(LinkPickersTest, AFailedSaveOfALinkSetupKeepsTheWorkbookAndSaysSo)
     createColumn(QStringLiteral("Customer"), SheetColumnType::linkedRecord);
     auto* setup = shownPopover<LinkedRecordFieldSetupView>();
     ASSERT_NE(setup, nullptr);
-    store->editing().setCellValue(QStringLiteral("unsaved note"), 2, notes, UndoRecording::record);
+    store->editing().setCellValue(QStringLiteral("unsaved note"), ViewCell(2, notes), UndoRecording::record);
     // The project file refuses every write from now on (as root no permission would).
     const QUuid projectID = *store->activeProjectID();
     const QString file = repository->projectLocation(projectID).dbPath;
@@ -425,7 +446,8 @@ TEST_F(LinkPickersTest, ThePickersAndSetupsShowInLightAndDarkAtBothWindowSizes)
     showOrdersAndCustomers();
     makeCustomerLink();
     const SpreadsheetSheet customers = table(QStringLiteral("Customers"));
-    store->links().setLinkedRecords({ *customers.recordID(2), *customers.recordID(5) }, 2, linkColumn);
+    store->links().setLinkedRecords(
+        { *customers.recordID(2), *customers.recordID(5) }, TableCell(TableRow(2), linkColumn));
     settle();
     const QList<std::pair<QString, std::function<void()>>> popovers {
         { QStringLiteral("new-column"),
@@ -480,6 +502,17 @@ TEST_F(LinkPickersTest, ThePickersAndSetupsShowInLightAndDarkAtBothWindowSizes)
         if (!shots.isEmpty())
             form.grab().save(
                 QDir(shots).filePath(QStringLiteral("record-form-%1.png").arg(Appearance::rawValue(mode))));
+        KanbanRecordEditorView sheet(
+            *store, KanbanRecordSheet::edit(*table(QStringLiteral("Orders")).recordID(2)), [] {});
+        sheet.resize(RecordEditorView::formWidth, RecordEditorView::formHeight);
+        sheet.show();
+        settle();
+        RecordFieldEditor* sheetRow = sheet.row(*table(QStringLiteral("Orders")).fieldID(linkColumn));
+        ASSERT_TRUE(sheetRow && sheetRow->linkBox());
+        EXPECT_EQ(sheetRow->linkedText(), QStringLiteral("Item 1, Item 4"));
+        if (!shots.isEmpty())
+            sheet.grab().save(
+                QDir(shots).filePath(QStringLiteral("kanban-record-sheet-%1.png").arg(Appearance::rawValue(mode))));
     }
     Appearance::instance().setMode(AppearanceMode::light);
 }

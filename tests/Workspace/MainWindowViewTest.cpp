@@ -21,6 +21,7 @@
 #include "DesignSystem/Appearance.h"
 #include "DesignSystem/DesignTokens.h"
 #include "DesignSystem/Surfaces/SheetClickAwayDialog.h"
+#include "DesignSystem/WindowChrome.h"
 #include "Grid/SpreadsheetGridRepresentable.h"
 #include "StartScreen/OnboardingCompletion.h"
 #include "Store/Models/CloudIdentityModel.h"
@@ -47,6 +48,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
+#include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
@@ -151,6 +153,23 @@ TEST_F(MainWindowViewTest, TheWorkspaceHostsTheBarsTheSidebarTheBannersAndTheTit
     view->resetForFreshStart();
     EXPECT_EQ(view->shareFlow().state().kind, ProjectShareFlowState::Kind::idle);
     EXPECT_EQ(view->route(), MainWindowRoute::onboarding);
+}
+
+TEST_F(MainWindowViewTest, ADoubleClickOnABareSpotOfTheTopStripActsAsTheTitleBarDoes)
+{
+    completeOnboarding();
+    openProject();
+    showView();
+    ASSERT_EQ(view->route(), MainWindowRoute::workspace);
+    const QRect visible = static_cast<QWidget*>(view.get())->screen()->availableGeometry();
+    ASSERT_FALSE(WindowChrome::matchesFrame(view->frameGeometry(), visible));
+    // Between the sidebar's title and the section switch the strip holds only the bar itself.
+    const QPoint bare(300, 10);
+    QWidget* target = view->childAt(bare);
+    ASSERT_NE(target, nullptr);
+    ASSERT_EQ(target->focusPolicy(), Qt::NoFocus);
+    QTest::mouseDClick(target, Qt::LeftButton, {}, target->mapFrom(view.get(), bare));
+    EXPECT_TRUE(WindowChrome::matchesFrame(view->frameGeometry(), visible));
 }
 
 TEST_F(MainWindowViewTest, TheSettingsPageWinsUntilItIsClosed)
@@ -400,7 +419,7 @@ TEST_F(MainWindowViewTest, TheLocalAISheetOpensFromTheToolbarAndFromACellThatNee
     ASSERT_TRUE(waitFor([&] { return !view->isShowingLocalAISetup() && view->localAISetupSheet() == nullptr; }));
 
     // No model can run yet, so a prompt typed into a cell asks for the sheet.
-    store->editing().setCellValue(QStringLiteral("=AI.PROMPT(\"Sum up\", A2)"), 2, 1);
+    store->editing().setCellValue(QStringLiteral("=AI.PROMPT(\"Sum up\", A2)"), ViewCell(2, 1));
     EXPECT_EQ(store->statusText(), QStringLiteral("Set up Local AI to run this cell"));
     EXPECT_TRUE(view->isShowingLocalAISetup());
     ASSERT_NE(view->localAISetupSheet(), nullptr);

@@ -8,6 +8,7 @@
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Editing/CellEditing.h"
 #include "Store/Views/StoreViews.h"
+#include "TestSupport/QueuedWork.h"
 #include "Workspace/Pickers/DateCellPickerView.h"
 #include "Workspace/Pickers/SelectFieldSetupView.h"
 #include "Workspace/Pickers/SelectOptionColorMenu.h"
@@ -39,7 +40,7 @@ protected:
                 settle();
                 QWidget* shown = open();
                 ASSERT_NE(shown, nullptr) << name.toStdString();
-                QTest::qWait(40);
+                ASSERT_TRUE(runQueuedWork());
                 QWidget* popover = grid().popovers().popover();
                 ASSERT_NE(popover, nullptr);
                 EXPECT_TRUE(QRect(QPoint(0, 0), window()->size()).contains(popover->geometry()))
@@ -91,7 +92,7 @@ TEST_F(PickerScreensTest, PickersAndTheSelectSetUpOverTheGrid)
     });
 
     store->views().changeColumnType(SheetColumnType::multiSelect, stage);
-    store->editing().setCellValue(QStringLiteral("Done, To do, In progress"), 3, stage);
+    store->editing().setCellValue(QStringLiteral("Done, To do, In progress"), ViewCell(3, stage));
     settle();
     grabAll(QStringLiteral("select-picker-multiple"), [&] { return openSelect(2); });
 
@@ -106,7 +107,7 @@ TEST_F(PickerScreensTest, PickersAndTheSelectSetUpOverTheGrid)
         Appearance::instance().setMode(mode);
         menu->openPalette();
         ASSERT_NE(menu->palette(), nullptr);
-        QTest::qWait(30);
+        ASSERT_TRUE(runQueuedWork());
         QWidget* palette = menu->palette()->window();
         EXPECT_EQ(palette->width(), SelectOptionColorPalettePopover::popoverWidth);
         if (!shots.isEmpty())

@@ -3,6 +3,7 @@
 // and saved as one step that undo takes back whole.
 #include "PickerFixture.h"
 
+#include "DesignSystem/DesignTokens.h"
 #include "DesignSystem/SheetButton.h"
 #include "Grid/ColumnCreationPopoverView.h"
 #include "Grid/SpreadsheetGridRepresentable.h"
@@ -14,7 +15,11 @@
 #include "Workspace/ZavovozViewRouter.h"
 
 #include <QComboBox>
+#include <QImage>
 #include <QLineEdit>
+
+#include <cmath>
+#include <cstdlib>
 
 namespace zavovoz::testing {
 namespace {
@@ -88,7 +93,8 @@ TEST_F(SelectFieldSetupTest, DoneWritesNameOptionsAndColoursAsOneStepThatUndoTak
     showItems();
     const SpreadsheetSheet before = store->workbook().activeSheet();
     const qsizetype steps = store->undoStack().size();
-    const GridMenuItem* configure = headerMenu(stage).item(QStringLiteral("Configure Select..."));
+    const GridMenu menu = headerMenu(stage);
+    const GridMenuItem* configure = menu.item(QStringLiteral("Configure Select..."));
     ASSERT_NE(configure, nullptr);
     EXPECT_EQ(configure->symbolName, QStringLiteral("gearshape"));
     grid().performMenuItem(*configure);
@@ -112,9 +118,10 @@ TEST_F(SelectFieldSetupTest, DoneWritesNameOptionsAndColoursAsOneStepThatUndoTak
     EXPECT_EQ(after.fieldName(stage), QStringLiteral("Phase"));
     const QList<SelectOption> options = stageOptions();
     EXPECT_EQ(labels(options), (QStringList { "In progress", "Finished", "Option 3" }));
-    // Options without a colour took the colour of their place.
-    EXPECT_EQ(options.at(0).colorID, SelectOptionColorID::yellow);
-    EXPECT_EQ(options.at(1).colorID, SelectOptionColorID::peach);
+    // Options without a colour keep none: the grid goes on drawing them in their tint.
+    EXPECT_EQ(options.at(0).colorID, std::nullopt);
+    EXPECT_EQ(options.at(1).colorID, std::nullopt);
+    EXPECT_EQ(options.at(2).colorID, SelectOptionColorID::blue);
     EXPECT_EQ(storedText(4, stage), QStringLiteral("Finished"));
     EXPECT_EQ(store->statusText(), QStringLiteral("Select field configured"));
     ASSERT_EQ(store->undoStack().size(), steps + 1);
@@ -127,6 +134,56 @@ TEST_F(SelectFieldSetupTest, DoneWritesNameOptionsAndColoursAsOneStepThatUndoTak
     EXPECT_EQ(undone.fieldOptions().value(stage), before.fieldOptions().value(stage));
     for (qint64 row = 2; row <= 9; ++row)
         EXPECT_EQ(storedText(row, stage), before.rawValue(row, stage)) << row;
+}
+
+TEST_F(SelectFieldSetupTest, DoneWithoutAChangeWritesNothingAndTheOptionsShowTheColoursTheGridDraws)
+{
+    showItems();
+    const SpreadsheetSheet before = store->workbook().activeSheet();
+    const qsizetype steps = store->undoStack().size();
+    const bool wasDirty = store->isDirty();
+    store->setStatusText(QStringLiteral("Idle"));
+    const QList<SelectOption> options = stageOptions();
+    ASSERT_EQ(options.size(), 3);
+    const GridMenu menu = headerMenu(stage);
+    grid().performMenuItem(*menu.item(QStringLiteral("Configure Select...")));
+    SelectFieldSetupView* setup = waitForPopover<SelectFieldSetupView>();
+    ASSERT_NE(setup, nullptr);
+    settle();
+
+    const QList<SelectOptionColorMenu*> menus = setup->findChildren<SelectOptionColorMenu*>();
+    ASSERT_EQ(menus.size(), options.size());
+    const QImage shown = setup->grab().toImage();
+    for (qsizetype i = 0; i < options.size(); ++i) {
+        const SelectOption& option = options.at(i);
+        SCOPED_TRACE(option.label.toStdString());
+        ASSERT_EQ(option.colorID, std::nullopt);
+        EXPECT_EQ(menus.at(i)->effectiveColorID(), std::nullopt);
+        EXPECT_EQ(menus.at(i)->accessibleDescription(), QStringLiteral("Automatic"));
+        // The square's fill beside its chevron is the grid's chip colour of the option over
+        // the popover's background.
+        const QPoint inside = menus.at(i)->mapTo(setup, QPoint(4, SelectOptionColorMenu::side / 2));
+        const QPoint beside = menus.at(i)->mapTo(setup, QPoint(-3, SelectOptionColorMenu::side / 2));
+        const QColor chip = DesignTokens::selectOptionChipColor(std::nullopt, option.id, option.label).resolved();
+        const QColor ground = shown.pixelColor(beside);
+        const auto over
+            = [&](int top, int bottom) { return int(std::lround(top * chip.alphaF() + bottom * (1 - chip.alphaF()))); };
+        const QColor expected(
+            over(chip.red(), ground.red()), over(chip.green(), ground.green()), over(chip.blue(), ground.blue()));
+        const QColor painted = shown.pixelColor(inside);
+        EXPECT_LE(std::abs(painted.red() - expected.red()) + std::abs(painted.green() - expected.green())
+                + std::abs(painted.blue() - expected.blue()),
+            9)
+            << painted.name().toStdString() << " against " << expected.name().toStdString();
+    }
+
+    clickButton(setup->doneButton());
+    ASSERT_TRUE(popoverClosed());
+    EXPECT_EQ(stageOptions(), options);
+    EXPECT_EQ(store->workbook().activeSheet().fieldOptions().value(stage), before.fieldOptions().value(stage));
+    EXPECT_EQ(store->undoStack().size(), steps);
+    EXPECT_EQ(store->isDirty(), wasDirty);
+    EXPECT_EQ(store->statusText(), QStringLiteral("Idle"));
 }
 
 TEST_F(SelectFieldSetupTest, ClosingWithoutDoneLeavesTheFieldAndANewSelectColumnOpensItsSetUp)

@@ -91,6 +91,24 @@ TEST_F(SelectOptionPickerTest, AnOptionTypedRecolouredAndAddedIsWrittenIntoTheCe
     EXPECT_EQ(store->undoStack().last().actionName, QStringLiteral("Update Select"));
 }
 
+TEST_F(SelectOptionPickerTest, ThePickerOpensCentredBelowItsCellAlsoOnTheLastColumnOfANarrowTable)
+{
+    showItems();
+    // Stage becomes the last column shown, in a window wider than the table.
+    store->views().toggleColumnVisibility(notes);
+    window()->resize(1600, 760);
+    settle();
+    ASSERT_LT(grid().contentSize().width(), grid().viewport()->width());
+    SelectOptionPickerView* picker = openPicker(2);
+    ASSERT_NE(picker, nullptr);
+    QWidget* popover = grid().popovers().popover();
+    const QRectF cell = grid().cellAnchorRect(3, stage);
+    const QPoint cellTop = grid().viewport()->mapTo(window(), grid().viewportPoint(cell.topLeft()).toPoint());
+    const QRect shown(cellTop, cell.size().toSize());
+    EXPECT_NEAR(popover->geometry().center().x(), shown.center().x(), 1);
+    EXPECT_GT(popover->geometry().top(), shown.bottom());
+}
+
 TEST_F(SelectOptionPickerTest, ReturnCreatesOnlyANewLabelAndASingleClickChoosesAndCloses)
 {
     showItems();
@@ -125,7 +143,7 @@ TEST_F(SelectOptionPickerTest, AMultipleSelectKeepsItsChipOrderCancelsWithoutWri
 {
     showItems();
     store->views().changeColumnType(SheetColumnType::multiSelect, stage);
-    store->editing().setCellValue(QStringLiteral("Done, To do"), 2, stage);
+    store->editing().setCellValue(QStringLiteral("Done, To do"), ViewCell(2, stage));
     settle();
     const QString before = storedText(3, stage);
 
@@ -207,7 +225,7 @@ TEST_F(SelectOptionPickerTest, ASortedViewWritesTheRecordTheGridShowsAndKeepsItS
     store->views().sortByColumn(name, ViewSortDirection::descending);
     // Sorted by name downwards, the first row shows Item 8, the table's row 9, once the page
     // read in that order has arrived.
-    ASSERT_TRUE(waitFor([&] { return store->editing().displayValue(2, name) == cellText(7, name); }));
+    ASSERT_TRUE(waitFor([&] { return store->editing().displayValue(ViewCell(2, name)) == cellText(7, name); }));
     settle();
     SelectOptionPickerView* picker = openPicker(1);
     ASSERT_NE(picker, nullptr);

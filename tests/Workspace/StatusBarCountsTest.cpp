@@ -4,11 +4,14 @@
 #include "GridPointerFixture.h"
 
 #include "Model/Workbook.h"
+#include "Persistence/Repository/ProjectRepository.h"
+#include "Store/Core/StoreServices.h"
 #include "Store/Selection/StoreSelection.h"
 #include "Workspace/StatusBarView.h"
 #include "Workspace/TablesSidebarView.h"
 
 #include <QLabel>
+#include <QSemaphore>
 
 namespace zavovoz::testing {
 namespace {
@@ -51,6 +54,37 @@ TEST_F(StatusBarCountsTest, RecordsAndAWholeColumnAreCountedOverThePagedTableNot
     // A range of display rows 101 to 300 of the Name column.
     store->selection().selectCell(CellAddress(102, name), CellAddress(301, name));
     EXPECT_TRUE(waitFor([&] { return summaryOf(bar) == QStringLiteral("500 records \u00B7 200 selected"); }))
+        << summaryOf(bar).toStdString();
+}
+
+TEST_F(StatusBarCountsTest, WhileTheRecordsLoadNoCountThatTakesInRecordsWithoutDataIsShown)
+{
+    const QUuid projectID = createProjectWithEmptyRecords(500, 20);
+    // The whole workbook comes only when the test lets it; the first window comes at once.
+    auto gate = std::make_shared<QSemaphore>();
+    StoreServices services;
+    services.loadWorkbook = [gate](const QString& libraryPath, const QUuid& project) {
+        gate->acquire();
+        return ProjectRepository(ProjectRepository::Location::libraryFile, libraryPath).loadWorkbook(project);
+    };
+    store.reset();
+    store = std::make_unique<SpreadsheetStore>(*repository, false, identity, services);
+    struct Release {
+        std::shared_ptr<QSemaphore> gate;
+        ~Release() { gate->release(); }
+    } release { gate };
+    store->openProject(projectID, QStringLiteral("Opened"));
+    StatusBarView bar(*store);
+    bar.resize(1180, StatusBarView::height);
+    bar.show();
+    ASSERT_TRUE(waitFor([&] { return store->activeTableDataWindow().has_value(); }));
+    ASSERT_EQ(store->activeTableDataWindow()->totalRowCount, 520);
+    ASSERT_TRUE(store->isFullWorkbookLoading());
+    settle();
+    EXPECT_FALSE(summaryOf(bar).contains(QStringLiteral("520"))) << summaryOf(bar).toStdString();
+
+    gate->release();
+    EXPECT_TRUE(waitFor([&] { return summaryOf(bar) == QStringLiteral("500 records \u00B7 0 selected"); }))
         << summaryOf(bar).toStdString();
 }
 

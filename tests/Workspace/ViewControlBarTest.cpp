@@ -5,9 +5,13 @@
 #include "DesignSystem/Controls/SheetInlineHint.h"
 #include "DesignSystem/SheetButton.h"
 #include "Grid/GridPopover.h"
+#include "Grid/SpreadsheetGridRepresentable.h"
+#include "Grid/SpreadsheetGridView.h"
 #include "Model/Cell.h"
 #include "Model/SheetView.h"
+#include "PaintedTexts.h"
 #include "Store/Editing/CellEditing.h"
+#include "Store/Saving/AutosaveScheduler.h"
 #include "Store/Views/StoreViews.h"
 #include "Store/Views/StoreVisibleGrid.h"
 #include "Support/UuidText.h"
@@ -28,12 +32,14 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDateTime>
 #include <QDir>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSet>
 #include <QTest>
 
 namespace zavovoz::testing {
@@ -103,7 +109,7 @@ protected:
         const VisibleGrid& grid = store->visibleGrid().visibleGridCache().grid;
         QStringList names;
         for (const qint64 row : grid.rows) {
-            const QString name = store->editing().rawValue(row, 1);
+            const QString name = store->editing().rawValue(ViewCell(row, 1));
             if (!name.isEmpty() && name != QStringLiteral("Name"))
                 names.append(name);
         }
@@ -192,6 +198,52 @@ TEST_F(ViewControlBarTest, AFilterValueTypedLetterByLetterNarrowsTheGridAtEveryK
     QTest::mouseClick(column->router(), Qt::LeftButton, {}, QPoint(400, 300));
     EXPECT_EQ(bar().openPopover(), std::nullopt);
     EXPECT_FALSE(bar().filterChip()->isActive());
+}
+
+TEST_F(ViewControlBarTest, AChangedFilterPaintsTheRowsItPassesJudgedWithTheirUnsavedEdits)
+{
+    // The edits below stay unsaved while the filters change: the file still holds "Ada" and
+    // "Edsger".
+    const std::chrono::hours never(24);
+    store->autosaveScheduler().setDelays(never, never, never);
+    showColumn();
+    ASSERT_TRUE(showsNames(people));
+    store->editing().setTableCellValue(QStringLiteral("Bob"), TableCell(TableRow(2), 1));
+    store->editing().setTableCellValue(QStringLiteral("Lee"), TableCell(TableRow(5), 1));
+    auto* host = qobject_cast<SpreadsheetGridRepresentable*>(column->router()->content());
+    ASSERT_NE(host, nullptr);
+    QWidget& grid = *host->grid().viewport();
+    const QSet<QString> names { "Ada", "Bob", "Grace", "Alan", "Edsger", "Lee", "Alonzo" };
+    const auto paintedNames = [&] {
+        QStringList painted;
+        for (const PaintedText& text : PaintedTexts::of(grid))
+            if (names.contains(text.text))
+                painted.append(text.text);
+        return painted;
+    };
+    EXPECT_EQ(paintedNames(), QStringList({ "Bob", "Grace", "Alan", "Lee", "Alonzo" }));
+
+    FilterPopover* filters = open<FilterPopover>(bar().filterChip());
+    ASSERT_NE(filters, nullptr);
+    click(filters->addButton());
+    FilterRuleEditor* editor = filters->editors().first();
+    click(editor->valueField());
+    const struct Step {
+        Qt::Key key;
+        QStringList painted;
+    } steps[] = {
+        { Qt::Key_A, { "Grace", "Alan", "Alonzo" } },
+        { Qt::Key_Backspace, { "Bob", "Grace", "Alan", "Lee", "Alonzo" } },
+        { Qt::Key_L, { "Alan", "Lee", "Alonzo" } },
+    };
+    for (const Step& step : steps) {
+        QTest::keyClick(editor->valueField(), step.key);
+        SCOPED_TRACE(activeView().filters.first().value.toStdString());
+        // What the grid paints once the rows read for the new rule have arrived.
+        ASSERT_TRUE(waitFor([&] { return store->activeTableDataWindow().has_value(); }, 5000));
+        EXPECT_EQ(paintedNames(), step.painted);
+    }
+    EXPECT_EQ(repository->loadWorkbook(*store->activeProjectID()).activeSheet().rawValue(2, 1), QStringLiteral("Ada"));
 }
 
 TEST_F(ViewControlBarTest, SortRulesFromThePopoverReorderTheGrid)

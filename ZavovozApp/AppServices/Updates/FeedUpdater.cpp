@@ -71,7 +71,25 @@ bool FeedUpdater::canCheckForUpdates() const { return m_started && !m_settings.f
 
 void FeedUpdater::checkForUpdateInformation() { fetch(CheckKind::silent); }
 
-void FeedUpdater::checkForUpdates() { fetch(CheckKind::userStarted); }
+std::optional<QString> FeedUpdater::unavailableReason() const
+{
+    if (!m_settings.feedURL.isEmpty())
+        return std::nullopt;
+    return QStringLiteral("No update feed is set. Zavovoz looks for updates at the address in %1.")
+        .arg(QLatin1String(FeedUpdaterSettings::feedVariable));
+}
+
+void FeedUpdater::checkForUpdates()
+{
+    // A press that cannot reach any feed says so rather than doing nothing.
+    if (m_started && m_notices) {
+        if (const std::optional<QString> reason = unavailableReason()) {
+            m_notices->showUnavailable(*reason);
+            return;
+        }
+    }
+    fetch(CheckKind::userStarted);
+}
 
 void FeedUpdater::fetch(CheckKind kind)
 {

@@ -2,10 +2,9 @@
 // The updater of this platform: reads a small JSON feed ({"version": "2.0", "page": "..."})
 // from a configured URL and compares its version with the running one. It only reports what
 // it found (and, for a check the user started, tells the user); it never downloads or runs
-// anything. Without a feed URL no check can start. The feed URL comes from the environment
-// variable "ZAVOVOZ_UPDATE_FEED_URL", else the settings key "ZavovozUpdateFeedURL"; automatic
-// checking from "ZavovozAutomaticallyChecksForUpdates" (on when absent). Owned by the
-// UpdateController; main thread.
+// anything. Without a feed URL no check can start, and one the user starts says why. The feed URL comes from the
+// environment variable "ZAVOVOZ_UPDATE_FEED_URL", else the settings key "ZavovozUpdateFeedURL"; automatic checking from
+// "ZavovozAutomaticallyChecksForUpdates" (on when absent). Owned by the UpdateController; main thread.
 
 #include "AppServices/Updates/SoftwareUpdater.h"
 
@@ -47,6 +46,8 @@ public:
     void checkForUpdateInformation() override;
     void checkForUpdates() override;
     bool canCheckForUpdates() const override;
+    // Without a feed URL.
+    std::optional<QString> unavailableReason() const override;
 
     // Compares dotted versions part by part, numbers by value ("2.0" > "1.10" > "1.9");
     // negative, zero or positive.

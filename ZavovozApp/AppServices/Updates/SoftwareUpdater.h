@@ -37,6 +37,8 @@ public:
     // A check the user started: the result is shown to the user as well.
     virtual void checkForUpdates() = 0;
     virtual bool canCheckForUpdates() const = 0;
+    // Why no check can start at all (not that one is running), in a sentence; none when one can.
+    virtual std::optional<QString> unavailableReason() const { return std::nullopt; }
 
 signals:
     void canCheckForUpdatesChanged(bool canCheck);

@@ -65,6 +65,8 @@ QAction* UpdateController::makeCheckForUpdatesAction(QObject* parent)
     auto* action = new QAction(QStringLiteral("Check for Updates..."), parent);
     SoftwareUpdater& current = updater();
     action->setEnabled(current.canCheckForUpdates());
+    // A menu item greyed out for good says why.
+    action->setToolTip(current.unavailableReason().value_or(QString()));
     connect(&current, &SoftwareUpdater::canCheckForUpdatesChanged, action, &QAction::setEnabled);
     connect(action, &QAction::triggered, this, &UpdateController::checkForUpdates);
     return action;

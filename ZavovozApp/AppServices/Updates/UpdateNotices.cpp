@@ -35,4 +35,9 @@ void MessageBoxUpdateNotices::showCheckFailed(const QString& error)
     show(QMessageBox::Warning, QStringLiteral("Update Error!"), error);
 }
 
+void MessageBoxUpdateNotices::showUnavailable(const QString& reason)
+{
+    show(QMessageBox::Information, QStringLiteral("Updates cannot be checked."), reason);
+}
+
 } // namespace zavovoz

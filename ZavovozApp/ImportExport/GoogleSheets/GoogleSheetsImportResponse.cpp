@@ -248,7 +248,17 @@ FieldOptions importedFieldOptions(const GoogleSheetsImportResponse::Field& field
         if (field.lookup)
             options.lookup = LookupFieldOptions(field.lookup->linkedFieldId, field.lookup->targetFieldId);
         break;
-    default:
+    case SheetColumnType::text:
+    case SheetColumnType::number:
+    case SheetColumnType::date:
+    case SheetColumnType::email:
+    case SheetColumnType::url:
+    case SheetColumnType::boolean:
+    case SheetColumnType::formula:
+    case SheetColumnType::button:
+    case SheetColumnType::file:
+    case SheetColumnType::createdAt:
+    case SheetColumnType::updatedAt:
         break;
     }
     return options;

@@ -5,6 +5,7 @@
 
 #include "Persistence/Repository/ProjectCreationMarks.h"
 #include "Persistence/Repository/ProjectRepository.h"
+#include "Persistence/Schema/DeferredCellIndexes.h"
 
 #include "Support/TimeStamps.h"
 #include "Support/UuidText.h"
@@ -22,7 +23,10 @@ QUuid ProjectSaver::createProject(const Workbook& workbook, const BulkWriteProgr
     qint64 cells = 0;
     for (const SpreadsheetSheet& table : workbook.sheets())
         cells += table.cells().size();
-    BulkWriteProgress progress(onProgress, cells);
+    // After the rows a new file builds its indexes, checks its keys and waits for the disk:
+    // measured on 100,000 records of ten fields, twice as long as writing the rows.
+    const qint64 finishing = cells >= DeferredCellIndexes::deferralThreshold ? 2 * cells : 0;
+    BulkWriteProgress progress(onProgress, cells, finishing);
     // Taken before the folder exists, so a creation that dies with its process leaves a mark
     // that the next start settles, never an unnamed folder.
     ProjectCreationMark mark(m_repository.projectsDirectory(), projectID);

@@ -44,7 +44,8 @@ bool isSameFile(int descriptor, const QByteArray& path)
 
 bool isListed(const ProjectRepository& repository, const QUuid& id)
 {
-    // Any row counts, deleted and moved ones too: their files are kept on purpose.
+    // Any row counts: a moved project keeps its files on purpose, and a deleted one's go with
+    // the clean-up of deleted rows.
     return repository.readLibrary([&](SqliteConnection& library) {
         return library.queryFirst(QStringLiteral("SELECT 1 FROM projects WHERE id = ? LIMIT 1"),
             { SqlValue(UuidText::format(id)) }, [](const SqliteRow&) {});

@@ -16,6 +16,9 @@ struct ProjectDirtySet {
     std::optional<QUuid> tableID;
     QSet<CellAddress> changedCells;
     QSet<CellAddress> deletedCells;
+    // Of the two above, the cells that only a formula's recomputation changed: written, but
+    // their records are not stamped as updated, since nobody edited them.
+    QSet<CellAddress> recomputedCells;
     QSet<QUuid> changedViews; // the savers read only whether it is empty
     QSet<QUuid> changedFields;
     QSet<QUuid> changedRecords; // the savers read only whether it is empty

@@ -125,10 +125,15 @@ void ProjectLibraryRows::deleteProject(const QUuid& id) const
 
 void ProjectLibraryRows::removeProjectFolder(const QString& dbPath) const
 {
+    removeProjectFolder(dbPath, m_repository.projectsDirectory());
+}
+
+bool ProjectLibraryRows::removeProjectFolder(const QString& dbPath, const QString& projectsDirectory)
+{
     // Only folders inside the projects folder are ours to remove; a path copied in from
     // elsewhere must never take an unrelated folder with it.
     const QString folder = QDir::cleanPath(QFileInfo(dbPath).absolutePath());
-    const QString projects = cleanAbsolutePath(m_repository.projectsDirectory());
+    const QString projects = cleanAbsolutePath(projectsDirectory);
     const QString canonicalFolder = QFileInfo(folder).canonicalFilePath();
     const QString canonicalProjects = QFileInfo(projects).canonicalFilePath();
     const bool inside = QFileInfo(dbPath).isAbsolute() && isStrictlyInside(folder, projects)
@@ -136,9 +141,33 @@ void ProjectLibraryRows::removeProjectFolder(const QString& dbPath) const
     if (!inside) {
         Logging::warning(ProjectRepository::logComponent,
             QStringLiteral("Project folder outside the projects folder was not removed path=") + dbPath);
-        return;
+        return false;
     }
-    QDir(folder).removeRecursively();
+    return QDir(folder).removeRecursively();
+}
+
+int ProjectLibraryRows::removeDeletedProjectFolders() const
+{
+    const QStringList paths = m_repository.readLibrary([](SqliteConnection& library) {
+        QStringList found;
+        library.query(
+            QStringLiteral("SELECT db_path FROM projects WHERE deleted_at IS NOT NULL"), {}, [&](const SqliteRow& row) {
+                if (const std::optional<QString> path = RowReaders::rowString(row, 0))
+                    found.append(*path);
+            });
+        return found;
+    });
+    int removed = 0;
+    for (const QString& path : paths) {
+        if (!QFileInfo::exists(QFileInfo(path).absolutePath()))
+            continue;
+        if (removeProjectFolder(path, m_repository.projectsDirectory())) {
+            ++removed;
+            Logging::info(
+                ProjectRepository::logComponent, QStringLiteral("Deleted project's folder removed path=") + path);
+        }
+    }
+    return removed;
 }
 
 void ProjectLibraryRows::deleteAllProjects() const

@@ -45,6 +45,13 @@ public:
     static QString uniqueProjectName(const QString& name, SqliteConnection& libraryConnection);
     // Removes the folder of a project file, only when it lies inside the projects folder.
     void removeProjectFolder(const QString& dbPath) const;
+    // The same for a projects folder named by the caller, without the repository (a worker
+    // thread's removal after the repository may be gone); true when the folder is gone.
+    static bool removeProjectFolder(const QString& dbPath, const QString& projectsDirectory);
+    // Removes the folders that rows marked deleted still have on disk (a delete whose removal
+    // never ran, its process ended first); the rows stay. The number of folders removed;
+    // throws only when the library cannot be read.
+    int removeDeletedProjectFolders() const;
 
 private:
     static void markProjectDataDeleted(const QUuid& id, SqliteConnection& connection, qint64 nowMilliseconds);

@@ -100,8 +100,10 @@ private:
         const QList<WorkbookRecordLink>& links, SqliteConnection& connection, const QDateTime& now);
     static void saveChangedFields(const QSet<QUuid>& changedFieldIDs, const SpreadsheetSheet& table,
         const QUuid& tableID, SqliteConnection& connection, const QDateTime& now);
+    // Stamps the records of the cells written, but not of those only `recomputed`.
     static void saveChangedCells(const QSet<CellAddress>& changed, const QSet<CellAddress>& deleted,
-        const SpreadsheetSheet& table, const QUuid& tableID, SqliteConnection& connection, const QDateTime& now);
+        const QSet<CellAddress>& recomputed, const SpreadsheetSheet& table, const QUuid& tableID,
+        SqliteConnection& connection, const QDateTime& now);
     static void upsertField(const SpreadsheetSheet& table, const QUuid& tableID, qsizetype position,
         SqliteConnection& connection, qint64 nowMs);
     static QString storedFieldName(const SpreadsheetSheet& table, qint64 column);

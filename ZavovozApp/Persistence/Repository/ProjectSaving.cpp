@@ -64,6 +64,13 @@ QString changeJournalMode(SqliteConnection& connection, const QString& mode)
     return now;
 }
 
+QString journalMode(SqliteConnection& connection)
+{
+    QString mode;
+    connection.queryFirst(QStringLiteral("PRAGMA journal_mode"), {}, [&](const SqliteRow& row) { mode = row.text(0); });
+    return mode;
+}
+
 bool enforcesForeignKeys(SqliteConnection& connection)
 {
     bool enforced = true;
@@ -165,7 +172,14 @@ void ProjectSaver::writeFullRewrite(const Workbook& copy, const QUuid& projectID
     const std::optional<QUuid> activeTable = activeTableID(copy);
     const qint64 nowMs = TimeStamps::milliseconds(now);
     const qint64 cellRows = cellRowCount(copy);
-    const SqlitePageCacheScope cache(connection, cellRows);
+    // A page spilled from the cache into the write-ahead log is written there again with each
+    // later change of it, so such a write keeps its pages. Through a rollback journal (a new
+    // file's first write, whose indexes are built after the rows) each page is spilled once, to
+    // its place in the file: measured on a million cell rows, SQLite's own small cache wrote the
+    // file as fast as one the size of the file, and held 190 MiB where that held 650.
+    std::optional<SqlitePageCacheScope> cache;
+    if (journalMode(connection) == QLatin1String("wal"))
+        cache.emplace(connection, cellRows);
     // The body reads only the prepared copy, so a retried attempt writes exactly what the
     // first one would have written.
     ProjectRepository::withImmediateTransaction(
@@ -176,7 +190,13 @@ void ProjectSaver::writeFullRewrite(const Workbook& copy, const QUuid& projectID
             // afterwards than kept up to date row by row.
             DeferredCellIndexes deferred(transaction);
             saveTables(copy, transaction, now, deferred, progress);
-            deferred.rebuild();
+            // The indexes and the key check are the rest of the write, one step each.
+            if (progress)
+                progress->planFinishingSteps(deferred.deferredCount() + 1);
+            deferred.rebuild([progress] {
+                if (progress)
+                    progress->finishStep();
+            });
             CellWriter::touchRecords(dirtyRecordIDs, transaction, nowMs);
             if (recordLinks == RecordLinkWrite::rewrite)
                 rewriteRecordLinks(copy.recordLinks(), transaction, now);
@@ -186,6 +206,8 @@ void ProjectSaver::writeFullRewrite(const Workbook& copy, const QUuid& projectID
             // fails the write.
             if (!enforcesForeignKeys(transaction))
                 transaction.checkForeignKeys();
+            if (progress)
+                progress->finishStep();
         },
         m_repository.busyRetryPolicy());
 }
@@ -270,6 +292,9 @@ void ProjectSaver::seedNewProject(const Workbook& workbook, const QUuid& project
             throw DatabaseError::engine(1, QStringLiteral("the new project file could not take its write-ahead log"));
         connection.executeScript(QStringLiteral("PRAGMA synchronous = NORMAL;"));
     }
+    // The whole total is reported while the write can still be taken back: a listener that
+    // stops it here leaves nothing, and nothing is reported once the library lists it.
+    progress.finish();
     const qint64 createdMs = TimeStamps::milliseconds(createdAt);
     m_repository.withLibraryTransaction([&](SqliteConnection& library) {
         const QString name = ProjectLibraryRows::uniqueProjectName(workbook.name(), library);

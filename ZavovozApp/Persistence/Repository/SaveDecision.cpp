@@ -73,6 +73,8 @@ QSet<QUuid> ProjectSaver::dirtyRecordIDs(const Workbook& workbook, const Project
         QSet<QUuid> records;
         const auto collect = [&](const QSet<CellAddress>& addresses) {
             for (const CellAddress& address : addresses) {
+                if (dirtySet.recomputedCells.contains(address))
+                    continue;
                 if (const std::optional<QUuid> record = table.recordID(address.row))
                     records.insert(*record);
             }
@@ -144,7 +146,8 @@ void ProjectSaver::saveDirtyTable(const Workbook& workbook, const QUuid& project
                 saveChangedFields(dirtySet.changedFields, table, table.id(), transaction, now);
                 if (!dirtySet.changedViews.isEmpty())
                     saveViews(table, table.id(), transaction, now);
-                saveChangedCells(dirtySet.changedCells, dirtySet.deletedCells, table, table.id(), transaction, now);
+                saveChangedCells(dirtySet.changedCells, dirtySet.deletedCells, dirtySet.recomputedCells, table,
+                    table.id(), transaction, now);
             },
             m_repository.busyRetryPolicy());
     });
@@ -186,7 +189,8 @@ void ProjectSaver::saveChangedFields(const QSet<QUuid>& changedFieldIDs, const S
 }
 
 void ProjectSaver::saveChangedCells(const QSet<CellAddress>& changed, const QSet<CellAddress>& deleted,
-    const SpreadsheetSheet& table, const QUuid& tableID, SqliteConnection& connection, const QDateTime& now)
+    const QSet<CellAddress>& recomputed, const SpreadsheetSheet& table, const QUuid& tableID,
+    SqliteConnection& connection, const QDateTime& now)
 {
     const qint64 nowMs = TimeStamps::milliseconds(now);
     const SqlValue tableText(UuidText::format(tableID));
@@ -211,7 +215,8 @@ void ProjectSaver::saveChangedCells(const QSet<CellAddress>& changed, const QSet
         if (!identity)
             continue;
         deleteRow(identity->first, identity->second);
-        touched.insert(identity->first);
+        if (!recomputed.contains(address))
+            touched.insert(identity->first);
     }
     // In the order of the cells' record index, so that neighbouring writes share its pages:
     // one cell each of many records (an automation's field, say) is otherwise a cold look-up each.
@@ -253,7 +258,8 @@ void ProjectSaver::saveChangedCells(const QSet<CellAddress>& changed, const QSet
         } else {
             deleteRow(identity->first, identity->second);
         }
-        touched.insert(identity->first);
+        if (!recomputed.contains(address))
+            touched.insert(identity->first);
     }
     CellWriter::touchRecords(touched, connection, nowMs);
 }

@@ -58,7 +58,17 @@ void putDerivedCells(SpreadsheetSheet::CellMap& cells, const QList<StoredField>&
             case SheetColumnType::updatedAt:
                 text = isoText(record.updatedAt);
                 break;
-            default:
+            case SheetColumnType::text:
+            case SheetColumnType::number:
+            case SheetColumnType::date:
+            case SheetColumnType::email:
+            case SheetColumnType::url:
+            case SheetColumnType::boolean:
+            case SheetColumnType::singleSelect:
+            case SheetColumnType::multiSelect:
+            case SheetColumnType::formula:
+            case SheetColumnType::button:
+            case SheetColumnType::file:
                 continue;
             }
             // An empty link or lookup text leaves the stored cell in place.

@@ -5,7 +5,7 @@
 #include "Persistence/Comparison/RecordTextTest.h"
 #include "Persistence/Repository/ProjectReader.h"
 #include "Persistence/Repository/TableRecordOrderReader.h"
-#include "Persistence/Schema/ProjectSchemaScripts.h"
+#include "Persistence/Schema/TextSortKeys.h"
 #include "Persistence/Sqlite/SqlPlaceholders.h"
 #include "Persistence/Sqlite/SqliteConnection.h"
 #include "Persistence/Sqlite/SqliteRow.h"
@@ -183,17 +183,18 @@ std::optional<IndexWalk> indexWalk(const QUuid& tableID, const QList<ViewSortRul
                 + direction),
             true });
     } else if (ViewRowRules::keysAsText(leading->first.type) && capabilities(leading->first.type).storedFromGrid) {
-        // Every text of the field keys as text, in the order of the text key index; a
-        // descending key is the ascending one with its bytes inverted, so that order read
-        // backwards. Blank cells, which sort last, are not in the index; each cell read finds
-        // its record through its row.
-        const QString key = QStringLiteral("zavovoz_text_sort_key(cf.typed_text)");
+        // Every text of the field keys as text, in the order of the file's text sort keys, while
+        // they hold every change; a descending key is the ascending one with its bytes inverted,
+        // so that order read backwards. Cells without a text, which sort last, have no key.
+        if (!TextSortKeys::isCurrent(connection))
+            return std::nullopt;
+        const QString keyed = QStringLiteral("\nWHERE k.field_id = ? AND r.table_id = ? AND r.deleted_at IS NULL\n"
+                                             "ORDER BY k.sort_key ");
         walk.emplace(
             IndexWalk { connection.prepare(QStringLiteral("SELECT r.id, r.order_index, r.created_at, "
-                                                          "r.updated_at, ")
-                            + key + QStringLiteral("\nFROM cells cf INDEXED BY ")
-                            + ProjectSchemaScripts::textKeyIndexName() + QLatin1Char('\n') + joined
-                            + QStringLiteral("cf.typed_text IS NOT NULL") + live + key + QLatin1Char(' ') + direction),
+                                                          "r.updated_at, k.sort_key\nFROM ")
+                            + TextSortKeys::tableName()
+                            + QStringLiteral(" k CROSS JOIN records r ON r.id = k.record_id") + keyed + direction),
                 false });
     } else {
         return std::nullopt;

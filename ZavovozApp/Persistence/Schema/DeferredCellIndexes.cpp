@@ -1,6 +1,7 @@
 #include "Persistence/Schema/DeferredCellIndexes.h"
 
 #include "Persistence/Schema/ProjectSchemaScripts.h"
+#include "Persistence/Schema/TextSortKeys.h"
 #include "Persistence/Sqlite/DatabaseError.h"
 #include "Persistence/Sqlite/SqliteConnection.h"
 #include "Persistence/Sqlite/SqliteRow.h"
@@ -16,6 +17,17 @@ DeferredCellIndexes::DeferredCellIndexes(SqliteConnection& connection, qint64 ro
     : m_connection(connection)
 {
     expect(rows);
+}
+
+DeferredCellIndexes::~DeferredCellIndexes()
+{
+    if (!m_keysSuspended)
+        return;
+    try {
+        TextSortKeys::resumeAfterBulkWrite(m_connection, TextSortKeys::Rebuild::no);
+    } catch (...) {
+        // Turning the triggers back on does not fail on an open connection.
+    }
 }
 
 namespace {
@@ -55,6 +67,10 @@ void DeferredCellIndexes::expect(const Rows& rows)
     }
     if (m_expected.all * storedRowsPerWrittenRow < *m_storedRows)
         return;
+    if (!m_keysSuspended) {
+        TextSortKeys::suspendForBulkWrite(m_connection);
+        m_keysSuspended = true;
+    }
     for (const ProjectSchemaScripts::IndexStatement& index : ProjectSchemaScripts::cellIndexStatements()) {
         // An index few rows enter is kept up to date for them, which costs less than the whole
         // pass over the table that building it takes (a tenth of a second per million rows).
@@ -73,9 +89,9 @@ void DeferredCellIndexes::expect(const Rows& rows)
     }
 }
 
-void DeferredCellIndexes::rebuild()
+void DeferredCellIndexes::rebuild(const std::function<void()>& onBuilt)
 {
-    if (m_dropped.isEmpty())
+    if (m_dropped.isEmpty() && !m_keysSuspended)
         return;
     // Each build sorts every cell row's key; SQLite sorts in parallel with helper threads
     // when the connection allows them, which it does only for these builds. It sorts in runs
@@ -106,6 +122,14 @@ void DeferredCellIndexes::rebuild()
     try {
         for (const QString& statement : std::as_const(m_dropped)) {
             m_connection.executeScript(statement);
+            m_connection.startWritingBack();
+            if (onBuilt)
+                onBuilt();
+        }
+        // The keys are read from the text index built above, and sorted as an index build is.
+        if (m_keysSuspended) {
+            TextSortKeys::resumeAfterBulkWrite(m_connection, TextSortKeys::Rebuild::yes);
+            m_keysSuspended = false;
             m_connection.startWritingBack();
         }
     } catch (...) {

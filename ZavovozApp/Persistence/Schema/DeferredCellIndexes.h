@@ -2,15 +2,17 @@
 // Drops the secondary indexes of the cells table for the length of a bulk write inside the
 // caller's transaction and builds them again, from the schema's own statements, before it
 // commits: building an index once over sorted rows is far cheaper than keeping it up to date
-// through a million inserts and deletes. Only an index whose stored definition is exactly the
-// schema's is dropped, so the file ends with the indexes it had; a write that is a small share
-// of a large table keeps them, and so does an index that holds only dated or only flagged cells
-// when few of the written rows can enter it. A rolled-back transaction takes the drops back.
-// Stack of the thread that holds the connection.
+// through a million inserts and deletes. The cells' text sort keys are derived anew in the same
+// way (TextSortKeys), their triggers silent on the connection while the rows are written. Only an index whose stored
+// definition is exactly the schema's is dropped, so the file ends with the indexes it had; a write that is a small
+// share of a large table keeps them, and so does an index that holds only dated or only flagged cells when few of the
+// written rows can enter it. A rolled-back transaction takes the drops back. Stack of the thread that holds the
+// connection.
 
 #include <QList>
 #include <QString>
 #include <QtGlobal>
+#include <functional>
 #include <optional>
 
 namespace zavovoz {
@@ -40,16 +42,21 @@ public:
 
     // Drops the indexes when `rows` cell rows are to be written and there are enough of them.
     DeferredCellIndexes(SqliteConnection& connection, qint64 rows = 0);
+    // Lets the triggers note again when rebuild() was not reached; a commit then still derives
+    // every key.
+    ~DeferredCellIndexes();
     DeferredCellIndexes(const DeferredCellIndexes&) = delete;
     DeferredCellIndexes& operator=(const DeferredCellIndexes&) = delete;
 
     // Counts more cell rows to be written and drops each index once there are enough for it.
     void expect(qint64 rows) { expect(Rows::ofAnyField(rows)); }
     void expect(const Rows& rows);
-    // Builds the dropped indexes again; call it after the rows, before the commit.
-    void rebuild();
-    // Whether indexes were dropped and not yet rebuilt.
+    // Builds the dropped indexes and the text sort keys again; call it after the rows, before
+    // the commit. `onBuilt`, when given, hears of each index built (it may throw to end the write).
+    void rebuild(const std::function<void()>& onBuilt = {});
+    // Whether indexes were dropped and not yet rebuilt, and how many.
     bool isDeferring() const { return !m_dropped.isEmpty(); }
+    qsizetype deferredCount() const { return m_dropped.size(); }
 
 private:
     SqliteConnection& m_connection;
@@ -57,6 +64,7 @@ private:
     QList<QString> m_settled; // the indexes looked at: dropped, or kept as not the schema's
     QList<QString> m_dropped; // the statements that build them again
     std::optional<qint64> m_storedRows; // counted once, when the threshold is first reached
+    bool m_keysSuspended = false;
 };
 
 } // namespace zavovoz

@@ -1,6 +1,7 @@
 #include "Persistence/Schema/ProjectSchema.h"
 
 #include "Persistence/Schema/ProjectSchemaScripts.h"
+#include "Persistence/Schema/TextSortKeys.h"
 #include "Persistence/Schema/TypedValueBackfill.h"
 #include "Persistence/Sqlite/SqliteConnection.h"
 #include "Persistence/Sqlite/SqliteSavepoint.h"
@@ -243,22 +244,17 @@ void ProjectSchema::dropNarrowerIndexes(SqliteConnection& connection)
         connection.executeScript(QStringLiteral("DROP INDEX IF EXISTS ") + name + QLatin1Char(';'));
 }
 
-void ProjectSchema::dropStaleTextKeyIndexes(SqliteConnection& connection)
+void ProjectSchema::dropTextKeyIndexes(SqliteConnection& connection)
 {
-    QString current;
-    for (const ProjectSchemaScripts::IndexStatement& index : ProjectSchemaScripts::indexStatementList())
-        if (index.name == ProjectSchemaScripts::textKeyIndexName())
-            current = ProjectSchemaScripts::storedForm(index);
-    QStringList stale;
+    QStringList found;
     connection.query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'cells' "
-                                    "AND substr(name, 1, length(?1)) = ?1 AND (name <> ?2 OR sql IS NOT ?3)"),
-        { SqlValue(QLatin1String(ProjectSchemaScripts::textKeyIndexPrefix)),
-            SqlValue(ProjectSchemaScripts::textKeyIndexName()), SqlValue(current) },
-        [&](const SqliteRow& row) { stale.append(row.text(0)); });
-    // Keys folded by another Unicode version may order differently: such an index is built
-    // again under the current name rather than trusted. The names are read from the file's
-    // schema, so they are quoted as identifiers.
-    for (QString name : std::as_const(stale))
+                                    "AND substr(name, 1, length(?1)) = ?1"),
+        { SqlValue(QLatin1String(ProjectSchemaScripts::retiredTextKeyIndexPrefix)) },
+        [&](const SqliteRow& row) { found.append(row.text(0)); });
+    // Built on a function only this program has, such an index kept stock tools from checking
+    // or writing the file; the keys are derived into a table instead. The names are read from
+    // the file's schema, so they are quoted as identifiers.
+    for (QString name : std::as_const(found))
         connection.executeScript(QStringLiteral("DROP INDEX \"")
             + name.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QStringLiteral("\";"));
 }
@@ -344,12 +340,13 @@ void ProjectSchema::migrateProjectSchema(SqliteConnection& connection)
     else
         rebuildAutomationJobsIfScheduleRequired(connection);
     dropNarrowerIndexes(connection);
-    dropStaleTextKeyIndexes(connection);
+    dropTextKeyIndexes(connection);
     connection.executeScript(ProjectSchemaScripts::indexScript());
     connection.execute(
         QStringLiteral("INSERT OR IGNORE INTO schema_migrations(version, name, applied_at) VALUES (?, ?, ?)"),
         { ProjectSchemaScripts::currentVersion, QStringLiteral("initial_project_schema"),
             TimeStamps::nowMilliseconds() });
+    TextSortKeys::attach(connection);
 }
 
 } // namespace zavovoz

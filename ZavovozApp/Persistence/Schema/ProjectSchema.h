@@ -13,7 +13,7 @@ class ProjectSchema {
 public:
     // Tables, then the legacy upgrade when the file is not current, then indexes (widened ones
     // held in an earlier form built anew), then the version row (5, "initial_project_schema", now) with INSERT OR
-    // IGNORE.
+    // IGNORE, then the derived text sort keys (TextSortKeys::attach).
     static void migrateProjectSchema(SqliteConnection& connection);
     static void upgradeLegacyProjectSchema(SqliteConnection& connection);
 
@@ -31,8 +31,8 @@ public:
     // an earlier form, so that the index script that follows builds it anew over the same rows,
     // and the indexes the schema has retired.
     static void dropNarrowerIndexes(SqliteConnection& connection);
-    // Drops the text key indexes of the cells whose name is not the current one.
-    static void dropStaleTextKeyIndexes(SqliteConnection& connection);
+    // Drops the text key indexes of earlier files, which called a function of this program.
+    static void dropTextKeyIndexes(SqliteConnection& connection);
 
     static bool tableExists(SqliteConnection& connection, const QString& table);
 };

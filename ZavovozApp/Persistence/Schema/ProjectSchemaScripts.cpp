@@ -262,20 +262,9 @@ QString ProjectSchemaScripts::tableScript()
         + QString::fromLatin1(leaseHolderStatements);
 }
 
-QString ProjectSchemaScripts::textKeyIndexName()
-{
-    return QLatin1String(textKeyIndexPrefix) + QStringLiteral("_u")
-        + QString::number(int(QChar::currentUnicodeVersion()));
-}
-
 QString ProjectSchemaScripts::indexScript()
 {
-    // Blank and deleted cells are never read in key order, so they are left out of it; the few
-    // cells a head reads find their record through their row, which keeps the index small.
-    const QString textKeyIndex = QStringLiteral("CREATE INDEX IF NOT EXISTS ") + textKeyIndexName()
-        + QStringLiteral(" ON cells(field_id, zavovoz_text_sort_key(typed_text)) "
-                         "WHERE typed_text IS NOT NULL AND deleted_at IS NULL;\n");
-    return QString::fromLatin1(indexStatements) + textKeyIndex + automationJobsIndexScript();
+    return QString::fromLatin1(indexStatements) + automationJobsIndexScript();
 }
 
 const QStringList& ProjectSchemaScripts::retiredIndexNames()

@@ -14,11 +14,9 @@ public:
 
     static QString tableScript();
     static QString indexScript();
-    // The index that orders each field's texts by their sort key (zavovoz_text_sort_key),
-    // named after the Unicode version of the key's fold; an index of that kind under another
-    // name was built by another fold and is dropped.
-    static QString textKeyIndexName();
-    static constexpr const char* textKeyIndexPrefix = "idx_cells_text_key";
+    // Earlier files ordered each field's texts by an index on the program's own sort key
+    // function, named with this prefix; the keys live in TextSortKeys' table now.
+    static constexpr const char* retiredTextKeyIndexPrefix = "idx_cells_text_key";
     struct IndexStatement {
         QString name;
         QString statement; // CREATE INDEX IF NOT EXISTS …;

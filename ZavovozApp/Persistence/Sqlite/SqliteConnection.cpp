@@ -106,9 +106,9 @@ void viewSortKeyFunction(sqlite3_context* context, int argc, sqlite3_value** arg
 }
 
 // zavovoz_text_sort_key(text): the ascending sort key of a text in a column that keys texts as
-// text, NULL for NULL. A cell index is built on it, so a text's key must never change: a new
-// key is a new function of another name, and the index is named after the Unicode version
-// whose folding the key uses.
+// text, NULL for NULL. The project file keeps its results (TextSortKeys), so a text's key must
+// never change: a new key is a new function of another name, and the kept keys are named after
+// the Unicode version whose folding the key uses.
 void textSortKeyFunction(sqlite3_context* context, int argc, sqlite3_value** argv)
 {
     if (argc != 1 || sqlite3_value_type(argv[0]) == SQLITE_NULL) {
@@ -196,6 +196,7 @@ SqliteConnection::SqliteConnection(SqliteConnection&& other) noexcept
     : m_database(other.m_database)
     , m_path(std::move(other.m_path))
     , m_kept(std::move(other.m_kept))
+    , m_beforeCommit(std::move(other.m_beforeCommit))
 {
     other.m_database = nullptr;
 }
@@ -208,6 +209,7 @@ SqliteConnection& SqliteConnection::operator=(SqliteConnection&& other) noexcept
         m_database = other.m_database;
         m_path = std::move(other.m_path);
         m_kept = std::move(other.m_kept);
+        m_beforeCommit = std::move(other.m_beforeCommit);
         other.m_database = nullptr;
     }
     return *this;
@@ -282,6 +284,21 @@ bool SqliteConnection::queryFirst(
         return false;
     onRow(statement.row());
     return true;
+}
+
+void SqliteConnection::runBeforeCommit()
+{
+    if (m_beforeCommit)
+        m_beforeCommit(*this);
+}
+
+void SqliteConnection::setTriggers(Triggers triggers)
+{
+    int applied = 0;
+    const int rc = sqlite3_db_config(
+        m_database, SQLITE_DBCONFIG_ENABLE_TRIGGER, triggers == Triggers::enabled ? 1 : 0, &applied);
+    if (rc != SQLITE_OK)
+        throw DatabaseError::engine(rc, QString::fromUtf8(sqlite3_errmsg(m_database)));
 }
 
 int SqliteConnection::boundValueLimit() const { return sqlite3_limit(m_database, SQLITE_LIMIT_VARIABLE_NUMBER, -1); }

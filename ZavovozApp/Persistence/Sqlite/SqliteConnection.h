@@ -43,9 +43,17 @@ public:
         const QString& sql, const QList<SqlValue>& bindings, const std::function<void(const SqliteRow&)>& onRow);
 
     sqlite3* handle() const { return m_database; }
-    // Gives a connection opened elsewhere the functions every connection here has; a file's
-    // cell index is built on one of them, so whoever writes cells of a project file needs them.
+    // Gives a connection opened elsewhere the functions every connection here has. No schema
+    // object of a file calls them, so any connection can check and write a file without them.
     static void registerFunctions(sqlite3* database);
+    // Work run inside every transaction of this connection just before SqliteTransaction
+    // commits it (data derived from what the transaction wrote); its failure fails the commit.
+    void setBeforeCommit(std::function<void(SqliteConnection&)> work) { m_beforeCommit = std::move(work); }
+    void runBeforeCommit();
+    // Whether the triggers of the file's schema fire for this connection's statements; a bulk
+    // write turns them off while it writes and derives what they note in one pass after it.
+    enum class Triggers { enabled, disabled };
+    void setTriggers(Triggers triggers);
     // The most values one statement may bind.
     int boundValueLimit() const;
     // Throws DatabaseError, as a foreign key constraint, when a row refers to one that is not
@@ -82,6 +90,7 @@ private:
     sqlite3* m_database = nullptr;
     QString m_path;
     QHash<QString, Kept> m_kept;
+    std::function<void(SqliteConnection&)> m_beforeCommit;
 };
 
 } // namespace zavovoz

@@ -23,6 +23,7 @@ SqliteTransaction::~SqliteTransaction()
 
 void SqliteTransaction::commit()
 {
+    m_connection.runBeforeCommit();
     m_connection.executeScript(QStringLiteral("COMMIT"));
     m_finished = true;
 }

@@ -1,7 +1,7 @@
 #pragma once
-// "BEGIN IMMEDIATE" on construction (a failure is thrown, nothing to roll back); "COMMIT" by
-// commit(); "ROLLBACK" on destruction unless committed (its own failure ignored). Lives on
-// the stack of the thread that holds the connection.
+// "BEGIN IMMEDIATE" on construction (a failure is thrown, nothing to roll back); the
+// connection's work before a commit and "COMMIT" by commit(); "ROLLBACK" on destruction unless committed (its own
+// failure ignored). Lives on the stack of the thread that holds the connection.
 
 namespace zavovoz {
 

@@ -32,7 +32,18 @@ TypedCellColumns TypedCellColumns::scalarColumns(const Cell& cell, SheetColumnTy
     case SheetColumnType::boolean:
         columns.typedBool = CellValueParser::parseBool(trimmed);
         break;
-    default:
+    case SheetColumnType::text:
+    case SheetColumnType::email:
+    case SheetColumnType::url:
+    case SheetColumnType::singleSelect:
+    case SheetColumnType::multiSelect:
+    case SheetColumnType::formula:
+    case SheetColumnType::linkedRecord:
+    case SheetColumnType::lookup:
+    case SheetColumnType::button:
+    case SheetColumnType::file:
+    case SheetColumnType::createdAt:
+    case SheetColumnType::updatedAt:
         break;
     }
     return columns;
@@ -55,7 +66,18 @@ TypedCellColumns TypedCellColumns::typedCellColumns(
         if (cell.attachments() && !cell.attachments()->isEmpty())
             columns.typedValueJSON = encodeJSONText(FileCellValue(*cell.attachments()).toJson());
         break;
-    default:
+    case SheetColumnType::text:
+    case SheetColumnType::number:
+    case SheetColumnType::date:
+    case SheetColumnType::email:
+    case SheetColumnType::url:
+    case SheetColumnType::boolean:
+    case SheetColumnType::formula:
+    case SheetColumnType::linkedRecord:
+    case SheetColumnType::lookup:
+    case SheetColumnType::button:
+    case SheetColumnType::createdAt:
+    case SheetColumnType::updatedAt:
         break;
     }
     return columns;

@@ -3,6 +3,7 @@
 #include "Model/ViewRowRules.h"
 
 #include "Model/SheetCellBlock.h"
+#include "Persistence/Window/SheetSortIndexes.h"
 
 #include <QHash>
 #include <QSet>
@@ -77,12 +78,22 @@ std::optional<TableRecordOrder> SheetRecordOrder::order(
 
     const QList<QUuid>& recordIDs = table.recordIDs();
     const qint64 firstRow = table.firstRecordRow();
-    QList<qint64> rows(recordIDs.size(), 0);
-    std::iota(rows.begin(), rows.end(), firstRow);
-    if (!filters.isEmpty() || !sorts.isEmpty()) {
+    QList<qint64> rows;
+    // A view sorted by one column of a large table walks that column's index when it is in.
+    std::optional<QList<qint64>> indexed;
+    if (filters.isEmpty() && sorts.size() == 1)
+        indexed = SheetSortIndexes::shared().sortedRows(table, sorts.first());
+    if (indexed) {
+        rows = std::move(*indexed);
+    } else {
+        rows = QList<qint64>(recordIDs.size(), 0);
+        std::iota(rows.begin(), rows.end(), firstRow);
+    }
+    if (!indexed && (!filters.isEmpty() || !sorts.isEmpty())) {
         // A filtered view shows only the rows that hold data; a sorted one puts the rows
         // without data last in row order, whatever the sorts say.
-        const QList<bool> holding = ViewRowRules::rowsHoldData(rows, table);
+        std::optional<QList<bool>> known = SheetSortIndexes::shared().recordsHoldingData(table);
+        const QList<bool> holding = known ? std::move(*known) : ViewRowRules::rowsHoldData(rows, table);
         QList<qint64> withData;
         QList<qint64> withoutData;
         withData.reserve(rows.size());

@@ -193,7 +193,17 @@ QString WindowTextResolver::resolveCellDisplayText(const QUuid& recordID, const 
             [&text](const SqliteRow& row) { text = StoredTimeText::timestampText(RowReaders::rowInt(row, 0)); });
         return text;
     }
-    default:
+    case SheetColumnType::text:
+    case SheetColumnType::number:
+    case SheetColumnType::date:
+    case SheetColumnType::email:
+    case SheetColumnType::url:
+    case SheetColumnType::boolean:
+    case SheetColumnType::singleSelect:
+    case SheetColumnType::multiSelect:
+    case SheetColumnType::formula:
+    case SheetColumnType::button:
+    case SheetColumnType::file:
         break;
     }
     std::optional<StoredCell> cell;

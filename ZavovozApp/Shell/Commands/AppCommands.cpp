@@ -22,6 +22,7 @@ AppCommands::AppCommands(QMainWindow& window, Actions actions, UpdateController*
     QMenu* application = bar->addMenu(QStringLiteral("Zavovoz"));
     if (updates) {
         application->addAction(updates->makeCheckForUpdatesAction(application));
+        application->setToolTipsVisible(true);
         application->addSeparator();
         // The menu bar is this window's top bar: the update button sits at its right end.
         bar->setCornerWidget(new UpdateTitlebarAccessory(*updates, {}, *bar), Qt::TopRightCorner);

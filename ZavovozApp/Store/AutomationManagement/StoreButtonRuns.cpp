@@ -3,6 +3,7 @@
 
 #include "Automation/AutomationWorkbookIndex.h"
 #include "ImportExport/SheetExportText.h"
+#include "Model/ViewRowRules.h"
 #include "Model/Workbook.h"
 #include "Store/AutomationRuns/StoreAutomations.h"
 #include "Store/Cloud/StoreEditGate.h"
@@ -29,44 +30,45 @@ QString StoreButtonRuns::buttonLabel(qint64 column) const
     return SheetExportText::buttonLabel(m_store.workbook().activeSheet(), column);
 }
 
-bool StoreButtonRuns::isButtonCell(qint64 row, qint64 column) const
+bool StoreButtonRuns::isButtonCell(const TableCell& cell) const
 {
     if (m_store.workbook().sheets().isEmpty())
         return false;
-    const SpreadsheetSheet table = m_store.workbook().activeSheet();
-    if (row < table.firstRecordRow())
+    const SpreadsheetSheet& table = m_store.workbook().activeSheet();
+    if (cell.row.number() < table.firstRecordRow())
         return false;
-    const auto type = table.columnTypes().constFind(column);
+    const auto type = table.columnTypes().constFind(cell.column);
     return type != table.columnTypes().cend() && *type == SheetColumnType::button;
 }
 
-std::optional<AutomationButtonRunKey> StoreButtonRuns::buttonRunKey(qint64 row, qint64 column) const
+std::optional<AutomationButtonRunKey> StoreButtonRuns::buttonRunKey(const TableCell& cell) const
 {
-    if (!isButtonCell(row, column))
+    if (!isButtonCell(cell))
         return std::nullopt;
-    const SpreadsheetSheet table = m_store.workbook().activeSheet();
-    const std::optional<TableCellKey> key = m_areas.selection().cellKey(CellAddress(row, column), table);
-    if (!key)
+    const SpreadsheetSheet& table = m_store.workbook().activeSheet();
+    const std::optional<QUuid> recordID = table.recordID(cell.row.number());
+    const std::optional<QUuid> fieldID = table.fieldID(cell.column);
+    if (!recordID || !fieldID)
         return std::nullopt;
-    return AutomationButtonRunKey { table.id(), key->recordID, key->fieldID };
+    return AutomationButtonRunKey { table.id(), *recordID, *fieldID };
 }
 
-bool StoreButtonRuns::isButtonRunning(qint64 row, qint64 column) const
+bool StoreButtonRuns::isButtonRunning(const TableCell& cell) const
 {
-    const std::optional<AutomationButtonRunKey> key = buttonRunKey(row, column);
+    const std::optional<AutomationButtonRunKey> key = buttonRunKey(cell);
     return key && m_runtime.automationButtonRunStates().contains(*key);
 }
 
-void StoreButtonRuns::pressButton(qint64 row, qint64 column)
+void StoreButtonRuns::pressButton(const TableCell& cell)
 {
-    if (!isButtonCell(row, column))
+    if (!isButtonCell(cell))
         return;
-    if (!m_areas.visibleGrid().rowHasData(row, m_store.workbook().activeSheet()))
+    if (!ViewRowRules::rowHasData(cell.row.number(), m_store.workbook().activeSheet()))
         return;
     // A press may write cells and queue jobs: it is an edit of the project.
-    if (!m_store.admitChange([this, row, column] { pressButton(row, column); }) || !m_store.ensureCanEdit())
+    if (!m_store.admitChange([this, cell] { pressButton(cell); }) || !m_store.ensureCanEdit())
         return;
-    if (isButtonRunning(row, column)) {
+    if (isButtonRunning(cell)) {
         m_store.setStatusText(QStringLiteral("Automation is already running"));
         return;
     }
@@ -74,42 +76,41 @@ void StoreButtonRuns::pressButton(qint64 row, qint64 column)
     if (const std::optional<QUuid> projectID = m_store.activeProjectID();
         projectID && !m_areas.automations().ensureProjectSavedForAutomationRun(*projectID))
         return;
-    if (!runButtonAutomations(row, column, TimeStamps::now(), true)) {
+    if (!runButtonAutomations(cell, TimeStamps::now(), true)) {
         m_store.setStatusText(QStringLiteral("No automation configured for this button"));
         m_store.setAlertMessage(noAutomationAlert());
     }
 }
 
 std::optional<AutomationRunSummary> StoreButtonRuns::runButtonAutomations(
-    qint64 row, qint64 column, const QDateTime& startedAt, bool saveFirst)
+    const TableCell& cell, const QDateTime& startedAt, bool saveFirst)
 {
-    if (!isButtonCell(row, column))
-        return std::nullopt;
-    const SpreadsheetSheet table = m_store.workbook().activeSheet();
-    const std::optional<TableCellKey> key = m_areas.selection().cellKey(CellAddress(row, column), table);
-    if (!key)
+    const std::optional<AutomationButtonRunKey> runKey = buttonRunKey(cell);
+    if (!runKey)
         return std::nullopt;
     AutomationRunTrigger trigger;
     trigger.eventKind = AutomationRunEventKind::buttonClick;
-    trigger.tableID = table.id();
-    trigger.buttonFieldID = key->fieldID;
-    trigger.fieldID = key->fieldID;
-    trigger.recordID = key->recordID;
+    trigger.tableID = runKey->tableID;
+    trigger.buttonFieldID = runKey->buttonFieldID;
+    trigger.fieldID = runKey->buttonFieldID;
+    trigger.recordID = runKey->recordID;
     trigger.depth = 0;
-    const AutomationButtonRunKey runKey { table.id(), key->recordID, key->fieldID };
     AutomationWorkbookIndex index;
-    return m_areas.automations().runAutomations(trigger, startedAt, saveFirst, runKey, index);
+    return m_areas.automations().runAutomations(trigger, startedAt, saveFirst, *runKey, index);
 }
 
-QList<qint64> StoreButtonRuns::buttonCellsInColumn(qint64 column)
+QList<TableRow> StoreButtonRuns::buttonCellsInColumn(qint64 column)
 {
     if (m_store.workbook().sheets().isEmpty()
         || m_store.workbook().activeSheet().columnTypes().value(column, SheetColumnType::text)
             != SheetColumnType::button)
         return {};
-    QList<qint64> rows;
-    for (const qint64 row : m_areas.visibleGrid().visibleRowsWithData()) {
-        if (isButtonCell(row, column))
+    QList<ViewRow> shown;
+    for (const qint64 row : m_areas.visibleGrid().visibleRowsWithData())
+        shown.append(ViewRow(row));
+    QList<TableRow> rows;
+    for (const TableRow row : m_areas.selection().tableRows(shown)) {
+        if (isButtonCell(TableCell(row, column)))
             rows.append(row);
     }
     return rows;
@@ -123,15 +124,15 @@ std::optional<AutomationRunSummary> StoreButtonRuns::submitButtonColumn(qint64 c
         m_store.setStatusText(QStringLiteral("This shared sheet is read only"));
         return std::nullopt;
     }
-    const QList<qint64> rows = buttonCellsInColumn(column);
+    const QList<TableRow> rows = buttonCellsInColumn(column);
     if (rows.isEmpty()) {
         m_store.setStatusText(QStringLiteral("No visible records to submit"));
         return std::nullopt;
     }
-    QList<qint64> left;
-    for (const qint64 row : rows) {
+    QList<TableRow> left;
+    for (const TableRow row : rows) {
         // A row without a key stays: its run finds nothing later.
-        const std::optional<AutomationButtonRunKey> key = buttonRunKey(row, column);
+        const std::optional<AutomationButtonRunKey> key = buttonRunKey(TableCell(row, column));
         if (!key || !m_runtime.automationButtonRunStates().contains(*key))
             left.append(row);
     }
@@ -146,8 +147,9 @@ std::optional<AutomationRunSummary> StoreButtonRuns::submitButtonColumn(qint64 c
     const qsizetype skipped = rows.size() - left.size();
     const QDateTime startedAt = TimeStamps::now();
     AutomationRunSummary total;
-    for (const qint64 row : left) {
-        const std::optional<AutomationRunSummary> summary = runButtonAutomations(row, column, startedAt, false);
+    for (const TableRow row : left) {
+        const std::optional<AutomationRunSummary> summary
+            = runButtonAutomations(TableCell(row, column), startedAt, false);
         if (!summary)
             continue;
         total.matchedCount += summary->matchedCount;

@@ -7,6 +7,7 @@
 // `store.buttonRuns()`; owned by its store; main thread only.
 
 #include "Model/Automation/AutomationRunSummary.h"
+#include "Store/Context/TableCell.h"
 #include "Store/Models/AutomationButtonRunState.h"
 
 #include <QDateTime>
@@ -30,22 +31,23 @@ public:
                               "that starts from this button field.");
     }
 
-    // Rows and columns are 1-based positions in the active table.
+    // Cells are cells of the active table in its own order; columns are 1-based.
     // The trimmed label of the column's button options, "Run" when there is none.
     QString buttonLabel(qint64 column) const;
     // A record row (below the header row) of a button column, whether or not it holds a record.
-    bool isButtonCell(qint64 row, qint64 column) const;
-    std::optional<AutomationButtonRunKey> buttonRunKey(qint64 row, qint64 column) const;
+    bool isButtonCell(const TableCell& cell) const;
+    std::optional<AutomationButtonRunKey> buttonRunKey(const TableCell& cell) const;
     // Its automations wait in the queue or run.
-    bool isButtonRunning(qint64 row, qint64 column) const;
+    bool isButtonRunning(const TableCell& cell) const;
     // Ignored on a cell that is no button or a row without data.
-    void pressButton(qint64 row, qint64 column);
+    void pressButton(const TableCell& cell);
     // None when the cell has no record or field, the save before the run failed, or nothing
     // matched and nothing was queued.
     std::optional<AutomationRunSummary> runButtonAutomations(
-        qint64 row, qint64 column, const QDateTime& startedAt, bool saveFirst);
-    // The visible rows holding data, in display order, of a button column; none otherwise.
-    QList<qint64> buttonCellsInColumn(qint64 column);
+        const TableCell& cell, const QDateTime& startedAt, bool saveFirst);
+    // The rows of a button column the grid shows holding data, in display order; none for
+    // another column.
+    QList<TableRow> buttonCellsInColumn(qint64 column);
     // Presses every visible button of the column that is not busy, after one save, all with one
     // start time; the status counts the buttons submitted and those skipped.
     std::optional<AutomationRunSummary> submitButtonColumn(qint64 column);

@@ -297,15 +297,7 @@ void StoreAutomations::recordAutomationUndoStep(
 
 void StoreAutomations::refreshFormulaBarFromSelection()
 {
-    const Workbook workbook = m_store.workbook();
-    if (workbook.sheets().isEmpty()) {
-        m_store.gridSession().setFormulaText(QString());
-        return;
-    }
-    const SpreadsheetSheet& active = workbook.activeSheet();
-    const std::optional<CellAddress> shown = m_areas.selection().tableCell(m_store.selectedCell(), active);
-    const Cell* cell = shown ? active.cells().cell(*shown) : nullptr;
-    m_store.gridSession().setFormulaText(cell ? cell->rawValue : QString());
+    m_store.gridSession().setFormulaText(m_areas.selection().selectedRawText());
 }
 
 bool StoreAutomations::markAutomationChanges(

@@ -109,13 +109,6 @@ void StoreCellRuns::publishCells(const SheetCommand::CellSnapshots& after)
     m_store.refreshVisibleGridData();
 }
 
-void StoreCellRuns::refreshFormulaBar()
-{
-    const Workbook workbook = m_store.workbook();
-    const SpreadsheetSheet& active = workbook.activeSheet();
-    const std::optional<CellAddress> shown = m_areas.selection().tableCell(m_store.selectedCell(), active);
-    const Cell* cell = shown ? active.cells().cell(*shown) : nullptr;
-    m_store.gridSession().setFormulaText(cell ? cell->rawValue : QString());
-}
+void StoreCellRuns::refreshFormulaBar() { m_store.gridSession().setFormulaText(m_areas.selection().selectedRawText()); }
 
 } // namespace zavovoz

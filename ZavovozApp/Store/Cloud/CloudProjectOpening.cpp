@@ -131,7 +131,10 @@ void CloudProjectOpening::failOpening(const std::exception_ptr& failure)
     ProjectLibraryModel& library = m_store.projectLibrary();
     library.setIsProjectOpening(false);
     library.setOpeningProjectID(std::nullopt);
-    m_store.setAlertMessage(cloudOpenFailureMessage(failure));
+    // The status line says why too, instead of still announcing the open.
+    const QString message = cloudOpenFailureMessage(failure);
+    m_store.setStatusText(message);
+    m_store.setAlertMessage(message);
 }
 
 void CloudProjectOpening::openCloudProject(
@@ -267,7 +270,7 @@ void CloudProjectOpening::fetchCloudProject(const QUuid& id)
                         = materializeCloudProject(fetched.envelope, cached->payload, cached->version, 0);
                     return fetched;
                 } catch (...) {
-                    forgetCloudProject(cache, id);
+                    dropCachedCloudProject(cache, id);
                     fetched.envelope = client->project(id, std::nullopt);
                 }
             }
@@ -375,7 +378,7 @@ void CloudProjectOpening::applyCloudRefresh(
         session.setIsZavovozCloudRefreshing(false);
         if (envelope.mode == QLatin1String("delta")) {
             // The window's state does not continue into the batches: the project is read whole.
-            forgetCloudProject(m_services.cache, request.projectID);
+            dropCachedCloudProject(m_services.cache, request.projectID);
             openCloudProject(request.projectID);
         } else if (request.userInitiated) {
             m_store.setAlertMessage(cloudFailureText(

@@ -4,6 +4,7 @@
 #include "Store/Cloud/CloudBridge.h"
 #include "Store/Cloud/CloudChangeBuilder.h"
 #include "Store/Cloud/CloudEditLock.h"
+#include "Store/Cloud/CloudProjectOpening.h"
 #include "Store/Cloud/CloudSyncSupport.h"
 #include "Store/Cloud/StoreCloudAccess.h"
 #include "Store/Context/StoreContext.h"
@@ -12,13 +13,7 @@
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Services/CloudSignIn.h"
 
-#include <QDateTime>
-#include <QDir>
-#include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QSaveFile>
-#include <QSet>
+#include <QFutureWatcher>
 #include <QTimer>
 
 namespace zavovoz {
@@ -71,58 +66,72 @@ bool isRefusedPatch(const cloud::ZavovozCloudClientError& error)
         && (error.code() == QLatin1String("invalid_request") || error.code() == QLatin1String("invalid_changes"));
 }
 
-bool isTooLarge(const cloud::ZavovozCloudClientError& error)
+// What a failed save of a cloud project comes to, tested in this order.
+enum class SaveFailure { versionConflict, lockRefused, signInLost, tooLarge, other };
+
+SaveFailure saveFailureOf(const std::optional<cloud::ZavovozCloudClientError>& error)
 {
-    return error.kind() == cloud::ZavovozCloudClientError::Kind::snapshotTooLarge
-        || error.code() == QLatin1String("snapshot_too_large");
+    using Kind = cloud::ZavovozCloudClientError::Kind;
+    if (!error)
+        return SaveFailure::other;
+    if (isVersionConflict(*error))
+        return SaveFailure::versionConflict;
+    if (isLockRefusal(*error))
+        return SaveFailure::lockRefused;
+    switch (error->kind()) {
+    case Kind::server:
+        if (error->statusCode() == 401 || error->code() == QLatin1String("auth_required")
+            || error->code() == QLatin1String("unauthorized"))
+            return SaveFailure::signInLost;
+        if (error->statusCode() == 413 || error->code() == QLatin1String("snapshot_too_large"))
+            return SaveFailure::tooLarge;
+        return SaveFailure::other;
+    case Kind::snapshotTooLarge:
+    case Kind::requestTooLarge:
+        return SaveFailure::tooLarge;
+    case Kind::notConnected:
+        return SaveFailure::signInLost;
+    case Kind::transport:
+    case Kind::missingSnapshot:
+    case Kind::invalidResponse:
+        break;
+    }
+    return SaveFailure::other;
 }
 
 const QString quotedStart = QStringLiteral("“");
 
-// The kept flushes some window of this process holds, by file: another window leaves them.
-QSet<QString>& claimedKeptFlushFiles()
+bool sameTypedCells(const SpreadsheetSheet& a, const SpreadsheetSheet& b)
 {
-    static QSet<QString> claimed;
-    return claimed;
-}
-
-QByteArray keptFlushJson(const PendingCloudFlush& flush)
-{
-    // The lock token stays out: a later run takes a lock of its own.
-    return QJsonDocument(QJsonObject {
-                             { QStringLiteral("projectID"), flush.projectID.toString(QUuid::WithoutBraces) },
-                             { QStringLiteral("projectName"), flush.projectName },
-                             { QStringLiteral("expectedVersion"), flush.expectedVersion },
-                             { QStringLiteral("recoveryCopyKept"), flush.recoveryCopyKept },
-                             { QStringLiteral("workbook"), flush.workbook.toJson() },
-                         })
-        .toJson(QJsonDocument::Compact);
-}
-
-std::optional<PendingCloudFlush> keptFlushFromJson(const QByteArray& bytes)
-{
-    const QJsonObject object = QJsonDocument::fromJson(bytes).object();
-    PendingCloudFlush flush;
-    flush.projectID = QUuid(object.value(QStringLiteral("projectID")).toString());
-    if (flush.projectID.isNull() || !object.value(QStringLiteral("workbook")).isObject())
-        return std::nullopt;
-    try {
-        flush.workbook = Workbook::fromJson(object.value(QStringLiteral("workbook")));
-    } catch (const std::exception&) {
-        return std::nullopt;
+    for (auto cell = a.cells().begin(); cell != a.cells().end(); ++cell) {
+        if (!cell->rawValue.isEmpty() && b.rawValue(cell.key().row, cell.key().column) != cell->rawValue)
+            return false;
     }
-    flush.projectName = object.value(QStringLiteral("projectName")).toString();
-    flush.expectedVersion = object.value(QStringLiteral("expectedVersion")).toInteger();
-    flush.recoveryCopyKept = object.value(QStringLiteral("recoveryCopyKept")).toBool();
-    // The marks and table shapes of the earlier run are gone: the whole workbook goes.
-    flush.dirtySet.requiresFullSave = true;
-    return flush;
+    for (auto cell = b.cells().begin(); cell != b.cells().end(); ++cell) {
+        if (!cell->rawValue.isEmpty() && a.rawValue(cell.key().row, cell.key().column) != cell->rawValue)
+            return false;
+    }
+    return true;
 }
 
-QString flushRecoveryCopyName(const QString& name)
+// Whether the service's project already holds what `mine` would save: every table with its
+// fields, records, views and typed values, the automations and the record links. What the
+// application derives (computed values, sizes) is left aside.
+bool holdsSameContent(const Workbook& stored, const Workbook& mine)
 {
-    return name + QStringLiteral(" Recovery Copy ")
-        + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH.mm.ss"));
+    if (stored.sheets().size() != mine.sheets().size() || stored.automations() != mine.automations()
+        || stored.recordLinks() != mine.recordLinks())
+        return false;
+    for (qsizetype i = 0; i < mine.sheets().size(); ++i) {
+        const SpreadsheetSheet& a = stored.sheets().at(i);
+        const SpreadsheetSheet& b = mine.sheets().at(i);
+        if (a.id() != b.id() || a.name() != b.name() || a.usesHeaderRow() != b.usesHeaderRow()
+            || a.fieldIDs() != b.fieldIDs() || a.recordIDs() != b.recordIDs() || a.columnTypes() != b.columnTypes()
+            || a.fieldOptions() != b.fieldOptions() || a.fieldNames() != b.fieldNames() || a.views() != b.views()
+            || !sameTypedCells(a, b))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -150,6 +159,7 @@ CloudProjectSaving::CloudProjectSaving(StoreContext& store, CloudEditLock& lock,
     : m_store(store)
     , m_lock(lock)
     , m_services(std::move(services))
+    , m_keptFiles(m_services.keptFlushFolder)
 {
     if (m_services.keptFlushFolder.isEmpty())
         return;
@@ -160,12 +170,7 @@ CloudProjectSaving::CloudProjectSaving(StoreContext& store, CloudEditLock& lock,
     });
 }
 
-CloudProjectSaving::~CloudProjectSaving()
-{
-    *m_alive = false;
-    for (const QUuid& projectID : m_pendingFailedFlushes.keys())
-        claimedKeptFlushFiles().remove(keptFlushPath(projectID));
-}
+CloudProjectSaving::~CloudProjectSaving() { *m_alive = false; }
 
 void CloudProjectSaving::setSavedState(
     ZavovozCloudTableShapes shapes, int patchSavesSinceSnapshot, bool snapshotRequested)
@@ -292,9 +297,10 @@ void CloudProjectSaving::sendSave(bool waitForCompletion, bool forceSnapshot, st
         return;
     }
     // The pass takes the marks it sends; what is marked meanwhile waits for the next pass,
-    // and a failure folds the taken marks back.
+    // and a failure folds the taken marks back. The revision tells whether anything was.
     const ProjectDirtySet taken = m_store.projectDirtySet();
     const Workbook workbook = m_store.workbook();
+    const qint64 revision = m_store.workbookRevision();
     m_store.setProjectDirtySet({});
     const std::optional<ZavovozCloudChangeOps> ops = cloudPatchForSave(
         workbook, taken, m_lastSavedShapes, m_patchSavesSinceSnapshot, m_snapshotRequested, forceSnapshot);
@@ -310,83 +316,104 @@ void CloudProjectSaving::sendSave(bool waitForCompletion, bool forceSnapshot, st
     m_saveInFlight = inFlight;
     auto client = m_services.client;
     std::weak_ptr<bool> alive = m_alive;
+    const SentSave sent { projectID, workbook, revision, ops.has_value(), waitForCompletion };
     runCloudCall<cloud::ZavovozCloudSaveResponse>(
         m_store.storeObject(),
         [client, projectID, expectedVersion, lockToken, workbook, ops] {
             return sendCloudSave(*client, projectID, expectedVersion, lockToken, workbook, ops);
         },
-        [this, alive, projectID, workbook, wasPatch = ops.has_value(), inFlight, done](
-            const cloud::ZavovozCloudSaveResponse& response) {
+        [this, alive, sent, inFlight, done](const cloud::ZavovozCloudSaveResponse& response) {
             if (alive.expired())
                 return;
             inFlight->succeeded = true;
             inFlight->savedVersion = response.project.latestVersion;
-            inFlight->savedShapes = tableShapes(workbook);
-            inFlight->snapshotRequested = wasPatch && response.snapshotRequested.value_or(false);
-            CloudSessionModel& session = m_store.cloudSession();
-            session.setIsZavovozCloudSyncing(false);
-            const auto& open = session.activeZavovozCloudProject();
-            if (open && open->id == projectID) {
-                if (wasPatch) {
-                    ++m_patchSavesSinceSnapshot;
-                    m_snapshotRequested = response.snapshotRequested.value_or(false);
-                } else {
-                    m_patchSavesSinceSnapshot = 0;
-                    m_snapshotRequested = false;
-                }
-                m_lastSavedShapes = tableShapes(workbook);
-                StoreCloudAccess(m_store, m_store.cloudSignIn())
-                    .setActiveCloudProject(activeCloudProject(response.project));
-                recordCloudProjectSummary(m_store.cloudIdentity(), response.project);
-                rememberCloudProject(m_services.cache, projectID, response.project.latestVersion, workbook);
-                // Every edit marks the dirty set; what was marked during the pass goes next.
-                m_store.setIsDirty(!m_store.projectDirtySet().isEmpty());
-                m_lock.syncCloudEditState();
-            } else {
-                recordCloudProjectSummary(m_store.cloudIdentity(), response.project);
-                rememberCloudProject(m_services.cache, projectID, response.project.latestVersion, workbook);
-            }
+            inFlight->savedShapes = tableShapes(sent.workbook);
+            inFlight->snapshotRequested = sent.wasPatch && response.snapshotRequested.value_or(false);
+            applyCloudSaveResponse(response, sent);
             endSaveInFlight(inFlight);
             done();
         },
-        [this, alive, projectID, taken, waitForCompletion, inFlight, wasPatch = ops.has_value(), done](
-            const std::exception_ptr& failure) {
+        [this, alive, sent, taken, inFlight, done](const std::exception_ptr& failure) {
             if (alive.expired())
                 return;
-            CloudSessionModel& session = m_store.cloudSession();
-            session.setIsZavovozCloudSyncing(false);
-            const auto& open = session.activeZavovozCloudProject();
-            if (!open || open->id != projectID) {
-                // The window moved on: a flush captured meanwhile takes the marks back.
-                endSaveInFlight(inFlight);
+            m_store.cloudSession().setIsZavovozCloudSyncing(false);
+            const auto& open = m_store.cloudSession().activeZavovozCloudProject();
+            endSaveInFlight(inFlight);
+            if (!open || open->id != sent.projectID) {
+                // The window moved on: a flush captured meanwhile took the marks back.
                 done();
                 return;
             }
-            endSaveInFlight(inFlight);
             m_store.setProjectDirtySet(mergedDirtySet(m_store.projectDirtySet(), taken));
             const auto error = cloudClientError(failure);
-            if (wasPatch && error && isRefusedPatch(*error)) {
-                performCloudSavePass(waitForCompletion, true, done);
+            if (sent.wasPatch && error && isRefusedPatch(*error)) {
+                performCloudSavePass(sent.waitForCompletion, true, done);
                 return;
             }
-            if (error && (isVersionConflict(*error) || isLockRefusal(*error))) {
-                m_lock.enterCloudConflictState(projectID);
-            } else if (isLostCloudSignIn(failure)) {
-                cloudAuthenticationLostSaveMessage();
-            } else if (error && isTooLarge(*error)) {
-                m_store.setStatusText(error->message());
-                m_store.setAlertMessage(error->message());
-            } else {
-                m_store.setStatusText(cloudFailureText(failure, QStringLiteral("Cloud project could not be saved")));
-                // A save the caller waits for (an explicit save, a quit) says so out loud: the
-                // window stays with its edits.
-                if (waitForCompletion)
-                    m_store.setAlertMessage(saveFailedAlert);
-                if (m_services.reportFailure)
-                    m_services.reportFailure(QStringLiteral("cloud_project_save"), failure);
-            }
+            handleCloudSaveFailure(failure, sent.projectID);
             done();
         });
+}
+
+void CloudProjectSaving::applyCloudSaveResponse(const cloud::ZavovozCloudSaveResponse& response, const SentSave& sent)
+{
+    CloudSessionModel& session = m_store.cloudSession();
+    session.setIsZavovozCloudSyncing(false);
+    const auto& open = session.activeZavovozCloudProject();
+    if (!open || open->id != sent.projectID) {
+        recordCloudProjectSummary(m_store.cloudIdentity(), response.project);
+        if (!sent.wasPatch)
+            rememberCloudProject(m_services.cache, sent.projectID, response.project.latestVersion, sent.workbook);
+        return;
+    }
+    if (sent.wasPatch) {
+        ++m_patchSavesSinceSnapshot;
+        m_snapshotRequested = response.snapshotRequested.value_or(false);
+    } else {
+        m_patchSavesSinceSnapshot = 0;
+        m_snapshotRequested = false;
+        // Only a snapshot rewrites the cache entry; a patch leaves the older one, which the
+        // batches after it continue.
+        rememberCloudProject(m_services.cache, sent.projectID, response.project.latestVersion, sent.workbook);
+    }
+    m_lastSavedShapes = tableShapes(sent.workbook);
+    StoreCloudAccess(m_store, m_store.cloudSignIn()).setActiveCloudProject(activeCloudProject(response.project));
+    m_lock.syncCloudEditState();
+    if (sent.revision == m_store.workbookRevision() || sent.waitForCompletion) {
+        m_store.setIsDirty(false);
+        m_store.setStatusText(QStringLiteral("Saved ") + m_store.documentTitle());
+        // Edits made while an awaited save was out still wait in the marks: they go next.
+        if (!m_store.projectDirtySet().isEmpty())
+            m_store.scheduleAutosave();
+    } else if (m_store.isDirty()) {
+        m_store.scheduleAutosave();
+    }
+    recordCloudProjectSummary(m_store.cloudIdentity(), response.project);
+}
+
+void CloudProjectSaving::handleCloudSaveFailure(const std::exception_ptr& failure, const QUuid& projectID)
+{
+    const auto error = cloudClientError(failure);
+    switch (saveFailureOf(error)) {
+    case SaveFailure::versionConflict:
+    case SaveFailure::lockRefused:
+        m_lock.enterCloudConflictState(projectID);
+        return;
+    case SaveFailure::signInLost:
+        cloudAuthenticationLostSaveMessage();
+        return;
+    case SaveFailure::tooLarge:
+        m_store.setStatusText(error->message());
+        m_store.setAlertMessage(error->message());
+        return;
+    case SaveFailure::other:
+        break;
+    }
+    m_store.setStatusText(cloudFailureText(failure, QStringLiteral("Cloud project could not be saved")));
+    m_store.setAlertMessage(saveFailedAlert);
+    // The client reports its own failures; only an error of another kind is counted here.
+    if (!error && m_services.reportFailure)
+        m_services.reportFailure(QStringLiteral("cloud_project_save"), failure);
 }
 
 void CloudProjectSaving::endSaveInFlight(const std::shared_ptr<SaveInFlight>& inFlight)
@@ -431,11 +458,17 @@ std::optional<PendingCloudFlush> CloudProjectSaving::makePendingCloudFlush() con
     flush.lastSavedShapes = m_lastSavedShapes;
     flush.patchSavesSinceSnapshot = m_patchSavesSinceSnapshot;
     flush.snapshotRequested = m_snapshotRequested;
+    const auto rename = session.cloudProjectRenameTasks.constFind(project->id);
+    if (rename != session.cloudProjectRenameTasks.constEnd() && !rename->isFinished())
+        flush.renameTask = *rename;
     return flush;
 }
 
 void CloudProjectSaving::startBackgroundCloudFlush(const PendingCloudFlush& flush)
 {
+    // On disk before it is sent, until the service has taken it: a run that ends meanwhile
+    // leaves it for the next one to send.
+    m_flushFileWrites.insert(flush.projectID, m_keptFiles.write(flush));
     const std::shared_ptr<FlushTask> previous = m_flushTasks.value(flush.projectID);
     auto task = std::make_shared<FlushTask>();
     m_flushTasks.insert(flush.projectID, task);
@@ -534,6 +567,21 @@ void CloudProjectSaving::flushPendingCloudSave(const PendingCloudFlush& flush, s
         done();
         return;
     }
+    if (flush.renameTask && !flush.renameTask->isFinished()) {
+        // The save goes after the rename, so that its answer cannot put the old name back.
+        auto* watcher = new QFutureWatcher<void>(m_store.storeObject());
+        std::weak_ptr<bool> alive = m_alive;
+        QObject::connect(watcher, &QFutureWatcher<void>::finished, watcher, [this, alive, watcher, flush, done] {
+            watcher->deleteLater();
+            if (alive.expired())
+                return;
+            PendingCloudFlush renamed = flush;
+            renamed.renameTask.reset();
+            sendFlush(renamed, false, done);
+        });
+        watcher->setFuture(*flush.renameTask);
+        return;
+    }
     sendFlush(flush, false, std::move(done));
 }
 
@@ -543,77 +591,148 @@ void CloudProjectSaving::sendFlush(const PendingCloudFlush& flush, bool retriedL
         flush.lastSavedShapes, flush.patchSavesSinceSnapshot, flush.snapshotRequested, false);
     auto client = m_services.client;
     std::weak_ptr<bool> alive = m_alive;
-    // The lock goes back once the flush is over, unless this window opened the project again
-    // meanwhile or is opening it: the lock is then the open project's.
-    auto release = [this, flush](const std::optional<QString>& token) { releaseFlushLock(flush, token); };
     runCloudCall<cloud::ZavovozCloudSaveResponse>(
         m_store.storeObject(),
-        [client, flush, ops] {
+        [client, flush, ops, written = m_flushFileWrites.value(flush.projectID)]() mutable {
+            written.waitForFinished();
             return sendCloudSave(*client, flush.projectID, flush.expectedVersion, flush.lockToken, flush.workbook, ops);
         },
-        [this, alive, flush, release, done](const cloud::ZavovozCloudSaveResponse& response) {
+        [this, alive, flush, wasPatch = ops.has_value(), done](const cloud::ZavovozCloudSaveResponse& response) {
             if (alive.expired())
                 return;
-            recordCloudProjectSummary(m_store.cloudIdentity(), response.project);
-            rememberCloudProject(m_services.cache, flush.projectID, response.project.latestVersion, flush.workbook);
-            forgetFailedFlush(flush.projectID);
-            setSaveStatus(flush.projectID, CloudProjectSaveStatus::saved());
-            release(flush.lockToken);
+            if (!wasPatch)
+                rememberCloudProject(m_services.cache, flush.projectID, response.project.latestVersion, flush.workbook);
+            finishTakenFlush(flush, response.project);
             done();
         },
-        [this, alive, flush, retriedLock, release, wasPatch = ops.has_value(), done](
-            const std::exception_ptr& failure) {
+        [this, alive, flush, retriedLock, wasPatch = ops.has_value(), done](const std::exception_ptr& failure) {
             if (alive.expired())
                 return;
             const auto error = cloudClientError(failure);
+            const bool server = error && error->kind() == cloud::ZavovozCloudClientError::Kind::server;
+            if (!retriedLock && server && error->statusCode() == 423) {
+                retakeFlushLock(flush, failure, done);
+                return;
+            }
             if (wasPatch && error && isRefusedPatch(*error)) {
                 PendingCloudFlush whole = flush;
                 whole.snapshotRequested = true;
                 sendFlush(whole, retriedLock, done);
                 return;
             }
-            if (!retriedLock && error && error->kind() == cloud::ZavovozCloudClientError::Kind::server
-                && error->code().startsWith(QLatin1String("edit_lock_"))) {
-                m_lock.acquireCloudEditLockToken(
-                    flush.projectID, [this, alive, flush, done](std::optional<QString> token) {
-                        if (alive.expired())
-                            return;
-                        PendingCloudFlush again = flush;
-                        if (token)
-                            again.lockToken = token;
-                        sendFlush(again, true, done);
-                    });
+            if (!retriedLock && server && error->code().startsWith(QLatin1String("edit_lock_"))) {
+                retakeFlushLock(flush, failure, done);
                 return;
             }
-            PendingCloudFlush kept = flush;
-            const QString name = flush.projectName;
-            CloudProjectSaveStatus status;
             if (error && isVersionConflict(*error)) {
-                keepRecoveryCopyOfFlush(kept);
-                status = CloudProjectSaveStatus::needsReopen(
-                    quotedStart + name + QStringLiteral("” changed on another device. Reopen to merge your edits."));
-            } else if (error && isLockRefusal(*error)) {
-                keepRecoveryCopyOfFlush(kept);
-                status = CloudProjectSaveStatus::needsReopen(QStringLiteral("Someone else is editing “") + name
-                    + QStringLiteral("”. Reopen to merge your edits."));
-            } else if (isLostCloudSignIn(failure)) {
-                status = CloudProjectSaveStatus::offlinePaused();
-            } else if (error && !error->message().isEmpty()) {
-                status = CloudProjectSaveStatus::failed(error->message());
-            } else if (error && isTooLarge(*error)) {
-                status = CloudProjectSaveStatus::failed(
-                    quotedStart + name + QStringLiteral("” is too large to save to Cloud."));
-            } else {
-                status = CloudProjectSaveStatus::failed(
-                    quotedStart + name + QStringLiteral("” couldn’t be saved. Check your connection, then retry."));
+                checkWhetherFlushLanded(flush, failure, done);
+                return;
             }
-            keepFailedFlush(kept);
-            setSaveStatus(flush.projectID, status);
-            if (m_services.reportFailure)
-                m_services.reportFailure(QStringLiteral("cloud_project_background_save"), failure);
-            release(flush.lockToken);
+            recordBackgroundCloudSaveFailure(failure, flush);
             done();
         });
+}
+
+void CloudProjectSaving::checkWhetherFlushLanded(
+    const PendingCloudFlush& flush, const std::exception_ptr& conflict, std::function<void()> done)
+{
+    // A save whose answer was lost (the run ended, or the answer never came) is met again as a
+    // newer version: when that version holds exactly these edits, they are in the cloud.
+    auto client = m_services.client;
+    std::weak_ptr<bool> alive = m_alive;
+    using Landed = std::optional<cloud::ZavovozCloudProjectSummary>;
+    runCloudCall<Landed>(
+        m_store.storeObject(),
+        [client, flush]() -> Landed {
+            const cloud::ZavovozCloudProjectEnvelope envelope = client->project(flush.projectID);
+            const Workbook stored = materializeCloudProject(envelope, std::nullopt, std::nullopt, 0).workbook;
+            if (holdsSameContent(stored, flush.workbook))
+                return envelope.project;
+            return std::nullopt;
+        },
+        [this, alive, flush, conflict, done](const Landed& landed) {
+            if (alive.expired())
+                return;
+            if (landed)
+                finishTakenFlush(flush, *landed);
+            else
+                recordBackgroundCloudSaveFailure(conflict, flush);
+            done();
+        },
+        [this, alive, flush, conflict, done](const std::exception_ptr&) {
+            if (alive.expired())
+                return;
+            recordBackgroundCloudSaveFailure(conflict, flush);
+            done();
+        });
+}
+
+void CloudProjectSaving::finishTakenFlush(
+    const PendingCloudFlush& flush, const cloud::ZavovozCloudProjectSummary& project)
+{
+    recordCloudProjectSummary(m_store.cloudIdentity(), project);
+    // The lock goes back only after the service took the flush, with the token it went with.
+    releaseFlushLock(flush, flush.lockToken);
+    forgetFailedFlush(flush.projectID);
+    setSaveStatus(flush.projectID, CloudProjectSaveStatus::saved());
+}
+
+void CloudProjectSaving::retakeFlushLock(
+    const PendingCloudFlush& flush, const std::exception_ptr& firstFailure, std::function<void()> done)
+{
+    std::weak_ptr<bool> alive = m_alive;
+    m_lock.acquireCloudEditLockToken(
+        flush.projectID, [this, alive, flush, firstFailure, done](std::optional<QString> token) {
+            if (alive.expired())
+                return;
+            // Without a new token the flush is not sent again with the refused one.
+            if (!token) {
+                recordBackgroundCloudSaveFailure(firstFailure, flush);
+                done();
+                return;
+            }
+            PendingCloudFlush again = flush;
+            again.lockToken = token;
+            sendFlush(again, true, done);
+        });
+}
+
+void CloudProjectSaving::recordBackgroundCloudSaveFailure(
+    const std::exception_ptr& failure, const PendingCloudFlush& flush)
+{
+    const auto error = cloudClientError(failure);
+    PendingCloudFlush kept = flush;
+    const QString name = flush.projectName;
+    CloudProjectSaveStatus status;
+    switch (saveFailureOf(error)) {
+    case SaveFailure::versionConflict:
+        keepRecoveryCopyOfFlush(kept);
+        status = CloudProjectSaveStatus::needsReopen(
+            quotedStart + name + QStringLiteral("” changed on another device. Reopen to merge your edits."));
+        break;
+    case SaveFailure::lockRefused:
+        keepRecoveryCopyOfFlush(kept);
+        status = CloudProjectSaveStatus::needsReopen(
+            QStringLiteral("Someone else is editing “") + name + QStringLiteral("”. Reopen to merge your edits."));
+        break;
+    case SaveFailure::signInLost:
+        status = CloudProjectSaveStatus::offlinePaused();
+        break;
+    case SaveFailure::tooLarge:
+        status = CloudProjectSaveStatus::failed(!error->message().isEmpty()
+                ? error->message()
+                : quotedStart + name + QStringLiteral("” is too large to save to Cloud."));
+        break;
+    case SaveFailure::other:
+        status = CloudProjectSaveStatus::failed(
+            quotedStart + name + QStringLiteral("” couldn’t be saved. Check your connection, then retry."));
+        break;
+    }
+    keepFailedFlush(kept);
+    setSaveStatus(flush.projectID, status);
+    // The client reports its own failures; only an error of another kind is counted here.
+    if (!error && m_services.reportFailure)
+        m_services.reportFailure(QStringLiteral("cloud_project_background_save"), failure);
 }
 
 void CloudProjectSaving::keepRecoveryCopyOfFlush(PendingCloudFlush& flush)
@@ -622,7 +741,7 @@ void CloudProjectSaving::keepRecoveryCopyOfFlush(PendingCloudFlush& flush)
     // they become a local project before the user is told to reopen and merge them.
     if (flush.recoveryCopyKept)
         return;
-    if (!m_store.cloudBridge().createLocalRecoveryCopy(flush.workbook, flushRecoveryCopyName(flush.projectName)))
+    if (!m_store.cloudBridge().createLocalRecoveryCopy(flush.workbook, cloudRecoveryCopyName(flush.projectName)))
         return;
     flush.recoveryCopyKept = true;
     m_store.loadLibraryList();
@@ -640,60 +759,29 @@ void CloudProjectSaving::releaseFlushLock(const PendingCloudFlush& flush, const 
 
 // --- kept flushes on disk ---
 
-QString CloudProjectSaving::keptFlushPath(const QUuid& projectID) const
-{
-    return QDir(m_services.keptFlushFolder)
-        .filePath(projectID.toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".json"));
-}
-
 void CloudProjectSaving::keepFailedFlush(const PendingCloudFlush& flush)
 {
     m_pendingFailedFlushes.insert(flush.projectID, flush);
-    if (m_services.keptFlushFolder.isEmpty())
-        return;
-    const QString path = keptFlushPath(flush.projectID);
-    claimedKeptFlushFiles().insert(path);
-    // A write that fails leaves the flush in memory, as without a folder.
-    if (!QDir().mkpath(m_services.keptFlushFolder))
-        return;
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write(keptFlushJson(flush));
-        file.commit();
-    }
+    m_keptFiles.write(flush);
 }
 
 void CloudProjectSaving::forgetFailedFlush(const QUuid& projectID)
 {
     m_pendingFailedFlushes.remove(projectID);
-    if (m_services.keptFlushFolder.isEmpty())
-        return;
-    const QString path = keptFlushPath(projectID);
-    claimedKeptFlushFiles().remove(path);
-    QFile::remove(path);
+    m_flushFileWrites.remove(projectID);
+    m_keptFiles.remove(projectID);
 }
 
 void CloudProjectSaving::restoreKeptCloudFlushes()
 {
-    const QDir folder(m_services.keptFlushFolder);
-    const QStringList names = folder.entryList({ QStringLiteral("*.json") }, QDir::Files, QDir::Name);
-    for (const QString& name : names) {
-        const QString path = folder.filePath(name);
-        if (claimedKeptFlushFiles().contains(path))
-            continue;
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        const std::optional<PendingCloudFlush> flush = keptFlushFromJson(file.readAll());
-        // A file that is not a flush is left as it is: it may hold the only copy of edits.
-        if (!flush || keptFlushPath(flush->projectID) != path || m_pendingFailedFlushes.contains(flush->projectID))
-            continue;
-        claimedKeptFlushFiles().insert(path);
-        m_pendingFailedFlushes.insert(flush->projectID, *flush);
+    const QList<PendingCloudFlush> left = m_keptFiles.claimLeftByEarlierRuns(
+        [this](const QUuid& projectID) { return m_pendingFailedFlushes.contains(projectID); });
+    for (const PendingCloudFlush& flush : left) {
+        m_pendingFailedFlushes.insert(flush.projectID, flush);
         if (m_store.hasAuthenticatedSession())
-            retryFailedCloudFlush(flush->projectID);
+            retryFailedCloudFlush(flush.projectID);
         else
-            setSaveStatus(flush->projectID, CloudProjectSaveStatus::offlinePaused());
+            setSaveStatus(flush.projectID, CloudProjectSaveStatus::offlinePaused());
     }
 }
 

@@ -7,10 +7,11 @@
 
 #include "Cloud/ZavovozCloudClient.h"
 #include "Cloud/ZavovozCloudProjectCache.h"
-#include "Model/Workbook.h"
-#include "Persistence/Repository/ProjectDirtySet.h"
+#include "Store/Cloud/KeptCloudFlushFiles.h"
+#include "Store/Cloud/PendingCloudFlush.h"
 #include "Store/Cloud/ZavovozCloudChangeOp.h"
 
+#include <QFuture>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -25,22 +26,6 @@ namespace zavovoz {
 class CloudEditLock;
 class CloudProjectSaveStatus;
 class StoreContext;
-
-// Everything one background save of a closed cloud project needs.
-struct PendingCloudFlush {
-    QUuid projectID;
-    QString projectName;
-    qint64 expectedVersion = 0;
-    std::optional<QString> lockToken;
-    Workbook workbook;
-    ProjectDirtySet dirtySet;
-    ZavovozCloudTableShapes lastSavedShapes;
-    int patchSavesSinceSnapshot = 0;
-    bool snapshotRequested = false;
-    // A flush refused for a conflict leaves its workbook as a local project once; a retry
-    // that meets the conflict again makes no second copy.
-    bool recoveryCopyKept = false;
-};
 
 class CloudProjectSaving {
 public:
@@ -87,15 +72,9 @@ public:
     void cloudAuthenticationLostSaveMessage();
 
     static inline const QString conflictBeforeSaveStatus = QStringLiteral("Resolve the Cloud conflict before saving");
-    static inline const QString saveFailedAlert
-        = QStringLiteral("Zavovoz couldn’t save this Cloud project. Your changes are still here; check your "
-                         "connection, then save again.");
+    static inline const QString saveFailedAlert = QStringLiteral("The cloud project could not be saved.");
 
 private:
-    struct SendResult {
-        cloud::ZavovozCloudSaveResponse response;
-        bool wasPatch = false;
-    };
     struct FlushTask {
         bool finished = false;
         bool reopening = false; // the window opens the project once the flush ends
@@ -114,19 +93,39 @@ private:
         bool snapshotRequested = false;
     };
 
+    // What one save of the open project sent, for its answer.
+    struct SentSave {
+        QUuid projectID;
+        Workbook workbook;
+        qint64 revision = 0;
+        bool wasPatch = false;
+        bool waitForCompletion = false;
+    };
+
     void runPass(bool waitForCompletion, bool forceSnapshot);
     void afterPass();
     void performCloudSavePass(bool waitForCompletion, bool forceSnapshot, std::function<void()> done);
     void sendSave(bool waitForCompletion, bool forceSnapshot, std::function<void()> done);
+    void applyCloudSaveResponse(const cloud::ZavovozCloudSaveResponse& response, const SentSave& sent);
+    void handleCloudSaveFailure(const std::exception_ptr& failure, const QUuid& projectID);
     void flushPendingCloudSave(const PendingCloudFlush& flush, std::function<void()> done);
     void sendFlush(const PendingCloudFlush& flush, bool retriedLock, std::function<void()> done);
+    // The flush's lock taken again once: sent again with the new token, or failed with the
+    // first attempt's error when none came.
+    void retakeFlushLock(
+        const PendingCloudFlush& flush, const std::exception_ptr& firstFailure, std::function<void()> done);
+    void recordBackgroundCloudSaveFailure(const std::exception_ptr& failure, const PendingCloudFlush& flush);
+    // A flush refused for a newer version: saved after all when that version holds its edits,
+    // else the conflict is recorded.
+    void checkWhetherFlushLanded(
+        const PendingCloudFlush& flush, const std::exception_ptr& conflict, std::function<void()> done);
+    void finishTakenFlush(const PendingCloudFlush& flush, const cloud::ZavovozCloudProjectSummary& project);
     void setSaveStatus(const QUuid& projectID, const CloudProjectSaveStatus& status);
     void endSaveInFlight(const std::shared_ptr<SaveInFlight>& inFlight);
     void keepRecoveryCopyOfFlush(PendingCloudFlush& flush);
     void keepFailedFlush(const PendingCloudFlush& flush);
     void releaseFlushLock(const PendingCloudFlush& flush, const std::optional<QString>& token);
     void forgetFailedFlush(const QUuid& projectID);
-    QString keptFlushPath(const QUuid& projectID) const;
 
     StoreContext& m_store;
     CloudEditLock& m_lock;
@@ -137,6 +136,8 @@ private:
     QList<std::function<void()>> m_waiters; // parked until the running loop ends
     QHash<QUuid, std::shared_ptr<FlushTask>> m_flushTasks; // the newest flush per project
     QHash<QUuid, PendingCloudFlush> m_pendingFailedFlushes;
+    QHash<QUuid, QFuture<void>> m_flushFileWrites; // the newest write of each project's flush file
+    KeptCloudFlushFiles m_keptFiles;
     std::shared_ptr<SaveInFlight> m_saveInFlight;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -31,12 +31,15 @@ public:
                 services.now, services.renewalIntervalMilliseconds })
         , m_saving(store, m_lock, { services.client, services.reportFailure, services.cache, services.keptFlushFolder })
         , m_opening(store, m_lock, m_saving, { services.client, services.now, services.cache })
+        , m_cache(services.cache)
     {
     }
 
     CloudEditLock& lock() { return m_lock; }
     CloudProjectSaving& saving() { return m_saving; }
     CloudProjectOpening& opening() { return m_opening; }
+    // The disk cache of the projects' last known states; none: nothing is cached.
+    const std::shared_ptr<const cloud::ZavovozCloudProjectCache>& cache() const { return m_cache; }
 
     // Whether the application is the frontmost one, for every window's lock renewal; the
     // application sets it once (the store itself knows no windows). Unset: always.
@@ -56,6 +59,7 @@ private:
     CloudEditLock m_lock;
     CloudProjectSaving m_saving;
     CloudProjectOpening m_opening;
+    std::shared_ptr<const cloud::ZavovozCloudProjectCache> m_cache;
 };
 
 } // namespace zavovoz

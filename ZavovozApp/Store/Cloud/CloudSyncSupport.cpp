@@ -6,6 +6,8 @@
 #include "Cloud/ZavovozCloudClientError.h"
 #include "Support/ZavovozError.h"
 
+#include <QDateTime>
+
 namespace zavovoz {
 
 ZavovozCloudActiveProject activeCloudProject(const cloud::ZavovozCloudProjectSummary& summary)
@@ -53,7 +55,7 @@ void rememberCloudProject(const std::shared_ptr<const cloud::ZavovozCloudProject
     });
 }
 
-void forgetCloudProject(const std::shared_ptr<const cloud::ZavovozCloudProjectCache>& cache, const QUuid& projectID)
+void dropCachedCloudProject(const std::shared_ptr<const cloud::ZavovozCloudProjectCache>& cache, const QUuid& projectID)
 {
     if (!cache)
         return;
@@ -63,6 +65,12 @@ void forgetCloudProject(const std::shared_ptr<const cloud::ZavovozCloudProjectCa
         } catch (...) {
         }
     });
+}
+
+QString cloudRecoveryCopyName(const QString& name)
+{
+    return name + QStringLiteral(" Recovery Copy ")
+        + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH.mm.ss"));
 }
 
 std::optional<cloud::ZavovozCloudClientError> cloudClientError(const std::exception_ptr& failure)

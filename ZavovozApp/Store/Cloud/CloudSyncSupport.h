@@ -68,7 +68,12 @@ void recordCloudProjectSummary(CloudIdentityModel& identity, const cloud::Zavovo
 void rememberCloudProject(const std::shared_ptr<const cloud::ZavovozCloudProjectCache>& cache, const QUuid& projectID,
     qint64 version, const Workbook& workbook);
 // The project's entry removed in the background.
-void forgetCloudProject(const std::shared_ptr<const cloud::ZavovozCloudProjectCache>& cache, const QUuid& projectID);
+void dropCachedCloudProject(
+    const std::shared_ptr<const cloud::ZavovozCloudProjectCache>& cache, const QUuid& projectID);
+
+// The name of a local recovery copy of the cloud project `name`: the name, " Recovery Copy " and
+// the local time as "yyyy-MM-dd HH.mm.ss".
+QString cloudRecoveryCopyName(const QString& name);
 
 // A server answer of HTTP 401 or the code "auth_required" or "unauthorized", or the client's
 // notConnected: the user must sign in again.

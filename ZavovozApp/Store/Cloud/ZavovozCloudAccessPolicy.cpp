@@ -48,11 +48,9 @@ QString ZavovozCloudAccessPolicy::shareStatusHint() const
         return QStringLiteral("Cloud account status is unavailable.");
     if (accountLoadFailedWithMessage())
         return QStringLiteral("Zavovoz Cloud is unreachable.");
-    if (!account && !hasAuthenticatedSession)
-        return QStringLiteral("Free local projects do not need an account.");
     if (isAccountReady())
         return QStringLiteral("Connected to ") + *account->organizationName + QStringLiteral(".");
-    return accountStatusLine();
+    return QStringLiteral("Free local projects do not need an account.");
 }
 
 } // namespace zavovoz

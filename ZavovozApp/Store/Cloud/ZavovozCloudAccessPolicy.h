@@ -1,7 +1,8 @@
 #pragma once
 // What the cloud side of a window may offer, built from the shared identity model: the
 // account, whether a session exists, whether the account state has loaded, the load error and
-// whether the cloud could not be set up. A value; copy freely, any thread.
+// whether the cloud could not be set up. A value; copy freely, any thread. A default value
+// reads as a signed-out user whose account state has finished loading.
 
 #include "Store/Models/ZavovozCloudAccount.h"
 
@@ -13,7 +14,7 @@ namespace zavovoz {
 struct ZavovozCloudAccessPolicy {
     std::optional<ZavovozCloudAccount> account;
     bool hasAuthenticatedSession = false;
-    bool hasLoadedAccountState = false;
+    bool hasLoadedAccountState = true;
     std::optional<QString> accountLoadErrorMessage;
     bool cloudConnectivityUnavailable = false;
 
@@ -53,7 +54,8 @@ struct ZavovozCloudAccessPolicy {
     }
     // The sentence of the share confirmation: what sharing a local project will take.
     QString localShareMessage() const;
-    // The one-line hint under that sentence.
+    // The one-line hint under that sentence: what is missing while the account is not ready for
+    // sharing (a local project needs none), the team once it is.
     QString shareStatusHint() const;
 
     friend bool operator==(const ZavovozCloudAccessPolicy&, const ZavovozCloudAccessPolicy&) = default;

@@ -230,8 +230,10 @@ void ZavovozCloudBridge::startProjectsLoad(const QUuid& requestID)
             identity.cloudProjectsRefreshTask.clear();
             identity.cloudProjectsRefreshRequestID.reset();
             if (outcome.value) {
-                identity.setCloudProjects(*outcome.value);
-                identity.setCachedCloudProjects(*outcome.value);
+                const QList<ZavovozCloudProjectSummary> projects
+                    = keepingPendingCloudProjectNames(removingLocallyDeletedCloudProjects(*outcome.value));
+                identity.setCloudProjects(projects);
+                identity.setCachedCloudProjects(projects);
                 return;
             }
             // A session the service no longer takes: the identity client starts afresh, once
@@ -242,6 +244,46 @@ void ZavovozCloudBridge::startProjectsLoad(const QUuid& requestID)
             }
         },
         task->cancellation());
+}
+
+QList<ZavovozCloudProjectSummary> ZavovozCloudBridge::removingLocallyDeletedCloudProjects(
+    QList<ZavovozCloudProjectSummary> projects)
+{
+    CloudIdentityModel& identity = m_store.cloudIdentity();
+    const QSet<QUuid>& deleted = identity.locallyDeletedCloudProjectIDs();
+    if (deleted.isEmpty())
+        return projects;
+    QSet<QUuid> stillListed;
+    for (const ZavovozCloudProjectSummary& project : std::as_const(projects)) {
+        if (deleted.contains(project.id))
+            stillListed.insert(project.id);
+    }
+    if (stillListed != deleted)
+        identity.setLocallyDeletedCloudProjectIDs(stillListed);
+    if (!stillListed.isEmpty())
+        projects.removeIf([&](const ZavovozCloudProjectSummary& project) { return stillListed.contains(project.id); });
+    return projects;
+}
+
+QList<ZavovozCloudProjectSummary> ZavovozCloudBridge::keepingPendingCloudProjectNames(
+    QList<ZavovozCloudProjectSummary> projects) const
+{
+    const CloudSessionModel& session = m_store.cloudSession();
+    if (session.cloudProjectRenameRequestIDs.isEmpty())
+        return projects;
+    QHash<QUuid, QString> names;
+    const CloudIdentityModel& identity = m_store.cloudIdentity();
+    for (const auto* list : { &identity.cloudProjects(), &identity.cachedCloudProjects() }) {
+        for (const ZavovozCloudProjectSummary& project : *list) {
+            if (!names.contains(project.id))
+                names.insert(project.id, project.name);
+        }
+    }
+    for (ZavovozCloudProjectSummary& project : projects) {
+        if (session.cloudProjectRenameRequestIDs.contains(project.id) && names.contains(project.id))
+            project.name = names.value(project.id);
+    }
+    return projects;
 }
 
 void ZavovozCloudBridge::retryCloudConnection()

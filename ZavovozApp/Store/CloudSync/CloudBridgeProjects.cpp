@@ -25,12 +25,6 @@ namespace {
 const QString recoveryCopyFailedAlert
     = QStringLiteral("Zavovoz could not create a local recovery copy. The Cloud project stayed open.");
 
-QString recoveryCopyName(const QString& name)
-{
-    return name + QStringLiteral(" Recovery Copy ")
-        + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH.mm.ss"));
-}
-
 QList<ZavovozCloudProjectSummary> withSummary(QList<ZavovozCloudProjectSummary> projects, const QUuid& id,
     const std::function<void(ZavovozCloudProjectSummary&)>& change)
 {
@@ -100,24 +94,42 @@ void ZavovozCloudBridge::renameActiveCloudProject(const QString& name)
                 return;
             replySession.cloudProjectRenameRequestIDs.remove(projectID);
             replySession.cloudProjectRenameTasks.remove(projectID);
-            const QString name = outcome.value ? outcome.value->name : previous;
-            const auto& active = replySession.activeZavovozCloudProject();
-            const bool stillOpen = active && active->id == projectID;
-            if (stillOpen) {
-                ZavovozCloudActiveProject project = *active;
-                project.name = name;
-                m_store.cloudAccess().setActiveCloudProject(project);
-            }
             if (outcome.value) {
-                // The service's answer also carries the counts and version the lists show.
-                recordCloudProjectSummary(m_store.cloudIdentity(), *outcome.value);
-                if (stillOpen)
-                    m_store.setStatusText(QStringLiteral("Renamed ") + name);
+                finishCloudProjectRename(projectID, *outcome.value);
                 return;
             }
+            if (isOpenCloudProject(projectID))
+                nameOpenCloudProject(previous);
             updateCloudProjectSummary(projectID, previous, std::nullopt);
             m_store.setStatusText(QStringLiteral("Could not rename the cloud project"));
         });
+}
+
+void ZavovozCloudBridge::finishCloudProjectRename(const QUuid& projectID, const ZavovozCloudProjectSummary& summary)
+{
+    // The name the service stored wins over the one typed.
+    if (isOpenCloudProject(projectID)) {
+        nameOpenCloudProject(summary.name);
+        m_store.setStatusText(QStringLiteral("Renamed project"));
+    }
+    // The service's answer also carries the counts and version the lists show.
+    recordCloudProjectSummary(m_store.cloudIdentity(), summary);
+}
+
+bool ZavovozCloudBridge::isOpenCloudProject(const QUuid& projectID) const
+{
+    const auto& active = m_store.cloudSession().activeZavovozCloudProject();
+    return active && active->id == projectID;
+}
+
+void ZavovozCloudBridge::nameOpenCloudProject(const QString& name)
+{
+    ZavovozCloudActiveProject project = *m_store.cloudSession().activeZavovozCloudProject();
+    project.name = name;
+    m_store.cloudAccess().setActiveCloudProject(project);
+    Workbook workbook = m_store.workbook();
+    workbook.setName(name);
+    m_store.setWorkbook(workbook);
 }
 
 // --- conflicts and recovery copies ---
@@ -186,7 +198,7 @@ void ZavovozCloudBridge::refreshAfterCloudConflict()
             m_store.cloudSession().setIsZavovozCloudRefreshing(false);
             m_store.setStatusText(status);
         };
-        if (!createRecoveryProject(m_store.workbook(), recoveryCopyName(conflict.projectName))) {
+        if (!createRecoveryProject(m_store.workbook(), cloudRecoveryCopyName(conflict.projectName))) {
             endWith(QStringLiteral(
                 "Zavovoz could not create a local recovery copy. Your Cloud project was not refreshed."));
             return;
@@ -230,7 +242,7 @@ void ZavovozCloudBridge::keepLocalCopyAfterCloudConflict()
     m_store.setStatusText(QStringLiteral("Creating local copy"));
     QTimer::singleShot(0, this, [this, conflict = *conflict] {
         const std::optional<QUuid> copy
-            = createRecoveryProject(m_store.workbook(), recoveryCopyName(conflict.projectName));
+            = createRecoveryProject(m_store.workbook(), cloudRecoveryCopyName(conflict.projectName));
         if (!copy) {
             setCloudConflictResolving(false, conflict.projectID);
             m_store.setAlertMessage(recoveryCopyFailedAlert);
@@ -247,7 +259,7 @@ void ZavovozCloudBridge::saveCloudRecoveryCopy()
     if (!m_store.cloudSession().activeZavovozCloudProject())
         return;
     const std::optional<QUuid> copy
-        = createRecoveryProject(m_store.workbook(), recoveryCopyName(m_store.documentTitle()));
+        = createRecoveryProject(m_store.workbook(), cloudRecoveryCopyName(m_store.documentTitle()));
     if (!copy) {
         m_store.setAlertMessage(recoveryCopyFailedAlert);
         return;

@@ -1,16 +1,18 @@
 #include "Store/CloudSync/ZavovozCloudBridge.h"
 
 #include "Persistence/Repository/AppDataDirectory.h"
+#include "Store/Cloud/CloudSyncSupport.h"
+#include "Store/Core/DocumentClosing.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Models/CloudIdentityModel.h"
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Models/StoreToasts.h"
+#include "Store/Saving/AutosaveScheduler.h"
 #include "Store/Services/CloudRequests.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QTimer>
-#include <QUrlQuery>
 
 namespace zavovoz {
 
@@ -132,28 +134,62 @@ void ZavovozCloudBridge::deleteCloudProject(const QUuid& id)
     CloudRequests::run(
         this, m_client, [id](const cloud::ZavovozCloudClient& client) { client.deleteProject(id); },
         [this, id](CloudRequests::Outcome<bool> outcome) {
-            QString done = QStringLiteral("Deleted cloud project");
-            if (outcome.failure) {
-                const auto error = CloudRequests::clientError(outcome.failure);
-                if (!error || error->code() != QLatin1String("project_not_found")) {
-                    m_store.cloudSession().setCloudToast(std::nullopt);
-                    m_store.setAlertMessage(CloudRequests::failureText(
-                        outcome.failure, QStringLiteral("The cloud project could not be deleted.")));
-                    return;
-                }
-                done = QStringLiteral("Removed stale cloud project");
+            if (!outcome.failure) {
+                forgetCloudProject(id);
+                refreshCloudProjects(true);
+                m_store.setStatusText(QStringLiteral("Deleted cloud project"));
+                m_store.toasts().showCloudToast(
+                    QStringLiteral("Deleted cloud project"), ZavovozCloudToast::Tone::success);
+                return;
             }
-            m_store.toasts().showCloudToast(done, ZavovozCloudToast::Tone::success);
-            m_store.setStatusText(done);
-            CloudIdentityModel& identity = m_store.cloudIdentity();
-            const auto without = [id](QList<ZavovozCloudProjectSummary> projects) {
-                projects.removeIf([id](const ZavovozCloudProjectSummary& project) { return project.id == id; });
-                return projects;
-            };
-            identity.setCloudProjects(without(identity.cloudProjects()));
-            identity.setCachedCloudProjects(without(identity.cachedCloudProjects()));
-            refreshCloudProjects(true);
+            // A project the service no longer knows is gone all the same, whatever the answer's code.
+            const auto error = CloudRequests::clientError(outcome.failure);
+            if (error && error->kind() == cloud::ZavovozCloudClientError::Kind::server
+                && (error->statusCode() == 404 || error->code() == QLatin1String("project_not_found"))) {
+                forgetCloudProject(id);
+                m_store.setStatusText(QStringLiteral("Removed stale cloud project"));
+                m_store.toasts().showCloudToast(
+                    QStringLiteral("Removed stale cloud project"), ZavovozCloudToast::Tone::success);
+                return;
+            }
+            m_store.toasts().dismissCloudToast();
+            m_store.setAlertMessage(
+                CloudRequests::failureText(outcome.failure, QStringLiteral("The cloud project could not be deleted.")));
         });
+}
+
+void ZavovozCloudBridge::forgetCloudProject(const QUuid& id)
+{
+    CloudIdentityModel& identity = m_store.cloudIdentity();
+    QSet<QUuid> deleted = identity.locallyDeletedCloudProjectIDs();
+    deleted.insert(id);
+    identity.setLocallyDeletedCloudProjectIDs(deleted);
+    dropCachedCloudProject(m_sync->cache(), id);
+    const auto& open = m_store.cloudSession().activeZavovozCloudProject();
+    if (open && open->id == id)
+        closeDeletedCloudProject(id);
+    const auto without = [id](QList<ZavovozCloudProjectSummary> projects) {
+        projects.removeIf([id](const ZavovozCloudProjectSummary& project) { return project.id == id; });
+        return projects;
+    };
+    identity.setCloudProjects(without(identity.cloudProjects()));
+    identity.setCachedCloudProjects(without(identity.cachedCloudProjects()));
+}
+
+void ZavovozCloudBridge::closeDeletedCloudProject(const QUuid& id)
+{
+    // Nothing of the window's goes to a project that is gone: edits it had not sent become a
+    // local project first, as those of a conflict do.
+    if (m_store.isDirty() || !m_store.projectDirtySet().isEmpty()) {
+        if (!createRecoveryProject(m_store.workbook(), cloudRecoveryCopyName(m_store.documentTitle()))) {
+            m_store.autosaveScheduler().cancelAutosave();
+            m_store.setAlertMessage(
+                QStringLiteral("Zavovoz could not create a local recovery copy. The Cloud project stayed open."));
+            return;
+        }
+        static_cast<SaveTarget&>(m_store).loadLibraryList();
+    }
+    m_store.closing().discardActiveCloudProject(id);
 }
 
 void ZavovozCloudBridge::handleCloudRefreshLink(const QUrl& url)
@@ -163,8 +199,9 @@ void ZavovozCloudBridge::handleCloudRefreshLink(const QUrl& url)
         beginCloudInvitation(*invitation);
         return;
     }
-    const QString next = QUrlQuery(url).queryItemValue(QStringLiteral("next"), QUrl::FullyDecoded);
-    const std::optional<QString> intent = next.isEmpty() ? std::nullopt : std::optional<QString>(next);
+    std::optional<QString> intent = cloud::cloudRefreshNextIntent(url);
+    if (intent && intent->isEmpty())
+        intent.reset();
     if (!m_store.hasAuthenticatedSession()) {
         presentCloudAuth(ZavovozCloudAuthPresentationMode::signIn, intent);
         return;

@@ -14,6 +14,7 @@
 #include "Store/Cloud/CloudProjectSync.h"
 #include "Store/Models/ZavovozCloudAutomationWebhook.h"
 #include "Store/Models/ZavovozCloudConflictState.h"
+#include "Store/Models/ZavovozCloudProjectSummary.h"
 #include "Store/Models/ZavovozCloudToast.h"
 
 #include <QHash>
@@ -27,7 +28,7 @@
 
 namespace zavovoz {
 
-class Automation;
+struct Automation;
 class SpreadsheetStore;
 class StoreContext;
 struct AutomationTriggerOutputOption;
@@ -100,6 +101,10 @@ public:
     void refreshActiveCloudProject(bool userInitiated) override;
     // No confirmation is asked here; a project the service no longer knows leaves the lists too.
     void deleteCloudProject(const QUuid& id) override;
+    // A deleted project leaves this application: hidden from the account's lists until the
+    // service stops listing it, its cache entry removed, and closed in this window (its unsaved
+    // edits kept as a local project first).
+    void forgetCloudProject(const QUuid& id);
     // A loaded envelope (a project just created or moved to the cloud) as the open project,
     // the document open now closed first; `done` hears whether it became the open one.
     void openCloudProject(const cloud::ZavovozCloudProjectEnvelope& envelope, const QString& statusMessage,
@@ -126,6 +131,11 @@ public:
     void renameActiveCloudProject(const QString& name) override;
     // The entry with that id in both cloud project lists takes the name (and the time, when given).
     void updateCloudProjectSummary(const QUuid& id, const QString& name, std::optional<qint64> updatedAt);
+    // The two filters of every project list the service answers: a project deleted here stays
+    // hidden until the service stops listing it (then its id is forgotten), and a project whose
+    // rename is still out keeps the name given here.
+    QList<ZavovozCloudProjectSummary> removingLocallyDeletedCloudProjects(QList<ZavovozCloudProjectSummary> projects);
+    QList<ZavovozCloudProjectSummary> keepingPendingCloudProjectNames(QList<ZavovozCloudProjectSummary> projects) const;
 
     // --- conflicts and recovery copies ---
     bool createLocalRecoveryCopy(const Workbook& workbook, const QString& name) override;
@@ -155,6 +165,11 @@ private:
     void startCloudMove(
         std::function<void(std::optional<cloud::ZavovozCloudProjectEnvelope>, std::optional<QString>)> completion);
     std::optional<QUuid> createRecoveryProject(const Workbook& workbook, const QString& name);
+    void closeDeletedCloudProject(const QUuid& id);
+    void finishCloudProjectRename(const QUuid& projectID, const ZavovozCloudProjectSummary& summary);
+    bool isOpenCloudProject(const QUuid& projectID) const;
+    // The open cloud project and its workbook take `name`.
+    void nameOpenCloudProject(const QString& name);
     std::optional<ZavovozCloudConflictState> startConflictResolution();
     void dropUnsavedCloudEdits();
     std::optional<QUuid> editableCloudProjectForWebhook();

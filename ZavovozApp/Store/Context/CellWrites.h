@@ -5,6 +5,8 @@
 // StoreAreas::cellWrites()); main thread only.
 
 #include "Store/Context/SheetCommand.h"
+#include "Store/Context/TableCell.h"
+#include "Store/Context/ViewCell.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -18,11 +20,11 @@ class CellWrites {
 public:
     virtual ~CellWrites() = default;
 
-    // The typed text into the cell the grid shows at the 1-based row and column, with its
-    // field's rules (CellEditing::setCellValue).
-    virtual void setCellValue(const QString& text, qint64 row, qint64 column, UndoRecording undo) = 0;
-    // As setCellValue, at a row of the table itself.
-    virtual void setTableCellValue(const QString& text, qint64 row, qint64 column, UndoRecording undo) = 0;
+    // The typed text into the cell a view shows, with its field's rules
+    // (CellEditing::setCellValue).
+    virtual void setCellValue(const QString& text, const ViewCell& cell, UndoRecording undo) = 0;
+    // As setCellValue, into a cell of the table itself.
+    virtual void setTableCellValue(const QString& text, const TableCell& cell, UndoRecording undo) = 0;
     // The common writer of paste and fill: true when it was written in memory (or there was
     // nothing to write), false when a batch road of the table edit engine took it.
     virtual bool pasteText(const PasteInput& input) = 0;

@@ -31,6 +31,8 @@ public:
     virtual void loadActiveTableWindow(qint64 from, qint64 to) = 0;
     // Drops a read of rows still running; its rows are never shown.
     virtual void cancelActiveTableWindowLoad() = 0;
+    // Whether a read of the active table's rows is running: its window is on its way.
+    virtual bool isLoadingActiveTableWindow() const = 0;
     // A new row window of the active table arrived: dataRevision steps and the grid caches go.
     virtual void refreshVisibleGridData() = 0;
     virtual void resetTableDataSources() = 0;

@@ -22,6 +22,7 @@
 #include "Store/Services/AutomationServices.h"
 #include "Store/Services/CellRunServices.h"
 #include "Store/Services/LocalModelServices.h"
+#include "Support/CompletionBarrier.h"
 
 #include <QTimer>
 #include <utility>
@@ -36,22 +37,6 @@ QList<SpreadsheetStore*>& registry()
     static QList<SpreadsheetStore*> stores;
     return stores;
 }
-
-// Runs its action when the last holder lets go: every store's drain waiter holds one, so the
-// action runs once all of them were resumed or dropped with their store.
-class Barrier {
-public:
-    explicit Barrier(std::function<void()> action)
-        : m_action(std::move(action))
-    {
-    }
-    ~Barrier() { m_action(); }
-    Barrier(const Barrier&) = delete;
-    Barrier& operator=(const Barrier&) = delete;
-
-private:
-    std::function<void()> m_action;
-};
 
 } // namespace
 
@@ -76,14 +61,18 @@ void DataDeletion::deleteAllData(std::function<void(std::exception_ptr)> done)
             stores.append(store);
         }
         // A write or bulk edit already handed to a writer cannot be taken back; nothing is
-        // deleted before it has ended, so no file is written again after its removal.
-        auto barrier = std::make_shared<Barrier>([self, this, done] {
+        // deleted before it has ended, so no file is written again after its removal. A
+        // cancelled AI or automation run ends with the job it was running, which may still be
+        // talking to the worker: the worker stops only after that.
+        auto barrier = std::make_shared<CompletionBarrier>([self, this, done] {
             if (self)
                 QTimer::singleShot(0, self.data(), [this, done] { deleteAllDataFiles(done); });
         });
         for (const QPointer<SpreadsheetStore>& store : std::as_const(stores)) {
-            if (store)
-                store->localSaveQueue().waitForLocalProjectSaveQueueToDrain([barrier] {});
+            if (!store)
+                continue;
+            store->localSaveQueue().waitForLocalProjectSaveQueueToDrain([barrier] {});
+            store->dataDeletion().whenRunsEnded([barrier] {});
         }
     };
     if (wasInstalling)
@@ -122,6 +111,26 @@ void DataDeletion::deleteAllDataFiles(std::function<void(std::exception_ptr)> do
     });
 }
 
+void DataDeletion::whenRunsEnded(std::function<void()> done)
+{
+    const auto running = [this] {
+        return m_store.cellRunServices().isLocalAIRunning() || m_store.automationServices().hasAppAutomationRun();
+    };
+    if (!running()) {
+        done();
+        return;
+    }
+    // Both kinds of run clear the flag as they end; a store that goes first drops the wait.
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = QObject::connect(
+        &m_store.aiRun(), &AIRunModel::isLocalAIRunActiveChanged, &m_store, [connection, running, done] {
+            if (running())
+                return;
+            QObject::disconnect(*connection);
+            done();
+        });
+}
+
 void DataDeletion::cancelAllTasks()
 {
     m_store.autosaveScheduler().cancelAutosave();
@@ -131,6 +140,7 @@ void DataDeletion::cancelAllTasks()
     m_store.localSaveQueue().cancelDrain();
     m_store.localSaveQueue().clearJobs();
     m_store.cellRunServices().cancelCheckURLRun();
+    m_store.cellRunServices().cancelLocalAIRun();
     m_store.automationServices().cancelAppAutomationRun();
     m_store.automationServices().stopAutomationScheduler();
     m_store.cloudSession().setIsCloudEditLockAcquiring(false);
@@ -162,11 +172,17 @@ void DataDeletion::resetAfterDataDeletion()
 
     // No run state of a cell or an automation outlives the data it was about.
     m_store.aiRun().setAICellRunStatesByCell({});
+    m_store.aiRun().setAIRunProgress(std::nullopt);
     m_store.aiRun().setIsLocalAIRunActive(false);
     m_store.checkURLRun().setCheckURLCellRunStatesByCell({});
     m_store.checkURLRun().setCheckURLRunProgress(std::nullopt);
     m_store.checkURLRun().setIsCheckURLRunActive(false);
-    m_store.automationRuntime().setAutomationQueueProgress(std::nullopt);
+    AutomationRuntimeModel& automations = m_store.automationRuntime();
+    automations.setAutomationQueueProgress(std::nullopt);
+    automations.setAutomationButtonRunStates({});
+    automations.setRunningAutomationRunCounts({});
+    automations.setLatestAutomationRunDates({});
+    automations.setAutomationRunHistorySeenDates({});
 }
 
 } // namespace zavovoz

@@ -28,6 +28,9 @@ public:
 
 private:
     void cancelAllTasks();
+    // `done` once no AI prompt run and no app automation run of the store is going (at once
+    // when none is).
+    void whenRunsEnded(std::function<void()> done);
     void resetAfterDataDeletion();
     // The second half of deleteAllData, once every store's work has stopped.
     void deleteAllDataFiles(std::function<void(std::exception_ptr failure)> done);

@@ -8,9 +8,13 @@
 
 #include "Store/Core/SpreadsheetStore.h"
 
+#include "Persistence/Repository/ProjectConnectionRegistry.h"
+#include "Persistence/Repository/ProjectLibraryRows.h"
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Store/Cloud/CloudBridge.h"
+#include "Store/Cloud/CloudSyncSupport.h"
 #include "Store/Cloud/StoreCloudAccess.h"
+#include "Store/Core/DataDeletion.h"
 #include "Store/Editing/BulkTableEdits.h"
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Models/GridSessionModel.h"
@@ -19,10 +23,12 @@
 #include "Store/Saving/AutosaveScheduler.h"
 #include "Store/Saving/LocalSaveQueue.h"
 #include "Store/Services/AutomationServices.h"
+#include "Support/CompletionBarrier.h"
 #include "Support/Logging.h"
 #include "Support/UuidText.h"
 
 #include <QDateTime>
+#include <QThreadPool>
 #include <QTimer>
 
 namespace zavovoz {
@@ -81,8 +87,7 @@ bool DocumentClosing::saveLocalRecoveryCopy()
         return true;
     m_store.autosaveScheduler().cancelAutosave();
     if (m_store.m_isDirty || !m_store.m_projectDirtySet.isEmpty()) {
-        const QString name = m_store.documentTitle() + QStringLiteral(" Recovery Copy ")
-            + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH.mm.ss"));
+        const QString name = cloudRecoveryCopyName(m_store.documentTitle());
         if (!m_store.cloudBridge().createLocalRecoveryCopy(m_store.m_workbook, name)) {
             m_store.setAlertMessage(recoveryCopyFailedAlert);
             return false;
@@ -243,7 +248,9 @@ void DocumentClosing::deleteProject(const StartScreenItem& item)
     const QUuid projectID = item.source.id;
     // The delete runs first and on this thread, so no queued job of the project starts while
     // it runs; only a delete that happened may take the project's unsaved work with it.
+    QString databasePath;
     try {
+        databasePath = m_store.m_projectRepository.projectLocation(projectID).dbPath;
         m_store.m_projectRepository.deleteProject(projectID);
     } catch (const std::exception& failure) {
         Logging::error("SpreadsheetStore",
@@ -253,9 +260,26 @@ void DocumentClosing::deleteProject(const StartScreenItem& item)
         m_store.setAlertMessage(QStringLiteral("The project could not be deleted."));
         return;
     }
-    cancelPendingSaves(projectID);
-    if (m_store.m_activeProjectID == projectID)
-        resetDocumentState();
+    // The files go too, once no write of the project is running any more: every window that
+    // holds the project lets it go first, and the folder is removed after their last writes.
+    const QString projects = m_store.m_projectRepository.projectsDirectory();
+    auto removal = std::make_shared<CompletionBarrier>([databasePath, projects] {
+        QThreadPool::globalInstance()->start([databasePath, projects] {
+            ProjectLibraryRows::removeProjectFolder(databasePath, projects);
+            ProjectConnectionRegistry::dropIfStale(databasePath);
+        });
+    });
+    for (SpreadsheetStore* holder : DataDeletion::liveStores()) {
+        if (holder->m_activeProjectID != projectID
+            || holder->m_projectRepository.libraryPath() != m_store.m_projectRepository.libraryPath())
+            continue;
+        DocumentClosing& closing = holder->closing();
+        closing.cancelPendingSaves(projectID);
+        closing.resetDocumentState();
+        holder->localSaveQueue().waitForLocalProjectSaveQueueToDrain([removal] {});
+        if (holder != &m_store)
+            holder->setStatusText(QStringLiteral("Deleted project"));
+    }
     m_store.loadLibraryList();
     m_store.setStatusText(QStringLiteral("Deleted project"));
 }

@@ -19,6 +19,8 @@
 #include <QFuture>
 #include <QPointer>
 
+#include <algorithm>
+
 namespace zavovoz {
 
 namespace {
@@ -285,17 +287,22 @@ void DocumentCreation::createLibraryProject(const Workbook& workbook,
         return;
     }
     QPointer<SpreadsheetStore> self(&m_store);
-    const auto onProgress = [self](qint64 written, qint64 total) {
+    // The writer counts the cell rows first, then the work that follows them up to the
+    // library's row; the records written follow the rows.
+    qint64 cellRows = 0;
+    for (const SpreadsheetSheet& table : workbook.sheets())
+        cellRows += table.cells().size();
+    const auto onProgress = [self, cellRows](qint64 written, qint64 total) {
         // Only an import shows the share written; a report queued before the import ended
         // must not bring its progress back.
         if (!self || !self->projectLibrary().projectImportProgress())
             return;
         ProjectImportProgress step = *self->projectLibrary().projectImportProgress();
         step.progress = total > 0 ? double(written) / double(total) : 1.0;
-        // Cell rows are what the writer counts; the records written follow them in step.
         if (step.recordCount)
-            step.recordsWritten = total > 0 ? *step.recordCount * written / total : *step.recordCount;
-        // The writer heeds a cancel up to its last row; after it the project is as good as made.
+            step.recordsWritten
+                = cellRows > 0 ? *step.recordCount * std::min(written, cellRows) / cellRows : *step.recordCount;
+        // The writer heeds a cancel until the library lists the project, its last report.
         if (written >= total)
             step.canCancel = false;
         self->projectLibrary().setProjectImportProgress(step);

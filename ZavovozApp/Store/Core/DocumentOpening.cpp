@@ -2,6 +2,7 @@
 // complete documents and the deferred start-screen refresh.
 #include "Store/Core/DocumentOpening.h"
 
+#include "Store/Core/DataDeletion.h"
 #include "Store/Core/DocumentClosing.h"
 #include "Store/Core/EntryOperations.h"
 
@@ -11,6 +12,7 @@
 #include "Formula/FormulaEvaluator.h"
 #include "Links/WorkbookLinkIntegrity.h"
 #include "Persistence/Repository/ProjectRepository.h"
+#include "Persistence/Window/SheetSortIndexes.h"
 #include "Store/Cloud/CloudBridge.h"
 #include "Store/Cloud/StoreCloudAccess.h"
 #include "Store/Data/TableDataSource.h"
@@ -22,6 +24,7 @@
 #include "Store/Saving/LocalSaveQueue.h"
 #include "Store/Saving/StoreTextHelpers.h"
 #include "Store/Services/AutomationServices.h"
+#include "Store/Views/StoreVisibleGrid.h"
 #include "Support/Logging.h"
 #include "Support/PoolTask.h"
 #include "Support/TextServices.h"
@@ -155,6 +158,12 @@ void DocumentOpening::openProject(
         answer(false);
         return;
     }
+    // A second store on the file would write it from a copy that drifts from the other's.
+    if (SpreadsheetStore* holder = windowHoldingProject(projectID)) {
+        emit holder->projectLibrary().windowForwardRequested();
+        answer(false);
+        return;
+    }
     // The shell is read before anything changes, so a project that cannot be opened leaves
     // the open document as it was.
     ProjectOpenShell shell;
@@ -185,6 +194,30 @@ void DocumentOpening::openProject(
         proceedProjectOpen(fresh, statusText);
         answer(true);
     });
+}
+
+SpreadsheetStore* DocumentOpening::windowHoldingProject(const QUuid& projectID) const
+{
+    for (SpreadsheetStore* store : DataDeletion::liveStores()) {
+        if (store == &m_store || store->m_projectRepository.libraryPath() != m_store.m_projectRepository.libraryPath())
+            continue;
+        const bool holds = store->m_hasActiveDocument && store->m_activeProjectID == projectID;
+        if (holds || store->projectLibrary().openingProjectID() == projectID)
+            return store;
+    }
+    return nullptr;
+}
+
+SpreadsheetStore* DocumentOpening::windowHoldingCloudProject(const QUuid& cloudProjectID) const
+{
+    for (SpreadsheetStore* store : DataDeletion::liveStores()) {
+        if (store == &m_store)
+            continue;
+        const std::optional<ZavovozCloudActiveProject>& held = store->cloudSession().activeZavovozCloudProject();
+        if (held && held->id == cloudProjectID)
+            return store;
+    }
+    return nullptr;
 }
 
 bool DocumentOpening::readOpenShell(const QUuid& projectID, ProjectOpenShell& shell)
@@ -329,8 +362,14 @@ void DocumentOpening::startFullWorkbookLoad(const QUuid& projectID)
     // child of the store, waits for it).
     const std::function<Workbook(const QString&, const QUuid&)> load = m_store.m_services.loadWorkbook;
     const QString libraryPath = m_store.m_projectRepository.libraryPath();
-    watcher->setFuture(
-        PoolTask::run(*m_fullLoadPool, [load, libraryPath, projectID] { return load(libraryPath, projectID); }));
+    watcher->setFuture(PoolTask::run(*m_fullLoadPool, [load, libraryPath, projectID] {
+        Workbook loaded = load(libraryPath, projectID);
+        // The first look-up of a record by its id (the window shown, the selection) would build
+        // the index of a million records on the main thread.
+        for (const SpreadsheetSheet& table : loaded.sheets())
+            table.buildRecordIndex();
+        return loaded;
+    }));
 }
 
 void DocumentOpening::installFullWorkbook(qint64 generation, const QUuid& projectID, const Workbook& loaded)
@@ -378,10 +417,23 @@ void DocumentOpening::installFullWorkbook(qint64 generation, const QUuid& projec
     m_store.setSelectedRange(range);
     m_store.gridSession().setFormulaText(m_store.m_workbook.activeSheet().rawValue(cell.row, cell.column));
     m_store.clearUndoHistory();
+    prepareSortIndexes();
 
     runWaitingOperations(generation, projectID);
     // A schedule missed while the project was closed runs now, not a tick interval later.
     m_store.automationServices().workbookLoaded();
+}
+
+void DocumentOpening::prepareSortIndexes()
+{
+    // A local project's large table is ordered from memory by its data source: the orders of
+    // its columns are worked out now, before a view asks for one.
+    if (!m_store.m_activeProjectID || m_store.cloudSession().activeZavovozCloudProject()
+        || m_store.m_workbook.sheets().isEmpty())
+        return;
+    const SpreadsheetSheet& table = m_store.m_workbook.activeSheet();
+    if (table.recordsLoaded() && qint64(table.recordIDs().size()) >= StoreVisibleGrid::backgroundOrderRecords)
+        SheetSortIndexes::shared().prepare(table);
 }
 
 void DocumentOpening::runWaitingOperations(qint64 generation, const QUuid& projectID)
@@ -442,6 +494,10 @@ void DocumentOpening::openStartScreenItem(const StartScreenItem& item)
 {
     switch (item.source.kind) {
     case StartScreenItem::Source::Kind::zavovozCloud:
+        if (SpreadsheetStore* holder = windowHoldingCloudProject(item.source.id)) {
+            emit holder->projectLibrary().windowForwardRequested();
+            return;
+        }
         m_store.cloudBridge().openCloudProject(item.source.id);
         return;
     case StartScreenItem::Source::Kind::project:
@@ -497,6 +553,7 @@ void DocumentOpening::activateDocument(
     m_store.gridSession().setWorkspaceSection(SpreadsheetWorkspaceSection::data);
     m_store.clearUndoHistory();
     startDocumentAutomations();
+    prepareSortIndexes();
 }
 
 // --- the deferred start-screen refresh ---

@@ -34,7 +34,9 @@ public:
     static SpreadsheetSheet shellSheet(const ProjectTableSummary& summary);
 
     // A project already open is closed first, its saves flushed; the shell is read before
-    // anything changes. `done`, when given, hears whether the project became the open one.
+    // anything changes. A project that another window of the library holds (open or opening)
+    // is not opened here: that window is asked to come forward. `done`, when given, hears
+    // whether the project became the open one.
     void openProject(const QUuid& projectID, const QString& statusText, std::function<void(bool opened)> done = {});
     void openStartScreenItem(const StartScreenItem& item);
     void activateDocument(const Workbook& workbook, const std::optional<QUrl>& fileURL, bool skipIntegrityRepair);
@@ -62,6 +64,10 @@ public:
     void cancelDeferredStartScreenRefresh();
 
 private:
+    // The other window of this library that holds the library project, or the cloud project,
+    // with this id; none when no other window does.
+    SpreadsheetStore* windowHoldingProject(const QUuid& projectID) const;
+    SpreadsheetStore* windowHoldingCloudProject(const QUuid& cloudProjectID) const;
     void proceedProjectOpen(const ProjectOpenShell& shell, const QString& statusText);
     bool readOpenShell(const QUuid& projectID, ProjectOpenShell& shell);
     void beginProjectOpen(const ProjectOpenShell& shell);
@@ -74,6 +80,8 @@ private:
     // The operations that waited for the whole workbook, one by one in their order, each after
     // the bulk edits of the one before it have been written.
     void runWaitingOperations(qint64 generation, const QUuid& projectID);
+    // Starts the column orders of the active table when its views are ordered from memory.
+    void prepareSortIndexes();
     // Operations wait: the whole workbook is loading, or operations that waited for it are
     // still to run.
     bool holdsOperations() const;

@@ -4,6 +4,7 @@
 
 #include "Formula/FormulaEngineRegistry.h"
 #include "Persistence/Repository/ProjectRepository.h"
+#include "Persistence/Window/SheetSortIndexes.h"
 #include "Store/AutomationManagement/StoreActionTests.h"
 #include "Store/AutomationManagement/StoreAppConnections.h"
 #include "Store/AutomationManagement/StoreAutomationEditing.h"
@@ -53,11 +54,19 @@
 #include "Store/Views/StoreViews.h"
 #include "Store/Views/StoreVisibleGrid.h"
 #include "Support/Logging.h"
+#include "Support/PoolTask.h"
 #include "Support/UuidText.h"
+
+#include <QThreadPool>
+
+#include <utility>
 
 namespace zavovoz {
 
 namespace {
+
+// A replaced workbook of at least this many records is let go of off the main thread.
+constexpr qsizetype largeWorkbookRecords = 4096;
 
 // Tables of the old workbook that the new tables no longer include.
 QList<QUuid> tablesLeaving(const Workbook& before, const QList<SpreadsheetSheet>& after)
@@ -131,7 +140,7 @@ SpreadsheetStore::SpreadsheetStore(ProjectRepository& repository, bool startScre
     parts.cloudAccess = std::make_unique<StoreCloudAccess>(*this, *m_services.cloudSignIn);
     parts.undoHistory = std::make_unique<StoreUndoHistory>(*this, *this, *this, *this, *this, *this, *this, *this);
     parts.selection = std::make_unique<StoreSelection>(*this, *this, *this, *this, *this, *this);
-    parts.columnDefaults = std::make_unique<StoreColumnDefaults>(*this, *this, *this, *this);
+    parts.columnDefaults = std::make_unique<StoreColumnDefaults>(*this, *this, *this, *this, m_projectRepository);
     parts.dirtyMarks = std::make_unique<StoreDirtyMarks>(*this, *this, *this);
     parts.recalculation = std::make_unique<StoreRecalculation>(*this, *parts.dirtyMarks);
     parts.autosaveScheduler = std::make_unique<AutosaveScheduler>(*this, *this, *this, *this, *this);
@@ -332,11 +341,20 @@ void SpreadsheetStore::setWorkbook(const Workbook& workbook)
 {
     // Workbooks are not compared: every write counts as a change of the document.
     const QList<QUuid> leaving = tablesLeaving(m_workbook, workbook.sheets());
-    m_workbook = workbook;
+    Workbook replaced = std::exchange(m_workbook, workbook);
+    // The last hold of a large workbook (a project closed, a table left behind) takes a third
+    // of a second at a million records to let go; the pool does it.
+    qsizetype replacedRecords = 0;
+    for (const SpreadsheetSheet& table : replaced.sheets())
+        replacedRecords += table.recordIDs().size();
+    if (replacedRecords >= largeWorkbookRecords)
+        PoolTask::release(*QThreadPool::globalInstance(), std::move(replaced));
     // The process-wide graph cache would otherwise keep every table ever opened.
     FormulaEngineRegistry::shared().removeGraphs(leaving);
-    if (!leaving.isEmpty())
+    if (!leaving.isEmpty()) {
         m_parts->recalculation->tablesRemoved(leaving);
+        SheetSortIndexes::shared().remove(leaving);
+    }
     emit workbookChanged();
     workbookDidMutate();
 }

@@ -277,6 +277,7 @@ public:
     std::optional<TableRecordOrder> activeTableRecordOrder() const override;
     void loadActiveTableWindow(qint64 from, qint64 to) override;
     void cancelActiveTableWindowLoad() override;
+    bool isLoadingActiveTableWindow() const override;
     void resetTableDataSources() override;
     void dropVisibleGridState() override;
     void overlayCommandCells(const SheetCommand& command) override;

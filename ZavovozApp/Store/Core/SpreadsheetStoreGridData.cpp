@@ -23,17 +23,17 @@ QString SpreadsheetStore::gridColumnTitle(qint64 column) const { return m_parts-
 
 QString SpreadsheetStore::cellDisplayText(qint64 row, qint64 column) const
 {
-    return m_parts->editing->displayValue(row, column);
+    return m_parts->editing->displayValue(ViewCell(row, column));
 }
 
 QString SpreadsheetStore::cellRawText(qint64 row, qint64 column) const
 {
-    return m_parts->editing->rawValue(row, column);
+    return m_parts->editing->rawValue(ViewCell(row, column));
 }
 
 QList<FileAttachment> SpreadsheetStore::cellAttachments(qint64 row, qint64 column) const
 {
-    return m_parts->editing->attachments(row, column);
+    return m_parts->editing->attachments(ViewCell(row, column));
 }
 
 QList<SelectOption> SpreadsheetStore::columnSelectOptions(qint64 column) const
@@ -43,7 +43,9 @@ QList<SelectOption> SpreadsheetStore::columnSelectOptions(qint64 column) const
 
 bool SpreadsheetStore::isLinkedRecordCell(qint64 row, qint64 column) const
 {
-    return m_parts->links->isLinkedRecordCell(row, column);
+    // The header row is the first row in every order, so the grid's row answers as it is.
+    const SpreadsheetSheet& active = m_workbook.activeSheet();
+    return row >= active.firstRecordRow() && active.columnType(column) == SheetColumnType::linkedRecord;
 }
 
 bool SpreadsheetStore::rowHasData(qint64 row) const

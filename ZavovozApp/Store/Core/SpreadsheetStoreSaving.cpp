@@ -122,10 +122,9 @@ void SpreadsheetStore::loadActiveTableWindow(qint64 from, qint64 to)
                 "SpreadsheetStore", QStringLiteral("row window failed: ") + ProjectRepository::errorText(failure));
         }
     });
-    // A whole table in memory orders its own rows; a table still opening is ordered by the file,
-    // and so is a table within the grid's minimum rows, whose trailing records may be padding
-    // that the file does not hold (the file orders so few at once).
-    const bool wholeInMemory = table.recordsLoaded() && table.recordIDs().size() >= SpreadsheetSheet::minimumRowCount;
+    // A whole table in memory orders its own rows, so a view's rules judge the edits not yet
+    // saved too; only a table still opening is ordered by the file.
+    const bool wholeInMemory = table.recordsLoaded();
     const std::optional<SpreadsheetSheet> loaded
         = wholeInMemory ? std::optional<SpreadsheetSheet>(table) : std::nullopt;
     watcher->setFuture(source->window(start, end, filters, sorts, windowOverscan, loaded));
@@ -139,6 +138,8 @@ void SpreadsheetStore::cancelActiveTableWindowLoad()
     m_parts->activeTableWindowLoad->future().cancel();
     m_parts->activeTableWindowLoad.reset();
 }
+
+bool SpreadsheetStore::isLoadingActiveTableWindow() const { return m_parts->activeTableWindowLoad != nullptr; }
 
 void SpreadsheetStore::resetTableDataSources()
 {

@@ -63,9 +63,21 @@ RuledValue applyColumnRule(const CellValueEditDescriptor& descriptor, Spreadshee
     case SheetColumnType::singleSelect:
     case SheetColumnType::multiSelect:
         return { TableEditEngine::normalizedSelectValue(descriptor.rawValue, address.column, sheet), {} };
-    default:
-        return { descriptor.rawValue, {} };
+    case SheetColumnType::text:
+    case SheetColumnType::date:
+    case SheetColumnType::email:
+    case SheetColumnType::url:
+    case SheetColumnType::boolean:
+    case SheetColumnType::formula:
+    case SheetColumnType::linkedRecord:
+    case SheetColumnType::lookup:
+    case SheetColumnType::button:
+    case SheetColumnType::file:
+    case SheetColumnType::createdAt:
+    case SheetColumnType::updatedAt:
+        break;
     }
+    return { descriptor.rawValue, {} };
 }
 
 // Recomputes what the changed cells reach in the edited table, stores the table back and

@@ -4,6 +4,7 @@
 
 #include "Model/FieldValueValidator.h"
 #include "Model/SelectCellText.h"
+#include "Model/SheetColumnTypeCapabilities.h"
 #include "Persistence/Window/TableDataWindow.h"
 #include "Store/Context/CellEditValues.h"
 #include "Store/Context/StoreAreas.h"
@@ -59,8 +60,9 @@ bool BulkTableEdits::pasteCellValuesThroughEngine(const PasteInput& input)
         return false;
 
     // The targets are the table's cells; the selection is kept as the grid shows them.
-    const CellAddress anchor = m_areas.selection().shownCell(CellAddress(input.anchorRow, input.anchorColumn), active);
-    const CellAddress selectionEnd = m_areas.selection().shownCell(checked->selectionEnd, active);
+    const CellAddress anchor
+        = m_areas.selection().shownCell(TableCell(TableRow(input.anchorRow), input.anchorColumn), active);
+    const CellAddress selectionEnd = m_areas.selection().shownCell(TableCell::inTable(checked->selectionEnd), active);
     TableEditCommand command = newCommand();
     command.kind = TableEditCellValues { {}, anchor, selectionEnd, input.registerUndo, input.headerRowSwitch };
     command.statusText = input.statusText;
@@ -79,9 +81,7 @@ bool BulkTableEdits::pasteCellValuesThroughEngine(const PasteInput& input)
     m_areas.editing().applyCellUpdatesToDataWindow(checked->shownOnPage, active.id());
     m_store.setSelectedRange(CellRange(anchor, selectionEnd));
     if (m_store.selectedCell() != anchor) {
-        const CellAddress selected
-            = m_areas.selection().tableCell(m_store.selectedCell(), active).value_or(m_store.selectedCell());
-        m_store.gridSession().setFormulaText(active.rawValue(selected.row, selected.column));
+        m_store.gridSession().setFormulaText(m_areas.selection().selectedRawText());
     } else if (!input.rows.first().isEmpty()) {
         m_store.gridSession().setFormulaText(input.rows.first().first());
     }
@@ -134,13 +134,10 @@ bool BulkTableEdits::pasteMixedValuesThroughEngine(const PasteInput& input)
             const CellAddress& address = targets.at(column);
             const bool recordRow = isPastedRecordRow(working, address.row);
             const SheetColumnType type = working.columnType(address.column);
+            if (recordRow && !capabilities(type).takesEnteredValues())
+                return false;
             if (recordRow) {
                 switch (type) {
-                case SheetColumnType::lookup:
-                case SheetColumnType::button:
-                case SheetColumnType::createdAt:
-                case SheetColumnType::updatedAt:
-                    return false;
                 case SheetColumnType::singleSelect:
                 case SheetColumnType::multiSelect:
                     text = SelectCellText::normalizedSelectText(text, address.column, working).value_or(text);
@@ -155,7 +152,17 @@ bool BulkTableEdits::pasteMixedValuesThroughEngine(const PasteInput& input)
                 case SheetColumnType::linkedRecord:
                     touchesLinks = true;
                     break;
-                default:
+                case SheetColumnType::text:
+                case SheetColumnType::date:
+                case SheetColumnType::email:
+                case SheetColumnType::url:
+                case SheetColumnType::boolean:
+                case SheetColumnType::formula:
+                case SheetColumnType::lookup:
+                case SheetColumnType::button:
+                case SheetColumnType::file:
+                case SheetColumnType::createdAt:
+                case SheetColumnType::updatedAt:
                     break;
                 }
             }
@@ -184,8 +191,8 @@ bool BulkTableEdits::pasteMixedValuesThroughEngine(const PasteInput& input)
                 continue;
             if (TextServices::trimmed(item.text).isEmpty()) {
                 linkedReplacements.append({ *recordID, *fieldID, {} });
-            } else if (const auto descriptor = m_areas.links().linkedRecordTextDescriptor(
-                           item.address.row, item.address.column, item.text, working)) {
+            } else if (const auto descriptor
+                = m_areas.links().linkedRecordTextDescriptor(TableCell::inTable(item.address), item.text, working)) {
                 linkedText.append(*descriptor);
             } else {
                 continue;
@@ -205,8 +212,9 @@ bool BulkTableEdits::pasteMixedValuesThroughEngine(const PasteInput& input)
     const qsizetype count = cellEdits.size() + linkedText.size() + linkedReplacements.size();
     command.kind = TableEditMixedCellAndLinkedRecordValues { std::move(cellEdits), std::move(linkedText),
         std::move(linkedReplacements),
-        m_areas.selection().shownCell(CellAddress(input.anchorRow, input.anchorColumn), active),
-        m_areas.selection().shownCell(selectionEnd, active), input.registerUndo, input.headerRowSwitch };
+        m_areas.selection().shownCell(TableCell(TableRow(input.anchorRow), input.anchorColumn), active),
+        m_areas.selection().shownCell(TableCell::inTable(selectionEnd), active), input.registerUndo,
+        input.headerRowSwitch };
     command.changedAddresses = changed;
     command.statusText = skippedNumbers > 0 ? QStringLiteral("Skipped %1 invalid number value%2")
                                                   .arg(skippedNumbers)

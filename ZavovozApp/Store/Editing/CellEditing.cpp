@@ -43,15 +43,16 @@ QString upperTrimmed(const QString& text) { return TextServices::trimmed(text).t
 QString CellEditing::finishAIPromptText() { return QStringLiteral("Finish AI.PROMPT before running Local AI"); }
 QString CellEditing::finishCheckURLText() { return QStringLiteral("Finish CHECKURL before running"); }
 
-void CellEditing::setCellValue(const QString& text, qint64 row, qint64 column, UndoRecording undo)
+void CellEditing::setCellValue(const QString& text, const ViewCell& cell, UndoRecording undo)
 {
-    const Edit edit { text, std::max<qint64>(row, 1), std::max<qint64>(column, 1), undo };
-    waitForWorkbook(edit);
+    const CellAddress shown = cell.address();
+    waitForWorkbook(Edit { text, shown.row, shown.column, undo });
 }
 
-void CellEditing::setTableCellValue(const QString& text, qint64 row, qint64 column, UndoRecording undo)
+void CellEditing::setTableCellValue(const QString& text, const TableCell& cell, UndoRecording undo)
 {
-    const Edit edit { text, std::max<qint64>(row, 1), std::max<qint64>(column, 1), undo };
+    const CellAddress address = cell.address();
+    const Edit edit { text, address.row, address.column, undo };
     const QUuid tableID = m_store.workbook().activeSheet().id();
     const bool now = m_store.admitChange([this, edit, tableID] {
         if (!m_store.workbook().sheets().isEmpty() && m_store.workbook().activeSheet().id() == tableID)
@@ -61,39 +62,41 @@ void CellEditing::setTableCellValue(const QString& text, qint64 row, qint64 colu
         run(edit);
 }
 
-void CellEditing::waitForWorkbook(const Edit& edit)
+void CellEditing::waitForWorkbook(const Edit& shown)
 {
     // Runs at once unless operations wait for the whole workbook. The shell shown while
     // loading has no records, so the edit is held by the record the loaded page shows in its
     // row and finds that record's row in the whole table later.
     const SpreadsheetSheet& shell = m_store.workbook().activeSheet();
     const QUuid tableID = shell.id();
-    const std::optional<TableCellKey> key = m_areas.selection().cellKey(CellAddress(edit.row, edit.column), shell);
-    const bool now = m_store.admitChange([this, edit, tableID, key] {
+    const ViewCell cell(shown.row, shown.column);
+    const std::optional<TableCellKey> key = m_areas.selection().cellKey(cell.address(), shell);
+    const bool now = m_store.admitChange([this, shown, cell, tableID, key] {
         if (m_store.workbook().sheets().isEmpty() || m_store.workbook().activeSheet().id() != tableID)
             return;
         const SpreadsheetSheet& table = m_store.workbook().activeSheet();
         // A row the page showed no record in (the spare row, rows past the end) is placed
         // in the whole table now.
-        const std::optional<qint64> row
-            = key ? table.rowForRecordID(key->recordID) : m_areas.selection().tableRow(edit.row, table);
+        const std::optional<qint64> recordRow = key ? table.rowForRecordID(key->recordID) : std::nullopt;
+        const std::optional<TableRow> row
+            = recordRow ? std::optional<TableRow>(TableRow(*recordRow)) : m_areas.selection().tableRow(cell.row, table);
         if (!row)
             return;
-        Edit placed = edit;
-        placed.row = *row;
+        Edit placed = shown;
+        placed.row = row->number();
         run(placed);
     });
     if (!now)
         return;
     // The grid's row names the record it shows, which in a sorted or filtered page of the
     // table is another row of the table.
-    const std::optional<qint64> tableRow = m_areas.selection().tableRow(edit.row, m_store.workbook().activeSheet());
+    const std::optional<TableRow> tableRow = m_areas.selection().tableRow(cell.row, m_store.workbook().activeSheet());
     if (!tableRow) {
         Logging::info("Editing", QStringLiteral("an edit of a row whose record is not known was dropped"));
         return;
     }
-    Edit placed = edit;
-    placed.row = *tableRow;
+    Edit placed = shown;
+    placed.row = tableRow->number();
     run(placed);
 }
 
@@ -101,7 +104,7 @@ void CellEditing::run(const Edit& edit)
 {
     if (!m_store.ensureCanEdit())
         return;
-    if (m_areas.links().setLinkedRecordCellText(edit.text, edit.row, edit.column, edit.undo))
+    if (m_areas.links().setLinkedRecordCellText(edit.text, TableCell(TableRow(edit.row), edit.column), edit.undo))
         return;
     if (setSelectCellValue(edit))
         return;
@@ -128,20 +131,9 @@ void CellEditing::run(const Edit& edit)
 
 std::optional<QString> CellEditing::refusalText(const SpreadsheetSheet& table, qint64 row, qint64 column)
 {
-    const SheetColumnType type = table.columnType(column);
-    if (!isRecordRow(table, row) || capabilities(type).acceptsTypedText)
+    if (!isRecordRow(table, row))
         return std::nullopt;
-    // The reason each refusing type gives.
-    switch (type) {
-    case SheetColumnType::lookup:
-        return QStringLiteral("Lookup fields are read only");
-    case SheetColumnType::button:
-        return QStringLiteral("Button fields are actions");
-    case SheetColumnType::file:
-        return QStringLiteral("Use the file picker to attach files");
-    default:
-        return QStringLiteral("This field is set automatically");
-    }
+    return typedTextRefusal(table.columnType(column));
 }
 
 void CellEditing::forgetRunStates(const SpreadsheetSheet& table, const CellAddress& address)
@@ -160,13 +152,7 @@ void CellEditing::forgetRunStates(const SpreadsheetSheet& table, const CellAddre
         m_store.checkURLRun().setCheckURLCellRunStatesByCell(checks);
 }
 
-void CellEditing::resetFormulaBar()
-{
-    const SpreadsheetSheet& active = m_store.workbook().activeSheet();
-    const std::optional<CellAddress> shown = m_areas.selection().tableCell(m_store.selectedCell(), active);
-    const std::optional<Cell> selected = shown ? cellAt(active, *shown) : std::nullopt;
-    m_store.gridSession().setFormulaText(selected ? selected->rawValue : QString());
-}
+void CellEditing::resetFormulaBar() { m_store.gridSession().setFormulaText(m_areas.selection().selectedRawText()); }
 
 void CellEditing::refuse(const QString& statusText)
 {
@@ -174,10 +160,11 @@ void CellEditing::refuse(const QString& statusText)
     m_store.setStatusText(statusText);
 }
 
-bool CellEditing::isNumberField(qint64 row, qint64 column) const
+bool CellEditing::isNumberField(const ViewCell& cell) const
 {
+    // The header row is the first row in every order.
     const SpreadsheetSheet& active = m_store.workbook().activeSheet();
-    return isRecordRow(active, row) && active.columnType(column) == SheetColumnType::number;
+    return isRecordRow(active, cell.row.number()) && active.columnType(cell.column) == SheetColumnType::number;
 }
 
 void CellEditing::commit(SpreadsheetSheet& working, const CellAddress& address, const std::optional<Cell>& cell,
@@ -212,6 +199,7 @@ void CellEditing::storeEditedTable(
     QSet<CellAddress> changed;
     for (auto it = after.cbegin(); it != after.cend(); ++it)
         changed.insert(it.key());
+    changed.unite(stampRecordTimes(working, before, after, QDateTime::currentDateTimeUtc()));
     m_areas.recalculation().recalculateFormulasAfterEdit(working, changed);
     m_areas.dirtyMarks().markChangedCellsDirty(before, after, working);
     // Taken after the recalculation, which may have stored other tables that read this one.
@@ -351,6 +339,35 @@ void CellEditing::applyCellUpdatesToDataWindow(const CellUpdates& updates, const
     }
     // Kept by the data source over every window it reads until the database holds them.
     m_store.applyOptimisticCells(tableID, stamped);
+}
+
+QSet<CellAddress> CellEditing::stampRecordTimes(SpreadsheetSheet& table, const SheetCommand::CellSnapshots& before,
+    const SheetCommand::CellSnapshots& after, const QDateTime& now)
+{
+    // The table in memory shows what the file holds once the edit is saved: the edited
+    // records updated now.
+    QList<qint64> updatedColumns;
+    for (qint64 column = 1; column <= table.fieldIDs().size(); ++column) {
+        if (table.columnType(column) == SheetColumnType::updatedAt)
+            updatedColumns.append(column);
+    }
+    QSet<CellAddress> stamped;
+    if (updatedColumns.isEmpty())
+        return stamped;
+    QSet<qint64> rows;
+    for (auto it = after.cbegin(); it != after.cend(); ++it) {
+        const auto old = before.constFind(it.key());
+        if (it.key().row >= table.firstRecordRow() && (old == before.cend() || old->value != it->value))
+            rows.insert(it.key().row);
+    }
+    const QString time = updatedAtText(now);
+    for (const qint64 row : std::as_const(rows)) {
+        for (const qint64 column : std::as_const(updatedColumns)) {
+            table.mutableCells().insert(CellAddress(row, column), Cell(time, time));
+            stamped.insert(CellAddress(row, column));
+        }
+    }
+    return stamped;
 }
 
 CellEditing::CellUpdates CellEditing::stampUpdatedAtFields(

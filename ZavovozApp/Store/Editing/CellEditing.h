@@ -15,6 +15,9 @@
 #include "Persistence/Window/TableDataWindow.h"
 #include "Store/Context/CellWrites.h"
 #include "Store/Context/SheetCommand.h"
+#include "Store/Context/TableCell.h"
+#include "Store/Context/ViewCell.h"
+#include "Store/Context/ViewRow.h"
 #include "Store/Editing/BulkTableEdits.h"
 #include "Store/Links/StoreLinks.h"
 #include "Store/Undo/UndoRecording.h"
@@ -42,19 +45,17 @@ public:
     {
     }
 
-    // Writes the typed text into the cell of the active table the grid shows at the 1-based
-    // row and column (a grid row: StoreSelection::tableRow names its record; positions below 1
-    // count as 1). A header-row cell takes any text (the field's name);
-    // record cells follow their field's rules, and a refusal leaves everything as it was but
-    // the formula bar and the status text, which says why. While the whole workbook of the open
-    // project is still loading, the edit waits for it and then runs.
-    void setCellValue(
-        const QString& text, qint64 row, qint64 column, UndoRecording undo = UndoRecording::record) override;
-    // As setCellValue, at a row of the table itself.
+    // Writes the typed text into the cell of the active table a view shows (StoreSelection::
+    // tableRow names its record; positions below 1 count as 1). A header-row cell takes any
+    // text (the field's name); record cells follow their field's rules, and a refusal leaves
+    // everything as it was but the formula bar and the status text, which says why. While the
+    // whole workbook of the open project is still loading, the edit waits for it and then runs.
+    void setCellValue(const QString& text, const ViewCell& cell, UndoRecording undo = UndoRecording::record) override;
+    // As setCellValue, into a cell of the table itself.
     void setTableCellValue(
-        const QString& text, qint64 row, qint64 column, UndoRecording undo = UndoRecording::record) override;
+        const QString& text, const TableCell& cell, UndoRecording undo = UndoRecording::record) override;
     // True for a record row of the active table whose column is a number field.
-    bool isNumberField(qint64 row, qint64 column) const;
+    bool isNumberField(const ViewCell& cell) const;
 
     // A project kept in the project database without a cloud project: the grid shows its
     // loaded rows and bulk edits go through the table edit road.
@@ -71,6 +72,10 @@ public:
         const TableDataRow& row, const QList<TableDataField>& fields, const CellUpdates& updates);
     // "2025-01-31T09:15:00Z": UTC, whole seconds.
     static QString updatedAtText(const QDateTime& time);
+    // The updated-at cells of the records whose cells `after` changed become `now`; the
+    // addresses set.
+    static QSet<CellAddress> stampRecordTimes(SpreadsheetSheet& table, const SheetCommand::CellSnapshots& before,
+        const SheetCommand::CellSnapshots& after, const QDateTime& now);
 
     // --- clearing (CellEditingClear.cpp) ---
     // Empties every cell of the selection, whole cells with their links, as one undo step
@@ -82,14 +87,15 @@ public:
     bool clearCellsThroughTableEdit(const QList<CellAddress>& addresses);
 
     // --- paste (CellEditingPaste.cpp) ---
-    // Rows of texts with their first text at the 1-based cell, following the rows and columns
-    // the active view shows; "Pasted N rows".
-    void paste(const QList<QStringList>& rows, qint64 row, qint64 column);
+    // Positions here are the cells a view shows (ViewCell); the paste, fill and copy follow
+    // the rows and columns the active view shows.
+
+    // Rows of texts with their first text at the cell; "Pasted N rows".
+    void paste(const QList<QStringList>& rows, const ViewCell& anchor);
     // The value into every record cell of the range (corners in any order); header cells and
     // cells past the last record are left out, so the table never grows. False when editing
     // is refused or no cell remains.
-    bool pasteValueIntoSelection(
-        qint64 startRow, qint64 startColumn, qint64 endRow, qint64 endColumn, const QString& value);
+    bool pasteValueIntoSelection(const ViewCell& start, const ViewCell& end, const QString& value);
     // The common writer of paste and fill: offers the paste to the engine's batch roads, else
     // writes it into the open workbook with each field's rules. True when it was written here
     // (or there was nothing to write), false when a batch road took it.
@@ -100,19 +106,12 @@ public:
     bool pasteFromClipboard();
 
     // --- fill (CellEditingFill.cpp) ---
-    // Repeats the source block (actual corners in any order) down or up to the actual target
-    // row, in display space, with formula references shifted; "Filled A2:B9".
-    void fill(qint64 startRow, qint64 startColumn, qint64 endRow, qint64 endColumn, qint64 targetRow);
-    // The actual row a double-click fill reaches: the last row with data beside the selection,
-    // left neighbour first; none when neither neighbour has data below the selection.
-    std::optional<qint64> fillDownTargetRow(qint64 startRow, qint64 startColumn, qint64 endRow, qint64 endColumn);
-    // Display rows and columns: the last display row below the bottom whose neighbour cell is
-    // not blank, or none.
-    std::optional<qint64> lastDataRowBeside(qint64 topDisplayRow, qint64 leftDisplayColumn, qint64 bottomDisplayRow,
-        qint64 rightDisplayColumn, qint64 neighbourDisplayColumn, const VisibleGrid& grid,
-        const SpreadsheetSheet& sheet);
-    bool neighbourHasDataBeside(
-        qint64 topDisplayRow, qint64 bottomDisplayRow, qint64 neighbourDisplayColumn, const VisibleGrid& grid);
+    // Repeats the source block (corners in any order) down or up to the target row, in
+    // display space, with formula references shifted; "Filled A2:B9".
+    void fill(const ViewCell& start, const ViewCell& end, ViewRow target);
+    // The row a double-click fill reaches: the last row with data beside the selection, left
+    // neighbour first; none when neither neighbour has data below the selection.
+    std::optional<ViewRow> fillDownTargetRow(const ViewCell& start, const ViewCell& end);
 
     // --- copy and cell reads (CellEditingCopy.cpp) ---
     // What the loaded rows answer for a grid position: a cell, nothing there, or no answer
@@ -122,21 +121,25 @@ public:
         Kind kind = Kind::noWindow;
         Cell cell; // for `cell` only
     };
-    TableDataWindowCellLookup tableDataWindowCellLookup(qint64 row, qint64 column) const;
-    // Grid positions of the active table, read from the loaded rows first.
-    QString rawValue(qint64 row, qint64 column) const;
-    QString displayValue(qint64 row, qint64 column) const;
-    QList<FileAttachment> attachments(qint64 row, qint64 column) const;
+    TableDataWindowCellLookup tableDataWindowCellLookup(const ViewCell& cell) const;
+    // Cells a view shows, read from the loaded rows first.
+    QString rawValue(const ViewCell& cell) const;
+    QString displayValue(const ViewCell& cell) const;
+    QList<FileAttachment> attachments(const ViewCell& cell) const;
+    // Cells of the active table itself, read from the table.
+    QString rawValue(const TableCell& cell) const;
+    QList<FileAttachment> attachments(const TableCell& cell) const;
     // --- file cells ---
     // A record row of a column of type file in the active table.
-    bool isFileCell(qint64 row, qint64 column) const;
+    bool isFileCell(const ViewCell& cell) const;
+    bool isFileCell(const TableCell& cell) const;
     // The column's file options, none when it has none.
     std::optional<FileFieldOptions> fileFieldOptions(qint64 column) const;
     // Replaces the file cell's list (an empty list removes the cell); one undo step named
-    // `actionName` when the cell changed. Nothing for a position that is no file cell.
-    void setAttachments(const QList<FileAttachment>& attachments, qint64 row, qint64 column, const QString& actionName);
+    // `actionName` when the cell changed. Nothing for a cell that is no file cell.
+    void setAttachments(const QList<FileAttachment>& attachments, const TableCell& cell, const QString& actionName);
     // The raw texts of the rectangle as shown, row by row, from the table in memory.
-    QList<QStringList> selectedCellValues(qint64 startRow, qint64 startColumn, qint64 endRow, qint64 endColumn);
+    QList<QStringList> selectedCellValues(const ViewCell& start, const ViewCell& end);
     // The selected block as tab-separated text and an HTML table on the clipboard; "Copied "
     // and the selection. False, with nothing more done, when the clipboard refused it.
     bool copySelection();
@@ -144,6 +147,7 @@ public:
     void cutSelection();
 
 private:
+    // A typed edit of a cell of the table's own order.
     struct Edit {
         QString text;
         qint64 row = 1;
@@ -206,6 +210,14 @@ private:
     void startCellRuns(const QList<CellAddress>& written);
     // Whether the grid position's raw or shown text is not blank.
     bool holdsData(const CellAddress& address) const;
+    // Display rows and columns: the last display row below the bottom whose neighbour cell is
+    // not blank, or none.
+    std::optional<qint64> lastDataRowBeside(qint64 topDisplayRow, qint64 bottomDisplayRow,
+        qint64 neighbourDisplayColumn, const VisibleGrid& grid, const SpreadsheetSheet& sheet);
+    bool neighbourHasDataBeside(
+        qint64 topDisplayRow, qint64 bottomDisplayRow, qint64 neighbourDisplayColumn, const VisibleGrid& grid);
+    // A record row of a file column of the active table.
+    bool isFileCell(qint64 row, qint64 column) const;
     static QString finishAIPromptText();
     static QString finishCheckURLText();
 

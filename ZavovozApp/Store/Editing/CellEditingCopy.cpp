@@ -15,8 +15,10 @@
 
 namespace zavovoz {
 
-CellEditing::TableDataWindowCellLookup CellEditing::tableDataWindowCellLookup(qint64 row, qint64 column) const
+CellEditing::TableDataWindowCellLookup CellEditing::tableDataWindowCellLookup(const ViewCell& cell) const
 {
+    const qint64 row = cell.row.number();
+    const qint64 column = cell.column;
     const SpreadsheetSheet& sheet = m_store.workbook().activeSheet();
     const std::optional<TableDataWindow>& window = m_store.activeTableDataWindow();
     if (row < sheet.firstRecordRow() || !window || window->tableID != sheet.id())
@@ -32,17 +34,17 @@ CellEditing::TableDataWindowCellLookup CellEditing::tableDataWindowCellLookup(qi
     for (const TableDataRow& shown : window->rows) {
         if (shown.displayIndex != displayIndex)
             continue;
-        const auto cell = shown.cellsByFieldID.constFind(fieldID);
-        if (cell == shown.cellsByFieldID.cend())
+        const auto found = shown.cellsByFieldID.constFind(fieldID);
+        if (found == shown.cellsByFieldID.cend())
             break;
-        return { TableDataWindowCellLookup::Kind::cell, *cell };
+        return { TableDataWindowCellLookup::Kind::cell, *found };
     }
     return { TableDataWindowCellLookup::Kind::empty, {} };
 }
 
-QString CellEditing::rawValue(qint64 row, qint64 column) const
+QString CellEditing::rawValue(const ViewCell& cell) const
 {
-    const TableDataWindowCellLookup lookup = tableDataWindowCellLookup(row, column);
+    const TableDataWindowCellLookup lookup = tableDataWindowCellLookup(cell);
     switch (lookup.kind) {
     case TableDataWindowCellLookup::Kind::cell:
         return lookup.cell.rawValue;
@@ -51,12 +53,13 @@ QString CellEditing::rawValue(qint64 row, qint64 column) const
     case TableDataWindowCellLookup::Kind::noWindow:
         break;
     }
-    return m_store.workbook().activeSheet().rawValue(row, column);
+    // Without loaded rows the grid shows the table's own rows.
+    return m_store.workbook().activeSheet().rawValue(cell.row.number(), cell.column);
 }
 
-QString CellEditing::displayValue(qint64 row, qint64 column) const
+QString CellEditing::displayValue(const ViewCell& cell) const
 {
-    const TableDataWindowCellLookup lookup = tableDataWindowCellLookup(row, column);
+    const TableDataWindowCellLookup lookup = tableDataWindowCellLookup(cell);
     switch (lookup.kind) {
     case TableDataWindowCellLookup::Kind::cell:
         return lookup.cell.computedValue().value_or(lookup.cell.rawValue);
@@ -65,12 +68,12 @@ QString CellEditing::displayValue(qint64 row, qint64 column) const
     case TableDataWindowCellLookup::Kind::noWindow:
         break;
     }
-    return m_store.workbook().activeSheet().displayValue(row, column);
+    return m_store.workbook().activeSheet().displayValue(cell.row.number(), cell.column);
 }
 
-QList<FileAttachment> CellEditing::attachments(qint64 row, qint64 column) const
+QList<FileAttachment> CellEditing::attachments(const ViewCell& cell) const
 {
-    const TableDataWindowCellLookup lookup = tableDataWindowCellLookup(row, column);
+    const TableDataWindowCellLookup lookup = tableDataWindowCellLookup(cell);
     switch (lookup.kind) {
     case TableDataWindowCellLookup::Kind::cell:
         return lookup.cell.attachments().value_or(QList<FileAttachment> {});
@@ -79,15 +82,24 @@ QList<FileAttachment> CellEditing::attachments(qint64 row, qint64 column) const
     case TableDataWindowCellLookup::Kind::noWindow:
         break;
     }
+    return attachments(TableCell(TableRow(cell.row.number()), cell.column));
+}
+
+QString CellEditing::rawValue(const TableCell& cell) const
+{
+    return m_store.workbook().activeSheet().rawValue(cell.row.number(), cell.column);
+}
+
+QList<FileAttachment> CellEditing::attachments(const TableCell& cell) const
+{
     const SheetCells cells = m_store.workbook().activeSheet().cells();
-    const auto found = cells.constFind(CellAddress(row, column));
+    const auto found = cells.constFind(cell.address());
     return found == cells.cend() ? QList<FileAttachment> {} : found->attachments().value_or(QList<FileAttachment> {});
 }
 
-QList<QStringList> CellEditing::selectedCellValues(qint64 startRow, qint64 startColumn, qint64 endRow, qint64 endColumn)
+QList<QStringList> CellEditing::selectedCellValues(const ViewCell& start, const ViewCell& end)
 {
-    const QList<QList<CellAddress>> addresses
-        = m_areas.visibleGrid().cellAddresses(CellAddress(startRow, startColumn), CellAddress(endRow, endColumn));
+    const QList<QList<CellAddress>> addresses = m_areas.visibleGrid().cellAddresses(start.address(), end.address());
     const SpreadsheetSheet& sheet = m_store.workbook().activeSheet();
     QList<QStringList> rows;
     rows.reserve(addresses.size());
@@ -96,8 +108,8 @@ QList<QStringList> CellEditing::selectedCellValues(qint64 startRow, qint64 start
         texts.reserve(line.size());
         for (const CellAddress& address : line) {
             // The cell of the record the grid shows there.
-            const std::optional<CellAddress> cell = m_areas.selection().tableCell(address, sheet);
-            texts.append(cell ? sheet.rawValue(cell->row, cell->column) : QString());
+            const std::optional<TableCell> cell = m_areas.selection().tableCell(ViewCell(address), sheet);
+            texts.append(cell ? sheet.rawValue(cell->row.number(), cell->column) : QString());
         }
         rows.append(texts);
     }
@@ -111,8 +123,7 @@ bool CellEditing::copySelection()
     if (!m_store.admitChange(onSelectionMadeNow(m_store, [this] { copySelection(); })))
         return true;
     const CellRange range = m_store.selectedRange();
-    const QList<QStringList> rows
-        = selectedCellValues(range.start.row, range.start.column, range.end.row, range.end.column);
+    const QList<QStringList> rows = selectedCellValues(ViewCell(range.start), ViewCell(range.end));
     if (!m_store.clipboard().setContents(TabSeparatedText::text(rows), HtmlTableText::html(rows)))
         return false;
     m_store.setStatusText(QStringLiteral("Copied ") + m_areas.selection().selectionReferenceText());
@@ -129,8 +140,13 @@ void CellEditing::cutSelection()
         clearSelection();
 }
 
+bool CellEditing::isFileCell(const ViewCell& cell) const { return isFileCell(cell.row.number(), cell.column); }
+
+bool CellEditing::isFileCell(const TableCell& cell) const { return isFileCell(cell.row.number(), cell.column); }
+
 bool CellEditing::isFileCell(qint64 row, qint64 column) const
 {
+    // The header row is the first row in every order.
     const SpreadsheetSheet& active = m_store.workbook().activeSheet();
     return row >= active.firstRecordRow() && active.columnType(column) == SheetColumnType::file;
 }
@@ -141,13 +157,13 @@ std::optional<FileFieldOptions> CellEditing::fileFieldOptions(qint64 column) con
 }
 
 void CellEditing::setAttachments(
-    const QList<FileAttachment>& attachments, qint64 row, qint64 column, const QString& actionName)
+    const QList<FileAttachment>& attachments, const TableCell& tableCell, const QString& actionName)
 {
-    if (!isFileCell(row, column))
+    if (!isFileCell(tableCell))
         return;
     const SpreadsheetSheet previous = m_store.workbook().activeSheet();
     SpreadsheetSheet working = previous;
-    const CellAddress address(row, column);
+    const CellAddress address = tableCell.address();
     std::optional<Cell> cell;
     if (!attachments.isEmpty()) {
         QStringList names;

@@ -26,16 +26,13 @@ CellAddress actualCell(const VisibleGrid& grid, const SpreadsheetSheet& sheet, q
 
 } // namespace
 
-void CellEditing::fill(qint64 startRow, qint64 startColumn, qint64 endRow, qint64 endColumn, qint64 targetRow)
+void CellEditing::fill(const ViewCell& start, const ViewCell& end, ViewRow target)
 {
-    const auto again = [this, startRow, startColumn, endRow, endColumn, targetRow] {
-        fill(startRow, startColumn, endRow, endColumn, targetRow);
-    };
-    if (!m_store.admitChange(again) || !m_store.ensureCanEdit())
+    if (!m_store.admitChange([this, start, end, target] { fill(start, end, target); }) || !m_store.ensureCanEdit())
         return;
+    const qint64 targetRow = target.number();
     StoreVisibleGrid& positions = m_areas.visibleGrid();
-    const CellRange corners
-        = positions.selectionCorners(CellAddress(startRow, startColumn), CellAddress(endRow, endColumn));
+    const CellRange corners = positions.selectionCorners(start.address(), end.address());
     const qint64 top = corners.start.row;
     const qint64 left = corners.start.column;
     const qint64 bottom = corners.end.row;
@@ -47,8 +44,8 @@ void CellEditing::fill(qint64 startRow, qint64 startColumn, qint64 endRow, qint6
     const qint64 shownTop = std::max<qint64>(1, std::min(first->row, second->row));
     const qint64 shownBottom = std::max<qint64>(1, std::max(first->row, second->row));
     const qint64 shownLeft = std::max<qint64>(1, std::min(first->column, second->column));
-    const std::optional<CellAddress> target = positions.extendedDisplayPosition(targetRow, right);
-    if (!target)
+    const std::optional<CellAddress> shownTarget = positions.extendedDisplayPosition(targetRow, right);
+    if (!shownTarget)
         return;
     const QList<QList<CellAddress>> source = positions.cellAddresses(corners.start, corners.end);
     if (source.isEmpty() || source.first().isEmpty())
@@ -58,11 +55,11 @@ void CellEditing::fill(qint64 startRow, qint64 startColumn, qint64 endRow, qint6
     // Display rows of the fill with the block row each repeats: downwards from the row below
     // the block, upwards so that the row right above it repeats the block's last row.
     QList<QPair<qint64, qsizetype>> rows;
-    if (target->row > shownBottom) {
-        for (qint64 row = shownBottom + 1; row <= target->row; ++row)
+    if (shownTarget->row > shownBottom) {
+        for (qint64 row = shownBottom + 1; row <= shownTarget->row; ++row)
             rows.append({ row, (row - shownBottom - 1) % height });
-    } else if (target->row < shownTop) {
-        for (qint64 row = target->row; row < shownTop; ++row)
+    } else if (shownTarget->row < shownTop) {
+        for (qint64 row = shownTarget->row; row < shownTop; ++row)
             rows.append({ row, (height - ((shownTop - row) % height)) % height });
     } else {
         return;
@@ -78,15 +75,17 @@ void CellEditing::fill(qint64 startRow, qint64 startColumn, qint64 endRow, qint6
         for (qsizetype j = 0; j < from.size(); ++j) {
             // The grid's cells name the records it shows; the table's own cells are read and
             // written, and references shift by the table's rows, as in a view held in memory.
-            const std::optional<CellAddress> read = selection.tableCell(from.at(j), active);
-            const std::optional<CellAddress> to
-                = selection.tableCell(positions.actualCellAddress(row, shownLeft + j), active);
+            const std::optional<TableCell> read = selection.tableCell(ViewCell(from.at(j)), active);
+            const std::optional<TableCell> to
+                = selection.tableCell(ViewCell(positions.actualCellAddress(row, shownLeft + j)), active);
             if (!read || !to)
                 continue;
+            const CellAddress source = read->address();
+            const CellAddress into = to->address();
             texts.append(FormulaReferenceAdjuster::shiftReferences(
-                active.rawValue(read->row, read->column), to->row - read->row, to->column - read->column));
-            targets.append(*to);
-            written.append(*to);
+                active.rawValue(source.row, source.column), into.row - source.row, into.column - source.column));
+            targets.append(into);
+            written.append(into);
         }
         input.rows.append(texts);
         input.targets.append(targets);
@@ -94,7 +93,7 @@ void CellEditing::fill(qint64 startRow, qint64 startColumn, qint64 endRow, qint6
     const QString status = QStringLiteral("Filled ") + CellAddress::columnLetters(left) + QString::number(top)
         + QLatin1Char(':') + CellAddress::columnLetters(std::max<qint64>(1, right))
         + QString::number(std::max<qint64>(1, targetRow));
-    input.anchorRow = selection.tableRow(top, active).value_or(top);
+    input.anchorRow = selection.tableRow(ViewRow(top), active).value_or(TableRow(top)).number();
     input.anchorColumn = left;
     input.statusText = status;
     input.headerRowSwitch = HeaderRowSwitch::never;
@@ -130,12 +129,11 @@ void CellEditing::startCellRuns(const QList<CellAddress>& written)
         runs.startCheckURLRun(checks, finishCheckURLText());
 }
 
-std::optional<qint64> CellEditing::fillDownTargetRow(
-    qint64 startRow, qint64 startColumn, qint64 endRow, qint64 endColumn)
+std::optional<ViewRow> CellEditing::fillDownTargetRow(const ViewCell& start, const ViewCell& end)
 {
     StoreVisibleGrid& positions = m_areas.visibleGrid();
-    const std::optional<CellAddress> first = positions.displayPosition(startRow, startColumn);
-    const std::optional<CellAddress> second = positions.displayPosition(endRow, endColumn);
+    const std::optional<CellAddress> first = positions.displayPosition(start.row.number(), start.column);
+    const std::optional<CellAddress> second = positions.displayPosition(end.row.number(), end.column);
     if (!first || !second)
         return std::nullopt;
     const qint64 top = std::max<qint64>(1, std::min(first->row, second->row));
@@ -151,13 +149,13 @@ std::optional<qint64> CellEditing::fillDownTargetRow(
         neighbours.append(right + 1);
     const SpreadsheetSheet active = m_store.workbook().activeSheet();
     for (const qint64 neighbour : std::as_const(neighbours)) {
-        if (const std::optional<qint64> row = lastDataRowBeside(top, left, bottom, right, neighbour, grid, active))
-            return positions.actualCellAddress(*row, right).row;
+        if (const std::optional<qint64> row = lastDataRowBeside(top, bottom, neighbour, grid, active))
+            return ViewRow(positions.actualCellAddress(*row, right).row);
     }
     return std::nullopt;
 }
 
-std::optional<qint64> CellEditing::lastDataRowBeside(qint64 topDisplayRow, qint64, qint64 bottomDisplayRow, qint64,
+std::optional<qint64> CellEditing::lastDataRowBeside(qint64 topDisplayRow, qint64 bottomDisplayRow,
     qint64 neighbourDisplayColumn, const VisibleGrid& grid, const SpreadsheetSheet& sheet)
 {
     const std::optional<TableDataWindow>& window = m_store.activeTableDataWindow();
@@ -196,8 +194,8 @@ bool CellEditing::neighbourHasDataBeside(
 
 bool CellEditing::holdsData(const CellAddress& address) const
 {
-    return !TextServices::trimmed(rawValue(address.row, address.column)).isEmpty()
-        || !TextServices::trimmed(displayValue(address.row, address.column)).isEmpty();
+    const ViewCell shown(address);
+    return !TextServices::trimmed(rawValue(shown)).isEmpty() || !TextServices::trimmed(displayValue(shown)).isEmpty();
 }
 
 } // namespace zavovoz

@@ -36,7 +36,7 @@ struct CellEditing::PasteWalk {
     SheetCommand::CellSnapshots before;
     SheetCommand::CellSnapshots after;
     QSet<qint64> selectColumns;
-    QList<QPair<CellAddress, QString>> linkTexts;
+    StoreLinks::LinkTextEntries linkTexts;
     QList<LinkedRecordReplacement> linksToClear;
     qsizetype invalidNumbers = 0;
     qsizetype skippedFiles = 0;
@@ -45,11 +45,13 @@ struct CellEditing::PasteWalk {
     SpreadsheetSheet previous; // the active table before the paste
 };
 
-void CellEditing::paste(const QList<QStringList>& rows, qint64 row, qint64 column)
+void CellEditing::paste(const QList<QStringList>& rows, const ViewCell& anchor)
 {
-    if (!m_store.admitChange([this, rows, row, column] { paste(rows, row, column); }) || !m_store.ensureCanEdit()
+    if (!m_store.admitChange([this, rows, anchor] { paste(rows, anchor); }) || !m_store.ensureCanEdit()
         || rows.isEmpty())
         return;
+    const qint64 row = anchor.row.number();
+    const qint64 column = anchor.column;
     qsizetype width = 0;
     for (const QStringList& line : rows)
         width = std::max(width, line.size());
@@ -79,8 +81,8 @@ QList<CellAddress> CellEditing::tableCells(const QList<CellAddress>& shown) cons
     QList<CellAddress> cells;
     cells.reserve(shown.size());
     for (const CellAddress& address : shown) {
-        if (const std::optional<CellAddress> cell = selection.tableCell(address, active))
-            cells.append(*cell);
+        if (const std::optional<TableCell> cell = selection.tableCell(ViewCell(address), active))
+            cells.append(cell->address());
     }
     return cells;
 }
@@ -95,28 +97,29 @@ void CellEditing::placeOnTable(PasteInput& input) const
         QStringList keptTexts;
         QList<CellAddress> keptTargets;
         for (qsizetype c = 0; c < texts.size() && c < targets.size(); ++c) {
-            if (const std::optional<CellAddress> cell = selection.tableCell(targets.at(c), active)) {
+            if (const std::optional<TableCell> cell = selection.tableCell(ViewCell(targets.at(c)), active)) {
                 keptTexts.append(texts.at(c));
-                keptTargets.append(*cell);
+                keptTargets.append(cell->address());
             }
         }
         texts = std::move(keptTexts);
         targets = std::move(keptTargets);
     }
-    if (const std::optional<qint64> row = selection.tableRow(input.anchorRow, active))
-        input.anchorRow = *row;
+    if (const std::optional<TableRow> row = selection.tableRow(ViewRow(input.anchorRow), active))
+        input.anchorRow = row->number();
 }
 
-bool CellEditing::pasteValueIntoSelection(
-    qint64 startRow, qint64 startColumn, qint64 endRow, qint64 endColumn, const QString& value)
+bool CellEditing::pasteValueIntoSelection(const ViewCell& start, const ViewCell& end, const QString& value)
 {
     // A paste that waits for the whole workbook counts as taken.
-    if (!m_store.admitChange([this, startRow, startColumn, endRow, endColumn, value] {
-            pasteValueIntoSelection(startRow, startColumn, endRow, endColumn, value);
-        }))
+    if (!m_store.admitChange([this, start, end, value] { pasteValueIntoSelection(start, end, value); }))
         return true;
     if (!m_store.ensureCanEdit())
         return false;
+    const qint64 startRow = start.row.number();
+    const qint64 startColumn = start.column;
+    const qint64 endRow = end.row.number();
+    const qint64 endColumn = end.column;
     const SpreadsheetSheet& active = m_store.workbook().activeSheet();
     PasteInput input;
     qsizetype count = 0;
@@ -163,12 +166,10 @@ bool CellEditing::pasteFromClipboard()
     const CellRange range(m_store.selectedRange().start, m_store.selectedRange().end);
     const bool severalCells = range.start != range.end;
     if (rows->size() == 1 && rows->first().size() == 1 && severalCells) {
-        pasteValueIntoSelection(
-            range.start.row, range.start.column, range.end.row, range.end.column, rows->at(0).at(0));
+        pasteValueIntoSelection(ViewCell(range.start), ViewCell(range.end), rows->at(0).at(0));
         return true;
     }
-    const CellAddress selected = m_store.selectedCell();
-    paste(*rows, selected.row, selected.column);
+    paste(*rows, ViewCell(m_store.selectedCell()));
     return true;
 }
 
@@ -236,7 +237,7 @@ void CellEditing::walkPaste(const PasteInput& input, SpreadsheetSheet& working, 
                     const std::optional<QUuid> recordID = working.recordID(address.row);
                     const std::optional<QUuid> fieldID = working.fieldID(address.column);
                     if (!TextServices::trimmed(text).isEmpty())
-                        walk.linkTexts.append({ address, text });
+                        walk.linkTexts.append({ TableCell::inTable(address), text });
                     else if (linksHere && recordID && fieldID)
                         walk.linksToClear.append({ *recordID, *fieldID, {} });
                     if (working.rowCountHint() < address.row || working.columnCountHint() < address.column)
@@ -279,8 +280,8 @@ void CellEditing::finishPaste(
     // The selection is kept as the grid shows the cells.
     const SpreadsheetSheet& stored = m_store.workbook().activeSheet();
     m_store.setSelectedRange(
-        CellRange(m_areas.selection().shownCell(CellAddress(input.anchorRow, input.anchorColumn), stored),
-            m_areas.selection().shownCell(walk.last, stored)));
+        CellRange(m_areas.selection().shownCell(TableCell(TableRow(input.anchorRow), input.anchorColumn), stored),
+            m_areas.selection().shownCell(TableCell::inTable(walk.last), stored)));
     resetFormulaBar();
     if (wrote)
         m_store.setIsDirty(true);
@@ -331,9 +332,9 @@ CellEditing::LinkChanges CellEditing::linkPastedTexts(const PasteWalk& walk)
         // The links area makes records for new names and sets the lists; the paste's own step
         // holds the lists with its cells.
         QList<LinkedRecordTextDescriptor> descriptors;
-        for (const auto& [address, text] : walk.linkTexts) {
+        for (const auto& [cell, text] : walk.linkTexts) {
             if (const std::optional<LinkedRecordTextDescriptor> descriptor
-                = m_areas.links().linkedRecordTextDescriptor(address.row, address.column, text))
+                = m_areas.links().linkedRecordTextDescriptor(cell, text))
                 descriptors.append(*descriptor);
         }
         const QList<StoreLinks::LinkedRecordRelationshipChange> linked

@@ -35,9 +35,21 @@ ShownValue shownValue(const QString& text, qint64 column, SpreadsheetSheet& work
     case SheetColumnType::singleSelect:
     case SheetColumnType::multiSelect:
         return { false, Cell::fromRawValue(TableEditEngine::normalizedSelectValue(text, column, working)) };
-    default:
-        return { false, Cell::fromRawValue(text) };
+    case SheetColumnType::text:
+    case SheetColumnType::date:
+    case SheetColumnType::email:
+    case SheetColumnType::url:
+    case SheetColumnType::boolean:
+    case SheetColumnType::formula:
+    case SheetColumnType::linkedRecord:
+    case SheetColumnType::lookup:
+    case SheetColumnType::button:
+    case SheetColumnType::file:
+    case SheetColumnType::createdAt:
+    case SheetColumnType::updatedAt:
+        break;
     }
+    return { false, Cell::fromRawValue(text) };
 }
 
 // A select column's shown label depends on the options earlier texts added, so its cells are

@@ -223,7 +223,7 @@ FileAttachment StoreAttachments::uploadAttachment(
 }
 
 void StoreAttachments::attachFiles(
-    const QStringList& paths, qint64 row, qint64 column, std::function<void(std::optional<QString> message)> done)
+    const QStringList& paths, const TableCell& cell, std::function<void(std::optional<QString> message)> done)
 {
     auto answer = [&done](std::optional<QString> message) {
         if (done)
@@ -231,7 +231,7 @@ void StoreAttachments::attachFiles(
     };
     CellEditing& editing = m_areas.editing();
     const QString notFileField = QStringLiteral("This field is not a file field.");
-    if (!editing.isFileCell(row, column))
+    if (!editing.isFileCell(cell))
         return answer(notFileField);
     const auto& project = m_store.cloudSession().activeZavovozCloudProject();
     if (!project)
@@ -242,8 +242,8 @@ void StoreAttachments::attachFiles(
     if (paths.isEmpty())
         return answer(std::nullopt);
     const SpreadsheetSheet& table = m_store.workbook().activeSheet();
-    const std::optional<QUuid> recordID = table.recordID(row);
-    const std::optional<QUuid> fieldID = table.fieldID(column);
+    const std::optional<QUuid> recordID = table.recordID(cell.row.number());
+    const std::optional<QUuid> fieldID = table.fieldID(cell.column);
     if (!recordID || !fieldID)
         return answer(notFileField);
     auto batch = std::make_shared<Batch>();
@@ -252,8 +252,8 @@ void StoreAttachments::attachFiles(
     batch->recordID = *recordID;
     batch->fieldID = *fieldID;
     batch->projectID = project->id;
-    batch->options = editing.fileFieldOptions(column);
-    batch->startingCount = editing.attachments(row, column).size();
+    batch->options = editing.fileFieldOptions(cell.column);
+    batch->startingCount = editing.attachments(cell).size();
     batch->client = m_store.cloudBridge().cloudClient();
     batch->done = std::move(done);
     uploadNext(batch);
@@ -319,40 +319,38 @@ void StoreAttachments::finish(const std::shared_ptr<Batch>& batch)
     const SpreadsheetSheet& table = m_store.workbook().activeSheet();
     const qsizetype recordIndex = table.recordIDs().indexOf(batch->recordID);
     const qsizetype fieldIndex = table.fieldIDs().indexOf(batch->fieldID);
-    const qint64 row = table.firstRecordRow() + recordIndex;
-    const qint64 column = fieldIndex + 1;
+    const TableCell cell(TableRow(table.firstRecordRow() + recordIndex), fieldIndex + 1);
     CellEditing& editing = m_areas.editing();
-    if (table.id() != batch->tableID || recordIndex < 0 || fieldIndex < 0 || !editing.isFileCell(row, column)) {
+    if (table.id() != batch->tableID || recordIndex < 0 || fieldIndex < 0 || !editing.isFileCell(cell)) {
         batch->messages.append(QStringLiteral("The row moved while uploading, so ")
             + plural(batch->uploaded.size(), QStringLiteral("file"))
             + QStringLiteral(" couldn't be attached. Try again."));
         return answer();
     }
-    QList<FileAttachment> attachments = editing.attachments(row, column);
+    QList<FileAttachment> attachments = editing.attachments(cell);
     QList<FileAttachment> added = batch->uploaded;
     const qint64 limit = maxAttachments(*batch);
     if (limit >= 0 && attachments.size() + added.size() > limit)
         added = added.mid(0, std::max<qsizetype>(0, limit - attachments.size()));
     if (!added.isEmpty()) {
         attachments.append(added);
-        editing.setAttachments(attachments, row, column, QStringLiteral("Attach Files"));
+        editing.setAttachments(attachments, cell, QStringLiteral("Attach Files"));
     }
     answer();
 }
 
-void StoreAttachments::removeAttachment(const QUuid& attachmentID, qint64 row, qint64 column)
+void StoreAttachments::removeAttachment(const QUuid& attachmentID, const TableCell& cell)
 {
     CellEditing& editing = m_areas.editing();
-    if (!editing.isFileCell(row, column) || !m_store.cloudSession().activeZavovozCloudProject()
-        || !m_store.ensureCanEdit())
+    if (!editing.isFileCell(cell) || !m_store.cloudSession().activeZavovozCloudProject() || !m_store.ensureCanEdit())
         return;
-    QList<FileAttachment> attachments = editing.attachments(row, column);
+    QList<FileAttachment> attachments = editing.attachments(cell);
     const auto found = std::find_if(attachments.cbegin(), attachments.cend(),
         [&](const FileAttachment& attachment) { return attachment.id == attachmentID; });
     if (found == attachments.cend())
         return;
     attachments.erase(found);
-    editing.setAttachments(attachments, row, column, QStringLiteral("Remove File"));
+    editing.setAttachments(attachments, cell, QStringLiteral("Remove File"));
 }
 
 } // namespace zavovoz

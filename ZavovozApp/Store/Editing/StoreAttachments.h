@@ -6,6 +6,7 @@
 // static helpers.
 
 #include "Model/FileAttachment.h"
+#include "Store/Context/TableCell.h"
 
 #include <QByteArray>
 #include <QString>
@@ -39,12 +40,13 @@ public:
     StoreAttachments(const StoreAttachments&) = delete;
     StoreAttachments& operator=(const StoreAttachments&) = delete;
 
-    // Uploads the files at `paths` in order and appends them to the file cell; `done` hears
-    // the notes of the batch, one a line, or none. The store stays usable meanwhile.
+    // Uploads the files at `paths` in order and appends them to the file cell of the active
+    // table; `done` hears the notes of the batch, one a line, or none. The store stays usable
+    // meanwhile.
     void attachFiles(
-        const QStringList& paths, qint64 row, qint64 column, std::function<void(std::optional<QString> message)> done);
+        const QStringList& paths, const TableCell& cell, std::function<void(std::optional<QString> message)> done);
     // Takes the attachment out of the cell's list (the stored file stays in the service).
-    void removeAttachment(const QUuid& attachmentID, qint64 row, qint64 column);
+    void removeAttachment(const QUuid& attachmentID, const TableCell& cell);
 
     // Whether the file's type is one of `allowed` or a kind of one: type identifiers such as
     // "public.image" or MIME types such as "image/png" and "image/*". Entries that name no

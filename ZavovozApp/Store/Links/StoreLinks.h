@@ -25,6 +25,7 @@
 #include "Persistence/Repository/RecordLinkStore.h"
 #include "Persistence/Repository/TableCellKey.h"
 #include "Store/Context/LinkLists.h"
+#include "Store/Context/TableCell.h"
 #include "Store/EditEngine/LinkedRecordTextDescriptor.h"
 #include "Store/Undo/UndoRecording.h"
 
@@ -143,10 +144,13 @@ public:
     QList<LinkedRecordFieldOption> fieldOptions(const QUuid& tableID) const;
 
     // --- the linked-record picker ---
-    // The picker's rows for a link cell of the active table (1-based row and column): every
-    // record of the target table with a non-blank name, in record order, marked when the cell
-    // links it; none for a position that is not a usable link cell.
-    QList<LinkedRecordCandidate> linkedRecordCandidates(qint64 row, qint64 column) const;
+    // Cells here are cells of the active table in its own order (StoreSelection::tableCell
+    // makes one from a cell a view shows).
+
+    // The picker's rows for a link cell: every record of the target table with a non-blank
+    // name, in record order, marked when the cell links it; none for a cell that is not a
+    // usable link cell.
+    QList<LinkedRecordCandidate> linkedRecordCandidates(const TableCell& cell) const;
     // The same rows for the link column of the active table without a cell (none marked), as a
     // record form that links a record not yet made offers them; none for a column that is no
     // link field with a target table.
@@ -160,12 +164,11 @@ public:
     // its database at once; a cloud project changes its workbook. True when the request was
     // taken (a failed write raises the alert); false for no usable link cell, no project or a
     // refused edit. `undo` skip: a larger operation records the step.
-    bool setLinkedRecords(
-        const QList<QUuid>& ids, qint64 row, qint64 column, UndoRecording undo = UndoRecording::record);
+    bool setLinkedRecords(const QList<QUuid>& ids, const TableCell& cell, UndoRecording undo = UndoRecording::record);
     // The in-memory form of setLinkedRecords, for projects whose links live in the workbook;
     // true when it ran to the end.
     bool applyLinkedRecordsInWorkbook(
-        const QList<QUuid>& ids, qint64 row, qint64 column, UndoRecording undo = UndoRecording::record);
+        const QList<QUuid>& ids, const TableCell& cell, UndoRecording undo = UndoRecording::record);
 
     // --- record names and the target table's record index ---
     // Folded record name to the first record of the target table (with that table's display
@@ -193,8 +196,8 @@ public:
     // column; none without a target table or when no record could be made.
     std::optional<QUuid> findOrCreateLinkedRecord(const QString& name, const LinkedRecordFieldOptions& options);
     // Typed text of a link cell in a cloud project: links the names that match, reports the
-    // others, makes no record. False when the position is not a link cell with a target table.
-    bool commitLinkedRecordText(const QString& text, qint64 row, qint64 column);
+    // others, makes no record. False when the cell is not a link cell with a target table.
+    bool commitLinkedRecordText(const QString& text, const TableCell& cell);
     // Sets the links of the described cells of a library project from their names, making
     // target records for names without a match (one per name for the whole call), with one
     // undo step "Link Records" (unless skipped, for a paste that records its own) and the status
@@ -207,22 +210,24 @@ public:
     QString linkedTableName(qint64 column) const;
     // Whether the column's link field takes several records; true for a column that is no link.
     bool linkedFieldAllowsMultiple(qint64 column) const;
-    // The records the link cell of the active table links, in order; none for other positions.
-    QList<QUuid> linkedRecordIDs(qint64 row, qint64 column) const;
-    // Whether the 1-based position is a record cell of a link field of the active table.
-    bool isLinkedRecordCell(qint64 row, qint64 column) const;
+    // The records the link cell links, in order; none for other cells.
+    QList<QUuid> linkedRecordIDs(const TableCell& cell) const;
+    // Whether the cell is a record cell of a link field of the active table.
+    bool isLinkedRecordCell(const TableCell& cell) const;
     // Text typed into a link cell: the cell links the records it names (made when missing in a
     // library project, matched only in a cloud project); blank text clears the links. False
     // when the caller is to edit the cell by its ordinary rules.
     bool setLinkedRecordCellText(
-        const QString& text, qint64 row, qint64 column, UndoRecording undo = UndoRecording::record);
+        const QString& text, const TableCell& cell, UndoRecording undo = UndoRecording::record);
     // The cell's names as a descriptor, in `table` (the active table when none); none for a
-    // position that is no link record cell, a field without target table or text without names.
+    // cell that is no link record cell, a field without target table or text without names.
     std::optional<LinkedRecordTextDescriptor> linkedRecordTextDescriptor(
-        qint64 row, qint64 column, const QString& text, const std::optional<SpreadsheetSheet>& table = {}) const;
+        const TableCell& cell, const QString& text, const std::optional<SpreadsheetSheet>& table = {}) const;
+    // Texts pasted into cells of the active table.
+    using LinkTextEntries = QList<QPair<TableCell, QString>>;
     // Pasted texts of link cells of the active table: one cell is linked at once, two or more
     // go to the table edit engine as one command ("Linking N records...").
-    void applyLinkedRecordText(const QList<QPair<CellAddress, QString>>& entries, const SpreadsheetSheet& beforeSheet);
+    void applyLinkedRecordText(const LinkTextEntries& entries, const SpreadsheetSheet& beforeSheet);
 
     // --- pasted names in a cloud project ---
     // A pasted link cell of a cloud project whose names can be matched, with its target's
@@ -247,19 +252,16 @@ public:
     // More pasted cells than this are matched off the main thread.
     static constexpr qsizetype cloudLinkedTextInlineLimit = 40;
     std::optional<CloudLinkedTextDescriptor> cloudLinkedTextDescriptor(
-        qint64 row, qint64 column, const QString& text) const;
+        const TableCell& cell, const QString& text) const;
     // The names matched against the records of a copy; no record is made, and a cell none of
     // whose names matched keeps its links. Pure; any thread.
     static CloudLinkedTextResult resolveCloudLinkedText(
         Workbook workbook, const QList<CloudLinkedTextDescriptor>& descriptors);
     // A paste into link cells of a cloud project: one undo step "Link Records" and one status.
-    void applyCloudLinkedRecordText(
-        const QList<QPair<CellAddress, QString>>& entries, const SpreadsheetSheet& beforeSheet);
-    void applyLinkedRecordTextInWorkbook(
-        const QList<QPair<CellAddress, QString>>& entries, const SpreadsheetSheet& beforeSheet);
-    void applyCloudLinkedTextResult(const CloudLinkedTextResult& result,
-        const QList<QPair<CellAddress, QString>>& entries, const SpreadsheetSheet& beforeSheet,
-        qint64 workbookRevision);
+    void applyCloudLinkedRecordText(const LinkTextEntries& entries, const SpreadsheetSheet& beforeSheet);
+    void applyLinkedRecordTextInWorkbook(const LinkTextEntries& entries, const SpreadsheetSheet& beforeSheet);
+    void applyCloudLinkedTextResult(const CloudLinkedTextResult& result, const LinkTextEntries& entries,
+        const SpreadsheetSheet& beforeSheet, qint64 workbookRevision);
 
     // --- link and lookup field setup ---
     // Neither setup records an undo step. Applying one writes the column, saves the project
@@ -370,8 +372,8 @@ private:
         QHash<QString, QUuid> index;
         bool matches(const SpreadsheetSheet& table, qint64 column) const;
     };
-    // The record and field of a 1-based position of the table; none outside its records and fields.
-    static std::optional<TableCellKey> cellKey(qint64 row, qint64 column, const SpreadsheetSheet& table);
+    // The record and field of a cell of the table; none outside its records and fields.
+    static std::optional<TableCellKey> cellKey(const TableCell& cell, const SpreadsheetSheet& table);
     // The link options of a column of the active table that names a target table.
     std::optional<LinkedRecordFieldOptions> linkOptions(qint64 column) const;
     struct ResolvedLinkText {
@@ -384,8 +386,9 @@ private:
     ResolvedLinkText resolveLinkText(const QList<LinkedRecordTextDescriptor>& descriptors);
     // The tables that gained records for new names are written back, their new cells marked.
     void writeBackCreatedRecords(const std::map<QUuid, BatchLinkedRecordTargetCreator>& creators);
-    // The cell becomes the selection and the formula bar shows its raw text.
-    void selectLinkCell(qint64 row, qint64 column);
+    // The cell becomes the selection (where the grid shows it) and the formula bar shows its
+    // raw text.
+    void selectLinkCell(const TableCell& cell);
 
     StoreContext& m_store;
     StoreAreas& m_areas;

@@ -8,6 +8,7 @@
 #include "Store/Context/StoreContext.h"
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Models/GridSessionModel.h"
+#include "Store/Selection/StoreSelection.h"
 #include "Store/Services/AutomationServices.h"
 #include "Store/Views/StoreVisibleGrid.h"
 #include "Support/PoolTask.h"
@@ -31,15 +32,15 @@ QString linkedWithUnmatched(qsizetype changed, qsizetype unmatched)
 } // namespace
 
 std::optional<StoreLinks::CloudLinkedTextDescriptor> StoreLinks::cloudLinkedTextDescriptor(
-    qint64 row, qint64 column, const QString& text) const
+    const TableCell& tableCell, const QString& text) const
 {
-    const std::optional<LinkedRecordTextDescriptor> cell = linkedRecordTextDescriptor(row, column, text);
+    const std::optional<LinkedRecordTextDescriptor> cell = linkedRecordTextDescriptor(tableCell, text);
     if (!cell)
         return std::nullopt;
     const std::optional<qsizetype> target = m_store.workbook().indexOfSheet(cell->targetTableID);
     if (!target)
         return std::nullopt;
-    const std::optional<LinkedRecordFieldOptions> options = linkOptions(column);
+    const std::optional<LinkedRecordFieldOptions> options = linkOptions(tableCell.column);
     return CloudLinkedTextDescriptor { cell->address, cell->sourceRecordID, cell->sourceFieldID,
         options ? options->inverseFieldID : std::nullopt, cell->targetTableID,
         displayColumn(*options, m_store.workbook().sheets().at(*target)), cell->requestedValues };
@@ -91,15 +92,13 @@ StoreLinks::CloudLinkedTextResult StoreLinks::resolveCloudLinkedText(
     return result;
 }
 
-void StoreLinks::applyCloudLinkedRecordText(
-    const QList<QPair<CellAddress, QString>>& entries, const SpreadsheetSheet& beforeSheet)
+void StoreLinks::applyCloudLinkedRecordText(const LinkTextEntries& entries, const SpreadsheetSheet& beforeSheet)
 {
     if (!m_store.ensureCanEdit())
         return;
     QList<CloudLinkedTextDescriptor> descriptors;
-    for (const auto& [address, text] : entries) {
-        if (std::optional<CloudLinkedTextDescriptor> descriptor
-            = cloudLinkedTextDescriptor(address.row, address.column, text))
+    for (const auto& [cell, text] : entries) {
+        if (std::optional<CloudLinkedTextDescriptor> descriptor = cloudLinkedTextDescriptor(cell, text))
             descriptors.append(std::move(*descriptor));
     }
     if (descriptors.isEmpty())
@@ -126,8 +125,8 @@ void StoreLinks::applyCloudLinkedRecordText(
     watcher->setFuture(future);
 }
 
-void StoreLinks::applyCloudLinkedTextResult(const CloudLinkedTextResult& result,
-    const QList<QPair<CellAddress, QString>>& entries, const SpreadsheetSheet& beforeSheet, qint64 workbookRevision)
+void StoreLinks::applyCloudLinkedTextResult(const CloudLinkedTextResult& result, const LinkTextEntries& entries,
+    const SpreadsheetSheet& beforeSheet, qint64 workbookRevision)
 {
     m_store.gridSession().setBulkEditMessage(std::nullopt);
     if (!m_store.cloudSession().activeZavovozCloudProject() || !m_store.ensureCanEdit())
@@ -145,8 +144,7 @@ void StoreLinks::applyCloudLinkedTextResult(const CloudLinkedTextResult& result,
     finishCloudLinkedText(result.changes, result.changedAddresses, result.unmatchedCount, beforeSheet);
 }
 
-void StoreLinks::applyLinkedRecordTextInWorkbook(
-    const QList<QPair<CellAddress, QString>>& entries, const SpreadsheetSheet& beforeSheet)
+void StoreLinks::applyLinkedRecordTextInWorkbook(const LinkTextEntries& entries, const SpreadsheetSheet& beforeSheet)
 {
     if (!m_store.ensureCanEdit())
         return;
@@ -156,10 +154,9 @@ void StoreLinks::applyLinkedRecordTextInWorkbook(
     std::optional<QString> sample;
     std::optional<QUuid> sampleTable;
     QHash<QUuid, QHash<QString, QUuid>> indexes;
-    for (const auto& [address, text] : entries) {
-        const std::optional<LinkedRecordTextDescriptor> cell
-            = linkedRecordTextDescriptor(address.row, address.column, text);
-        const std::optional<LinkedRecordFieldOptions> options = linkOptions(address.column);
+    for (const auto& [tableCell, text] : entries) {
+        const std::optional<LinkedRecordTextDescriptor> cell = linkedRecordTextDescriptor(tableCell, text);
+        const std::optional<LinkedRecordFieldOptions> options = linkOptions(tableCell.column);
         if (!cell || !options)
             continue;
         auto index = indexes.find(cell->targetTableID);
@@ -189,7 +186,7 @@ void StoreLinks::applyLinkedRecordTextInWorkbook(
             m_store.setWorkbook(workbook);
         }
         changes.append({ cell->sourceRecordID, cell->sourceFieldID, old, matched });
-        addresses.append(address);
+        addresses.append(tableCell.address());
     }
     if (changes.isEmpty()) {
         reportUnmatchedPastedNames(unmatched, sample, sampleTable);
@@ -203,8 +200,7 @@ void StoreLinks::finishCloudLinkedText(const QList<LinkedRecordRelationshipChang
     const QList<CellAddress>& addresses, qsizetype unmatched, const SpreadsheetSheet& beforeSheet)
 {
     m_areas.visibleGrid().dropVisibleGridCache();
-    const CellAddress selected = m_store.selectedCell();
-    m_store.gridSession().setFormulaText(m_store.workbook().activeSheet().rawValue(selected.row, selected.column));
+    m_store.gridSession().setFormulaText(m_areas.selection().selectedRawText());
     m_store.setIsDirty(true);
     // The cloud save sends the whole workbook, which it holds.
     m_store.markFullSaveRequired();

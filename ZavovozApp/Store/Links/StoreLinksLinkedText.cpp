@@ -12,6 +12,7 @@
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Models/GridSessionModel.h"
 #include "Store/Saving/StoreDirtyMarks.h"
+#include "Store/Selection/StoreSelection.h"
 #include "Store/Services/AutomationServices.h"
 
 #include <map>
@@ -28,21 +29,21 @@ QString linkedCount(qsizetype count)
 
 } // namespace
 
-std::optional<TableCellKey> StoreLinks::cellKey(qint64 row, qint64 column, const SpreadsheetSheet& table)
+std::optional<TableCellKey> StoreLinks::cellKey(const TableCell& cell, const SpreadsheetSheet& table)
 {
-    // The whole table is in memory once edits run, so a position names its record directly,
-    // as it does for every other edit of the active table.
-    const std::optional<QUuid> recordID = table.recordID(row);
-    const std::optional<QUuid> fieldID = table.fieldID(column);
+    // The whole table is in memory once edits run, so a row of its own order names its record.
+    const std::optional<QUuid> recordID = table.recordID(cell.row.number());
+    const std::optional<QUuid> fieldID = table.fieldID(cell.column);
     if (!recordID || !fieldID)
         return std::nullopt;
     return TableCellKey { *recordID, *fieldID };
 }
 
-bool StoreLinks::isLinkedRecordCell(qint64 row, qint64 column) const
+bool StoreLinks::isLinkedRecordCell(const TableCell& cell) const
 {
     const SpreadsheetSheet& active = m_store.workbook().activeSheet();
-    return row >= active.firstRecordRow() && active.columnType(column) == SheetColumnType::linkedRecord;
+    return cell.row.number() >= active.firstRecordRow()
+        && active.columnType(cell.column) == SheetColumnType::linkedRecord;
 }
 
 std::optional<LinkedRecordFieldOptions> StoreLinks::linkOptions(qint64 column) const
@@ -69,43 +70,43 @@ bool StoreLinks::linkedFieldAllowsMultiple(qint64 column) const
     return !options || options->allowsMultiple;
 }
 
-QList<QUuid> StoreLinks::linkedRecordIDs(qint64 row, qint64 column) const
+QList<QUuid> StoreLinks::linkedRecordIDs(const TableCell& cell) const
 {
-    if (!isLinkedRecordCell(row, column))
+    if (!isLinkedRecordCell(cell))
         return {};
-    const std::optional<TableCellKey> key = cellKey(row, column, m_store.workbook().activeSheet());
+    const std::optional<TableCellKey> key = cellKey(cell, m_store.workbook().activeSheet());
     return key ? linkedTargetRecordIDs(key->recordID, key->fieldID) : QList<QUuid> {};
 }
 
 std::optional<LinkedRecordTextDescriptor> StoreLinks::linkedRecordTextDescriptor(
-    qint64 row, qint64 column, const QString& text, const std::optional<SpreadsheetSheet>& table) const
+    const TableCell& cell, const QString& text, const std::optional<SpreadsheetSheet>& table) const
 {
     const SpreadsheetSheet& sheet = table ? *table : m_store.workbook().activeSheet();
-    if (row < sheet.firstRecordRow() || sheet.columnType(column) != SheetColumnType::linkedRecord)
+    if (cell.row.number() < sheet.firstRecordRow() || sheet.columnType(cell.column) != SheetColumnType::linkedRecord)
         return std::nullopt;
-    const std::optional<LinkedRecordFieldOptions> options = sheet.fieldOptions().value(column).linkedRecord;
+    const std::optional<LinkedRecordFieldOptions> options = sheet.fieldOptions().value(cell.column).linkedRecord;
     if (!options || !options->targetTableID)
         return std::nullopt;
-    const std::optional<TableCellKey> key = cellKey(row, column, sheet);
+    const std::optional<TableCellKey> key = cellKey(cell, sheet);
     if (!key)
         return std::nullopt;
     const QStringList names = linkedRecordNames(text, options->allowsMultiple);
     if (names.isEmpty())
         return std::nullopt;
-    return LinkedRecordTextDescriptor { CellAddress(row, column), key->recordID, key->fieldID, *options->targetTableID,
+    return LinkedRecordTextDescriptor { cell.address(), key->recordID, key->fieldID, *options->targetTableID,
         options->displayFieldID, names };
 }
 
-bool StoreLinks::setLinkedRecordCellText(const QString& text, qint64 row, qint64 column, UndoRecording undo)
+bool StoreLinks::setLinkedRecordCellText(const QString& text, const TableCell& cell, UndoRecording undo)
 {
     // The names are matched against records the shell does not hold: refused, and handled.
     if (!m_store.admitChange({}))
         return true;
     if (m_store.cloudSession().activeZavovozCloudProject())
-        return commitLinkedRecordText(text, row, column);
-    if (!m_store.activeProjectID() || !isLinkedRecordCell(row, column))
+        return commitLinkedRecordText(text, cell);
+    if (!m_store.activeProjectID() || !isLinkedRecordCell(cell))
         return false;
-    const std::optional<LinkedRecordFieldOptions> options = linkOptions(column);
+    const std::optional<LinkedRecordFieldOptions> options = linkOptions(cell.column);
     if (!options)
         return false;
     QList<QUuid> targets;
@@ -118,34 +119,33 @@ bool StoreLinks::setLinkedRecordCellText(const QString& text, qint64 row, qint64
         if (!targets.contains(*target))
             targets.append(*target);
     }
-    setLinkedRecords(targets, row, column, undo);
+    setLinkedRecords(targets, cell, undo);
     return true;
 }
 
-bool StoreLinks::commitLinkedRecordText(const QString& text, qint64 row, qint64 column)
+bool StoreLinks::commitLinkedRecordText(const QString& text, const TableCell& cell)
 {
-    const std::optional<LinkedRecordFieldOptions> options = linkOptions(column);
-    if (!isLinkedRecordCell(row, column) || !options)
+    const std::optional<LinkedRecordFieldOptions> options = linkOptions(cell.column);
+    if (!isLinkedRecordCell(cell) || !options)
         return false;
     const QStringList names = linkedRecordNames(text, options->allowsMultiple);
     if (names.isEmpty()) {
-        applyLinkedRecordsInWorkbook({}, row, column);
+        applyLinkedRecordsInWorkbook({}, cell);
         return true;
     }
     const NameMatches matches = matchLinkedRecordNames(names, *options);
     if (!matches.matched.isEmpty()) {
-        applyLinkedRecordsInWorkbook(matches.matched, row, column);
+        applyLinkedRecordsInWorkbook(matches.matched, cell);
         if (!matches.unmatched.isEmpty())
             m_store.setStatusText(unmatchedLinkedRecordNamesMessage(matches.unmatched, options->targetTableID));
         return true;
     }
-    m_store.gridSession().setFormulaText(m_store.workbook().activeSheet().rawValue(row, column));
+    m_store.gridSession().setFormulaText(m_store.workbook().activeSheet().rawValue(cell.row.number(), cell.column));
     m_store.setStatusText(unmatchedLinkedRecordNamesMessage(matches.unmatched, options->targetTableID));
     return true;
 }
 
-void StoreLinks::applyLinkedRecordText(
-    const QList<QPair<CellAddress, QString>>& entries, const SpreadsheetSheet& beforeSheet)
+void StoreLinks::applyLinkedRecordText(const LinkTextEntries& entries, const SpreadsheetSheet& beforeSheet)
 {
     if (m_store.cloudSession().activeZavovozCloudProject()) {
         applyCloudLinkedRecordText(entries, beforeSheet);
@@ -154,9 +154,8 @@ void StoreLinks::applyLinkedRecordText(
     if (!m_store.activeProjectID() || entries.isEmpty())
         return;
     QList<LinkedRecordTextDescriptor> descriptors;
-    for (const auto& [address, text] : entries) {
-        if (const std::optional<LinkedRecordTextDescriptor> descriptor
-            = linkedRecordTextDescriptor(address.row, address.column, text))
+    for (const auto& [cell, text] : entries) {
+        if (const std::optional<LinkedRecordTextDescriptor> descriptor = linkedRecordTextDescriptor(cell, text))
             descriptors.append(*descriptor);
     }
     if (descriptors.isEmpty())
@@ -232,8 +231,7 @@ QList<StoreLinks::LinkedRecordRelationshipChange> StoreLinks::applyLinkedRecordT
     refreshAfterRelationshipChanges(changes);
     if (undo == UndoRecording::record)
         recordLinkChangeUndo(changes, QStringLiteral("Link Records"));
-    const CellAddress selected = m_store.selectedCell();
-    m_store.gridSession().setFormulaText(m_store.workbook().activeSheet().rawValue(selected.row, selected.column));
+    m_store.gridSession().setFormulaText(m_areas.selection().selectedRawText());
     reloadAfterDatabaseReplacement();
     m_store.setStatusText(
         failed ? QStringLiteral("Some linked records could not be created") : linkedCount(descriptors.size()));

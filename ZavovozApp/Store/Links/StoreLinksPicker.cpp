@@ -6,6 +6,7 @@
 #include "Store/Context/StoreContext.h"
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Models/GridSessionModel.h"
+#include "Store/Selection/StoreSelection.h"
 #include "Store/Services/AutomationServices.h"
 #include "Store/Views/StoreViews.h"
 #include "Store/Views/StoreVisibleGrid.h"
@@ -30,13 +31,13 @@ QString linkActionName(const QList<QUuid>& targets)
 
 } // namespace
 
-QList<LinkedRecordCandidate> StoreLinks::linkedRecordCandidates(qint64 row, qint64 column) const
+QList<LinkedRecordCandidate> StoreLinks::linkedRecordCandidates(const TableCell& cell) const
 {
-    if (!isLinkedRecordCell(row, column))
+    if (!isLinkedRecordCell(cell))
         return {};
     const Workbook& workbook = m_store.workbook();
-    const std::optional<TableCellKey> key = cellKey(row, column, workbook.activeSheet());
-    const std::optional<LinkedRecordFieldOptions> options = linkOptions(column);
+    const std::optional<TableCellKey> key = cellKey(cell, workbook.activeSheet());
+    const std::optional<LinkedRecordFieldOptions> options = linkOptions(cell.column);
     const std::optional<qsizetype> targetIndex
         = options ? workbook.indexOfSheet(*options->targetTableID) : std::nullopt;
     if (!key || !targetIndex)
@@ -79,15 +80,15 @@ QList<LinkedRecordCandidate> StoreLinks::linkedRecordCandidates(
     return candidates;
 }
 
-bool StoreLinks::setLinkedRecords(const QList<QUuid>& ids, qint64 row, qint64 column, UndoRecording undo)
+bool StoreLinks::setLinkedRecords(const QList<QUuid>& ids, const TableCell& cell, UndoRecording undo)
 {
     if (m_store.cloudSession().activeZavovozCloudProject())
-        return applyLinkedRecordsInWorkbook(ids, row, column, undo);
+        return applyLinkedRecordsInWorkbook(ids, cell, undo);
     const std::optional<QUuid> projectID = m_store.activeProjectID();
-    if (!projectID || !isLinkedRecordCell(row, column))
+    if (!projectID || !isLinkedRecordCell(cell))
         return false;
     const SpreadsheetSheet before = m_store.workbook().activeSheet();
-    const std::optional<TableCellKey> key = cellKey(row, column, before);
+    const std::optional<TableCellKey> key = cellKey(cell, before);
     if (!key)
         return false;
     const QList<QUuid> oldTargets = linkedTargetRecordIDs(key->recordID, key->fieldID);
@@ -99,21 +100,21 @@ bool StoreLinks::setLinkedRecords(const QList<QUuid>& ids, qint64 row, qint64 co
     refreshAfterRelationshipChanges(changes);
     if (undo == UndoRecording::record)
         recordLinkChangeUndo(changes, linkActionName(ids));
-    selectLinkCell(row, column);
+    selectLinkCell(cell);
     reloadAfterDatabaseReplacement();
     m_store.setStatusText(linkStatus(ids));
-    m_store.automationServices().triggerAutomationsForChangedCells(before, { CellAddress(row, column) });
+    m_store.automationServices().triggerAutomationsForChangedCells(before, { cell.address() });
     return true;
 }
 
-bool StoreLinks::applyLinkedRecordsInWorkbook(const QList<QUuid>& ids, qint64 row, qint64 column, UndoRecording undo)
+bool StoreLinks::applyLinkedRecordsInWorkbook(const QList<QUuid>& ids, const TableCell& cell, UndoRecording undo)
 {
     if (!m_store.ensureCanEdit())
         return false;
-    const std::optional<LinkedRecordFieldOptions> options = linkOptions(column);
+    const std::optional<LinkedRecordFieldOptions> options = linkOptions(cell.column);
     const SpreadsheetSheet before = m_store.workbook().activeSheet();
-    const std::optional<TableCellKey> key = cellKey(row, column, before);
-    if (!isLinkedRecordCell(row, column) || !options || !key)
+    const std::optional<TableCellKey> key = cellKey(cell, before);
+    if (!isLinkedRecordCell(cell) || !options || !key)
         return false;
     const QUuid& recordID = key->recordID;
     const QUuid& fieldID = key->fieldID;
@@ -122,7 +123,7 @@ bool StoreLinks::applyLinkedRecordsInWorkbook(const QList<QUuid>& ids, qint64 ro
     if (oldTargets == newTargets) {
         refreshAfterRelationshipChanges({ { recordID, fieldID, newTargets, newTargets } });
         m_areas.visibleGrid().dropVisibleGridCache();
-        selectLinkCell(row, column);
+        selectLinkCell(cell);
         return true;
     }
     setWorkbookRecordLinkTargets(recordID, fieldID, newTargets);
@@ -134,7 +135,7 @@ bool StoreLinks::applyLinkedRecordsInWorkbook(const QList<QUuid>& ids, qint64 ro
     }
     const QList<LinkedRecordRelationshipChange> changes { { recordID, fieldID, oldTargets, newTargets } };
     refreshAfterRelationshipChanges(changes);
-    selectLinkCell(row, column);
+    selectLinkCell(cell);
     m_areas.visibleGrid().dropVisibleGridCache();
     m_store.setIsDirty(true);
     // The cloud save sends the whole workbook, which it holds.
@@ -142,17 +143,15 @@ bool StoreLinks::applyLinkedRecordsInWorkbook(const QList<QUuid>& ids, qint64 ro
     if (undo == UndoRecording::record)
         recordLinkChangeUndo(changes, linkActionName(newTargets));
     m_store.setStatusText(linkStatus(newTargets));
-    m_store.automationServices().triggerAutomationsForChangedCells(before, { CellAddress(row, column) });
+    m_store.automationServices().triggerAutomationsForChangedCells(before, { cell.address() });
     m_store.scheduleAutosave();
     return true;
 }
 
-void StoreLinks::selectLinkCell(qint64 row, qint64 column)
+void StoreLinks::selectLinkCell(const TableCell& cell)
 {
-    const CellAddress address(row, column);
-    m_store.setSelectedCell(address);
-    m_store.setSelectedRange(CellRange(address, address));
-    m_store.gridSession().setFormulaText(m_store.workbook().activeSheet().rawValue(row, column));
+    m_areas.selection().selectTableCell(cell);
+    m_store.gridSession().setFormulaText(m_store.workbook().activeSheet().rawValue(cell.row.number(), cell.column));
 }
 
 } // namespace zavovoz

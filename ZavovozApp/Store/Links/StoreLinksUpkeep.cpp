@@ -27,7 +27,7 @@ namespace {
 
 // The links of and to the records in `deleted` go, the derived cells of the records that
 // pointed at them are refreshed, and a full save is scheduled.
-void dropLinksToDeletedRecords(StoreContext& store, StoreAreas& areas, const QSet<QUuid>& deleted)
+void dropLinksToDeletedRecords(StoreContext& store, StoreAreas& areas, StoreLinks& links, const QSet<QUuid>& deleted)
 {
     // Collected from the lists as they were, before pruning; links from deleted records
     // change no record that stays.
@@ -46,7 +46,13 @@ void dropLinksToDeletedRecords(StoreContext& store, StoreAreas& areas, const QSe
     Workbook workbook = store.workbook();
     WorkbookLinkIntegrity::pruneRecordLinks(workbook);
     store.setWorkbook(workbook);
-    if (!changes.isEmpty()) {
+    if (!changes.isEmpty() && store.cloudSession().activeZavovozCloudProject()) {
+        // The lists live in the workbook: the store's refresh reads them there and reaches the
+        // lookups of other tables that read through the changed records.
+        links.refreshAfterRelationshipChanges(changes);
+    } else if (!changes.isEmpty()) {
+        // The file still holds the deleted records' links (its save failed), so the texts are
+        // refreshed from the lists in memory.
         Workbook refreshed = store.workbook();
         LinkedRecordTargetGraph graph;
         for (const WorkbookRecordLink& link : refreshed.recordLinks())
@@ -64,7 +70,7 @@ void dropLinksToDeletedRecords(StoreContext& store, StoreAreas& areas, const QSe
 }
 
 // dropLinksToDeletedRecords for every record a link names that no table holds any more.
-void dropLinksOfMissingRecords(StoreContext& store, StoreAreas& areas)
+void dropLinksOfMissingRecords(StoreContext& store, StoreAreas& areas, StoreLinks& links)
 {
     QSet<QUuid> existing;
     for (const SpreadsheetSheet& table : store.workbook().sheets()) {
@@ -80,7 +86,7 @@ void dropLinksOfMissingRecords(StoreContext& store, StoreAreas& areas)
                 missing.insert(target);
         }
     }
-    dropLinksToDeletedRecords(store, areas, missing);
+    dropLinksToDeletedRecords(store, areas, links, missing);
 }
 
 } // namespace
@@ -118,7 +124,7 @@ void StoreLinks::reloadAfterStructuralDelete()
         // The save before this did not write the workbook (its failure is reported): the file
         // still holds the records the delete took, so reading it back would lose the edits.
         // The links are tidied in memory instead, as the reload would have given them.
-        dropLinksOfMissingRecords(m_store, m_areas);
+        dropLinksOfMissingRecords(m_store, m_areas, *this);
         return;
     }
     Workbook loaded;
@@ -136,7 +142,7 @@ void StoreLinks::removeLinksToDeletedRecords(const QList<QUuid>& deletedRecordID
 {
     if (!m_store.cloudSession().activeZavovozCloudProject() || deletedRecordIDs.isEmpty())
         return;
-    dropLinksToDeletedRecords(m_store, m_areas, QSet<QUuid>(deletedRecordIDs.cbegin(), deletedRecordIDs.cend()));
+    dropLinksToDeletedRecords(m_store, m_areas, *this, QSet<QUuid>(deletedRecordIDs.cbegin(), deletedRecordIDs.cend()));
 }
 
 QList<WorkbookRecordLink> StoreLinks::linksOfRecords(

@@ -80,6 +80,9 @@ signals:
     void isGoogleSheetImportingChanged();
     void projectImportProgressChanged();
     void tableImportProgressChanged();
+    // Another window was asked to open the project this window holds: this window comes
+    // forward instead, so that no two windows write one project.
+    void windowForwardRequested();
 
 private:
     QList<QUrl> m_recentFiles;

@@ -341,7 +341,7 @@ bool StoreRecalculation::markRecomputed(const SpreadsheetSheet& table, const For
         if (recordID && fieldID)
             overlay.insert(TableCellKey { *recordID, *fieldID }, stored);
     }
-    m_dirtyMarks.markCellsDirty(marks, table);
+    m_dirtyMarks.markCellsDirty(marks, table, StoreDirtyMarks::Cause::recomputed);
     if (overlay.isEmpty())
         return false;
     m_store.applyOptimisticCells(table.id(), overlay);

@@ -21,6 +21,14 @@ void ProjectDirtySetOperations::merge(ProjectDirtySet& set, const ProjectDirtySe
     set.containsCrossTableChanges = set.containsCrossTableChanges || older.containsCrossTableChanges;
     if (older.tableID)
         noteTable(set, *older.tableID);
+    // A cell edited on either side keeps its record's stamp.
+    const auto edited = [](const ProjectDirtySet& side) {
+        return QSet<CellAddress>(side.changedCells).unite(side.deletedCells).subtract(side.recomputedCells);
+    };
+    const QSet<CellAddress> newerEdits = edited(set);
+    const QSet<CellAddress> olderEdits = edited(older);
+    set.recomputedCells.subtract(olderEdits);
+    set.recomputedCells.unite(QSet<CellAddress>(older.recomputedCells).subtract(newerEdits));
     set.changedCells.unite(QSet<CellAddress>(older.changedCells).subtract(set.deletedCells));
     set.deletedCells.unite(QSet<CellAddress>(older.deletedCells).subtract(set.changedCells));
     set.changedViews.unite(older.changedViews);

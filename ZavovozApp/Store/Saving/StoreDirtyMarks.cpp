@@ -16,9 +16,15 @@ bool StoreDirtyMarks::tracksChanges() const
 
 namespace {
 
-void noteCell(ProjectDirtySet& set, qint64 row, qint64 column, const std::optional<Cell>& cell)
+void noteCell(ProjectDirtySet& set, qint64 row, qint64 column, const std::optional<Cell>& cell,
+    StoreDirtyMarks::Cause cause = StoreDirtyMarks::Cause::edit)
 {
     const CellAddress address = CellAddress::unclamped(row, column);
+    if (cause == StoreDirtyMarks::Cause::edit)
+        set.recomputedCells.remove(address);
+    else if (set.recomputedCells.contains(address)
+        || (!set.changedCells.contains(address) && !set.deletedCells.contains(address)))
+        set.recomputedCells.insert(address); // an edit not yet saved keeps its stamp
     if (!cell || ProjectDirtySetOperations::isEmpty(*cell)) {
         set.changedCells.remove(address);
         set.deletedCells.insert(address);
@@ -55,7 +61,7 @@ void StoreDirtyMarks::markCellDirty(
 }
 
 void StoreDirtyMarks::markCellsDirty(
-    const QHash<CellAddress, std::optional<Cell>>& cells, const SpreadsheetSheet& table)
+    const QHash<CellAddress, std::optional<Cell>>& cells, const SpreadsheetSheet& table, Cause cause)
 {
     if (!tracksChanges() || cells.isEmpty())
         return;
@@ -70,7 +76,7 @@ void StoreDirtyMarks::markCellsDirty(
         } else if (isStoredColumn(table.columnType(address.column))) {
             if (!marked)
                 ProjectDirtySetOperations::noteTable(set, table.id());
-            noteCell(set, address.row, address.column, it.value());
+            noteCell(set, address.row, address.column, it.value(), cause);
             marked = true;
         }
     }

@@ -19,6 +19,10 @@ class DocumentState;
 
 class StoreDirtyMarks {
 public:
+    // Why a cell is marked: an edit of it, or the recomputation of its formula (written, but
+    // no edit of its record).
+    enum class Cause { edit, recomputed };
+
     StoreDirtyMarks(DocumentState& document, DirtyState& dirty, CloudState& cloud)
         : m_document(document)
         , m_dirty(dirty)
@@ -30,7 +34,8 @@ public:
     void markCellDirty(qint64 row, qint64 column, const std::optional<Cell>& cell,
         const std::optional<SpreadsheetSheet>& table = std::nullopt);
     // As markCellDirty for each cell of `table`, with one write of the dirty set.
-    void markCellsDirty(const QHash<CellAddress, std::optional<Cell>>& cells, const SpreadsheetSheet& table);
+    void markCellsDirty(
+        const QHash<CellAddress, std::optional<Cell>>& cells, const SpreadsheetSheet& table, Cause cause = Cause::edit);
     void markChangedCellsDirty(const SheetCommand::CellSnapshots& oldCells, const SheetCommand::CellSnapshots& newCells,
         const std::optional<SpreadsheetSheet>& table = std::nullopt);
     void markFieldDirty(qint64 column, const std::optional<SpreadsheetSheet>& table = std::nullopt);

@@ -94,18 +94,20 @@ qint64 StoreSelection::newRecordsRow(const TableDataWindow& page, const Spreadsh
     return std::max(first + page.totalRowCount, lastWithData + 1);
 }
 
-std::optional<qint64> StoreSelection::tableRow(qint64 row, const SpreadsheetSheet& table, RecordLookup lookup) const
+std::optional<TableRow> StoreSelection::tableRow(
+    ViewRow shown, const SpreadsheetSheet& table, RecordLookup lookup) const
 {
+    const qint64 row = shown.number();
     const std::optional<TableDataWindow> page = pageOf(table);
-    if (!page || row < table.firstRecordRow())
-        return row;
+    // A view that neither sorts nor filters shows the table's rows, also the shell's of a
+    // project still opening.
+    if (!page || row < table.firstRecordRow() || followsTableOrder(table))
+        return TableRow(row);
     if (!table.recordsLoaded())
         return std::nullopt;
-    if (followsTableOrder(table))
-        return row;
     const qint64 place = row - table.firstRecordRow();
     if (place >= page->totalRowCount)
-        return newRecordsRow(*page, table) + (place - page->totalRowCount);
+        return TableRow(newRecordsRow(*page, table) + (place - page->totalRowCount));
     // What the page shows at the place, else the order the page was cut from.
     std::optional<QUuid> recordID;
     if (!page->rows.isEmpty()) {
@@ -113,9 +115,9 @@ std::optional<qint64> StoreSelection::tableRow(qint64 row, const SpreadsheetShee
         if (index >= 0 && index < page->rows.size() && page->rows.at(index).displayIndex == place)
             recordID = page->rows.at(index).id;
         else
-            for (const TableDataRow& shown : page->rows) {
-                if (shown.displayIndex == place) {
-                    recordID = shown.id;
+            for (const TableDataRow& loaded : page->rows) {
+                if (loaded.displayIndex == place) {
+                    recordID = loaded.id;
                     break;
                 }
             }
@@ -126,15 +128,37 @@ std::optional<qint64> StoreSelection::tableRow(qint64 row, const SpreadsheetShee
             return std::nullopt;
         recordID = order->records.at(place).id;
     }
-    return table.rowForRecordID(*recordID);
+    const std::optional<qint64> tableRow = table.rowForRecordID(*recordID);
+    return tableRow ? std::optional<TableRow>(TableRow(*tableRow)) : std::nullopt;
 }
 
-std::optional<CellAddress> StoreSelection::tableCell(const CellAddress& address, const SpreadsheetSheet& table) const
+std::optional<TableCell> StoreSelection::tableCell(const ViewCell& cell, const SpreadsheetSheet& table) const
 {
-    const std::optional<qint64> row = tableRow(address.row, table);
+    const std::optional<TableRow> row = tableRow(cell.row, table);
     if (!row)
         return std::nullopt;
-    return CellAddress(*row, address.column);
+    return TableCell(*row, cell.column);
+}
+
+QList<TableRow> StoreSelection::tableRows(const QList<ViewRow>& rows) const
+{
+    QList<TableRow> found;
+    if (m_document.workbook().sheets().isEmpty())
+        return found;
+    const SpreadsheetSheet& table = m_document.workbook().activeSheet();
+    found.reserve(rows.size());
+    for (const ViewRow row : rows) {
+        if (const std::optional<TableRow> tableRow = this->tableRow(row, table))
+            found.append(*tableRow);
+    }
+    return found;
+}
+
+std::optional<TableCell> StoreSelection::tableCell(const ViewCell& cell) const
+{
+    if (m_document.workbook().sheets().isEmpty())
+        return std::nullopt;
+    return tableCell(cell, m_document.workbook().activeSheet());
 }
 
 std::optional<qint64> StoreSelection::shownRow(
@@ -162,12 +186,28 @@ std::optional<qint64> StoreSelection::shownRow(
     return std::nullopt;
 }
 
-CellAddress StoreSelection::shownCell(const CellAddress& tableCell, const SpreadsheetSheet& table) const
+CellAddress StoreSelection::shownCell(const TableCell& cell, const SpreadsheetSheet& table) const
 {
-    if (tableCell.row < table.firstRecordRow() || !pageOf(table) || !table.recordsLoaded())
-        return tableCell;
-    const std::optional<qint64> row = shownRow(table.recordID(tableCell.row), tableCell.row, table);
-    return row ? CellAddress(*row, tableCell.column) : tableCell;
+    const CellAddress address = cell.address();
+    if (address.row < table.firstRecordRow() || !pageOf(table) || !table.recordsLoaded())
+        return address;
+    const std::optional<qint64> row = shownRow(table.recordID(address.row), address.row, table);
+    return row ? CellAddress(*row, address.column) : address;
+}
+
+std::optional<TableCell> StoreSelection::selectedTableCell() const { return tableCell(ViewCell(selectedCell())); }
+
+QString StoreSelection::selectedRawText() const
+{
+    const std::optional<TableCell> cell = selectedTableCell();
+    return cell ? rawTextAt(cell->address()) : QString();
+}
+
+void StoreSelection::selectTableCell(const TableCell& cell)
+{
+    const CellAddress shown = shownCell(cell, m_document.workbook().activeSheet());
+    setSelectedCell(shown);
+    setSelectedRange(CellRange(shown, shown));
 }
 
 std::optional<TableCellKey> StoreSelection::cellKey(const CellAddress& address, const SpreadsheetSheet& table) const
@@ -186,8 +226,8 @@ std::optional<TableCellKey> StoreSelection::cellKey(const CellAddress& address, 
         }
         return std::nullopt;
     }
-    const std::optional<qint64> row = tableRow(address.row, table);
-    const std::optional<QUuid> recordID = row ? table.recordID(*row) : std::nullopt;
+    const std::optional<TableRow> row = tableRow(ViewRow(address.row), table);
+    const std::optional<QUuid> recordID = row ? table.recordID(row->number()) : std::nullopt;
     if (!recordID)
         return std::nullopt;
     return TableCellKey { *recordID, fieldID };
@@ -302,7 +342,8 @@ void StoreSelection::selectCell(const CellAddress& anchor, const CellAddress& ex
         return;
     if (!anchorSelected) {
         setSelectedCell(anchor);
-        m_models.gridSession().setFormulaText(rawTextAt(anchor));
+        const std::optional<TableCell> cell = tableCell(ViewCell(anchor));
+        m_models.gridSession().setFormulaText(cell ? rawTextAt(cell->address()) : QString());
     }
     setSelectedRange(wanted);
 }

@@ -13,6 +13,10 @@
 #include "Persistence/Repository/TableCellKey.h"
 #include "Persistence/Window/TableDataWindow.h"
 #include "Persistence/Window/TableRecordOrder.h"
+#include "Store/Context/TableCell.h"
+#include "Store/Context/TableRow.h"
+#include "Store/Context/ViewCell.h"
+#include "Store/Context/ViewRow.h"
 #include "Store/Models/CellRunStates.h"
 
 #include <QHash>
@@ -41,22 +45,32 @@ public:
     {
     }
 
-    // Rows the grid hands over ("grid rows") are the table's own rows, except while a loaded
-    // page of the table is shown: a record row is then a place in the view's order (row - 1 -
-    // header offset), and rows past the view's records stand for new records after the table's
-    // last record with data. These are the one conversion between the two.
+    // Rows a view hands over (ViewRow) are the table's own rows, except while a loaded page of
+    // the table is shown: a record row is then a place in the view's order (row - 1 - header
+    // offset), and rows past the view's records stand for new records after the table's last
+    // record with data. tableRow is the one conversion from the first to the second.
 
-    // The table's row of the record a grid row shows; header rows and grids of the table's own
+    // The table's row of the record a view row shows; header rows and grids of the table's own
     // rows are unchanged. None when the record is not known: the table is the shell of a
     // project still opening, or the view's order is not at hand.
     // `loadedPage` looks only at the loaded page (quick enough for painting): a place of the
     // view's order outside it is then not known.
     enum class RecordLookup { wholeOrder, loadedPage };
-    std::optional<qint64> tableRow(
-        qint64 row, const SpreadsheetSheet& table, RecordLookup lookup = RecordLookup::wholeOrder) const;
-    std::optional<CellAddress> tableCell(const CellAddress& address, const SpreadsheetSheet& table) const;
+    std::optional<TableRow> tableRow(
+        ViewRow row, const SpreadsheetSheet& table, RecordLookup lookup = RecordLookup::wholeOrder) const;
+    std::optional<TableCell> tableCell(const ViewCell& cell, const SpreadsheetSheet& table) const;
+    // The rows of the active table the view rows show, in their order; unknown ones left out.
+    QList<TableRow> tableRows(const QList<ViewRow>& rows) const;
+    // The cell of the active table a view cell shows; none as for tableRow or without tables.
+    std::optional<TableCell> tableCell(const ViewCell& cell) const;
     // Where a cell of the table is shown in the grid; the cell itself when that is not known.
-    CellAddress shownCell(const CellAddress& tableCell, const SpreadsheetSheet& table) const;
+    CellAddress shownCell(const TableCell& cell, const SpreadsheetSheet& table) const;
+    // The cell of the active table becomes the selected cell and range, where the grid shows it.
+    void selectTableCell(const TableCell& cell);
+    // The cell of the active table the selected cell shows; none as for tableCell.
+    std::optional<TableCell> selectedTableCell() const;
+    // Its raw text in the active table, as the formula bar shows it; empty without one.
+    QString selectedRawText() const;
 
     // The record and field of a record cell of the grid: the record the grid shows at the row
     // (the loaded page's at its place while the table is still opening); none for the header

@@ -25,9 +25,9 @@ QFuture<QUuid> ProjectCreationWriter::createProject(const Workbook& workbook, QO
         };
     }
     if (cancel) {
-        // The write asks at each report of its rows; a failure there rolls the write back and
-        // removes the folder, so a cancel leaves nothing. Once the last row is reported the
-        // project is as good as made, and the creation runs to its end.
+        // The write asks at each report of its rows and of the steps after them; a failure there
+        // rolls the write back and removes the folder, so a cancel leaves nothing. The report of
+        // the whole total comes once the library lists the project, which then stays.
         listener = [cancel, report = std::move(listener), whole = false](qint64 written, qint64 total) mutable {
             // Never after the whole total: a report past it may come once the library lists
             // the project.

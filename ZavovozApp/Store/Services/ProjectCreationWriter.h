@@ -30,12 +30,14 @@ public:
     const QString& storePath() const { return m_storePath; }
 
     // Set from any thread to stop the work it was given to; the work then fails with
-    // CancellationError and leaves nothing of itself behind. A creation heeds it until its last
-    // cell row is written (its final progress report), a read until its last report.
+    // CancellationError and leaves nothing of itself behind. A creation heeds it at every
+    // progress report until the library lists the project (its final report, of the whole
+    // total), a read until its last report.
     using CancelFlag = std::shared_ptr<std::atomic<bool>>;
 
     // The new project's identifier, or the repository's failure. `onProgress` hears of the
-    // cell rows written, queued to the thread of `context`, which must outlive the writer.
+    // cell rows written and then of the work after them (BulkWriteProgress), queued to the
+    // thread of `context`, which must outlive the writer.
     QFuture<QUuid> createProject(const Workbook& workbook, QObject* context = nullptr,
         std::function<void(qint64 written, qint64 total)> onProgress = {}, CancelFlag cancel = {});
     // The file read as SpreadsheetFileImport reads it, or its failure. `onRead` hears of the

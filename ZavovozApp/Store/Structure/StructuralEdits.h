@@ -11,6 +11,7 @@
 #include "Model/SpreadsheetSheet.h"
 #include "Store/Context/ColumnStructureChange.h"
 #include "Store/Context/SheetCommand.h"
+#include "Store/Context/TableRow.h"
 
 #include <QList>
 #include <QSet>
@@ -65,14 +66,16 @@ public:
 
     // The status text of a move or delete that would move or delete the header row.
     static const QString headerRowRefusal;
-    // Moves row `from` to row `to` (1-based; `to` is clamped into the table, a `from` outside it
-    // moves nothing). Refused while the active view filters or sorts, and for the header row.
-    void moveRows(qint64 from, qint64 to);
-    // Deletes the given rows (1-based, any order, repeats allowed; rows outside the table are
-    // dropped); refused when it includes the header row. In a project with linked-record
-    // fields the delete is written to the database at once (or, in a cloud project, the
-    // links to the deleted records are cleaned up).
-    void deleteRows(const QList<qint64>& rows);
+    // Rows are the table's own (StoreSelection::tableRows makes them from the rows a view shows).
+    // Moves row `from` to row `to` (`to` is clamped into the table, a `from` outside it moves
+    // nothing). Refused while the active view filters or sorts, and for the header row.
+    void moveRows(TableRow from, TableRow to);
+    // Deletes the given rows (any order, repeats allowed; rows outside the table are dropped);
+    // refused when it includes the header row. In a project with linked-record fields the
+    // delete is written to the database at once (or, in a cloud project, the links to the
+    // deleted records are cleaned up). The selection goes to the top-most place the grid
+    // showed one of them at.
+    void deleteRows(const QList<TableRow>& rows);
 
     // --- field columns ---
     // Opens a field column of `type` at `position` (clamped into 1..count + 1) of the active

@@ -32,11 +32,13 @@ CellRange singleCell(const CellAddress& address) { return CellRange(address, add
 
 } // namespace
 
-void StructuralEdits::moveRows(qint64 from, qint64 to)
+void StructuralEdits::moveRows(TableRow fromRow, TableRow toRow)
 {
-    if (!m_store.admitChange([this, from, to] { moveRows(from, to); }) || !m_store.ensureCanEdit()
+    if (!m_store.admitChange([this, fromRow, toRow] { moveRows(fromRow, toRow); }) || !m_store.ensureCanEdit()
         || m_store.workbook().sheets().isEmpty())
         return;
+    const qint64 from = fromRow.number();
+    const qint64 to = toRow.number();
     const SpreadsheetSheet before = m_store.workbook().activeSheet();
     const SheetView& view = before.activeView();
     if (!view.activeFilters().isEmpty() || !view.sorts.isEmpty()) {
@@ -72,6 +74,7 @@ void StructuralEdits::moveRows(qint64 from, qint64 to)
     commit.table = before;
     change.apply(commit.table, UndoDirection::redo);
     commit.changedAddresses = WholeLineCells::everyFieldAddress(commit.table);
+    // Rows move only in the table's own order, which the grid then shows as it is.
     commit.selection = singleCell(CellAddress(target, std::max<qint64>(1, m_store.selectedCell().column)));
     commit.command.rowChange = change;
     commit.command.actionName = QStringLiteral("Move Row");
@@ -79,24 +82,24 @@ void StructuralEdits::moveRows(qint64 from, qint64 to)
     commitStructuralEdit(std::move(commit));
 }
 
-void StructuralEdits::deleteRows(const QList<qint64>& rows)
+void StructuralEdits::deleteRows(const QList<TableRow>& rows)
 {
     if (!m_store.admitChange([this, rows] { deleteRows(rows); }) || !m_store.ensureCanEdit()
         || m_store.workbook().sheets().isEmpty())
         return;
     const SpreadsheetSheet before = m_store.workbook().activeSheet();
     const qint64 count = before.rowCountHint();
-    // The grid's rows name the records it shows, which in a sorted or filtered page of the
-    // table are other rows of the table; the selection stays where the grid showed the rows.
+    // The selection stays where the grid showed the rows, which in a sorted or filtered page
+    // of the table are other places than the rows' own.
     QList<qint64> recordRows;
     recordRows.reserve(rows.size());
     std::optional<qint64> lowestShown;
-    for (const qint64 row : rows) {
-        const std::optional<qint64> recordRow = m_areas.selection().tableRow(row, before);
-        if (!recordRow || *recordRow < 1 || *recordRow > count)
+    for (const TableRow row : rows) {
+        if (row.number() < 1 || row.number() > count)
             continue;
-        recordRows.append(*recordRow);
-        lowestShown = std::min(lowestShown.value_or(row), row);
+        recordRows.append(row.number());
+        const qint64 shown = m_areas.selection().shownCell(TableCell(row, 1), before).row;
+        lowestShown = std::min(lowestShown.value_or(shown), shown);
     }
     const QList<qint64> deleted = rowsInside(recordRows, count);
     if (deleted.isEmpty())

@@ -18,22 +18,6 @@ struct RecordViewField {
     bool isEditable = true;
 
     friend bool operator==(const RecordViewField&, const RecordViewField&) = default;
-
-    // False for fields whose values the system sets or derives: lookups, buttons, files and
-    // the record times.
-    static bool isEditableType(SheetColumnType type)
-    {
-        switch (type) {
-        case SheetColumnType::lookup:
-        case SheetColumnType::button:
-        case SheetColumnType::file:
-        case SheetColumnType::createdAt:
-        case SheetColumnType::updatedAt:
-            return false;
-        default:
-            return true;
-        }
-    }
 };
 
 } // namespace zavovoz

@@ -1,13 +1,21 @@
 #include "Store/Views/StoreColumnDefaults.h"
 
+#include "Persistence/Repository/ProjectReader.h"
+#include "Persistence/Repository/ProjectRepository.h"
+#include "Persistence/Sqlite/SqliteConnection.h"
 #include "Store/Context/CloudState.h"
 #include "Store/Context/DocumentState.h"
 #include "Store/Context/RowWindows.h"
 #include "Store/Context/SaveTarget.h"
 #include "Store/Models/CloudSessionModel.h"
+#include "Support/PoolTask.h"
 
+#include <QFutureWatcher>
 #include <QPointer>
+#include <QThreadPool>
 #include <QTimer>
+
+#include <exception>
 
 namespace zavovoz {
 
@@ -46,9 +54,18 @@ std::optional<FieldOptions> StoreColumnDefaults::defaultFieldOptions(
     case SheetColumnType::file:
         options.file = FileFieldOptions(std::nullopt, std::nullopt);
         return options;
-    default:
-        return std::nullopt;
+    case SheetColumnType::text:
+    case SheetColumnType::number:
+    case SheetColumnType::date:
+    case SheetColumnType::email:
+    case SheetColumnType::url:
+    case SheetColumnType::boolean:
+    case SheetColumnType::formula:
+    case SheetColumnType::createdAt:
+    case SheetColumnType::updatedAt:
+        break;
     }
+    return std::nullopt;
 }
 
 std::optional<FieldOptions> StoreColumnDefaults::linkedRecordDefaults(const SpreadsheetSheet& table) const
@@ -116,14 +133,101 @@ void StoreColumnDefaults::refreshRecordTimestampsIfNeeded(SheetColumnType type)
     QPointer<QObject> storeObject = m_document.storeObject();
     SaveTarget* save = &m_save;
     RowWindows* rows = &m_rows;
-    QTimer::singleShot(0, storeObject.data(), [storeObject, save, rows] {
+    QTimer::singleShot(0, storeObject.data(), [this, storeObject, save, rows] {
         if (!storeObject)
             return;
-        save->saveProject([storeObject, rows] {
-            if (storeObject)
-                rows->resetTableDataSources();
+        save->saveProject([this, storeObject, rows] {
+            if (!storeObject)
+                return;
+            rows->resetTableDataSources();
+            // The tables in memory serve the record views, formulas and exports.
+            loadRecordTimes();
         });
     });
+}
+
+void StoreColumnDefaults::loadRecordTimes()
+{
+    const std::optional<QUuid> projectID = m_document.activeProjectID();
+    if (!projectID || m_cloud.cloudSession().activeZavovozCloudProject())
+        return;
+    QList<QUuid> tableIDs;
+    for (const SpreadsheetSheet& table : m_document.workbook().sheets()) {
+        for (const SheetColumnType type : table.columnTypes()) {
+            if (type == SheetColumnType::createdAt || type == SheetColumnType::updatedAt) {
+                tableIDs.append(table.id());
+                break;
+            }
+        }
+    }
+    QString path;
+    try {
+        path = m_repository.projectLocation(*projectID).dbPath;
+    } catch (const std::exception&) {
+        return; // the rows read from the file still show the times
+    }
+    if (tableIDs.isEmpty())
+        return;
+    if (!m_pool)
+        m_pool = new QThreadPool(m_document.storeObject());
+    using Times = QHash<QUuid, QPair<QDateTime, QDateTime>>;
+    auto* watcher = new QFutureWatcher<Times>(m_document.storeObject());
+    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [this, watcher, project = *projectID] {
+        watcher->deleteLater();
+        Times times;
+        try {
+            times = watcher->future().result();
+        } catch (const std::exception&) {
+            return;
+        }
+        if (m_document.activeProjectID() == project)
+            applyRecordTimes(times);
+    });
+    watcher->setFuture(PoolTask::run(*m_pool, [path, tableIDs] {
+        SqliteConnection connection = SqliteConnection::open(path);
+        ProjectRepository::applyConnectionPragmas(connection);
+        Times times;
+        for (const QUuid& tableID : tableIDs) {
+            for (const StoredRecord& record : ProjectReader::loadRecords(tableID, connection))
+                times.insert(record.id, { record.createdAt, record.updatedAt });
+        }
+        return times;
+    }));
+}
+
+void StoreColumnDefaults::applyRecordTimes(const QHash<QUuid, QPair<QDateTime, QDateTime>>& times)
+{
+    Workbook workbook = m_document.workbook();
+    bool changed = false;
+    for (SpreadsheetSheet& table : workbook.mutableSheets()) {
+        QList<std::pair<qint64, SheetColumnType>> columns;
+        for (qint64 column = 1; column <= table.fieldIDs().size(); ++column) {
+            const SheetColumnType type = table.columnType(column);
+            if (type == SheetColumnType::createdAt || type == SheetColumnType::updatedAt)
+                columns.append({ column, type });
+        }
+        if (columns.isEmpty())
+            continue;
+        for (qint64 row = table.firstRecordRow(); row < table.firstRecordRow() + table.recordIDs().size(); ++row) {
+            const std::optional<QUuid> record = table.recordID(row);
+            const auto found = record ? times.constFind(*record) : times.cend();
+            if (found == times.cend())
+                continue;
+            for (const auto& [column, type] : columns) {
+                const QDateTime& time = type == SheetColumnType::createdAt ? found->first : found->second;
+                const QString text = time.toUTC().toString(Qt::ISODate);
+                const CellAddress address(row, column);
+                const QString shown = table.rawValue(row, column);
+                // An edit made since the save is newer than the file's time and stays.
+                if (shown == text || (type == SheetColumnType::updatedAt && shown > text))
+                    continue;
+                table.mutableCells().insert(address, Cell(text, text));
+                changed = true;
+            }
+        }
+    }
+    if (changed)
+        m_document.setWorkbook(workbook);
 }
 
 } // namespace zavovoz

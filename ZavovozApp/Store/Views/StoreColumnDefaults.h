@@ -7,24 +7,32 @@
 #include "Model/SheetColumnType.h"
 #include "Model/SpreadsheetSheet.h"
 
+#include <QDateTime>
+#include <QHash>
 #include <QList>
+#include <QPair>
 #include <QUuid>
 #include <optional>
+
+class QThreadPool;
 
 namespace zavovoz {
 
 class CloudState;
 class DocumentState;
+class ProjectRepository;
 class RowWindows;
 class SaveTarget;
 
 class StoreColumnDefaults {
 public:
-    StoreColumnDefaults(DocumentState& document, SaveTarget& save, RowWindows& rows, CloudState& cloud)
+    StoreColumnDefaults(
+        DocumentState& document, SaveTarget& save, RowWindows& rows, CloudState& cloud, ProjectRepository& repository)
         : m_document(document)
         , m_save(save)
         , m_rows(rows)
         , m_cloud(cloud)
+        , m_repository(repository)
     {
     }
 
@@ -34,16 +42,24 @@ public:
     std::optional<FieldOptions> defaultFieldOptions(
         SheetColumnType type, qint64 column, const SpreadsheetSheet& table) const;
     std::optional<QUuid> firstFieldID(const QUuid& tableID) const;
+    // After the save, the rows are read again and the tables in memory get each record's
+    // creation and update times from the file, as a load gives them.
     void refreshRecordTimestampsIfNeeded(SheetColumnType type);
 
 private:
     std::optional<FieldOptions> linkedRecordDefaults(const SpreadsheetSheet& table) const;
     std::optional<FieldOptions> lookupDefaults(qint64 column, const SpreadsheetSheet& table) const;
+    // Reads the record times of the tables with time fields off the main thread and writes
+    // them into those fields' cells.
+    void loadRecordTimes();
+    void applyRecordTimes(const QHash<QUuid, QPair<QDateTime, QDateTime>>& times);
 
     DocumentState& m_document;
     SaveTarget& m_save;
     RowWindows& m_rows;
     CloudState& m_cloud;
+    ProjectRepository& m_repository;
+    QThreadPool* m_pool = nullptr; // a child of the store, so its reads are joined with it
 };
 
 } // namespace zavovoz

@@ -24,13 +24,6 @@ namespace {
 
 constexpr qsizetype kanbanCardFieldCount = 4;
 
-// A person gives the value: a cell stored from the grid, or a link typed or picked.
-bool isEditableInRecordSheet(SheetColumnType type)
-{
-    const SheetColumnTypeCapabilities allows = capabilities(type);
-    return allows.storedFromGrid || allows.acceptsTypedText;
-}
-
 } // namespace
 
 void StoreKanban::createKanbanView(const QUuid& groupFieldID)
@@ -200,7 +193,7 @@ void StoreKanban::moveKanbanCard(
         value = TextServices::trimmed(*groupValue);
     }
     const QString fieldName = m_areas.views().columnTitle(*column);
-    m_areas.cellWrites().setTableCellValue(value, *row, *column, UndoRecording::record);
+    m_areas.cellWrites().setTableCellValue(value, TableCell(TableRow(*row), *column), UndoRecording::record);
     m_store.setStatusText(
         value.isEmpty() ? QStringLiteral("Moved card to no ") + fieldName : QStringLiteral("Moved card to ") + value);
 }
@@ -248,7 +241,7 @@ QList<KanbanRecordField> StoreKanban::recordSheetFields(std::optional<qint64> ro
         const SheetColumnType type = table->columnType(column);
         fields.append(
             KanbanRecordField { table->fieldIDs().at(column - 1), column, StoreViews::columnTitle(column, *table),
-                row ? table->rawValue(*row, column) : QString(), type, isEditableInRecordSheet(type) });
+                row ? table->rawValue(*row, column) : QString(), type, capabilities(type).takesEnteredValues() });
     }
     return fields;
 }

@@ -9,6 +9,7 @@
 #include "Store/Models/GridSessionModel.h"
 #include "Store/Recalculation/StoreRecalculation.h"
 #include "Store/Saving/StoreDirtyMarks.h"
+#include "Store/Selection/StoreSelection.h"
 #include "Store/Services/AutomationServices.h"
 #include "Store/Undo/StoreUndoHistory.h"
 #include "Support/TextServices.h"
@@ -102,13 +103,14 @@ StoreRecords::StoreRecords(StoreContext& store, StoreAreas& areas, GridData& gri
 
 // --- select options and select cell text ---
 
-bool StoreRecords::isSelectCell(qint64 row, qint64 column) const
+bool StoreRecords::isSelectCell(const TableCell& cell) const
 {
     if (m_store.workbook().sheets().isEmpty())
         return false;
     const SpreadsheetSheet& table = m_store.workbook().activeSheet();
-    const auto type = table.columnTypes().constFind(column);
-    return row >= table.firstRecordRow() && type != table.columnTypes().cend() && SelectCellText::isSelectType(*type);
+    const auto type = table.columnTypes().constFind(cell.column);
+    return cell.row.number() >= table.firstRecordRow() && type != table.columnTypes().cend()
+        && SelectCellText::isSelectType(*type);
 }
 
 QList<SelectOption> StoreRecords::selectOptions(qint64 column) const
@@ -119,13 +121,13 @@ QList<SelectOption> StoreRecords::selectOptions(qint64 column) const
         SelectCellText::storedOptions(m_store.workbook().activeSheet(), column));
 }
 
-QList<QUuid> StoreRecords::selectedOptionIDs(qint64 row, qint64 column) const
+QList<QUuid> StoreRecords::selectedOptionIDs(const TableCell& cell) const
 {
-    if (!isSelectCell(row, column))
+    if (!isSelectCell(cell))
         return {};
     const SpreadsheetSheet& table = m_store.workbook().activeSheet();
-    return SelectCellText::selectOptionIDs(
-        table.rawValue(row, column), table.columnType(column), SelectCellText::storedOptions(table, column));
+    return SelectCellText::selectOptionIDs(table.rawValue(cell.row.number(), cell.column),
+        table.columnType(cell.column), SelectCellText::storedOptions(table, cell.column));
 }
 
 SelectFieldSetup StoreRecords::selectFieldSetup(qint64 column) const
@@ -182,20 +184,20 @@ void StoreRecords::publishSelectEdit(SpreadsheetSheet& table, const ColumnRewrit
     workbook.setActiveSheet(table);
     m_store.setWorkbook(workbook);
     m_areas.cellWrites().showInLoadedRows(rewrite.after);
-    const std::optional<Cell> selected = recordCellAt(m_store.workbook().activeSheet(), m_store.selectedCell());
-    m_store.gridSession().setFormulaText(selected ? selected->rawValue : QString());
+    m_store.gridSession().setFormulaText(m_areas.selection().selectedRawText());
     m_store.setIsDirty(true);
 }
 
 void StoreRecords::updateSelectCell(
-    const QList<QUuid>& selectedOptionIDs, const QList<SelectOption>& options, qint64 row, qint64 column)
+    const QList<QUuid>& selectedOptionIDs, const QList<SelectOption>& options, const TableCell& cell)
 {
-    if (!m_store.admitChange([this, selectedOptionIDs, options, row, column] {
-            updateSelectCell(selectedOptionIDs, options, row, column);
-        }))
+    if (!m_store.admitChange(
+            [this, selectedOptionIDs, options, cell] { updateSelectCell(selectedOptionIDs, options, cell); }))
         return;
-    if (!canWrite() || !isSelectCell(row, column))
+    if (!canWrite() || !isSelectCell(cell))
         return;
+    const qint64 row = cell.row.number();
+    const qint64 column = cell.column;
     const SpreadsheetSheet previous = m_store.workbook().activeSheet();
     SpreadsheetSheet table = previous;
     const SheetColumnType type = table.columnType(column);
@@ -226,8 +228,7 @@ void StoreRecords::updateSelectCell(
     m_areas.recalculation().recalculateFormulasAfterEdit(table, changed);
     m_areas.dirtyMarks().markChangedCellsDirty(rewrite.before, rewrite.after, table);
     m_areas.dirtyMarks().markFieldDirty(column, table);
-    m_store.setSelectedCell(CellAddress(row, column));
-    m_store.setSelectedRange(CellRange(CellAddress(row, column), CellAddress(row, column)));
+    m_areas.selection().selectTableCell(cell);
     publishSelectEdit(table, rewrite);
 
     const bool cleared = edited.isEmpty();

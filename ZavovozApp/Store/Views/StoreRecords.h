@@ -7,6 +7,7 @@
 #include "Model/SelectOption.h"
 #include "Model/SpreadsheetSheet.h"
 #include "Store/Context/SheetCommand.h"
+#include "Store/Context/TableCell.h"
 #include "Store/EditEngine/TableEditCommandKind.h"
 #include "Store/Undo/UndoRecording.h"
 #include "Store/Views/RecordFormValues.h"
@@ -40,11 +41,11 @@ public:
     // Reads of the active table, without side effects. The text rules are SelectCellText's.
 
     // A record row (never the header row) of a single- or multiple-select column.
-    bool isSelectCell(qint64 row, qint64 column) const;
+    bool isSelectCell(const TableCell& cell) const;
     // The column's options normalised (the stored list stays as it is); empty when it has none.
     QList<SelectOption> selectOptions(qint64 column) const;
     // The ids of the stored options the cell's text names; empty for other cells.
-    QList<QUuid> selectedOptionIDs(qint64 row, qint64 column) const;
+    QList<QUuid> selectedOptionIDs(const TableCell& cell) const;
     // The field's trimmed name ("Field N" when blank), multiple choice, normalised options.
     SelectFieldSetup selectFieldSetup(qint64 column) const;
 
@@ -57,7 +58,7 @@ public:
     // ones; a text that named no option stays. One undo step "Update Select" or "Clear Select"
     // when a cell changed; the changed cells go to the automations as a typed edit's do.
     void updateSelectCell(
-        const QList<QUuid>& selectedOptionIDs, const QList<SelectOption>& options, qint64 row, qint64 column);
+        const QList<QUuid>& selectedOptionIDs, const QList<SelectOption>& options, const TableCell& cell);
     // The setup sheet's save: name (the type's title when blank), single or multiple choice and
     // options; the cells follow relabelled options, a single select keeps a cell's first label,
     // and a label whose option was removed stays in its cell as typed. One undo step

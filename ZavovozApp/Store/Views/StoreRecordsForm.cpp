@@ -1,6 +1,7 @@
 #include "Store/Views/StoreRecords.h"
 
 #include "Model/FieldValueValidator.h"
+#include "Model/SheetColumnTypeCapabilities.h"
 #include "Store/Context/CellEditValues.h"
 #include "Store/Context/CellWrites.h"
 #include "Store/Context/GridData.h"
@@ -41,7 +42,7 @@ QList<RecordViewField> StoreRecords::recordViewFields(
         field.column = column;
         field.name = StoreViews::columnTitle(column, sheet);
         field.type = sheet.columnTypes().value(column, SheetColumnType::text);
-        field.isEditable = RecordViewField::isEditableType(field.type);
+        field.isEditable = capabilities(field.type).acceptsTypedText;
         if (const auto initial = initialValues.constFind(field.id); initial != initialValues.cend())
             field.value = *initial;
         else if (values == RecordFieldValues::fromRow)
@@ -61,7 +62,7 @@ QList<StoreRecords::Assignment> StoreRecords::collectAssignments(const RecordFor
             continue;
         const Assignment assignment { index + 1, it.key(), it.value(),
             table.columnTypes().value(index + 1, SheetColumnType::text) };
-        if (!RecordViewField::isEditableType(assignment.type))
+        if (!capabilities(assignment.type).acceptsTypedText)
             continue;
         if (mode == WriteMode::create ? TextServices::isBlank(assignment.text)
                                       : assignment.text == table.rawValue(row, assignment.column))

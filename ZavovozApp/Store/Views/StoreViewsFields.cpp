@@ -67,7 +67,8 @@ void StoreViews::renameColumn(qint64 column, const QString& name)
         return;
     const qint64 clamped = std::max<qint64>(column, 1);
     if (m_store.workbook().activeSheet().usesHeaderRow()) {
-        m_areas.cellWrites().setCellValue(trimmed, 1, clamped, UndoRecording::record);
+        // The header row is the table's first row in every view.
+        m_areas.cellWrites().setTableCellValue(trimmed, TableCell(TableRow(1), clamped), UndoRecording::record);
         return;
     }
     // Row 1 is a record here: the name goes to the field alone.

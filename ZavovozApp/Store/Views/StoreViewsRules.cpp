@@ -90,9 +90,19 @@ std::optional<FieldOptions> StoreViews::columnTypeOptions(
         }
         return std::nullopt;
     }
-    default:
-        return std::nullopt;
+    case SheetColumnType::text:
+    case SheetColumnType::number:
+    case SheetColumnType::date:
+    case SheetColumnType::email:
+    case SheetColumnType::url:
+    case SheetColumnType::boolean:
+    case SheetColumnType::formula:
+    case SheetColumnType::file:
+    case SheetColumnType::createdAt:
+    case SheetColumnType::updatedAt:
+        break;
     }
+    return std::nullopt;
 }
 
 QList<SelectOption> StoreViews::initialSelectOptions(qint64 column, SheetColumnType type, const SpreadsheetSheet& sheet)

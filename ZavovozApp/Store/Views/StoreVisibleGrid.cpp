@@ -7,7 +7,13 @@
 #include "Store/Context/GridData.h"
 #include "Store/Context/StoreAreas.h"
 #include "Store/Context/StoreContext.h"
+#include "Store/Models/CloudSessionModel.h"
 #include "Store/Views/StoreViews.h"
+#include "Support/PoolTask.h"
+
+#include <QFutureWatcher>
+#include <QObject>
+#include <QThreadPool>
 
 #include <algorithm>
 
@@ -42,6 +48,22 @@ QHash<qint64, qint64> displayIndexes(const QList<qint64>& numbers)
 
 } // namespace
 
+StoreVisibleGrid::StoreVisibleGrid(StoreContext& store, StoreAreas& areas, GridData& grid)
+    : m_store(store)
+    , m_areas(areas)
+    , m_grid(grid)
+{
+}
+
+StoreVisibleGrid::~StoreVisibleGrid()
+{
+    // The count in flight is let go: its watcher goes first, then the pool waits for the task.
+    if (m_countingStale)
+        m_countingStale->store(true);
+    m_countContext.reset();
+    m_countPool.reset();
+}
+
 const VisibleGridCache& StoreVisibleGrid::visibleGridCache()
 {
     SpreadsheetSheet sheet = m_store.workbook().activeSheet();
@@ -75,7 +97,11 @@ VisibleGridCache StoreVisibleGrid::makeVisibleGridCache(
         if (window->totalRowCount > smallPagedTableRows) {
             if (const ViewDataRecords* records = pagedViewDataRecords(sheet, view, revision.filters))
                 cache.visibleDataRowCount = records->count;
+            else if (!sheet.recordsLoaded())
+                cache.countsRecordsWithoutData = true;
         }
+    } else if (ordersInBackground(sheet) && m_store.isLoadingActiveTableWindow()) {
+        fillAwaitedRows(cache, sheet);
     } else {
         fillMemoryRows(cache, sheet, view, revision.filters);
     }
@@ -134,6 +160,24 @@ void StoreVisibleGrid::fillPagedRows(
     cache.visibleDataRowCount = window.totalRowCount;
 }
 
+bool StoreVisibleGrid::ordersInBackground(const SpreadsheetSheet& sheet) const
+{
+    // As the store's window load decides: a local project's table whole in memory is ordered
+    // from its cells by the data source, off the main thread.
+    return m_store.activeProjectID() && !m_store.cloudSession().activeZavovozCloudProject() && sheet.recordsLoaded()
+        && qint64(sheet.recordIDs().size()) >= backgroundOrderRecords;
+}
+
+void StoreVisibleGrid::fillAwaitedRows(VisibleGridCache& cache, const SpreadsheetSheet& sheet)
+{
+    // Ordering a million records here would freeze the window, and a row shown before the
+    // order is known would stand for the wrong record: until the window comes, only a row
+    // past the table's records, as an empty window of a large table shows.
+    cache.grid.rows.append(std::max(sheet.rowCountHint(), sheet.firstRecordRow()) + 1);
+    cache.grid.displayRowCount = 1;
+    cache.visibleDataRowCount = 0;
+}
+
 void StoreVisibleGrid::fillMemoryRows(
     VisibleGridCache& cache, const SpreadsheetSheet& sheet, const SheetView& view, const QList<ViewFilterRule>& filters)
 {
@@ -174,11 +218,54 @@ const ViewDataRecords* StoreVisibleGrid::pagedViewDataRecords(
         || !sheet.recordsLoaded())
         return nullptr;
     ViewDataRecordsKey key = ViewDataRecordsKey::of(sheet, filters, !view.sorts.isEmpty());
-    if (!m_viewDataRecords || m_viewDataRecords->first != key) {
-        std::optional<ViewDataRecords> records = ViewDataRecords::of(sheet, filters, key.sorted);
-        m_viewDataRecords.emplace(std::move(key), std::move(records));
+    if (m_viewDataRecords && m_viewDataRecords->first == key)
+        return m_viewDataRecords->second ? &*m_viewDataRecords->second : nullptr;
+    if (ordersInBackground(sheet)) {
+        // Until the count is in, the window's count stands for it.
+        if (m_countingKey != key)
+            countInBackground(key, sheet, filters);
+        return nullptr;
     }
+    std::optional<ViewDataRecords> records = ViewDataRecords::of(sheet, filters, key.sorted);
+    m_viewDataRecords.emplace(std::move(key), std::move(records));
     return m_viewDataRecords->second ? &*m_viewDataRecords->second : nullptr;
+}
+
+void StoreVisibleGrid::countInBackground(
+    const ViewDataRecordsKey& key, const SpreadsheetSheet& sheet, const QList<ViewFilterRule>& filters)
+{
+    if (!m_countPool) {
+        m_countPool = std::make_unique<QThreadPool>();
+        m_countPool->setMaxThreadCount(1);
+        m_countContext = std::make_unique<QObject>();
+    }
+    // A count of earlier content still waiting to start is not wanted any more.
+    if (m_countingStale)
+        m_countingStale->store(true);
+    auto stale = std::make_shared<std::atomic<bool>>(false);
+    m_countingStale = stale;
+    m_countingKey = key;
+    const bool sorted = key.sorted;
+    auto* watcher = new QFutureWatcher<std::optional<ViewDataRecords>>(m_countContext.get());
+    QObject::connect(watcher, &QFutureWatcherBase::finished, m_countContext.get(), [this, watcher, key, stale] {
+        watcher->deleteLater();
+        if (stale->load() || m_countingKey != key)
+            return;
+        m_countingKey.reset();
+        m_countingStale.reset();
+        try {
+            m_viewDataRecords.emplace(key, watcher->future().result());
+        } catch (...) {
+            return;
+        }
+        // The grid's picture counted the window's rows meanwhile; it is drawn again.
+        m_store.refreshVisibleGridData();
+    });
+    watcher->setFuture(PoolTask::run(*m_countPool, [sheet, filters, sorted, stale]() -> std::optional<ViewDataRecords> {
+        if (stale->load())
+            return std::nullopt;
+        return ViewDataRecords::of(sheet, filters, sorted);
+    }));
 }
 
 QList<qint64> StoreVisibleGrid::visibleColumns(const SpreadsheetSheet& sheet, const SheetView& view)

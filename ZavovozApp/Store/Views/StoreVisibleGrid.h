@@ -15,8 +15,13 @@
 #include "Store/Views/VisibleGridCache.h"
 
 #include <QList>
+#include <atomic>
+#include <memory>
 #include <optional>
 #include <utility>
+
+class QObject;
+class QThreadPool;
 
 namespace zavovoz {
 
@@ -26,12 +31,15 @@ class StoreContext;
 
 class StoreVisibleGrid {
 public:
-    StoreVisibleGrid(StoreContext& store, StoreAreas& areas, GridData& grid)
-        : m_store(store)
-        , m_areas(areas)
-        , m_grid(grid)
-    {
-    }
+    StoreVisibleGrid(StoreContext& store, StoreAreas& areas, GridData& grid);
+    // Waits for a count of a view's records still running on its thread.
+    ~StoreVisibleGrid();
+    StoreVisibleGrid(const StoreVisibleGrid&) = delete;
+    StoreVisibleGrid& operator=(const StoreVisibleGrid&) = delete;
+
+    // A table of a local project of at least this many records, whole in memory, has its
+    // view's order and counts worked out off the main thread.
+    static constexpr qint64 backgroundOrderRecords = 4096;
 
     // Rows and columns here are 1-based. "Actual" ones are the table's own; "display" ones are
     // positions in the visible grid. A row of a paged table stands for the record at
@@ -101,6 +109,14 @@ private:
     static void fillPagedRows(VisibleGridCache& cache, const SpreadsheetSheet& sheet, const TableDataWindow& window);
     static void fillMemoryRows(VisibleGridCache& cache, const SpreadsheetSheet& sheet, const SheetView& view,
         const QList<ViewFilterRule>& filters);
+    // A table whose rows are ordered in the background while its window is on its way: no row
+    // of it yet, only a spare row past its records.
+    static void fillAwaitedRows(VisibleGridCache& cache, const SpreadsheetSheet& sheet);
+    bool ordersInBackground(const SpreadsheetSheet& sheet) const;
+    // Starts counting the view's records off the main thread; the grid is refreshed when the
+    // count is in.
+    void countInBackground(
+        const ViewDataRecordsKey& key, const SpreadsheetSheet& sheet, const QList<ViewFilterRule>& filters);
     // The view's records with data while the grid pages a large table whose records are all
     // in memory, kept while the table's content and the view's rules stay; null otherwise.
     const ViewDataRecords* pagedViewDataRecords(
@@ -108,6 +124,11 @@ private:
 
     std::optional<VisibleGridCache> m_visibleGridCache;
     std::optional<std::pair<ViewDataRecordsKey, std::optional<ViewDataRecords>>> m_viewDataRecords;
+    // The count running off the main thread, its key, and what tells it it is no longer wanted.
+    std::optional<ViewDataRecordsKey> m_countingKey;
+    std::shared_ptr<std::atomic<bool>> m_countingStale;
+    std::unique_ptr<QObject> m_countContext;
+    std::unique_ptr<QThreadPool> m_countPool;
     qint64 m_visibleGridComputationCount = 0;
 };
 

@@ -112,10 +112,10 @@ bool StoreVisibleGrid::rowHasData(qint64 row, const SpreadsheetSheet& table) con
     // A row of the loaded page names a record of the view's order: its own row answers. A
     // place of the order outside the page counts as holding data, as the visible grid counts
     // the rows of a large paged table, without reading the whole order while painting.
-    const std::optional<qint64> tableRow
-        = m_areas.selection().tableRow(row, table, StoreSelection::RecordLookup::loadedPage);
+    const std::optional<TableRow> tableRow
+        = m_areas.selection().tableRow(ViewRow(row), table, StoreSelection::RecordLookup::loadedPage);
     if (tableRow)
-        return ViewRowRules::rowHasData(*tableRow, table);
+        return ViewRowRules::rowHasData(tableRow->number(), table);
     const std::optional<TableDataWindow>& page = m_store.activeTableDataWindow();
     return page && page->tableID == table.id() && table.recordsLoaded()
         && row - table.firstRecordRow() < page->totalRowCount;

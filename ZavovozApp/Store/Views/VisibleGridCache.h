@@ -41,6 +41,9 @@ struct VisibleGridCache {
     QHash<qint64, qint64> rowDisplayIndexByActual;
     QHash<qint64, qint64> columnDisplayIndexByActual;
     qint64 visibleDataRowCount = 0;
+    // visibleDataRowCount is the page's count of records, those without data included: how
+    // many hold data is known once the table's records are in memory.
+    bool countsRecordsWithoutData = false;
     QSet<qint64> rowsWithData;
 };
 

@@ -7,6 +7,7 @@
 
 #include "Store/Views/KanbanBoard.h"
 
+#include <QFont>
 #include <QList>
 #include <QRectF>
 #include <vector>

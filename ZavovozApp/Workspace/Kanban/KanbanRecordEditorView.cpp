@@ -1,5 +1,6 @@
 #include "Workspace/Kanban/KanbanRecordEditorView.h"
 
+#include "Model/SheetColumnTypeCapabilities.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Views/StoreKanban.h"
 
@@ -14,7 +15,7 @@ QList<RecordViewField> kanbanSheetFormFields(const QList<KanbanRecordField>& fie
     for (const KanbanRecordField& field : fields) {
         // Typed text never becomes an attachment: file fields are read only here as in the
         // record editor.
-        const bool editable = field.isEditable && RecordViewField::isEditableType(field.type);
+        const bool editable = field.isEditable && capabilities(field.type).acceptsTypedText;
         rows.append({ field.id, field.column, field.name, field.value, field.type, editable });
     }
     return rows;
@@ -33,9 +34,11 @@ KanbanRecordEditorView::KanbanRecordEditorView(
     , m_store(store)
     , m_sheet(sheet)
 {
-    load(kanbanSheetFormFields(m_sheet.kind() == KanbanRecordSheet::Kind::edit
-            ? m_store.kanban().kanbanRecordFields(m_sheet.recordID())
-            : m_store.kanban().newKanbanRecordFields(m_sheet.column())));
+    const bool edit = m_sheet.kind() == KanbanRecordSheet::Kind::edit;
+    // Link texts are display names: links are chosen in the picker, as in the record editor.
+    allowLinkPicking(m_store, edit ? std::optional<QUuid>(m_sheet.recordID()) : std::nullopt);
+    load(kanbanSheetFormFields(edit ? m_store.kanban().kanbanRecordFields(m_sheet.recordID())
+                                    : m_store.kanban().newKanbanRecordFields(m_sheet.column())));
 }
 
 bool KanbanRecordEditorView::write(const RecordFormValues& values)

@@ -1,7 +1,8 @@
 #pragma once
 // The kanban board's record sheet: the record form on a card's record, or on a new record for
 // a column, its group field prefilled with the column's value. Every field, booleans too, is
-// edited as text; files, lookups, buttons and the record times are shown, not edited. Saves
+// edited as text, but links are chosen with the linked-record picker; files, lookups, buttons
+// and the record times are shown, not edited. Saves
 // through the kanban writes ("Added record", "Updated card"). Owned by its presenter; the
 // store outlives it; main thread.
 

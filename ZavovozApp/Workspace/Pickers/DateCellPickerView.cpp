@@ -182,17 +182,17 @@ private:
 } // namespace
 
 DateCellPickerView::DateCellPickerView(
-    SpreadsheetStore& store, const CellAddress& address, std::function<void()> onClose, QWidget* parent)
+    SpreadsheetStore& store, const TableCell& cell, std::function<void()> onClose, QWidget* parent)
     : QWidget(parent)
     , m_store(store)
-    , m_address(address)
+    , m_cell(cell)
     , m_onClose(std::move(onClose))
 {
     setObjectName(QStringLiteral("date-cell-picker"));
     setFixedWidth(pickerWidth);
     Appearance::repaintOnChange(this);
-    m_selectedDate = DateCellPickerMonth::parseCellDate(m_store.editing().rawValue(address.row, address.column))
-                         .value_or(QDate::currentDate());
+    m_selectedDate
+        = DateCellPickerMonth::parseCellDate(m_store.editing().rawValue(cell)).value_or(QDate::currentDate());
     m_visibleMonth = DateCellPickerMonth::monthStart(m_selectedDate);
 
     auto* layout = new QVBoxLayout(this);
@@ -241,8 +241,7 @@ void DateCellPickerView::select(const QDate& date)
     if (m_isClosed || !date.isValid())
         return;
     m_selectedDate = date;
-    m_store.editing().setCellValue(
-        DateCellPickerMonth::cellText(date), m_address.row, m_address.column, UndoRecording::record);
+    m_store.editing().setTableCellValue(DateCellPickerMonth::cellText(date), m_cell, UndoRecording::record);
     m_isClosed = true;
     if (m_onClose)
         m_onClose();

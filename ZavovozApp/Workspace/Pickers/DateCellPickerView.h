@@ -3,10 +3,10 @@
 // arrows to the months before and after, and "Today". Picking a day (or Today) writes it as
 // "yyyy-MM-dd" through the store's cell edit, with an undo step, and closes at once; there is
 // no clear or cancel (the host dismisses it). It starts from the cell's text, read once, or
-// from today when that names no date. The address is the grid's (row and column as the grid
-// shows them). Owned by the popover that hosts it; main thread.
+// from today when that names no date. The cell is the table's, of the record the grid's row
+// showed when the picker opened. Owned by the popover that hosts it; main thread.
 
-#include "Model/CellAddress.h"
+#include "Store/Context/TableCell.h"
 #include "Workspace/Pickers/DateCellPickerMonth.h"
 
 #include <QAbstractButton>
@@ -31,9 +31,9 @@ public:
     static constexpr int daySpacing = 5;
 
     DateCellPickerView(
-        SpreadsheetStore& store, const CellAddress& address, std::function<void()> onClose, QWidget* parent = nullptr);
+        SpreadsheetStore& store, const TableCell& cell, std::function<void()> onClose, QWidget* parent = nullptr);
 
-    const CellAddress& address() const { return m_address; }
+    const TableCell& cell() const { return m_cell; }
     QDate selectedDate() const { return m_selectedDate; }
     QDate visibleMonth() const { return m_visibleMonth; }
     QString monthTitle() const { return DateCellPickerMonth::monthTitle(m_visibleMonth); }
@@ -62,7 +62,7 @@ private:
     void placeArrows();
 
     SpreadsheetStore& m_store;
-    CellAddress m_address;
+    TableCell m_cell;
     std::function<void()> m_onClose;
     QDate m_selectedDate;
     QDate m_visibleMonth;

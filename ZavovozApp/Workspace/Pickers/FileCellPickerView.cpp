@@ -63,12 +63,12 @@ private:
 } // namespace
 
 FileCellPickerView::FileCellPickerView(
-    SpreadsheetStore& store, const CellAddress& address, std::function<void()> onChange, QWidget* parent)
+    SpreadsheetStore& store, const TableCell& cell, std::function<void()> onChange, QWidget* parent)
     : QWidget(parent)
     , m_store(store)
-    , m_address(address)
+    , m_cell(cell)
     , m_onChange(std::move(onChange))
-    , m_attachments(store.editing().attachments(address.row, address.column))
+    , m_attachments(store.editing().attachments(cell))
 {
     setObjectName(QStringLiteral("file-cell-picker"));
     setFixedWidth(pickerWidth);
@@ -199,7 +199,7 @@ void FileCellPickerView::rebuildList()
 
 void FileCellPickerView::reload()
 {
-    m_attachments = m_store.editing().attachments(m_address.row, m_address.column);
+    m_attachments = m_store.editing().attachments(m_cell);
     rebuildList();
     if (m_onChange)
         m_onChange();
@@ -213,25 +213,24 @@ void FileCellPickerView::addFiles(const QStringList& paths)
     m_errorMessage.reset();
     rebuildList();
     std::weak_ptr<bool> alive = m_alive;
-    m_store.fileAttachments().attachFiles(
-        paths, m_address.row, m_address.column, [this, alive](std::optional<QString> message) {
-            if (alive.expired())
-                return;
-            m_uploads = std::max(0, m_uploads - 1);
-            m_errorMessage = std::move(message);
-            reload();
-        });
+    m_store.fileAttachments().attachFiles(paths, m_cell, [this, alive](std::optional<QString> message) {
+        if (alive.expired())
+            return;
+        m_uploads = std::max(0, m_uploads - 1);
+        m_errorMessage = std::move(message);
+        reload();
+    });
 }
 
 void FileCellPickerView::removeAttachment(const FileAttachment& attachment)
 {
-    m_store.fileAttachments().removeAttachment(attachment.id, m_address.row, m_address.column);
+    m_store.fileAttachments().removeAttachment(attachment.id, m_cell);
     reload();
 }
 
 void FileCellPickerView::openFilePanel()
 {
-    const std::optional<FileFieldOptions> options = m_store.editing().fileFieldOptions(m_address.column);
+    const std::optional<FileFieldOptions> options = m_store.editing().fileFieldOptions(m_cell.column);
     const QList<QUrl> chosen = m_store.filePanels().chooseFilesToAttach(
         StoreAttachments::allowedMimeTypes(options ? options->allowedContentTypes : std::nullopt));
     QStringList paths;

@@ -2,11 +2,11 @@
 // The popover of one file cell: the cell's attachments with an icon, name and size and a
 // remove button each, "Add files…" (the window's file panel, limited to the field's types)
 // and files dropped onto it. Every batch and removal goes through the store at once and the
-// list is read back from the store afterwards; there is no confirm. The address is the grid's.
+// list is read back from the store afterwards; there is no confirm. The cell is the table's.
 // Owned by the popover that hosts it; main thread.
 
-#include "Model/CellAddress.h"
 #include "Model/FileAttachment.h"
+#include "Store/Context/TableCell.h"
 
 #include <QList>
 #include <QString>
@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 
+class QMimeData;
 class QScrollArea;
 class QVBoxLayout;
 
@@ -32,7 +33,7 @@ public:
     static constexpr int listHeight = 260;
 
     FileCellPickerView(
-        SpreadsheetStore& store, const CellAddress& address, std::function<void()> onChange, QWidget* parent = nullptr);
+        SpreadsheetStore& store, const TableCell& cell, std::function<void()> onChange, QWidget* parent = nullptr);
     ~FileCellPickerView() override;
 
     const QList<FileAttachment>& attachments() const { return m_attachments; }
@@ -62,7 +63,7 @@ private:
     void setTargetedForDrop(bool targeted);
 
     SpreadsheetStore& m_store;
-    CellAddress m_address;
+    TableCell m_cell;
     std::function<void()> m_onChange;
     QList<FileAttachment> m_attachments;
     int m_uploads = 0;

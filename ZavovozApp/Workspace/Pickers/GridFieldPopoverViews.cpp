@@ -12,7 +12,7 @@
 namespace zavovoz {
 
 QWidget* GridFieldPopoverViews::cellPicker(
-    CellPicker kind, SpreadsheetStore& store, const CellAddress& cell, std::function<void()> onClose)
+    CellPicker kind, SpreadsheetStore& store, const TableCell& cell, std::function<void()> onClose)
 {
     switch (kind) {
     case CellPicker::linkedRecord:
@@ -36,9 +36,19 @@ bool GridFieldPopoverViews::offersFieldSetup(SheetColumnType type) const
     case SheetColumnType::singleSelect:
     case SheetColumnType::multiSelect:
         return true;
-    default:
-        return false;
+    case SheetColumnType::text:
+    case SheetColumnType::number:
+    case SheetColumnType::date:
+    case SheetColumnType::email:
+    case SheetColumnType::url:
+    case SheetColumnType::boolean:
+    case SheetColumnType::formula:
+    case SheetColumnType::file:
+    case SheetColumnType::createdAt:
+    case SheetColumnType::updatedAt:
+        break;
     }
+    return false;
 }
 
 // The dispatch point: which set-up a field of `type` gets. A new column of such a type, a type
@@ -56,9 +66,19 @@ QWidget* GridFieldPopoverViews::fieldSetup(
     case SheetColumnType::singleSelect:
     case SheetColumnType::multiSelect:
         return new SelectFieldSetupView(store, column, std::move(onClose));
-    default:
-        return nullptr;
+    case SheetColumnType::text:
+    case SheetColumnType::number:
+    case SheetColumnType::date:
+    case SheetColumnType::email:
+    case SheetColumnType::url:
+    case SheetColumnType::boolean:
+    case SheetColumnType::formula:
+    case SheetColumnType::file:
+    case SheetColumnType::createdAt:
+    case SheetColumnType::updatedAt:
+        break;
     }
+    return nullptr;
 }
 
 } // namespace zavovoz

@@ -10,7 +10,7 @@ namespace zavovoz {
 class GridFieldPopoverViews : public GridFieldPopovers {
 public:
     QWidget* cellPicker(
-        CellPicker kind, SpreadsheetStore& store, const CellAddress& cell, std::function<void()> onClose) override;
+        CellPicker kind, SpreadsheetStore& store, const TableCell& cell, std::function<void()> onClose) override;
     bool offersFieldSetup(SheetColumnType type) const override;
     QWidget* fieldSetup(
         SpreadsheetStore& store, qint64 column, SheetColumnType type, std::function<void()> onClose) override;

@@ -168,14 +168,14 @@ private:
 
 } // namespace
 
-LinkedRecordPickerView::Source LinkedRecordPickerView::cellSource(SpreadsheetStore& store, const CellAddress& cell)
+LinkedRecordPickerView::Source LinkedRecordPickerView::cellSource(SpreadsheetStore& store, const TableCell& cell)
 {
     StoreLinks& links = store.links();
     Source source;
     source.targetTableName = links.linkedTableName(cell.column);
-    source.selectedIDs = links.linkedRecordIDs(cell.row, cell.column);
+    source.selectedIDs = links.linkedRecordIDs(cell);
     const Workbook& workbook = store.workbook();
-    const std::optional<LinkedRecordFieldOptions> options = links.isLinkedRecordCell(cell.row, cell.column)
+    const std::optional<LinkedRecordFieldOptions> options = links.isLinkedRecordCell(cell)
         ? workbook.activeSheet().fieldOptions().value(cell.column).linkedRecord
         : std::nullopt;
     const std::optional<qsizetype> target
@@ -187,13 +187,13 @@ LinkedRecordPickerView::Source LinkedRecordPickerView::cellSource(SpreadsheetSto
             return StoreLinks::linkedRecordCandidates(table, options, selected);
         };
     } else {
-        source.candidates = links.linkedRecordCandidates(cell.row, cell.column);
+        source.candidates = links.linkedRecordCandidates(cell);
     }
     source.allowsMultiple = links.linkedFieldAllowsMultiple(cell.column);
     QPointer<SpreadsheetStore> guarded(&store);
     source.write = [guarded, cell](const QList<QUuid>& ids) {
         if (guarded)
-            guarded->links().setLinkedRecords(ids, cell.row, cell.column);
+            guarded->links().setLinkedRecords(ids, cell);
     };
     return source;
 }

@@ -8,8 +8,8 @@
 // came), so neither opening nor typing waits for the table. Owned by the popover that hosts
 // it; main thread only.
 
-#include "Model/CellAddress.h"
 #include "Model/LinkedRecordCandidate.h"
+#include "Store/Context/TableCell.h"
 #include "Workspace/Pickers/LinkedRecordCandidateFilter.h"
 
 #include <QList>
@@ -50,9 +50,9 @@ public:
         bool allowsMultiple = true;
         std::function<void(const QList<QUuid>&)> write;
     };
-    // The link cell of the active table (actual position): its candidates and links, written
-    // through the store's setLinkedRecords.
-    static Source cellSource(SpreadsheetStore& store, const CellAddress& cell);
+    // The link cell of the active table: its candidates and links, written through the store's
+    // setLinkedRecords.
+    static Source cellSource(SpreadsheetStore& store, const TableCell& cell);
 
     LinkedRecordPickerView(Source source, std::function<void()> onClose, QWidget* parent = nullptr);
     ~LinkedRecordPickerView() override;

@@ -36,6 +36,7 @@ SelectFieldSetupView::SelectFieldSetupView(
     , m_column(column)
     , m_onClose(std::move(onClose))
     , m_setup(std::move(setup))
+    , m_initialSetup(m_setup)
 {
     setObjectName(QStringLiteral("select-field-setup"));
     Appearance::repaintOnChange(this);
@@ -115,10 +116,14 @@ void SelectFieldSetupView::save()
     if (m_isSaved)
         return;
     m_isSaved = true;
-    m_setup.options = assigningAutomaticColors(m_setup.options);
     m_setup.column = m_column;
-    m_store.records().configureSelectField(m_setup);
-    emit saved();
+    m_initialSetup.column = m_column;
+    // Nothing changed, nothing is written. Options without a colour of their own keep none, so
+    // they go on in the tint the grid draws them in.
+    if (m_setup != m_initialSetup) {
+        m_store.records().configureSelectField(m_setup);
+        emit saved();
+    }
     if (m_onClose)
         m_onClose();
 }
@@ -135,7 +140,8 @@ void SelectFieldSetupView::rebuildOptions()
         auto* layout = new QHBoxLayout(row);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(8);
-        auto* menu = new SelectOptionColorMenu(option.colorID, id, selectOptionAutoColor(i), option.label);
+        // Without a colour of its own the option shows the grid's tint of its id.
+        auto* menu = new SelectOptionColorMenu(option.colorID, id, std::nullopt, option.label);
         // Rows are rebuilt whenever the list changes, so the place is found again by id.
         const auto placeOf = [this, id] {
             for (qsizetype at = 0; at < m_setup.options.size(); ++at) {

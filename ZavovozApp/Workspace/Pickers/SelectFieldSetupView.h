@@ -1,9 +1,10 @@
 #pragma once
 // The popover that sets up a single- or multiple-select field as a whole: its name and its
 // options (add, rename, recolour, remove). Whether the field takes one option or several is
-// not edited here; it is the title. The edits stay in a working copy until "Done", which gives
-// every option still without a colour the colour of its place, hands the whole setup to the
-// store in one commit (one undo step) and then calls onClose; any other close drops the copy.
+// not edited here; it is the title. An option without a colour of its own shows the tint the
+// grid draws it in and keeps it. The edits stay in a working copy until "Done", which hands the
+// whole setup to the store in one commit (one undo step) when anything changed, and writes
+// nothing when nothing did, then calls onClose; any other close drops the copy.
 //
 // How to open it for a column of the active table (the grid does so from the header menu,
 // after a type change to a select type and for a new select field):
@@ -56,7 +57,7 @@ public:
     SheetButton* addButton() const { return m_addButton; }
 
 signals:
-    // After "Done" wrote the setup, just before onClose.
+    // After "Done" wrote a changed setup, just before onClose.
     void saved();
 
 protected:
@@ -69,6 +70,7 @@ private:
     qint64 m_column;
     std::function<void()> m_onClose;
     SelectFieldSetup m_setup;
+    SelectFieldSetup m_initialSetup;
     bool m_isSaved = false;
     SheetPopoverHeader* m_header = nullptr;
     SheetButton* m_doneButton = nullptr;

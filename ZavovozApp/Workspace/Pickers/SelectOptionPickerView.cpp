@@ -10,7 +10,6 @@
 #include "Model/SelectCellText.h"
 #include "Model/Workbook.h"
 #include "Store/Core/SpreadsheetStore.h"
-#include "Store/Selection/StoreSelection.h"
 #include "Store/Views/StoreRecords.h"
 #include "Store/Views/StoreViews.h"
 #include "Support/TextServices.h"
@@ -60,17 +59,17 @@ QWidget* transparentWidget()
 } // namespace
 
 SelectOptionPickerView::SelectOptionPickerView(
-    SpreadsheetStore& store, const CellAddress& address, std::function<void()> onClose, QWidget* parent)
+    SpreadsheetStore& store, const TableCell& cell, std::function<void()> onClose, QWidget* parent)
     : QWidget(parent)
     , m_store(store)
-    , m_address(address)
+    , m_cell(cell)
     , m_onClose(std::move(onClose))
 {
     setObjectName(QStringLiteral("select-option-picker"));
     setFixedWidth(pickerWidth);
     Appearance::repaintOnChange(this);
-    m_options = m_store.records().selectOptions(m_address.column);
-    m_selectedIDs = m_store.records().selectedOptionIDs(tableRow(), m_address.column);
+    m_options = m_store.records().selectOptions(m_cell.column);
+    m_selectedIDs = m_store.records().selectedOptionIDs(m_cell);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -153,11 +152,6 @@ SelectOptionPickerView::SelectOptionPickerView(
 
 // --- state and derived values ---
 
-qint64 SelectOptionPickerView::tableRow() const
-{
-    return m_store.selection().tableRow(m_address.row, m_store.workbook().activeSheet()).value_or(m_address.row);
-}
-
 QString SelectOptionPickerView::searchText() const { return m_searchField->text(); }
 
 void SelectOptionPickerView::setSearchText(const QString& text) { m_searchField->setText(text); }
@@ -171,7 +165,7 @@ bool SelectOptionPickerView::isMultiple() const
 {
     if (m_store.workbook().sheets().isEmpty())
         return false;
-    return m_store.workbook().activeSheet().columnTypes().value(m_address.column, SheetColumnType::text)
+    return m_store.workbook().activeSheet().columnTypes().value(m_cell.column, SheetColumnType::text)
         == SheetColumnType::multiSelect;
 }
 
@@ -238,7 +232,7 @@ std::optional<SelectOptionColorID> SelectOptionPickerView::fallbackColorID(const
 
 QString SelectOptionPickerView::title() const
 {
-    const QString title = m_store.views().columnTitle(m_address.column);
+    const QString title = m_store.views().columnTitle(m_cell.column);
     return title.isEmpty() ? QStringLiteral("Select option") : title;
 }
 
@@ -338,13 +332,7 @@ void SelectOptionPickerView::commit(const QList<QUuid>& selection)
 {
     if (m_isClosed)
         return;
-    const qint64 row = tableRow();
-    m_store.records().updateSelectCell(selection, m_options, row, m_address.column);
-    // The store selects the cell at the table's row; the grid keeps it where it shows it.
-    if (row != m_address.row && m_store.selectedCell() == CellAddress(row, m_address.column)) {
-        m_store.setSelectedCell(m_address);
-        m_store.setSelectedRange(CellRange(m_address, m_address));
-    }
+    m_store.records().updateSelectCell(selection, m_options, m_cell);
     close();
 }
 

@@ -4,13 +4,12 @@
 // create an option from the searched text, and, after "Edit options", rename, recolour and
 // delete the field's options ("Done" writes). It works on copies of the field's options and of
 // the cell's choice read once when it is made; every write is one store commit of both, and
-// "Cancel" or any other close drops the copies. The address is the grid's (row and column as
-// the grid shows them). It closes only through onClose. Owned by the popover that hosts it;
+// "Cancel" or any other close drops the copies. The cell is the table's, of the record the
+// grid's row showed when the picker opened. It closes only through onClose. Owned by the popover that hosts it;
 // main thread.
 
-#include "Model/CellAddress.h"
-#include "Model/CellRange.h"
 #include "Model/SelectOption.h"
+#include "Store/Context/TableCell.h"
 
 #include <QList>
 #include <QUuid>
@@ -36,10 +35,10 @@ public:
     static constexpr int listHeight = 240;
 
     SelectOptionPickerView(
-        SpreadsheetStore& store, const CellAddress& address, std::function<void()> onClose, QWidget* parent = nullptr);
+        SpreadsheetStore& store, const TableCell& cell, std::function<void()> onClose, QWidget* parent = nullptr);
 
     // --- state ---
-    const CellAddress& address() const { return m_address; }
+    const TableCell& cell() const { return m_cell; }
     QString searchText() const;
     void setSearchText(const QString& text);
     const QList<SelectOption>& options() const { return m_options; }
@@ -89,8 +88,6 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    // The store's row of the cell: the record the grid shows there.
-    qint64 tableRow() const;
     void commit(const QList<QUuid>& selection);
     void close();
     void focusSearch();
@@ -101,7 +98,7 @@ private:
     QWidget* makeEditRow(const SelectOption& option);
 
     SpreadsheetStore& m_store;
-    CellAddress m_address;
+    TableCell m_cell;
     std::function<void()> m_onClose;
     QList<SelectOption> m_options;
     QList<QUuid> m_selectedIDs;

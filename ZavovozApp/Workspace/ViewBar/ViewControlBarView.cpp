@@ -122,6 +122,8 @@ QInputDialog* ViewControlBarView::renameDialog() const { return m_renameDialog.d
 
 QMessageBox* ViewControlBarView::deleteConfirmation() const { return m_deleteConfirmation.data(); }
 
+QDialog* ViewControlBarView::kanbanSetupSheet() const { return m_kanbanSetup.data(); }
+
 QWidget* ViewControlBarView::popoverContent() const { return m_popover ? m_popover->content() : nullptr; }
 
 // --- reading the store ---

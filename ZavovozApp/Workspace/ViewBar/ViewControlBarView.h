@@ -56,7 +56,7 @@ public:
     QWidget* popoverContent() const;
     QInputDialog* renameDialog() const;
     // The kanban setup sheet of a new kanban view, while it shows.
-    QDialog* kanbanSetupSheet() const { return m_kanbanSetup; }
+    QDialog* kanbanSetupSheet() const;
     QMessageBox* deleteConfirmation() const;
     // The sheet that asks for a new calendar view's Date field, while it shows.
     CalendarSetupSheet* calendarSetupSheet() const;

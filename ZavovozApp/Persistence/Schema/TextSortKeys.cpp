@@ -1,0 +1,244 @@
+#include "Persistence/Schema/TextSortKeys.h"
+
+#include "Model/SheetColumnType.h"
+#include "Model/SheetColumnTypeCapabilities.h"
+#include "Model/ViewRowRules.h"
+#include "Persistence/Sqlite/SqliteConnection.h"
+#include "Persistence/Sqlite/SqliteRow.h"
+#include "Persistence/Sqlite/SqliteSavepoint.h"
+
+#include <QChar>
+#include <QHash>
+#include <QStringList>
+
+namespace zavovoz {
+
+namespace {
+
+const char* const changesTable = "text_sort_key_changes";
+const char* const keyTablePrefix = "text_sort_keys_u";
+
+// A note (field, record, old text) is one cell whose key may have changed: the key of its old
+// text goes, the key of its text now comes. A note without a record stands for every cell of
+// the field (its type changed), a note without a field for every cell of the file.
+const char* const changesStatement = "CREATE TABLE IF NOT EXISTS text_sort_key_changes (\n"
+                                     "    field_id TEXT,\n"
+                                     "    record_id TEXT,\n"
+                                     "    old_text TEXT\n"
+                                     ");";
+
+struct Trigger {
+    const char* name;
+    const char* statement; // as sqlite_master keeps it
+};
+
+// Only the changes that can move a key are noted: a text, a deletion mark or the cell's place.
+const Trigger triggers[] = {
+    { "text_sort_key_cell_insert",
+        "CREATE TRIGGER text_sort_key_cell_insert AFTER INSERT ON cells\n"
+        "WHEN NEW.typed_text IS NOT NULL AND NEW.deleted_at IS NULL\n"
+        "BEGIN\n"
+        "    INSERT INTO text_sort_key_changes (field_id, record_id) VALUES (NEW.field_id, NEW.record_id);\n"
+        "END" },
+    { "text_sort_key_cell_update",
+        "CREATE TRIGGER text_sort_key_cell_update AFTER UPDATE OF typed_text, deleted_at, field_id, record_id "
+        "ON cells\n"
+        "WHEN OLD.typed_text IS NOT NEW.typed_text OR OLD.deleted_at IS NOT NEW.deleted_at\n"
+        "    OR OLD.field_id IS NOT NEW.field_id OR OLD.record_id IS NOT NEW.record_id\n"
+        "BEGIN\n"
+        "    INSERT INTO text_sort_key_changes (field_id, record_id, old_text)\n"
+        "        VALUES (OLD.field_id, OLD.record_id, CASE WHEN OLD.deleted_at IS NULL THEN OLD.typed_text END);\n"
+        "    INSERT INTO text_sort_key_changes (field_id, record_id) SELECT NEW.field_id, NEW.record_id\n"
+        "        WHERE OLD.field_id IS NOT NEW.field_id OR OLD.record_id IS NOT NEW.record_id;\n"
+        "END" },
+    { "text_sort_key_cell_delete",
+        "CREATE TRIGGER text_sort_key_cell_delete AFTER DELETE ON cells\n"
+        "WHEN OLD.typed_text IS NOT NULL AND OLD.deleted_at IS NULL\n"
+        "BEGIN\n"
+        "    INSERT INTO text_sort_key_changes (field_id, record_id, old_text)\n"
+        "        VALUES (OLD.field_id, OLD.record_id, OLD.typed_text);\n"
+        "END" },
+    // Whether a field's cells have keys follows its type; a new field may find its cells
+    // written before it.
+    { "text_sort_key_field_insert",
+        "CREATE TRIGGER text_sort_key_field_insert AFTER INSERT ON fields\n"
+        "BEGIN\n"
+        "    INSERT INTO text_sort_key_changes (field_id) VALUES (NEW.id);\n"
+        "END" },
+    { "text_sort_key_field_type",
+        "CREATE TRIGGER text_sort_key_field_type AFTER UPDATE OF field_type ON fields\n"
+        "WHEN OLD.field_type IS NOT NEW.field_type\n"
+        "BEGIN\n"
+        "    INSERT INTO text_sort_key_changes (field_id) VALUES (NEW.id);\n"
+        "END" },
+};
+
+// The condition on a field row `f` that its cells have keys: its type orders texts as text
+// and its cells are stored. A stored name that is no type reads as text, so the condition
+// names the types without keys. The names are the program's constants.
+QString keyedFieldCondition()
+{
+    static const QString condition = [] {
+        QStringList unkeyed;
+        for (const SheetColumnType type : allSheetColumnTypes())
+            if (!ViewRowRules::keysAsText(type) || !capabilities(type).storedFromGrid)
+                unkeyed.append(QLatin1Char('\'') + rawValue(type) + QLatin1Char('\''));
+        return QStringLiteral("f.field_type NOT IN (") + unkeyed.join(QStringLiteral(", ")) + QLatin1Char(')');
+    }();
+    return condition;
+}
+
+// The keys of the live texts of the cells `source` joins as `c`, in key order so that the
+// table is written from its start to its end.
+QString insertKeys(const QString& source, const QString& condition = QString())
+{
+    return QStringLiteral("INSERT OR IGNORE INTO ") + TextSortKeys::tableName()
+        + QStringLiteral(" (field_id, sort_key, record_id)\n"
+                         "SELECT c.field_id, zavovoz_text_sort_key(c.typed_text), c.record_id\n")
+        + source + QStringLiteral("\nWHERE c.deleted_at IS NULL AND c.typed_text IS NOT NULL AND ")
+        + keyedFieldCondition() + condition + QStringLiteral("\nORDER BY 1, 2, 3;");
+}
+
+QString keyTableStatement()
+{
+    return QStringLiteral("CREATE TABLE IF NOT EXISTS ") + TextSortKeys::tableName()
+        + QStringLiteral(" (\n    field_id TEXT NOT NULL,\n    sort_key BLOB NOT NULL,\n"
+                         "    record_id TEXT NOT NULL,\n    PRIMARY KEY (field_id, sort_key, record_id)\n"
+                         ") WITHOUT ROWID;");
+}
+
+bool hasChanges(SqliteConnection& connection)
+{
+    return connection.queryFirst(
+        QStringLiteral("SELECT 1 FROM ") + QLatin1String(changesTable) + QStringLiteral(" LIMIT 1"), {},
+        [](const SqliteRow&) {});
+}
+
+QString quotedIdentifier(QString name)
+{
+    return QLatin1Char('"') + name.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+} // namespace
+
+QString TextSortKeys::tableName()
+{
+    return QLatin1String(keyTablePrefix) + QString::number(int(QChar::currentUnicodeVersion()));
+}
+
+const QStringList& TextSortKeys::triggerNames()
+{
+    static const QStringList names = [] {
+        QStringList found;
+        for (const Trigger& trigger : triggers)
+            found.append(QLatin1String(trigger.name));
+        return found;
+    }();
+    return names;
+}
+
+void TextSortKeys::attach(SqliteConnection& connection)
+{
+    QHash<QString, QString> stored; // name to its statement, of the tables and triggers here
+    connection.query(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE (type = 'table' AND "
+                                    "(name = ?1 OR substr(name, 1, length(?2)) = ?2)) OR type = 'trigger'"),
+        { SqlValue(QLatin1String(changesTable)), SqlValue(QLatin1String(keyTablePrefix)) },
+        [&](const SqliteRow& row) { stored.insert(row.text(0), row.text(1)); });
+    const QString keys = tableName();
+    const bool fresh = !stored.contains(keys);
+    QString script;
+    if (!stored.contains(QLatin1String(changesTable)))
+        script += QLatin1String(changesStatement);
+    // Keys folded by another Unicode version may order differently: they are built anew under
+    // this version's name rather than trusted. The names come from the file's schema.
+    for (auto table = stored.cbegin(); table != stored.cend(); ++table)
+        if (table.key().startsWith(QLatin1String(keyTablePrefix)) && table.key() != keys)
+            script += QStringLiteral("DROP TABLE ") + quotedIdentifier(table.key()) + QLatin1Char(';');
+    if (fresh)
+        script += keyTableStatement();
+    for (const Trigger& trigger : triggers) {
+        const auto found = stored.constFind(QLatin1String(trigger.name));
+        if (found != stored.cend() && *found == QLatin1String(trigger.statement))
+            continue;
+        if (found != stored.cend())
+            script += QStringLiteral("DROP TRIGGER ") + QLatin1String(trigger.name) + QLatin1Char(';');
+        script += QLatin1String(trigger.statement) + QLatin1Char(';');
+    }
+    if (!script.isEmpty() || fresh || hasChanges(connection)) {
+        SqliteSavepoint savepoint(connection, "text_sort_keys");
+        if (!script.isEmpty())
+            connection.executeScript(script);
+        if (fresh)
+            rebuild(connection);
+        else
+            applyChanges(connection);
+        savepoint.release();
+    }
+    connection.setBeforeCommit(&TextSortKeys::applyChanges);
+}
+
+void TextSortKeys::applyChanges(SqliteConnection& connection)
+{
+    if (!hasChanges(connection))
+        return;
+    const QString changes = QLatin1String(changesTable);
+    if (connection.queryFirst(QStringLiteral("SELECT 1 FROM ") + changes + QStringLiteral(" WHERE field_id IS NULL"),
+            {}, [](const SqliteRow&) {})) {
+        rebuild(connection);
+        return;
+    }
+    const QString keys = tableName();
+    const QString wholeFields
+        = QStringLiteral("SELECT field_id FROM ") + changes + QStringLiteral(" WHERE record_id IS NULL");
+    // The old keys go first: a cell changed and changed back keeps its key.
+    connection.executeScript(QStringLiteral("DELETE FROM ") + keys + QStringLiteral(" WHERE field_id IN (")
+        + wholeFields + QStringLiteral(");\nDELETE FROM ") + keys
+        + QStringLiteral(" WHERE (field_id, sort_key, record_id) IN (\n"
+                         "    SELECT field_id, zavovoz_text_sort_key(old_text), record_id FROM ")
+        + changes
+        + QStringLiteral(" WHERE record_id IS NOT NULL AND old_text IS NOT NULL);\n")
+        // Each noted cell is found through the cells' (record, field) key.
+        + insertKeys(QStringLiteral("FROM (SELECT DISTINCT field_id, record_id FROM ") + changes
+                + QStringLiteral(" WHERE record_id IS NOT NULL) AS n\n"
+                                 "CROSS JOIN cells c ON c.record_id = n.record_id AND c.field_id = n.field_id\n"
+                                 "CROSS JOIN fields f ON f.id = c.field_id"),
+            QStringLiteral(" AND n.field_id NOT IN (") + wholeFields + QLatin1Char(')'))
+        + insertKeys(QStringLiteral("FROM (SELECT DISTINCT field_id FROM ") + changes
+            + QStringLiteral(" WHERE record_id IS NULL) AS w\nCROSS JOIN fields f ON f.id = w.field_id\n"
+                             "CROSS JOIN cells c ON c.field_id = f.id"))
+        + QStringLiteral("\nDELETE FROM ") + changes + QLatin1Char(';'));
+}
+
+void TextSortKeys::rebuild(SqliteConnection& connection)
+{
+    // The cells of a field are read from its typed text index, which holds each one's text
+    // and record.
+    connection.executeScript(QStringLiteral("DELETE FROM ") + tableName() + QStringLiteral(";\n")
+        + insertKeys(QStringLiteral("FROM fields f CROSS JOIN cells c ON c.field_id = f.id"))
+        + QStringLiteral("\nDELETE FROM ") + QLatin1String(changesTable) + QLatin1Char(';'));
+}
+
+void TextSortKeys::suspendForBulkWrite(SqliteConnection& connection)
+{
+    connection.setTriggers(SqliteConnection::Triggers::disabled);
+    connection.executeScript(QStringLiteral("INSERT INTO ") + QLatin1String(changesTable)
+        + QStringLiteral(" (field_id, record_id, old_text) VALUES (NULL, NULL, NULL);"));
+}
+
+void TextSortKeys::resumeAfterBulkWrite(SqliteConnection& connection, Rebuild rebuildKeys)
+{
+    connection.setTriggers(SqliteConnection::Triggers::enabled);
+    if (rebuildKeys == Rebuild::yes)
+        rebuild(connection);
+}
+
+bool TextSortKeys::isCurrent(SqliteConnection& connection)
+{
+    qint64 tables = 0;
+    connection.queryFirst(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name IN (?, ?)"),
+        { SqlValue(tableName()), SqlValue(QLatin1String(changesTable)) },
+        [&](const SqliteRow& row) { tables = row.integer(0); });
+    return tables == 2 && !hasChanges(connection);
+}
+
+} // namespace zavovoz

@@ -1,0 +1,212 @@
+#include "Persistence/Window/SheetSortIndexes.h"
+
+#include "Model/ViewRowRules.h"
+
+#include <QThread>
+
+#include <algorithm>
+#include <numeric>
+
+namespace zavovoz {
+
+namespace {
+
+// The first byte of a sort key says its kind: a value read from the text, a text, or empty.
+constexpr char textKeyClass = 0x02;
+constexpr char emptyKeyClass = char(0xFF);
+
+} // namespace
+
+SheetSortIndexes& SheetSortIndexes::shared()
+{
+    static SheetSortIndexes indexes;
+    return indexes;
+}
+
+SheetSortIndexes::SheetSortIndexes()
+{
+    // Columns are built side by side, but never on every core: the window asks for its rows
+    // meanwhile.
+    m_pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount() / 4, 1, 3));
+}
+
+SheetSortIndexes::~SheetSortIndexes()
+{
+    {
+        const std::lock_guard<std::mutex> lock(m_lock);
+        for (const Indexes& indexes : std::as_const(m_tables))
+            indexes.stale->store(true);
+    }
+    m_pool.waitForDone();
+}
+
+SheetSortIndexes::Content SheetSortIndexes::Content::of(const SpreadsheetSheet& table)
+{
+    return { table.cellsRevision(), table.recordIDs().size(), table.firstRecordRow(), table.columnCountHint(),
+        table.columnTypes(), table.fieldOptions() };
+}
+
+void SheetSortIndexes::prepare(const SpreadsheetSheet& table)
+{
+    const Content content = Content::of(table);
+    auto stale = std::make_shared<std::atomic<bool>>(false);
+    {
+        const std::lock_guard<std::mutex> lock(m_lock);
+        const auto found = m_tables.constFind(table.id());
+        if (found != m_tables.cend() && found->content == content)
+            return;
+        if (found != m_tables.cend())
+            found->stale->store(true);
+        m_tables.insert(table.id(), Indexes { content, stale, std::nullopt, {} });
+    }
+    m_pool.start([this, table, content, stale] { build(table, content, stale); });
+}
+
+void SheetSortIndexes::build(
+    const SpreadsheetSheet& table, const Content& content, std::shared_ptr<std::atomic<bool>> stale)
+{
+    if (stale->load())
+        return;
+    QList<qint64> rows(table.recordIDs().size(), 0);
+    std::iota(rows.begin(), rows.end(), table.firstRecordRow());
+    const QList<bool> holding = ViewRowRules::rowsHoldData(rows, table);
+    {
+        const std::lock_guard<std::mutex> lock(m_lock);
+        const auto found = m_tables.find(table.id());
+        if (stale->load() || found == m_tables.end() || found->content != content)
+            return;
+        found->holding = holding;
+    }
+    for (qint64 column = 1; column <= table.columnCountHint(); ++column) {
+        m_pool.start([this, table, content, stale, holding, column] {
+            if (stale->load())
+                return;
+            auto order = std::make_shared<const ColumnOrder>(buildColumn(table, column, holding));
+            const std::lock_guard<std::mutex> lock(m_lock);
+            const auto found = m_tables.find(table.id());
+            if (!stale->load() && found != m_tables.end() && found->content == content)
+                found->columns.insert(column, std::move(order));
+        });
+    }
+}
+
+SheetSortIndexes::ColumnOrder SheetSortIndexes::buildColumn(
+    const SpreadsheetSheet& table, qint64 column, const QList<bool>& holding)
+{
+    const qint64 first = table.firstRecordRow();
+    QList<qint64> withData;
+    withData.reserve(holding.size());
+    for (qsizetype record = 0; record < holding.size(); ++record) {
+        if (holding[record])
+            withData.append(first + record);
+    }
+    // The one sort every view road sorts by, so the order is the same by construction.
+    const ViewSortRule rule { QUuid(), column, ViewSortDirection::ascending };
+    const QList<qint64> sorted = ViewRowRules::sortedRowsHoldingData(withData, table, { rule });
+    const SheetColumnType type = ViewRowRules::viewColumnType(column, table);
+
+    ColumnOrder order;
+    order.ascending.reserve(size_t(sorted.size()));
+    order.textStart = order.emptyStart = sorted.size();
+    QByteArray previous;
+    for (qsizetype position = 0; position < sorted.size(); ++position) {
+        const qint64 row = sorted.at(position);
+        order.ascending.push_back(qint32(row - first));
+        QByteArray key = ViewRowRules::sortKey(
+            type, ViewSortDirection::ascending, ViewRowRules::viewComparisonText(table, row, column));
+        if (position == 0 || key != previous)
+            order.runStarts.push_back(qint32(position));
+        const char kind = key.isEmpty() ? emptyKeyClass : key.front();
+        if (kind == textKeyClass && order.textStart == sorted.size())
+            order.textStart = position;
+        if (kind == emptyKeyClass && order.emptyStart == sorted.size()) {
+            order.emptyStart = position;
+            order.textStart = std::min(order.textStart, position);
+        }
+        previous = std::move(key);
+    }
+    return order;
+}
+
+std::optional<QList<qint64>> SheetSortIndexes::sortedRows(const SpreadsheetSheet& table, const ViewSortRule& rule)
+{
+    const qint64 column = std::max<qint64>(rule.column, 1);
+    std::shared_ptr<const ColumnOrder> order;
+    std::optional<QList<bool>> holding;
+    {
+        const Content content = Content::of(table);
+        const std::lock_guard<std::mutex> lock(m_lock);
+        const auto found = m_tables.constFind(table.id());
+        if (found == m_tables.cend() || found->content != content || !found->holding)
+            return std::nullopt;
+        order = found->columns.value(column);
+        holding = found->holding;
+    }
+    if (!order || rule.column != column)
+        return std::nullopt;
+
+    const qint64 first = table.firstRecordRow();
+    QList<qint64> rows;
+    rows.reserve(holding->size());
+    if (rule.direction == ViewSortDirection::ascending) {
+        for (const qint32 record : order->ascending)
+            rows.append(first + record);
+    } else {
+        // A descending key is the ascending one with every byte after its kind turned over:
+        // within each kind the runs of equal keys come in reverse, each run still by row, and
+        // empty keys stay last.
+        const std::vector<qint32>& starts = order->runStarts;
+        const auto reversedRuns = [&](qsizetype from, qsizetype to) {
+            auto run = std::lower_bound(starts.cbegin(), starts.cend(), qint32(to));
+            while (run != starts.cbegin()) {
+                --run;
+                if (*run < from)
+                    break;
+                const qsizetype end = run + 1 != starts.cend() ? std::min<qsizetype>(*(run + 1), to) : to;
+                for (qsizetype position = *run; position < end; ++position)
+                    rows.append(first + order->ascending[size_t(position)]);
+            }
+        };
+        reversedRuns(0, order->textStart);
+        reversedRuns(order->textStart, order->emptyStart);
+        for (qsizetype position = order->emptyStart; position < qsizetype(order->ascending.size()); ++position)
+            rows.append(first + order->ascending[size_t(position)]);
+    }
+    for (qsizetype record = 0; record < holding->size(); ++record) {
+        if (!holding->at(record))
+            rows.append(first + record);
+    }
+    return rows;
+}
+
+std::optional<QList<bool>> SheetSortIndexes::recordsHoldingData(const SpreadsheetSheet& table)
+{
+    const Content content = Content::of(table);
+    const std::lock_guard<std::mutex> lock(m_lock);
+    const auto found = m_tables.constFind(table.id());
+    if (found == m_tables.cend() || found->content != content)
+        return std::nullopt;
+    return found->holding;
+}
+
+void SheetSortIndexes::remove(const QList<QUuid>& tableIDs)
+{
+    QList<Indexes> leaving;
+    {
+        const std::lock_guard<std::mutex> lock(m_lock);
+        for (const QUuid& id : tableIDs) {
+            const auto found = m_tables.find(id);
+            if (found == m_tables.end())
+                continue;
+            found->stale->store(true);
+            leaving.append(std::move(*found));
+            m_tables.erase(found);
+        }
+    }
+    // A million records' indexes take a moment to free; not under the lock.
+    leaving.clear();
+}
+
+void SheetSortIndexes::waitForBuilds() { m_pool.waitForDone(); }
+
+} // namespace zavovoz

@@ -1,0 +1,82 @@
+#pragma once
+// For a large table in memory, worked out off the main thread ahead of the views that read
+// them, for one content of its cells: which records hold data and, per column, the records
+// holding data in the ascending order of the column's sort key (ViewRowRules), with where each
+// run of equal keys starts. A view sorted by one column is then a walk of it in either
+// direction, instead of a sort of every record; a content it was not built for finds nothing.
+// Indexes are built one column at a time and each is found as soon as it is in.
+// Process-wide; any thread.
+
+#include "Model/SpreadsheetSheet.h"
+#include "Model/ViewSortRule.h"
+
+#include <QHash>
+#include <QList>
+#include <QThreadPool>
+#include <QUuid>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+namespace zavovoz {
+
+class SheetSortIndexes {
+public:
+    static SheetSortIndexes& shared();
+    ~SheetSortIndexes();
+    SheetSortIndexes(const SheetSortIndexes&) = delete;
+    SheetSortIndexes& operator=(const SheetSortIndexes&) = delete;
+
+    // Starts building the indexes of the table's content on threads of their own, unless they
+    // are built or being built already; the indexes of another content of the table are let go.
+    void prepare(const SpreadsheetSheet& table);
+    // The table's record rows in the order of the one rule: the rows holding data sorted as
+    // ViewRowRules::sortedRowsHoldingData sorts them, then the other rows in row order. None
+    // while the column's index for this content is not in.
+    std::optional<QList<qint64>> sortedRows(const SpreadsheetSheet& table, const ViewSortRule& rule);
+    // ViewRowRules::rowsHoldData of every record row in order; none while not in.
+    std::optional<QList<bool>> recordsHoldingData(const SpreadsheetSheet& table);
+    // The indexes of tables that left their document go; builds of them stop.
+    void remove(const QList<QUuid>& tableIDs);
+    // Until every build started so far has ended (for tests and benchmarks).
+    void waitForBuilds();
+
+private:
+    SheetSortIndexes();
+
+    // What the indexes depend on besides the column: the cells and what reads them.
+    struct Content {
+        quint64 cellsRevision = 0;
+        qsizetype recordCount = 0;
+        qint64 firstRecordRow = 0;
+        qint64 columnCount = 0;
+        QMap<qint64, SheetColumnType> columnTypes;
+        QMap<qint64, FieldOptions> fieldOptions;
+
+        static Content of(const SpreadsheetSheet& table);
+        friend bool operator==(const Content&, const Content&) = default;
+    };
+    struct ColumnOrder {
+        std::vector<qint32> ascending; // record indexes (row - first record row)
+        std::vector<qint32> runStarts; // ascending positions where a run of equal keys starts
+        qsizetype textStart = 0; // first position of a text key, then of an empty key
+        qsizetype emptyStart = 0;
+    };
+    struct Indexes {
+        Content content;
+        std::shared_ptr<std::atomic<bool>> stale;
+        std::optional<QList<bool>> holding;
+        QHash<qint64, std::shared_ptr<const ColumnOrder>> columns;
+    };
+
+    static ColumnOrder buildColumn(const SpreadsheetSheet& table, qint64 column, const QList<bool>& holding);
+    void build(const SpreadsheetSheet& table, const Content& content, std::shared_ptr<std::atomic<bool>> stale);
+
+    std::mutex m_lock;
+    QHash<QUuid, Indexes> m_tables;
+    QThreadPool m_pool;
+};
+
+} // namespace zavovoz

@@ -1,0 +1,32 @@
+#include "Store/Cloud/CloudDiskQueue.h"
+
+#include "Support/PoolTask.h"
+
+namespace zavovoz {
+
+CloudDiskQueue::CloudDiskQueue()
+{
+    // One thread keeps the order: the pool starts its tasks first in, first out.
+    m_pool.setMaxThreadCount(1);
+    m_pool.setExpiryTimeout(-1);
+}
+
+CloudDiskQueue& CloudDiskQueue::shared()
+{
+    static CloudDiskQueue queue;
+    return queue;
+}
+
+QFuture<void> CloudDiskQueue::enqueue(std::function<void()> work)
+{
+    return PoolTask::run(m_pool, [work = std::move(work)] {
+        try {
+            work();
+        } catch (...) {
+        }
+    });
+}
+
+void CloudDiskQueue::waitForIdle() { m_pool.waitForDone(); }
+
+} // namespace zavovoz

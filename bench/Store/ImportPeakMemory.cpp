@@ -1,0 +1,98 @@
+// The peak memory of making a project from a CSV file, beside the office suite's conversion of
+// the same file: writes the generated 10-field table (100,000 records, or the count given) as
+// a CSV file, then imports it through a store in a fresh child process of this program, as the
+// start screen does, until the project is the window's open document with its first rows, and
+// converts it with the office suite (soffice --convert-to xlsx). Prints each one's time and
+// peak resident set (of the process and what it started), the ratio of the peaks, and the
+// peak per cell of the file.
+//   ImportPeakMemory [RECORDS]
+//   ImportPeakMemory --import CSV     (the child: one import, then exit)
+
+#include "BenchSupport/BenchTable.h"
+#include "BenchSupport/ExternalConverters.h"
+#include "Persistence/Repository/ProjectRepository.h"
+#include "Store/Core/DocumentCreation.h"
+#include "Store/Core/SpreadsheetStore.h"
+#include "Store/Models/CloudIdentityModel.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
+#include <cstdio>
+#include <functional>
+
+using namespace zavovoz;
+
+namespace {
+
+// Asleep until an event comes, as the application's loop waits.
+bool runUntil(const std::function<bool()>& condition)
+{
+    QDeadlineTimer deadline(1800000);
+    QTimer wake;
+    wake.start(5);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
+int importOnce(const QString& csvPath)
+{
+    ProjectRepository repository(ProjectRepository::Location::temporaryFolder);
+    CloudIdentityModel identity;
+    identity.setHasLoadedInitialCloudData(true);
+    SpreadsheetStore store(repository, false, identity);
+    const QString opened = QStringLiteral("Imported ") + QFileInfo(csvPath).fileName();
+    store.creation().importFileAsNewProject(QUrl::fromLocalFile(csvPath));
+    const bool done = runUntil([&] {
+        return store.statusText() == opened && store.hasActiveDocument() && store.activeTableDataWindow()
+            && !store.activeTableDataWindow()->rows.isEmpty();
+    });
+    return done ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList arguments = app.arguments();
+    if (arguments.size() == 3 && arguments.at(1) == QStringLiteral("--import"))
+        return importOnce(arguments.at(2));
+    const qint64 records = arguments.size() > 1 ? arguments.at(1).toLongLong() : 100000;
+    QTemporaryDir folder;
+    const QString csvPath = folder.filePath(QStringLiteral("Records.csv"));
+    {
+        QFile file(csvPath);
+        if (!file.open(QIODevice::WriteOnly) || file.write(BenchTable::csv(records)) < 0)
+            return 1;
+    }
+    const auto ours
+        = ExternalConverters::measuredRun(app.applicationFilePath(), { QStringLiteral("--import"), csvPath });
+    const auto office = ExternalConverters::officeConversion(
+        csvPath, QStringLiteral("xlsx"), folder.filePath(QStringLiteral("office")));
+    const double cells = double(records) * BenchTable::fieldCount;
+    std::printf("records %lld\ncsv_mb %.1f\n", qlonglong(records), double(QFile(csvPath).size()) / 1e6);
+    if (ours)
+        std::printf("import_s %.2f\nimport_peak_mib %.1f\nimport_peak_bytes_per_cell %.1f\n", ours->seconds,
+            double(ours->peakKibibytes) / 1024, double(ours->peakKibibytes) * 1024 / cells);
+    else
+        std::printf("import failed\n");
+    if (office)
+        std::printf("office_s %.2f\noffice_peak_mib %.1f\n", office->seconds, double(office->peakKibibytes) / 1024);
+    else
+        std::printf("office missing or failed\n");
+    if (ours && office)
+        std::printf("peak_vs_office %.2f\ntime_vs_office %.2f\n",
+            double(ours->peakKibibytes) / double(office->peakKibibytes), ours->seconds / office->seconds);
+    return ours ? 0 : 1;
+}

@@ -1,0 +1,217 @@
+// Opening a stored project of the generated 10-field table through a window's store, as the
+// start screen opens it, at 10,000, 100,000 and (with ZAVOVOZ_BENCH_MILLION=1) 1,000,000
+// records (ZAVOVOZ_BENCH_PROJECT_CACHE names a folder that keeps the files between runs):
+//  - first_rows_ms: until the grid's first rows are in (read from the file while it opens);
+//  - whole_ms: until the whole workbook is installed (edits no longer wait), beside the raw
+//    SELECT of the same record and cell rows stepped in the same iteration as the baseline
+//    (ratio = whole / baseline);
+//  - longest_block_ms: the longest the main thread was held meanwhile, by the open call, by
+//    one event or by the grid's picture of its rows, which a repaint would ask for at every
+//    change: what the window would have frozen for; close_longest_block_ms the same for
+//    closing it again.
+// Then, on the opened project, the view sorted by a number and by a text as the view bar sorts
+// it: the time until the sorted first rows are shown and the longest main-thread block until
+// then. Pick cases with --benchmark_filter.
+
+#include "BenchSupport/BenchMeasures.h"
+#include "BenchSupport/BenchProjects.h"
+#include "BenchSupport/MainThreadTimingApplication.h"
+#include "Store/Core/DocumentOpening.h"
+#include "Store/Core/SpreadsheetStore.h"
+#include "Store/Models/CloudIdentityModel.h"
+#include "Store/Saving/AutosaveScheduler.h"
+#include "Store/Views/StoreViews.h"
+#include "Store/Views/StoreVisibleGrid.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+using namespace zavovoz;
+
+namespace {
+
+struct OpenWindow {
+    CloudIdentityModel identity;
+    std::unique_ptr<SpreadsheetStore> store;
+
+    OpenWindow()
+    {
+        identity.setHasLoadedInitialCloudData(true);
+        store = std::make_unique<SpreadsheetStore>(BenchProjects::repository(), false, identity);
+        store->autosaveScheduler().setDelays(std::chrono::hours(1), std::chrono::hours(1), std::chrono::hours(1));
+    }
+};
+
+MainThreadTimingApplication& heartbeat() { return *MainThreadTimingApplication::instance(); }
+
+// What a repaint of the grid reads of the store: its picture of the rows, rebuilt when stale.
+void paint(SpreadsheetStore& store)
+{
+    if (store.hasActiveDocument() && !store.workbook().sheets().isEmpty())
+        heartbeat().timeCall([&] { store.visibleGrid().visibleGridCache(); });
+}
+
+// Runs the event loop as the application does, the grid repainting after each turn, until
+// the condition holds; false after ten minutes.
+bool runPainting(SpreadsheetStore& store, const std::function<bool()>& condition)
+{
+    QDeadlineTimer deadline(600000);
+    QTimer wake;
+    wake.start(5);
+    paint(store);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        paint(store);
+    }
+    return true;
+}
+
+bool hasRows(const SpreadsheetStore& store)
+{
+    const std::optional<TableDataWindow> window = store.activeTableDataWindow();
+    return window && !window->rows.isEmpty();
+}
+
+// Closes the open project until the window holds the empty workbook again; the longest
+// main-thread block on the way.
+qint64 closeDocument(SpreadsheetStore& store, qint64 records)
+{
+    heartbeat().reset();
+    bool closed = false;
+    heartbeat().timeCall([&] { store.closeActiveDocument([&](bool) { closed = true; }); });
+    runPainting(store, [&] { return closed && store.workbook().activeSheet().recordIDs().size() < records; });
+    return heartbeat().longestNanoseconds;
+}
+
+// Opens the project, timed; false when it did not open.
+bool openProject(benchmark::State& state, SpreadsheetStore& store, const StoredBenchProject& stored, double& firstRows,
+    double& whole)
+{
+    heartbeat().reset();
+    QElapsedTimer timer;
+    timer.start();
+    bool opened = false;
+    heartbeat().timeCall([&] {
+        store.opening().openProject(stored.projectID, QStringLiteral("Opened project"), [&](bool ok) { opened = ok; });
+    });
+    std::optional<double> rowsAt;
+    const bool done = runPainting(store, [&] {
+        if (!rowsAt && hasRows(store))
+            rowsAt = double(timer.nsecsElapsed()) / 1e9;
+        return rowsAt && !store.opening().isFullWorkbookLoading();
+    });
+    whole = double(timer.nsecsElapsed()) / 1e9;
+    firstRows = rowsAt.value_or(whole);
+    if (!opened || !done || store.workbook().activeSheet().recordIDs().size() < stored.records) {
+        state.SkipWithError(QStringLiteral("the project did not open whole: %1 %2 %3 %4")
+                                .arg(opened)
+                                .arg(done)
+                                .arg(store.workbook().activeSheet().recordIDs().size())
+                                .arg(store.alertMessage().value_or(QString()))
+                                .toStdString()
+                                .c_str());
+        return false;
+    }
+    return true;
+}
+
+void BM_OpenProject(benchmark::State& state)
+{
+    const StoredBenchProject& stored = BenchProjects::stored(state.range(0));
+    OpenWindow window;
+    SpreadsheetStore& store = *window.store;
+    double firstRows = 0;
+    double whole = 0;
+    double baseline = 0;
+    qint64 longest = 0;
+    qint64 closeLongest = 0;
+    for (auto _ : state) {
+        baseline += BenchMeasures::secondsOf([&] { RawProjectFile::selectAll(stored.path, stored.tableID()); });
+        double rows = 0;
+        double loaded = 0;
+        if (!openProject(state, store, stored, rows, loaded))
+            break;
+        longest = std::max(longest, heartbeat().longestNanoseconds);
+        firstRows += rows;
+        whole += loaded;
+        state.SetIterationTime(loaded);
+        state.PauseTiming();
+        closeLongest = std::max(closeLongest, closeDocument(store, stored.records));
+        state.ResumeTiming();
+    }
+    const double iterations = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    BenchMeasures::reportRatio(state, whole, baseline);
+    state.counters["close_longest_block_ms"] = double(closeLongest) / 1e6;
+    state.counters["first_rows_ms"] = firstRows * 1e3 / iterations;
+    state.counters["whole_ms"] = whole * 1e3 / iterations;
+    state.counters["longest_block_ms"] = double(longest) / 1e6;
+}
+
+enum class SortedBy { number = 6, text = 2 };
+
+// The opened project's view sorted by a column, and back to no sorts, each until its first
+// rows are shown.
+void BM_SortOpenedProject(benchmark::State& state, SortedBy column)
+{
+    const StoredBenchProject& stored = BenchProjects::stored(state.range(0));
+    OpenWindow window;
+    SpreadsheetStore& store = *window.store;
+    double firstRows = 0;
+    double whole = 0;
+    if (!openProject(state, store, stored, firstRows, whole))
+        return;
+    double sorted = 0;
+    qint64 longest = 0;
+    for (auto _ : state) {
+        heartbeat().reset();
+        QElapsedTimer timer;
+        timer.start();
+        heartbeat().timeCall([&] { store.views().sortByColumn(qint64(column), ViewSortDirection::descending); });
+        const bool shown = runPainting(store, [&] { return hasRows(store); });
+        const double seconds = double(timer.nsecsElapsed()) / 1e9;
+        longest = std::max(longest, heartbeat().longestNanoseconds);
+        if (!shown || store.workbook().activeSheet().activeView().sorts.isEmpty()) {
+            state.SkipWithError("the sorted rows did not come");
+            break;
+        }
+        sorted += seconds;
+        state.SetIterationTime(seconds);
+        state.PauseTiming();
+        store.views().clearSorts();
+        runPainting(store, [&] { return hasRows(store); });
+        state.ResumeTiming();
+    }
+    const double iterations = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["sorted_first_rows_ms"] = sorted * 1e3 / iterations;
+    state.counters["longest_block_ms"] = double(longest) / 1e6;
+    closeDocument(store, stored.records);
+}
+
+} // namespace
+
+BENCHMARK(BM_OpenProject)
+    ->Apply(BenchMeasures::flatSizes)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SortOpenedProject, by_number, SortedBy::number)
+    ->Apply(BenchMeasures::flatSizes)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SortOpenedProject, by_text, SortedBy::text)
+    ->Apply(BenchMeasures::flatSizes)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);

@@ -1,0 +1,112 @@
+// A local project's table large enough to be ordered and counted off the main thread: what the
+// grid shows and what an edit acts on while the order is still being worked out, and the count
+// of its records with data once it is in. The project lives in a real library file.
+
+#include "EventLoopWait.h"
+#include "StoreFixture.h"
+
+#include "Persistence/Connections/ProjectWriteGateRegistry.h"
+#include "Store/Editing/CellEditing.h"
+#include "Store/Views/StoreViews.h"
+#include "Store/Views/StoreVisibleGrid.h"
+
+namespace zavovoz::testing {
+namespace {
+
+constexpr qint64 recordsWithData = StoreVisibleGrid::backgroundOrderRecords + 4;
+constexpr qint64 emptyRecords = 40;
+
+class LargeTableOrderingTest : public StoreFixture {
+protected:
+    void SetUp() override
+    {
+        StoreFixture::SetUp();
+        // Name "Item i" and Amount i for each record with data, then records without cells.
+        SpreadsheetSheet::CellMap cells;
+        cells.insert(CellAddress(1, 1), Cell::fromRawValue(QStringLiteral("Name")));
+        cells.insert(CellAddress(1, 2), Cell::fromRawValue(QStringLiteral("Amount")));
+        for (qint64 record = 1; record <= recordsWithData; ++record) {
+            cells.insert(CellAddress(record + 1, 1), Cell::fromRawValue(QStringLiteral("Item %1").arg(record)));
+            cells.insert(CellAddress(record + 1, 2), Cell::fromRawValue(QString::number(record)));
+        }
+        SpreadsheetSheet table(QUuid::createUuid(), QStringLiteral("Items"), cells, recordsWithData + emptyRecords + 1,
+            2, {}, { { 2, SheetColumnType::number } }, {}, {}, {}, true, {}, std::nullopt);
+        projectID = repository->createProject(Workbook(1, QStringLiteral("Large"), { table }, 0, {}, {}));
+        openLoaded(projectID);
+        ASSERT_TRUE(waitUntil([&] { return shownRows() > 0; }, 30000));
+    }
+
+    qsizetype shownRows() const
+    {
+        const std::optional<TableDataWindow> window = store->activeTableDataWindow();
+        return window ? window->rows.size() : 0;
+    }
+
+    QUuid fieldID(qint64 column) const { return store->workbook().activeSheet().fieldIDs().at(column - 1); }
+
+    QUuid projectID;
+};
+
+TEST_F(LargeTableOrderingTest, ASortShowsNoRecordUntilItsOrderIsInAndAnEditMeanwhileLandsOnANewRecord)
+{
+    const SpreadsheetSheet before = store->workbook().activeSheet();
+    const qint64 lastRecordRow = before.firstRecordRow() + before.recordIDs().size() - 1;
+    // The sorted window waits for the file while the order is worked out.
+    ProjectWriteGate& gate = ProjectWriteGateRegistry::gate(repository->projectLocation(projectID).dbPath);
+    gate.lock();
+    store->views().sortByColumn(2, ViewSortDirection::descending);
+    const VisibleGridCache waiting = store->visibleGrid().visibleGridCache();
+    ASSERT_EQ(waiting.grid.rows.size(), 1);
+    EXPECT_GT(waiting.grid.rows.first(), lastRecordRow);
+    EXPECT_TRUE(waiting.rowsWithData.isEmpty());
+
+    // Typed into the one row shown: a row past every record, never a record out of sight.
+    const CellAddress typedAt = store->visibleGrid().actualPosition(1, 1);
+    store->editing().setCellValue(QStringLiteral("Typed"), ViewCell(typedAt));
+    gate.unlock();
+
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const std::optional<TableDataWindow> window = store->activeTableDataWindow();
+            return window && !window->rows.isEmpty() && window->rows.first().displayIndex == 0;
+        },
+        30000));
+    const TableDataRow top = store->activeTableDataWindow()->rows.first();
+    EXPECT_EQ(top.cellsByFieldID.value(fieldID(1)).rawValue, QStringLiteral("Item %1").arg(recordsWithData));
+    EXPECT_EQ(top.cellsByFieldID.value(fieldID(2)).rawValue, QString::number(recordsWithData));
+
+    const SpreadsheetSheet after = store->workbook().activeSheet();
+    qsizetype typed = 0;
+    for (auto cell = after.cells().cbegin(); cell != after.cells().cend(); ++cell) {
+        if (cell->rawValue == QStringLiteral("Typed")) {
+            ++typed;
+            EXPECT_GT(cell.key().row, lastRecordRow);
+        }
+    }
+    EXPECT_EQ(typed, 1);
+    for (qint64 record = 1; record <= recordsWithData; ++record)
+        ASSERT_EQ(after.rawValue(record + 1, 1), QStringLiteral("Item %1").arg(record));
+}
+
+TEST_F(LargeTableOrderingTest, TheGridCountsOnlyTheRecordsThatHoldData)
+{
+    EXPECT_EQ(store->activeTableDataWindow()->totalRowCount, recordsWithData + emptyRecords);
+    EXPECT_TRUE(waitUntil(
+        [&] { return store->visibleGrid().visibleGridCache().visibleDataRowCount == recordsWithData; }, 30000));
+    // A filter that passes a tenth of them is counted the same way.
+    store->views().addFilter(2);
+    ViewFilterRule rule = store->workbook().activeSheet().activeView().filters.first();
+    rule.operation = ViewFilterOperation::lessThanOrEqual;
+    rule.value = QString::number(recordsWithData / 10);
+    store->views().updateFilter(rule);
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return shownRows() > 0
+                && store->visibleGrid().visibleGridCache().visibleDataRowCount == recordsWithData / 10;
+        },
+        30000));
+    EXPECT_EQ(store->activeTableDataWindow()->totalRowCount, recordsWithData / 10);
+}
+
+} // namespace
+} // namespace zavovoz::testing
