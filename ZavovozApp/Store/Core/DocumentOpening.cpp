@@ -421,6 +421,8 @@ void DocumentOpening::installFullWorkbook(qint64 generation, const QUuid& projec
     prepareSortIndexes();
 
     runWaitingOperations(generation, projectID);
+    // A schedule missed while the project was closed runs now, not a tick interval later.
+    m_store.automationServices().workbookLoaded();
 }
 
 void DocumentOpening::prepareSortIndexes()
