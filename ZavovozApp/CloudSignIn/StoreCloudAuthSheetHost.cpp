@@ -63,7 +63,7 @@ ZavovozCloudAccessPolicy StoreCloudAuthSheetHost::cloudAccessPolicy() const
 
 void StoreCloudAuthSheetHost::refreshCloudAccount() { m_store.cloudBridge().refreshCloudAccount(); }
 
-void StoreCloudAuthSheetHost::signOutOfCloud() { StoreCloudAccount(m_store).signOutOfCloud(); }
+void StoreCloudAuthSheetHost::signOutOfCloud() { m_store.cloudAccount().signOutOfCloud(); }
 
 void StoreCloudAuthSheetHost::continueAfterCloudAuth(const std::optional<QString>& nextIntent)
 {

@@ -236,8 +236,8 @@ void SpreadsheetGridView::pressCell(Qt::KeyboardModifiers modifiers, Clicks clic
 
 void SpreadsheetGridView::selectAndShow(const CellAddress& cell, const CellAddress& from, const CellAddress& to)
 {
-    m_store.setSelectedCell(cell);
-    m_store.setSelectedRange(CellRange::asWritten(from, to));
+    m_store.selection().setSelectedCell(cell);
+    m_store.selection().setSelectedRange(CellRange::asWritten(from, to));
     // The raw text of the record the row shows.
     m_store.gridSession().setFormulaText(m_store.selection().selectedRawText());
 }

@@ -110,8 +110,7 @@ AutomationAISmokeCheck::CheckStore AutomationAISmokeCheck::prepareCheckStore(
 {
     CheckStore check = makeCheckStore(repository, true);
     SpreadsheetStore& store = *check.store;
-    store.opening().activateDocument(repository.openProject(projectID), std::nullopt, false);
-    store.setActiveProjectID(projectID);
+    store.opening().activateLibraryProject(projectID, repository.openProject(projectID));
     // A new store reads which app connections hold a credential in the background; a press
     // before that answer would find none.
     const qint64 deadline = deadlineAfter(waitTimeoutSeconds);

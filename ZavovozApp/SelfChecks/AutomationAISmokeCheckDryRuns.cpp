@@ -10,6 +10,9 @@
 #include "Store/AutomationManagement/StoreAutomationEditing.h"
 #include "Store/AutomationManagement/StoreAutomationOptions.h"
 #include "Store/Core/SpreadsheetStore.h"
+#include "Store/Saving/AutosaveScheduler.h"
+#include "Store/Saving/LocalSaveQueue.h"
+#include "Store/Selection/StoreSelection.h"
 
 #include <algorithm>
 
@@ -121,7 +124,7 @@ void AutomationAISmokeCheck::checkActionDryRuns(ProjectRepository& repository)
     {
         const CheckStore check = prepareCheckStore(repository, project.projectID);
         SpreadsheetStore& store = *check.store;
-        store.setSelectedCell(CellAddress(2, 1));
+        store.selection().setSelectedCell(CellAddress(2, 1));
         const QList<AutomationRunLogItem> history = repository.automationRuns().automationRunLog(project.projectID, 10);
         const QString sample = QStringLiteral("Dry Alpha website");
 
@@ -185,8 +188,8 @@ void AutomationAISmokeCheck::checkActionDryRuns(ProjectRepository& repository)
             tested.action = tested.actions.constFirst();
         store.automationEditing().updateAutomation(project.aiAutomation.id, StoreAutomationEditing::updatedStatus(),
             [&](Automation& stored) { StoreAutomationEditing::applyAutomationDraft(stored, tested); });
-        store.cancelAutosave();
-        store.saveProjectNow(SaveCompletion::awaited);
+        store.autosaveScheduler().cancelAutosave();
+        store.localSaveQueue().saveProjectNow(SaveCompletion::awaited);
         const Workbook reopened = repository.openProject(project.projectID);
         const Automation* persisted = automationWithID(reopened, project.aiAutomation.id);
         const QList<AutomationAction> steps = persisted ? persisted->resolvedActions() : QList<AutomationAction>();

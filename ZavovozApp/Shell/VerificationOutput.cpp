@@ -75,12 +75,7 @@ QJsonObject VerificationOutput::report(SpreadsheetStore& store, const QWidget* k
 
 void VerificationOutput::writeVerificationReport(const QUrl& reportURL, SpreadsheetStore& store)
 {
-    try {
-        store.projectLibrary().setLibraryProjects(store.projectRepository().listProjects());
-    } catch (const std::exception&) {
-        store.projectLibrary().setLibraryProjects({});
-        store.setAlertMessage(QStringLiteral("The project library could not be loaded."));
-    }
+    store.loadLibraryList();
     // Both only start work; the report takes the lists as they are now.
     store.cloudBridge().refreshCloudProjects(false);
     store.entryOperations().refreshRecentFiles();

@@ -149,7 +149,7 @@ void CloudProjectShareView::invite()
     m_successMessage.reset();
     refresh();
     QPointer<CloudProjectShareView> view(this);
-    StoreCloudAccount(m_store).inviteCloudCollaborator(address, role(), [view](bool sent) {
+    m_store.cloudAccount().inviteCloudCollaborator(address, role(), [view](bool sent) {
         if (!view || !sent)
             return;
         view->m_emailField->clear();

@@ -148,7 +148,7 @@ void SettingsAccountSection::refresh()
     auto signOut = [this] {
         return makeButton(QStringLiteral("settings-sign-out-button"), SheetButtonVariant::outline,
             SheetButtonRole::destructive, QStringLiteral("Sign Out"), signOutSymbol,
-            [this] { StoreCloudAccount(m_store).signOutOfCloud(); });
+            [this] { m_store.cloudAccount().signOutOfCloud(); });
     };
 
     switch (m_state) {
@@ -172,7 +172,7 @@ void SettingsAccountSection::refresh()
             QStringLiteral("Zavovoz Cloud is unreachable"), policy.accountLoadErrorMessage.value_or(QString()), this));
         addButtonRow({ makeButton(QStringLiteral("settings-retry-account-button"), SheetButtonVariant::outline,
                          SheetButtonRole::none, QStringLiteral("Retry"), QStringLiteral("arrow.clockwise"),
-                         [this] { StoreCloudAccount(m_store).refreshCloudAccount(); }) },
+                         [this] { m_store.cloudAccount().refreshCloudAccount(); }) },
             signOut(), 8);
         break;
     case State::unavailable:
@@ -188,7 +188,7 @@ void SettingsAccountSection::refresh()
         addButtonRow({ makeButton(QStringLiteral("settings-sign-in-button"), SheetButtonVariant::primary,
                          SheetButtonRole::none, QStringLiteral("Sign In"), QStringLiteral("person.crop.circle"),
                          [this] {
-                             StoreCloudAccount(m_store).presentCloudAuth(
+                             m_store.cloudAccount().presentCloudAuth(
                                  ZavovozCloudAuthPresentationMode::signIn, std::nullopt);
                          }) },
             nullptr, 8);
@@ -201,7 +201,7 @@ void SettingsAccountSection::refresh()
         addButtonRow({ makeButton(QStringLiteral("settings-finish-setup-button"), SheetButtonVariant::primary,
                          SheetButtonRole::none, QStringLiteral("Finish Setup"), QStringLiteral("checkmark.circle"),
                          [this] {
-                             StoreCloudAccount(m_store).presentCloudAuth(
+                             m_store.cloudAccount().presentCloudAuth(
                                  ZavovozCloudAuthPresentationMode::setup, std::nullopt);
                          }) },
             signOut(), 8);
@@ -223,13 +223,13 @@ void SettingsAccountSection::refresh()
             { makeButton(QStringLiteral("settings-manage-profile-button"), SheetButtonVariant::outline,
                   SheetButtonRole::none, QStringLiteral("Manage Profile"), QStringLiteral("person.crop.circle"),
                   [this] {
-                      StoreCloudAccount(m_store).openCloudWebPage(
+                      m_store.cloudAccount().openCloudWebPage(
                           QStringLiteral("/dashboard/profile"), {}, QStringLiteral("Opened Zavovoz Cloud profile"));
                   }),
                 makeButton(QStringLiteral("settings-manage-team-button"), SheetButtonVariant::outline,
                     SheetButtonRole::none, QStringLiteral("Manage Team"), QStringLiteral("person.2"),
                     [this] {
-                        StoreCloudAccount(m_store).openCloudWebPage(QStringLiteral("/dashboard/organization"), {},
+                        m_store.cloudAccount().openCloudWebPage(QStringLiteral("/dashboard/organization"), {},
                             QStringLiteral("Opened Zavovoz Cloud organization"));
                     }) },
             signOut(), 8);

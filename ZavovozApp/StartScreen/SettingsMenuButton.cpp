@@ -72,9 +72,8 @@ QMenu* SettingsMenuButton::makeMenu(QWidget* parent) const
     const auto account = m_store.editGate().cloudAccessPolicy().account;
     if (account && !account->hasFinishedCloudSetup()) {
         menu->addSeparator();
-        addEntry(menu, parent, QStringLiteral("Finish Cloud Setup"), QStringLiteral("checkmark.circle"), [store] {
-            StoreCloudAccount(*store).presentCloudAuth(ZavovozCloudAuthPresentationMode::setup, std::nullopt);
-        });
+        addEntry(menu, parent, QStringLiteral("Finish Cloud Setup"), QStringLiteral("checkmark.circle"),
+            [store] { store->cloudAccount().presentCloudAuth(ZavovozCloudAuthPresentationMode::setup, std::nullopt); });
     }
     return menu;
 }

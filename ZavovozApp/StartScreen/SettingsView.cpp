@@ -147,9 +147,8 @@ QWidget* SettingsView::makePublicAPISection()
     auto* manage = cardButton(QStringLiteral("settings-manage-api-keys-button"), QStringLiteral("Manage API Keys"),
         QStringLiteral("key"), this);
     connect(manage, &SheetButton::clicked, this, [this] {
-        StoreCloudAccount(*m_inputs.store)
-            .openCloudWebPage(
-                QStringLiteral("/dashboard/api-keys"), {}, QStringLiteral("Opened Zavovoz Cloud API keys"));
+        m_inputs.store->cloudAccount().openCloudWebPage(
+            QStringLiteral("/dashboard/api-keys"), {}, QStringLiteral("Opened Zavovoz Cloud API keys"));
     });
     QWidget* content = cardContent({ SettingsBlocks::inlineMessage(QStringLiteral("API keys"),
                                          QStringLiteral("Create API keys for the public API and MCP in the Zavovoz "
@@ -275,14 +274,9 @@ void SettingsView::showEvent(QShowEvent* event)
 void SettingsView::handleAppear()
 {
     SpreadsheetStore& store = *m_inputs.store;
-    try {
-        store.projectLibrary().setLibraryProjects(store.projectRepository().listProjects());
-    } catch (const std::exception&) {
-        store.projectLibrary().setLibraryProjects({});
-        store.setAlertMessage(QStringLiteral("The project library could not be loaded."));
-    }
+    store.loadLibraryList();
     updateLocalBackups();
-    StoreCloudAccount(store).refreshCloudAccount();
+    store.cloudAccount().refreshCloudAccount();
     AnalyticsService::shared().trackScreen(AnalyticsScreen::settings);
 }
 

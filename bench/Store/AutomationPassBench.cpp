@@ -33,6 +33,7 @@
 #include "Store/Saving/AutosaveScheduler.h"
 #include "Store/Saving/LocalSaveQueue.h"
 #include "Store/Services/AutomationRunHistoryWriter.h"
+#include "TestSupport/StoreContextAccess.h"
 
 #include <QEventLoop>
 #include <QTimer>
@@ -176,7 +177,7 @@ QString lastWrittenOf(int iteration) { return QStringLiteral("again ") + pastedR
 
 bool settled(SpreadsheetStore& store)
 {
-    const AutomationRunHistoryWriter* history = store.automationRunHistoryWriter();
+    const AutomationRunHistoryWriter* history = StoreContextAccess::automationRunHistoryWriter(store);
     return !store.gridSession().bulkTableEditState() && !store.bulkEdits().isApplying()
         && store.localSaveQueue().localProjectSaveQueue().isEmpty() && !store.localSaveQueue().isDraining()
         && !(history && history->isWriting());

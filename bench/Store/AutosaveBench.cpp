@@ -13,6 +13,7 @@
 #include "Store/Saving/LocalSaveQueue.h"
 #include "Store/Saving/StoreDirtyMarks.h"
 #include "Support/UuidText.h"
+#include "TestSupport/StoreContextAccess.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -58,9 +59,9 @@ BenchProject& project()
         auto* made = new BenchProject;
         made->id = made->repository.createProject(largeWorkbook());
         made->store = std::make_unique<SpreadsheetStore>(made->repository, false, made->identity);
-        made->store->setWorkbook(made->repository.openProject(made->id));
-        made->store->setActiveProjectID(made->id);
-        made->store->setHasActiveDocument(true);
+        storeContext(*made->store).setWorkbook(made->repository.openProject(made->id));
+        storeContext(*made->store).setActiveProjectID(made->id);
+        storeContext(*made->store).setHasActiveDocument(true);
         return made;
     }();
     return *shared;
@@ -80,16 +81,16 @@ void BM_AutosaveMainThreadBlock(benchmark::State& state)
         const Cell cell = Cell::fromRawValue(QStringLiteral("Edited %1").arg(++edit));
         sheet.mutableCells().insert(CellAddress(50000, 1), cell);
         workbook.setActiveSheet(sheet);
-        store.setWorkbook(workbook);
+        storeContext(store).setWorkbook(workbook);
         store.dirtyMarks().markCellDirty(50000, 1, cell);
-        store.setIsDirty(true);
+        storeContext(store).setIsDirty(true);
         store.autosaveScheduler().cancelAutosave();
 
         QElapsedTimer whole;
         whole.start();
         QElapsedTimer request;
         request.start();
-        store.requestLocalSave({ LocalProjectSaveReason::autosave, false, false });
+        storeContext(store).requestLocalSave({ LocalProjectSaveReason::autosave, false, false });
         const qint64 requestNanoseconds = request.nsecsElapsed();
         application->busyNanoseconds = 0;
         QEventLoop loop;

@@ -13,6 +13,7 @@
 #include "Store/Views/StoreViews.h"
 #include "Store/Views/StoreVisibleGrid.h"
 #include "Support/UuidText.h"
+#include "TestSupport/StoreContextAccess.h"
 
 #include <QDate>
 
@@ -72,7 +73,8 @@ struct BoardStore {
         : repository(ProjectRepository::Location::temporaryFolder)
         , store(repository, false, identity)
     {
-        store.setWorkbook(Workbook(1, QStringLiteral("Bench"), { boardTable(records, type, sorted) }, 0, {}, {}));
+        storeContext(store).setWorkbook(
+            Workbook(1, QStringLiteral("Bench"), { boardTable(records, type, sorted) }, 0, {}, {}));
     }
     ProjectRepository repository;
     CloudIdentityModel identity;
@@ -85,7 +87,7 @@ void BM_KanbanBoard(benchmark::State& state)
     qint64 cards = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        board.store.invalidateVisibleGrid();
+        storeContext(board.store).invalidateVisibleGrid();
         state.ResumeTiming();
         const KanbanBoard& built = board.store.kanban().kanbanBoard();
         cards = 0;
@@ -102,7 +104,7 @@ void BM_CalendarMonth(benchmark::State& state)
     qint64 events = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        calendar.store.invalidateVisibleGrid();
+        storeContext(calendar.store).invalidateVisibleGrid();
         state.ResumeTiming();
         const CalendarViewState& built = calendar.store.calendar().calendarViewState();
         const QMap<QDate, QList<CalendarEvent>> month = built.eventsByDay(QDate(2025, 6, 1), QDate(2025, 6, 30));
@@ -119,7 +121,7 @@ void BM_VisibleRows(benchmark::State& state)
     BoardStore board(state.range(0), SheetViewType::kanban, state.range(1) != 0);
     for (auto _ : state) {
         state.PauseTiming();
-        board.store.invalidateVisibleGrid();
+        storeContext(board.store).invalidateVisibleGrid();
         state.ResumeTiming();
         benchmark::DoNotOptimize(board.store.visibleGrid().visibleRowsWithData());
     }

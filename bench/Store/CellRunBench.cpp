@@ -10,6 +10,7 @@
 #include "Store/Models/CloudIdentityModel.h"
 #include "Store/Saving/AutosaveScheduler.h"
 #include "Support/UuidText.h"
+#include "TestSupport/StoreContextAccess.h"
 
 #include <QElapsedTimer>
 #include <QTcpServer>
@@ -97,9 +98,9 @@ bool measure(const Workbook& workbook, const StoreCellRuns::Overrides& overrides
     SpreadsheetStore store(repository, false, identity, services);
     store.autosaveScheduler().setDelays(
         std::chrono::seconds(600), std::chrono::seconds(600), std::chrono::seconds(600));
-    store.setWorkbook(repository.loadWorkbook(projectID));
-    store.setActiveProjectID(projectID);
-    store.setHasActiveDocument(true);
+    storeContext(store).setWorkbook(repository.loadWorkbook(projectID));
+    storeContext(store).setActiveProjectID(projectID);
+    storeContext(store).setHasActiveDocument(true);
     application->reset();
     QElapsedTimer wall;
     wall.start();

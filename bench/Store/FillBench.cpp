@@ -11,6 +11,7 @@
 #include "Store/Saving/AutosaveScheduler.h"
 #include "Store/Saving/LocalSaveQueue.h"
 #include "Support/UuidText.h"
+#include "TestSupport/StoreContextAccess.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -60,9 +61,9 @@ void BM_FillTenThousandRows(benchmark::State& state)
     SpreadsheetStore store(repository, false, identity);
     store.autosaveScheduler().setDelays(
         std::chrono::seconds(600), std::chrono::seconds(600), std::chrono::seconds(600));
-    store.setWorkbook(repository.loadWorkbook(projectID));
-    store.setActiveProjectID(projectID);
-    store.setHasActiveDocument(true);
+    storeContext(store).setWorkbook(repository.loadWorkbook(projectID));
+    storeContext(store).setActiveProjectID(projectID);
+    storeContext(store).setHasActiveDocument(true);
 
     double callSeconds = 0;
     double busySeconds = 0;

@@ -18,6 +18,7 @@
 #include "Store/Saving/AutosaveScheduler.h"
 #include "Support/TextServices.h"
 #include "Support/UuidText.h"
+#include "TestSupport/StoreContextAccess.h"
 
 #include <QCoreApplication>
 
@@ -74,9 +75,9 @@ struct Project {
         store = std::make_unique<SpreadsheetStore>(repository, false, identity);
         store->autosaveScheduler().setDelays(
             std::chrono::seconds(600), std::chrono::seconds(600), std::chrono::seconds(600));
-        store->setWorkbook(repository.loadWorkbook(projectID));
-        store->setActiveProjectID(projectID);
-        store->setHasActiveDocument(true);
+        storeContext(*store).setWorkbook(repository.loadWorkbook(projectID));
+        storeContext(*store).setActiveProjectID(projectID);
+        storeContext(*store).setHasActiveDocument(true);
     }
     SpreadsheetSheet clientTable() const { return store->workbook().sheets().at(1); }
 };

@@ -18,6 +18,7 @@
 #include "Store/Models/CloudIdentityModel.h"
 #include "Store/Recalculation/StoreRecalculation.h"
 #include "Store/Saving/AutosaveScheduler.h"
+#include "TestSupport/StoreContextAccess.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -106,9 +107,9 @@ BenchProject& project()
         const QUuid id = made->repository.createProject(benchWorkbook());
         made->store = std::make_unique<SpreadsheetStore>(made->repository, false, made->identity);
         made->store->autosaveScheduler().setDelays(std::chrono::hours(1), std::chrono::hours(1), std::chrono::hours(1));
-        made->store->setWorkbook(made->repository.openProject(id));
-        made->store->setActiveProjectID(id);
-        made->store->setHasActiveDocument(true);
+        storeContext(*made->store).setWorkbook(made->repository.openProject(id));
+        storeContext(*made->store).setActiveProjectID(id);
+        storeContext(*made->store).setHasActiveDocument(true);
         for (const SpreadsheetSheet& table : made->store->workbook().sheets())
             FormulaEngineRegistry::shared().graph(table); // as the project's load leaves them
         return made;

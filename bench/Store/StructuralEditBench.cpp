@@ -15,6 +15,7 @@
 #include "Store/Saving/LocalSaveQueue.h"
 #include "Store/Structure/StructuralEdits.h"
 #include "Store/Undo/StoreUndoHistory.h"
+#include "TestSupport/StoreContextAccess.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -48,9 +49,9 @@ struct OpenBenchProject {
         store = std::make_unique<SpreadsheetStore>(BenchProjects::repository(), false, identity);
         store->autosaveScheduler().setDelays(
             std::chrono::seconds(600), std::chrono::seconds(600), std::chrono::seconds(600));
-        store->setWorkbook(BenchProjects::repository().loadWorkbook(project.projectID));
-        store->setActiveProjectID(project.projectID);
-        store->setHasActiveDocument(true);
+        storeContext(*store).setWorkbook(BenchProjects::repository().loadWorkbook(project.projectID));
+        storeContext(*store).setActiveProjectID(project.projectID);
+        storeContext(*store).setHasActiveDocument(true);
     }
 
     bool saved()

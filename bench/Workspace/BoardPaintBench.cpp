@@ -12,6 +12,7 @@
 #include "Store/Views/StoreCalendar.h"
 #include "Store/Views/StoreGallery.h"
 #include "Support/UuidText.h"
+#include "TestSupport/StoreContextAccess.h"
 #include "Workspace/Calendar/CalendarBoardView.h"
 #include "Workspace/Gallery/GalleryView.h"
 #include "Workspace/ZavovozViewRouter.h"
@@ -62,7 +63,8 @@ struct BoardPaintStore {
         : repository(ProjectRepository::Location::temporaryFolder)
         , store(repository, false, identity)
     {
-        store.setWorkbook(Workbook(1, QStringLiteral("Bench"), { boardPaintTable(records, type) }, 0, {}, {}));
+        storeContext(store).setWorkbook(
+            Workbook(1, QStringLiteral("Bench"), { boardPaintTable(records, type) }, 0, {}, {}));
     }
     ProjectRepository repository;
     CloudIdentityModel identity;
@@ -75,7 +77,7 @@ void BM_BoardToFirstPaint(benchmark::State& state, SheetViewType type)
     qsizetype shown = 0;
     double stateSeconds = 0;
     for (auto _ : state) {
-        open.store.invalidateVisibleGrid();
+        storeContext(open.store).invalidateVisibleGrid();
         open.store.calendar().invalidateState();
         open.store.gallery().invalidateState();
         QElapsedTimer timer;

@@ -14,6 +14,7 @@
 #include "Store/Models/CloudIdentityModel.h"
 #include "Store/Views/StoreKanban.h"
 #include "Support/UuidText.h"
+#include "TestSupport/StoreContextAccess.h"
 #include "Workspace/Kanban/KanbanBoardView.h"
 #include "Workspace/Kanban/KanbanCardList.h"
 #include "Workspace/Kanban/KanbanColumnView.h"
@@ -78,7 +79,7 @@ struct OpenBoard {
         : repository(ProjectRepository::Location::temporaryFolder)
         , store(repository, false, identity)
     {
-        store.setWorkbook(Workbook(1, QStringLiteral("Bench"), { benchBoardTable(records) }, 0, {}, {}));
+        storeContext(store).setWorkbook(Workbook(1, QStringLiteral("Bench"), { benchBoardTable(records) }, 0, {}, {}));
     }
 
     void show()
@@ -132,7 +133,7 @@ void BM_KanbanBoardShown(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         open.window.reset();
-        open.store.invalidateVisibleGrid();
+        storeContext(open.store).invalidateVisibleGrid();
         QCoreApplication::processEvents();
         state.ResumeTiming();
         const double seconds = BenchMeasures::secondsOf([&] { open.show(); });

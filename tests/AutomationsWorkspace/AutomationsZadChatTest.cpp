@@ -58,8 +58,7 @@ protected:
                         client.clock = clock;
                         CloudProjectSync::Services sync;
                         sync.keptFlushFolder = folder.filePath(QStringLiteral("AppData/Cloud/PendingFlushes"));
-                        return std::make_unique<ZavovozCloudBridge>(
-                            dynamic_cast<SpreadsheetStore&>(context), client, sync);
+                        return std::make_unique<ZavovozCloudBridge>(context, client, sync);
                     })
                     .build();
     }

@@ -5,6 +5,7 @@
 
 #include "Grid/CellEditorField.h"
 #include "Model/Workbook.h"
+#include "TestSupport/StoreContextAccess.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -17,8 +18,8 @@ protected:
     // The selected cell activated with an optional typed text; the editor it opened, if any.
     CellEditorField* activate(const CellAddress& cell, const std::optional<QString>& typed = std::nullopt)
     {
-        store->setSelectedCell(cell);
-        store->setSelectedRange(CellRange(cell, cell));
+        storeContext(*store).setSelectedCell(cell);
+        storeContext(*store).setSelectedRange(CellRange(cell, cell));
         grid().beginEditingSelectedCell(typed);
         return grid().editors().editor();
     }

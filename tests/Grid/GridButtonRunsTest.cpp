@@ -9,6 +9,7 @@
 #include "Store/AutomationManagement/StoreAutomationEditing.h"
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Views/StoreViews.h"
+#include "TestSupport/StoreContextAccess.h"
 
 namespace zavovoz::testing {
 namespace {
@@ -39,7 +40,7 @@ protected:
         automation.action = step;
         Workbook workbook = store->workbook();
         workbook.setAutomations({ automation });
-        store->setWorkbook(workbook);
+        storeContext(*store).setWorkbook(workbook);
         settle();
     }
 };

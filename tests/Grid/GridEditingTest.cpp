@@ -10,6 +10,7 @@
 #include "Grid/ColumnCreationPopoverView.h"
 #include "Grid/GridPopover.h"
 #include "Model/Workbook.h"
+#include "TestSupport/StoreContextAccess.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -38,8 +39,8 @@ class GridEditingTest : public GridPointerFixture {
 protected:
     CellEditorField* activate(const CellAddress& cell, const std::optional<QString>& typed = std::nullopt)
     {
-        store->setSelectedCell(cell);
-        store->setSelectedRange(CellRange(cell, cell));
+        storeContext(*store).setSelectedCell(cell);
+        storeContext(*store).setSelectedRange(CellRange(cell, cell));
         grid().beginEditingSelectedCell(typed);
         return grid().editors().editor();
     }

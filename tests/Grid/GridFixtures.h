@@ -6,6 +6,7 @@
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Models/CloudIdentityModel.h"
 #include "Store/Views/VisibleGridCache.h"
+#include "TestSupport/StoreContextAccess.h"
 #include "TestSupport/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -55,7 +56,7 @@ protected:
     // One table, made active in a workbook of its own.
     void show(const SpreadsheetSheet& sheet)
     {
-        store->setWorkbook(Workbook(1, QStringLiteral("Book"), { sheet }, 0, {}, {}));
+        storeContext(*store).setWorkbook(Workbook(1, QStringLiteral("Book"), { sheet }, 0, {}, {}));
     }
 
     static SpreadsheetSheet table(qint64 rows, qint64 columns, bool header, SpreadsheetSheet::CellMap cells = {})

@@ -4,6 +4,7 @@
 #include "Grid/GridHitRegions.h"
 #include "Grid/GridPaging.h"
 #include "Store/Views/StoreGridData.h"
+#include "TestSupport/StoreContextAccess.h"
 
 #include <cmath>
 #include <limits>
@@ -366,7 +367,7 @@ TEST_F(GridCellFactsFromStore, TheFactsReadTheActiveTable)
     sheet.setColumnTypes({ { 2, SheetColumnType::boolean }, { 3, SheetColumnType::button } });
     sheet.mutableCells().insert(CellAddress(2, 1), Cell::fromRawValue(QStringLiteral("Ada")));
     show(sheet);
-    store->setSelectedCell(CellAddress(2, 3));
+    storeContext(*store).setSelectedCell(CellAddress(2, 3));
 
     const GridCellFacts facts = GridCellFacts::fromStore(store->gridData());
     EXPECT_TRUE(facts.usesHeaderRow);

@@ -10,6 +10,7 @@
 #include "Store/Core/StoreServices.h"
 #include "Store/Services/Clipboard.h"
 #include "Store/Undo/UndoManager.h"
+#include "TestSupport/StoreContextAccess.h"
 
 #include <QTest>
 #include <QTimer>
@@ -100,8 +101,8 @@ protected:
     // Selects the actual range with `from` as the selected cell.
     void select(const CellAddress& from, const CellAddress& to)
     {
-        store->setSelectedCell(from);
-        store->setSelectedRange(CellRange::asWritten(from, to));
+        storeContext(*store).setSelectedCell(from);
+        storeContext(*store).setSelectedRange(CellRange::asWritten(from, to));
     }
     void select(const CellAddress& cell) { select(cell, cell); }
     // The last row the grid shows: its display rows (the records and one more) after the

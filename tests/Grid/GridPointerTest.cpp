@@ -6,6 +6,7 @@
 #include "Grid/CellEditorField.h"
 #include "Model/Workbook.h"
 #include "Store/Models/GridSessionModel.h"
+#include "TestSupport/StoreContextAccess.h"
 
 #include <QPointer>
 #include <QScrollBar>
@@ -40,7 +41,7 @@ TEST_F(GridPointerTest, APressSelectsADragExtendsAndShiftExtendsFromTheTopLeftCo
     EXPECT_EQ(store->selectedCell(), CellAddress(3, 1));
 
     // The corners in any order: the anchor is the range's top-left cell.
-    store->setSelectedRange(range(6, 3, 3, 1));
+    storeContext(*store).setSelectedRange(range(6, 3, 3, 1));
     click(cellCentre(7, 3), Qt::ShiftModifier);
     EXPECT_EQ(store->selectedCell(), CellAddress(3, 1));
     EXPECT_EQ(store->selectedRange(), range(3, 1, 8, 3));

@@ -7,6 +7,7 @@
 #include "Store/Views/StoreGridData.h"
 #include "Store/Views/StoreViews.h"
 #include "Store/Views/StoreVisibleGrid.h"
+#include "TestSupport/StoreContextAccess.h"
 
 #include <QFontMetricsF>
 
@@ -254,7 +255,7 @@ TEST_F(GridSnapshotFromStore, TheSnapshotAndSignatureFollowTheStore)
 
     const GridExternalStateSignature before = GridExternalStateSignature::capture(*store);
     EXPECT_EQ(GridExternalStateSignature::capture(*store), before);
-    store->setSelectedCell(CellAddress(3, 3));
+    storeContext(*store).setSelectedCell(CellAddress(3, 3));
     const GridExternalStateSignature after = GridExternalStateSignature::capture(*store);
     EXPECT_EQ(after.selectedCell, CellAddress(3, 3));
     EXPECT_NE(after, before);

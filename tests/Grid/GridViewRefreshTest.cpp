@@ -7,6 +7,7 @@
 #include "Model/Workbook.h"
 #include "Store/Editing/CellEditing.h"
 #include "Store/Views/StoreViews.h"
+#include "TestSupport/StoreContextAccess.h"
 
 #include <QScrollBar>
 #include <QTest>
@@ -67,7 +68,7 @@ TEST_F(GridRefreshTest, ARefreshWithNothingChangedInvalidatesNothing)
     EXPECT_FALSE(grid().isUpdatePending());
 
     // A new selection is part of what the grid shows.
-    store->setSelectedCell(CellAddress(4, 2));
+    storeContext(*store).setSelectedCell(CellAddress(4, 2));
     ASSERT_TRUE(waitFor([&] { return grid().lastExternalStateSignature()->selectedCell == CellAddress(4, 2); }));
 }
 

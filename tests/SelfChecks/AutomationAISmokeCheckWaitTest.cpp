@@ -6,6 +6,7 @@
 #include "SelfChecks/AutomationAISmokeCheckError.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Models/AIRunModel.h"
+#include "TestSupport/StoreContextAccess.h"
 #include "TestSupport/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -58,7 +59,7 @@ TEST_F(AutomationAISmokeCheckWaitTest, TheWindowWaitLooksAtTheTimeFirstThenAtThe
     };
     TableDataWindow window;
     window.tableID = store.workbook().activeSheet().id();
-    store.setActiveTableDataWindow(window);
+    storeContext(store).setActiveTableDataWindow(window);
     EXPECT_EQ(waitFor(5.0), std::nullopt);
     EXPECT_EQ(waitFor(0), QStringLiteral("Timed out waiting for the table"));
 
@@ -68,7 +69,7 @@ TEST_F(AutomationAISmokeCheckWaitTest, TheWindowWaitLooksAtTheTimeFirstThenAtThe
 
     // Another table's window does not end the wait; the alert is not looked at then.
     window.tableID = QUuid::createUuid();
-    store.setActiveTableDataWindow(window);
+    storeContext(store).setActiveTableDataWindow(window);
     EXPECT_EQ(waitFor(0.2), QStringLiteral("Timed out waiting for the table"));
 }
 

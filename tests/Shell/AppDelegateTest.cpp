@@ -19,6 +19,7 @@
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Saving/StoreDirtyMarks.h"
 #include "Support/UuidText.h"
+#include "TestSupport/StoreContextAccess.h"
 #include "TestSupport/TemporaryFolder.h"
 
 #include <QApplication>
@@ -319,7 +320,7 @@ TEST_F(AppDelegateTest, AShareIntentFromALinkReachesOnlyAStoreThatLeftAShareWait
     AppDelegate& app = makeDelegate();
     ProjectWindow* first = app.openProjectWindow(std::nullopt, AppDelegate::InitialProject::startScreen);
     ProjectWindow* second = app.openProjectWindow(std::nullopt, AppDelegate::InitialProject::startScreen);
-    first->store().setHasActiveDocument(true);
+    storeContext(first->store()).setHasActiveDocument(true);
     const QUrl share(QStringLiteral("zavovoz://cloud-refresh?next=share-active-project"));
 
     EXPECT_EQ(app.cloudLinkTargetStore(share), &first->store());
@@ -348,7 +349,7 @@ TEST_F(AppDelegateTest, AShareIntentFromALinkReachesOnlyAStoreThatLeftAShareWait
         QList<std::optional<QString>>({ std::nullopt, QStringLiteral("migrate-library") }));
 
     // A window's own routing follows the same rule.
-    second->store().setHasActiveDocument(true);
+    storeContext(second->store()).setHasActiveDocument(true);
     second->handleOpenURL(share);
     EXPECT_EQ(bridgeOf(&second->store()).refreshLinks.last(), QUrl(QStringLiteral("zavovoz://cloud-refresh")));
 }

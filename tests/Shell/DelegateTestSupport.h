@@ -7,6 +7,7 @@
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Saving/StoreDirtyMarks.h"
 #include "Store/Services/CloudSignIn.h"
+#include "TestSupport/StoreContextAccess.h"
 
 #include <QList>
 #include <QUrl>
@@ -34,16 +35,16 @@ inline void giveUnsavedEdit(AppDelegate& delegate, SpreadsheetStore& store)
 {
     const QUuid projectID = delegate.projectRepository().createBlankProject();
     Workbook workbook = delegate.projectRepository().openProject(projectID);
-    store.setWorkbook(workbook);
-    store.setActiveProjectID(projectID);
-    store.setHasActiveDocument(true);
+    storeContext(store).setWorkbook(workbook);
+    storeContext(store).setActiveProjectID(projectID);
+    storeContext(store).setHasActiveDocument(true);
     SpreadsheetSheet sheet = workbook.activeSheet();
     const Cell cell = Cell::fromRawValue(QStringLiteral("unsaved"));
     sheet.mutableCells().insert(CellAddress(2, 1), cell);
     workbook.setActiveSheet(sheet);
-    store.setWorkbook(workbook);
+    storeContext(store).setWorkbook(workbook);
     store.dirtyMarks().markCellDirty(2, 1, cell);
-    store.setIsDirty(true);
+    storeContext(store).setIsDirty(true);
 }
 
 } // namespace zavovoz::testing

@@ -5,6 +5,7 @@
 
 #include "Shell/Platform/SystemClipboard.h"
 #include "Store/Core/StoreServices.h"
+#include "TestSupport/StoreContextAccess.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -33,8 +34,8 @@ protected:
 TEST_F(GridSystemClipboardTest, CopyWritesBothFormsAndATableFromElsewherePastes)
 {
     showProject(4);
-    store->setSelectedCell(CellAddress(2, name));
-    store->setSelectedRange(CellRange(CellAddress(2, name), CellAddress(3, amount)));
+    storeContext(*store).setSelectedCell(CellAddress(2, name));
+    storeContext(*store).setSelectedRange(CellRange(CellAddress(2, name), CellAddress(3, amount)));
     key(Qt::Key_C, Qt::ControlModifier);
     const QMimeData* held = QGuiApplication::clipboard()->mimeData();
     ASSERT_NE(held, nullptr);
@@ -49,8 +50,8 @@ TEST_F(GridSystemClipboardTest, CopyWritesBothFormsAndATableFromElsewherePastes)
     QGuiApplication::clipboard()->setMimeData(elsewhere);
     EXPECT_TRUE(waitFor([&] { return !grid().copiedSelection().marker(); }));
 
-    store->setSelectedCell(CellAddress(4, name));
-    store->setSelectedRange(CellRange(CellAddress(4, name), CellAddress(4, name)));
+    storeContext(*store).setSelectedCell(CellAddress(4, name));
+    storeContext(*store).setSelectedRange(CellRange(CellAddress(4, name), CellAddress(4, name)));
     key(Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(storedText(4, name), QStringLiteral("From"));
     EXPECT_EQ(storedText(4, amount), QStringLiteral("9"));

@@ -15,6 +15,7 @@
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Services/ZavovozNotificationCenter.h"
+#include "TestSupport/StoreContextAccess.h"
 #include "Workspace/MainWindowView.h"
 
 #include <QAction>
@@ -235,7 +236,7 @@ TEST_F(SettingsWindowTest, AShareResumesOnlyInTheWindowThatLeftOneWaiting)
     AppDelegate& app = makeDelegate();
     ProjectWindow* first = app.openProjectWindow(std::nullopt, AppDelegate::InitialProject::startScreen);
     ProjectWindow* second = app.openProjectWindow(std::nullopt, AppDelegate::InitialProject::startScreen);
-    first->store().setHasActiveDocument(true);
+    storeContext(first->store()).setHasActiveDocument(true);
     first->store().cloudSession().setIsShareResumePending(true);
     QSignalSpy firstResumed(&first->mainView(), &MainWindowView::activeProjectShareResumed);
     QSignalSpy secondResumed(&second->mainView(), &MainWindowView::activeProjectShareResumed);

@@ -28,7 +28,7 @@ protected:
             [this] {
                 QSettings settings;
                 setHasCompletedOnboarding(settings, true);
-                StoreCloudAccount(*store).presentCloudAuth(ZavovozCloudAuthPresentationMode::signIn, std::nullopt);
+                store->cloudAccount().presentCloudAuth(ZavovozCloudAuthPresentationMode::signIn, std::nullopt);
             });
     }
     static bool completed() { return hasCompletedOnboarding(QSettings()); }

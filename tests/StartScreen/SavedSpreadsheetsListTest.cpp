@@ -299,7 +299,7 @@ TEST_F(SavedSpreadsheetsListTest, OpenAndConfirmedDeleteActOnTheLibraryThroughTh
         [this](const StartScreenItem& item) { store->deleteProject(item); },
         [this](const StartScreenItem& item) {
             if (item.source.kind == StartScreenItem::Source::Kind::zavovozCloud)
-                StoreCloudAccount(*store).retryFailedCloudSave(item.source.id);
+                store->cloudAccount().retryFailedCloudSave(item.source.id);
         });
     list.resize(640, 200);
     list.show();
@@ -323,7 +323,7 @@ TEST_F(SavedSpreadsheetsListTest, RetryReachesTheCloudSideWithTheCloudProjectsId
     const StartScreenItem item
         = cloudItem(QStringLiteral("Plan"), Access::owner, CloudProjectSaveStatus::failed(QStringLiteral("No.")));
     SavedSpreadsheetsList list({ item }, std::nullopt, {}, {},
-        [this](const StartScreenItem& retried) { StoreCloudAccount(*store).retryFailedCloudSave(retried.source.id); });
+        [this](const StartScreenItem& retried) { store->cloudAccount().retryFailedCloudSave(retried.source.id); });
     list.show();
     QTest::mouseClick(
         list.findChild<SheetButton*>(QStringLiteral("start-screen-retry-save-") + item.id), Qt::LeftButton);

@@ -20,6 +20,7 @@
 #include "Support/CredentialStore.h"
 #include "Support/InMemoryCredentialStore.h"
 #include "TestSupport/FakeCloudServer.h"
+#include "TestSupport/StoreContextAccess.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -91,7 +92,7 @@ protected:
     {
         Workbook workbook = store->workbook();
         workbook.setAutomations({ changed });
-        store->setWorkbook(workbook);
+        storeContext(*store).setWorkbook(workbook);
     }
     // Makes `steps` the automation's steps.
     void setSteps(QList<AutomationAction> steps)

@@ -165,7 +165,7 @@ TEST_F(AppConnectionsStore, SigningOutOfTheCloudDisconnectsReddit)
     store->cloudIdentity().setCloudAccount(account);
     connections().resetAutomationAppConnectionStatuses(true);
     ASSERT_FALSE(redditStatuses().contains(false));
-    StoreCloudAccount(*store).signOutOfCloud();
+    store->cloudAccount().signOutOfCloud();
     EXPECT_FALSE(redditStatuses().contains(true));
     EXPECT_FALSE(AutomationAppConnector::isRedditConnected());
 }

@@ -9,6 +9,7 @@
 #include "Store/AutomationManagement/StoreButtonRuns.h"
 #include "Store/AutomationRuns/StoreAutomations.h"
 #include "Store/Models/AutomationRuntimeModel.h"
+#include "TestSupport/StoreContextAccess.h"
 
 namespace zavovoz::testing {
 namespace {
@@ -70,7 +71,7 @@ protected:
         automation.actions[0].targetFieldID = workbook.activeSheet().fieldID(statusColumn);
         automation.action = automation.actions[0];
         workbook.setAutomations({ automation });
-        store->setWorkbook(workbook);
+        storeContext(*store).setWorkbook(workbook);
     }
 
     QString status(qint64 row) const { return store->workbook().activeSheet().rawValue(row, statusColumn); }

@@ -11,6 +11,7 @@
 #include "Store/Editing/CellEditing.h"
 #include "Store/Services/AutomationRunHistoryWriter.h"
 #include "Store/Undo/StoreUndoHistory.h"
+#include "TestSupport/StoreContextAccess.h"
 
 namespace zavovoz::testing {
 namespace {
@@ -166,7 +167,7 @@ TEST_F(AutomationsAfterEdits, APasteOfManyRecordsIsAppliedAChunkAtATimeAndEachCe
 TEST_F(AutomationsAfterEdits, APassWithTheHistoryWriterWritesOnlyTheRowsTheCutKeeps)
 {
     store = builder().autosave(StoreBuilder::Autosave::longWaits).processRepository().build();
-    ASSERT_NE(store->automationRunHistoryWriter(), nullptr);
+    ASSERT_NE(StoreContextAccess::automationRunHistoryWriter(*store), nullptr);
     constexpr qint64 records = 1300;
     const QUuid projectID = createProject(1, records - 2);
     openLoaded(projectID);
@@ -178,7 +179,7 @@ TEST_F(AutomationsAfterEdits, APassWithTheHistoryWriterWritesOnlyTheRowsTheCutKe
     ASSERT_TRUE(waitUntil(
         [&] {
             return cellText(records + 1, 2) == QStringLiteral("renamed to pasted 1299") && settled()
-                && !store->isDirty() && !store->automationRunHistoryWriter()->isWriting();
+                && !store->isDirty() && !StoreContextAccess::automationRunHistoryWriter(*store)->isWriting();
         },
         60000));
 

@@ -1,6 +1,7 @@
 #include "SaveQueueFixture.h"
 
 #include "Store/Cloud/CloudBridge.h"
+#include "TestSupport/StoreContextAccess.h"
 
 namespace zavovoz::testing {
 namespace {
@@ -25,9 +26,9 @@ TEST_F(AutosaveTest, EachEditRestartsTheLocalWait)
     runEventLoop(150);
     edit(3, QStringLiteral("b"));
     runEventLoop(150);
-    store->setIsDirty(true); // true over true restarts the wait as well, silently
+    storeContext(*store).setIsDirty(true); // true over true restarts the wait as well, silently
     SignalCounter dirtyChanges(store.get(), &SpreadsheetStore::isDirtyChanged);
-    store->setIsDirty(true);
+    storeContext(*store).setIsDirty(true);
     EXPECT_EQ(dirtyChanges.count(), 0);
     runEventLoop(150);
     EXPECT_TRUE(writer->calls.isEmpty()); // 450 ms after the first edit, 150 after the last
@@ -42,8 +43,8 @@ TEST_F(AutosaveTest, EachEditRestartsTheLocalWait)
 TEST_F(AutosaveTest, AWaitingAutosaveSurvivesClearingTheFlagAndThenWritesNothing)
 {
     edit(2, QStringLiteral("a"));
-    store->setIsDirty(false);
-    store->setProjectDirtySet({});
+    storeContext(*store).setIsDirty(false);
+    storeContext(*store).setProjectDirtySet({});
     EXPECT_TRUE(store->autosaveScheduler().hasAutosaveTask());
     // The drain can start and end within one turn of the loop, so its changes are counted
     // rather than polled.
@@ -116,7 +117,7 @@ protected:
                     .writer(writer)
                     .build();
         store->autosaveScheduler().setDelays(60s, 400ms, 60s);
-        store->setHasActiveDocument(true);
+        storeContext(*store).setHasActiveDocument(true);
         ZavovozCloudActiveProject project;
         project.id = QUuid::createUuid();
         store->cloudSession().setActiveZavovozCloudProject(project);
@@ -127,16 +128,16 @@ protected:
 
 TEST_F(CloudAutosaveTest, TheFirstChangeSetsTheDeadlineAndAConflictArmsNothing)
 {
-    store->setIsDirty(true);
+    storeContext(*store).setIsDirty(true);
     runEventLoop(150);
-    store->setIsDirty(true); // rides along
+    storeContext(*store).setIsDirty(true); // rides along
     ASSERT_TRUE(waitUntil([&] { return bridge->autosaves == 1; }));
     EXPECT_FALSE(store->autosaveScheduler().hasAutosaveTask()); // cleared on waking
-    store->setIsDirty(true); // arms the next one
+    storeContext(*store).setIsDirty(true); // arms the next one
     EXPECT_TRUE(store->autosaveScheduler().hasAutosaveTask());
 
     store->cloudSession().setZavovozCloudConflictState(ZavovozCloudConflictState {});
-    store->setIsDirty(true);
+    storeContext(*store).setIsDirty(true);
     EXPECT_FALSE(store->autosaveScheduler().hasAutosaveTask());
     runEventLoop(500);
     EXPECT_EQ(bridge->autosaves, 1);
@@ -148,7 +149,7 @@ TEST_F(CloudAutosaveTest, TheFirstChangeDeadlineCountsTheTimeTheMachineSlept)
     MovableClock clock;
     clock.install(store->autosaveScheduler());
     store->autosaveScheduler().setDelays(60s, 60s, 60s);
-    store->setIsDirty(true);
+    storeContext(*store).setIsDirty(true);
     runEventLoop(100);
     EXPECT_EQ(bridge->autosaves, 0);
     clock.now += 61'000;

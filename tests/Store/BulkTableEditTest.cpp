@@ -10,6 +10,7 @@
 #include "Store/Data/TableDataSource.h"
 #include "Store/Editing/CellEditing.h"
 #include "Store/Undo/StoreUndoHistory.h"
+#include "TestSupport/StoreContextAccess.h"
 
 namespace zavovoz::testing {
 namespace {
@@ -118,7 +119,7 @@ TEST_F(BulkPaste, CellsBeyondTheLoadedRowsAreLaidOverLaterRowsAndStoredWithTheRe
         ASSERT_TRUE(store->bulkEdits().pasteCellValuesThroughEngine(pasteAt(2, 1, texts)));
         EXPECT_EQ(shownRaw(2, 1), QStringLiteral("P1"));
         EXPECT_EQ(shownRaw(records + 1, 1), QStringLiteral("<no row>"));
-        const std::shared_ptr<TableDataSource> source = store->tableDataSource(opened.id());
+        const std::shared_ptr<TableDataSource> source = StoreContextAccess::tableDataSource(*store, opened.id());
         ASSERT_TRUE(source);
         ASSERT_TRUE(waitUntil([&] { return source->optimisticCells().contains(last); }));
         EXPECT_EQ(source->optimisticCells().value(last), Cell::fromRawValue(QStringLiteral("P%1").arg(records)));
@@ -132,7 +133,7 @@ TEST_F(BulkPaste, CellsBeyondTheLoadedRowsAreLaidOverLaterRowsAndStoredWithTheRe
     EXPECT_EQ(storedRaw(2, 1), QStringLiteral("P1"));
     ASSERT_EQ(store->undoStack().size(), undoSteps + 1);
     EXPECT_EQ(store->undoStack().last().newCells.size(), records);
-    EXPECT_TRUE(store->tableDataSource(opened.id())->optimisticCells().isEmpty());
+    EXPECT_TRUE(StoreContextAccess::tableDataSource(*store, opened.id())->optimisticCells().isEmpty());
 }
 
 TEST_F(BulkPaste, RoadsRefuseWhatTheyCannotTakeAndChangeNothing)
@@ -388,15 +389,15 @@ TEST_F(BulkPublish, TheSelectionFollowsTheResultClampedUnlessTheUserMovedIt)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        store->setSelectedCell(CellAddress(5, 4));
-        store->setSelectedRange(CellRange(CellAddress(5, 4), CellAddress(5, 4)));
+        storeContext(*store).setSelectedCell(CellAddress(5, 4));
+        storeContext(*store).setSelectedRange(CellRange(CellAddress(5, 4), CellAddress(5, 4)));
         TableEditResult result = currentResult();
         result.selectionStart = c.start;
         result.selectionEnd = c.end;
         const QueuedTableEditJob job = jobFor(result);
         if (c.userMoves) {
-            store->setSelectedCell(CellAddress(4, 3));
-            store->setSelectedRange(CellRange(CellAddress(4, 3), CellAddress(4, 3)));
+            storeContext(*store).setSelectedCell(CellAddress(4, 3));
+            storeContext(*store).setSelectedRange(CellRange(CellAddress(4, 3), CellAddress(4, 3)));
         }
         store->bulkEdits().publishTableEditResult(result, job);
         EXPECT_EQ(store->selectedCell(), c.selected);
@@ -426,7 +427,7 @@ TEST_F(BulkPublish, AnUndoStepHoldsTheCellsWhenAskedAndTheLinksWhenThere)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        store->clearUndoHistory();
+        storeContext(*store).clearUndoHistory();
         TableEditResult result = currentResult();
         result.statusText = QStringLiteral("Cleared A2:B3");
         result.registerUndo = c.registerUndo;

@@ -12,6 +12,7 @@
 #include "Store/Saving/LocalSaveQueue.h"
 #include "Store/Services/Clipboard.h"
 #include "Store/Undo/StoreUndoHistory.h"
+#include "TestSupport/StoreContextAccess.h"
 
 namespace zavovoz::testing {
 
@@ -126,8 +127,8 @@ protected:
 
     void select(const CellAddress& from, const CellAddress& to)
     {
-        store->setSelectedCell(from);
-        store->setSelectedRange(CellRange::asWritten(from, to));
+        storeContext(*store).setSelectedCell(from);
+        storeContext(*store).setSelectedRange(CellRange::asWritten(from, to));
     }
 
     // Undoes the newest step.

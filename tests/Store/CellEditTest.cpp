@@ -13,6 +13,7 @@
 #include "Store/Models/GridSessionModel.h"
 #include "Store/Saving/AutosaveScheduler.h"
 #include "Store/Undo/StoreUndoHistory.h"
+#include "TestSupport/StoreContextAccess.h"
 
 #include <QRegularExpression>
 #include <QSemaphore>
@@ -288,7 +289,7 @@ TEST_F(CellEdit, UndoRemovesTheCellAndTheViewFilterDefaultsTogether)
     tasks.mutableViews() = { view };
     tasks.setActiveViewID(view.id);
     workbook.setActiveSheet(tasks);
-    store->setWorkbook(workbook);
+    storeContext(*store).setWorkbook(workbook);
 
     store->editing().setCellValue(QStringLiteral("Cup"), ViewCell(5, name));
     EXPECT_EQ(store->workbook().activeSheet().rawValue(5, site), QStringLiteral("Open"));
@@ -440,7 +441,7 @@ TEST_F(CellEdit, LoadedRowsShowTheEditWithTheUpdatedTimeStamped)
         << stamp.rawValue.toStdString();
     EXPECT_EQ(stamp.computedValue(), stamp.rawValue);
     // The data source keeps the edit over the windows it reads until the save lands.
-    const auto source = store->tableDataSource(tasksID);
+    const auto source = StoreContextAccess::tableDataSource(*store, tasksID);
     EXPECT_TRUE(source->optimisticCells().contains(TableCellKey { record, *tasks.fieldID(name) }));
 
     // Updates of a table not shown leave the window alone and still reach that table's source.
@@ -450,7 +451,7 @@ TEST_F(CellEdit, LoadedRowsShowTheEditWithTheUpdatedTimeStamped)
     store->editing().applyCellUpdatesToDataWindow(
         { { person, Cell::fromRawValue(QStringLiteral("Bo")) } }, people.id());
     EXPECT_EQ(*store->activeTableDataWindow(), shownBefore);
-    const auto peopleSource = store->tableDataSource(people.id());
+    const auto peopleSource = StoreContextAccess::tableDataSource(*store, people.id());
     EXPECT_EQ(peopleSource->optimisticCells().value(person), Cell::fromRawValue(QStringLiteral("Bo")));
 }
 
@@ -462,7 +463,7 @@ TEST_F(CellEdit, UpdatedTimeStampsEveryTouchedRecordInEveryUpdatedField)
     SpreadsheetSheet tasks = workbook.activeSheet();
     tasks.mutableColumnTypes().insert(created, SheetColumnType::updatedAt);
     workbook.setActiveSheet(tasks);
-    store->setWorkbook(workbook);
+    storeContext(*store).setWorkbook(workbook);
     const QUuid first = *tasks.recordID(2);
     const QUuid second = *tasks.recordID(3);
     const CellEditing::CellUpdates updates = {

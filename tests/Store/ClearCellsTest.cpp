@@ -1,6 +1,7 @@
 // Clearing the selection on real project files: the in-memory road and the table edit road,
 // with the undo step, the status text and what the file holds after reopening it.
 #include "CellBatchFixture.h"
+#include "TestSupport/StoreContextAccess.h"
 
 namespace zavovoz::testing {
 namespace {
@@ -107,7 +108,7 @@ TEST_F(ClearCells, CellsPastTheLastRecordAreClearedInMemory)
     table.mutableCells().insert(CellAddress(last, notes), Cell::fromRawValue(QStringLiteral("near")));
     table.mutableCells().insert(CellAddress(last + 1, notes), Cell::fromRawValue(QStringLiteral("far")));
     workbook.setActiveSheet(table);
-    store->setWorkbook(workbook);
+    storeContext(*store).setWorkbook(workbook);
     select(CellAddress(last, notes), CellAddress(last + 1, notes));
 
     store->editing().clearSelection();
@@ -145,7 +146,7 @@ TEST_F(ClearCells, ClearingALinkCellEmptiesItsLinksAndUndoGivesThemBack)
 TEST_F(ClearCells, ADocumentOutsideTheLibraryClearsInMemoryWhateverTheSize)
 {
     SpreadsheetSheet table = itemsTable(peopleTable());
-    store->setWorkbook(Workbook(1, QStringLiteral("Loose"), { table }, 0, {}, {}));
+    storeContext(*store).setWorkbook(Workbook(1, QStringLiteral("Loose"), { table }, 0, {}, {}));
     select(CellAddress(2, name), CellAddress(4, owner));
     store->editing().clearSelection();
     EXPECT_FALSE(store->gridSession().bulkTableEditState().has_value());

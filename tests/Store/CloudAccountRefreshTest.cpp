@@ -12,6 +12,7 @@
 #include "Store/Services/ZavovozNotificationCenter.h"
 #include "Support/InMemoryCredentialStore.h"
 #include "TestSupport/FakeIdentityServer.h"
+#include "TestSupport/StoreContextAccess.h"
 
 #include <QDir>
 #include <QFile>
@@ -257,7 +258,7 @@ TEST_F(CloudAccountRefreshTest, FinishingSignInWithUnsavedCloudEditsResumesTheAu
     ASSERT_TRUE(waitUntil([&] { return store->hasActiveDocument(); }, 10000));
     openCloudProject();
     store->cloudSession().setCloudToast(std::nullopt);
-    store->setIsDirty(true);
+    storeContext(*store).setIsDirty(true);
     store->autosaveScheduler().cancelAutosave();
     ASSERT_FALSE(store->autosaveScheduler().hasAutosaveTask());
     store->cloudBridge().continueAfterCloudAuth(std::nullopt);
@@ -286,7 +287,7 @@ TEST_F(CloudAccountRefreshTest, SigningOutKeepsALocalProjectOpenAndClearsEveryCl
     store->cloudSession().setCloudSharingErrorMessage(QStringLiteral("old"));
     noteAppConnection();
 
-    StoreCloudAccount(*store).signOutOfCloud();
+    store->cloudAccount().signOutOfCloud();
     EXPECT_TRUE(store->hasActiveDocument());
     EXPECT_EQ(store->activeProjectID(), projectID);
     EXPECT_EQ(cloudSignIn->signOuts, 1);
@@ -311,10 +312,10 @@ TEST_F(CloudAccountRefreshTest, SigningOutWhileACloudSaveIsOutLeavesNoCloudProje
     store->editing().setCellValue(QStringLiteral("last edit"), ViewCell(2, 2));
     ASSERT_TRUE(waitUntil([&] { return !store->cloudSession().isCloudEditLockAcquiring(); }, 10000));
     // The last save is a whole snapshot, which rewrites the cache entry once it is taken.
-    store->markFullSaveRequired();
+    storeContext(*store).markFullSaveRequired();
     server.delayNext(id, "PUT", QStringLiteral("/snapshot"), 300);
 
-    StoreCloudAccount(*store).signOutOfCloud();
+    store->cloudAccount().signOutOfCloud();
     bool flushed = false;
     store->cloudBridge().waitForBackgroundCloudFlushes([&] { flushed = true; });
     ASSERT_TRUE(waitUntil([&] { return flushed; }, 10000));

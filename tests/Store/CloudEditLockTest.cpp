@@ -6,6 +6,7 @@
 #include "CloudSyncFixture.h"
 
 #include "Store/Cloud/CloudEditLock.h"
+#include "TestSupport/StoreContextAccess.h"
 
 namespace zavovoz::testing {
 namespace {
@@ -110,7 +111,7 @@ TEST_F(CloudEditLockTest, AnotherEditorsLiveLockMakesTheProjectReadOnlyOrAConfli
         SCOPED_TRACE(unsaved);
         service.project(id).lock = FakeCloudProjectService::Lock { QStringLiteral("ana@example.com"),
             QStringLiteral("  "), false, QStringLiteral("theirs"), clock.toMSecsSinceEpoch() + 60'000 };
-        store->setIsDirty(unsaved);
+        storeContext(*store).setIsDirty(unsaved);
         store->cloudSession().setZavovozCloudConflictState(std::nullopt);
         ZavovozCloudActiveProject project = *store->cloudSession().activeZavovozCloudProject();
         project.editLock.reset();
@@ -128,7 +129,7 @@ TEST_F(CloudEditLockTest, AnotherEditorsLiveLockMakesTheProjectReadOnlyOrAConfli
     }
     // Before that lock has run out the take-over does nothing; afterwards it is accepted.
     store->cloudSession().setZavovozCloudConflictState(std::nullopt);
-    store->setIsDirty(false);
+    storeContext(*store).setIsDirty(false);
     lock(*store).takeOverCloudEditLock();
     EXPECT_FALSE(store->cloudSession().isCloudEditLockAcquiring());
     service.project(id).lock->expiresAt = clock.toMSecsSinceEpoch() - 1;

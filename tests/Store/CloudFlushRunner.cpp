@@ -57,7 +57,7 @@ int main(int argc, char** argv)
         CloudProjectSync::Services sync;
         sync.cache = std::make_shared<const cloud::ZavovozCloudProjectCache>(appData);
         sync.keptFlushFolder = QDir(appData).filePath(QStringLiteral("Cloud/PendingFlushes"));
-        return std::make_unique<ZavovozCloudBridge>(dynamic_cast<SpreadsheetStore&>(context), client, sync);
+        return std::make_unique<ZavovozCloudBridge>(context, client, sync);
     };
     SpreadsheetStore store(repository, false, identity, services);
     store.autosaveScheduler().setDelays(

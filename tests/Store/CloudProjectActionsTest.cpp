@@ -3,6 +3,7 @@
 #include "Model/Automation/Automation.h"
 #include "Model/Automation/AutomationTriggerOutputOption.h"
 #include "Persistence/Repository/ProjectRepository.h"
+#include "TestSupport/StoreContextAccess.h"
 
 #include <QJsonDocument>
 
@@ -46,8 +47,8 @@ protected:
         SpreadsheetSheet table = workbook.activeSheet();
         table.mutableCells().insert({ 2, 1 }, Cell::fromRawValue(QStringLiteral("Mine")));
         workbook.setSheets({ table });
-        store->setWorkbook(workbook);
-        store->setIsDirty(true);
+        storeContext(*store).setWorkbook(workbook);
+        storeContext(*store).setIsDirty(true);
     }
     QStringList libraryNames() const
     {

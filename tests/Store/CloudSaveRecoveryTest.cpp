@@ -8,6 +8,7 @@
 #include "Store/Cloud/CloudDiskQueue.h"
 #include "Store/Models/CloudProjectSaveStatus.h"
 #include "Store/Saving/AutosaveScheduler.h"
+#include "TestSupport/StoreContextAccess.h"
 
 #include <QDir>
 #include <QProcess>
@@ -107,8 +108,8 @@ TEST_F(CloudSaveRecoveryTest, AnAutosaveSaysSavedOrRaisesTheSaveAlert)
             EXPECT_TRUE(store->isDirty());
             EXPECT_TRUE(store->projectDirtySet().changedCells.contains(CellAddress(2, 2)));
         }
-        store->setIsDirty(false);
-        store->setProjectDirtySet({});
+        storeContext(*store).setIsDirty(false);
+        storeContext(*store).setProjectDirtySet({});
         closeProject();
     }
 }

@@ -76,12 +76,12 @@ TEST_F(CloudSharingTest, AnInvitationIsSentTrimmedAndReplacesTheLists)
     const QUuid id = openServiceProject();
     const QString path = FakeCloudProjectService::projectPath(id) + QStringLiteral("/invitations");
     std::optional<bool> sent;
-    StoreCloudAccount(*store).inviteCloudCollaborator(
+    store->cloudAccount().inviteCloudCollaborator(
         QStringLiteral(" \n\t "), ZavovozCloudProjectRole::editor, [&](bool value) { sent = value; });
     EXPECT_EQ(sent, false);
 
     sent.reset();
-    StoreCloudAccount(*store).inviteCloudCollaborator(
+    store->cloudAccount().inviteCloudCollaborator(
         QStringLiteral("  bo@example.com\n"), ZavovozCloudProjectRole::viewer, [&](bool value) { sent = value; });
     ASSERT_TRUE(waitUntil([&] { return sent.has_value(); }, 10000));
     EXPECT_TRUE(*sent);

@@ -40,7 +40,7 @@ protected:
                 sync.renewalIntervalMilliseconds = renewalInterval;
                 sync.cache = cache;
                 sync.keptFlushFolder = keptFlushFolder();
-                return std::make_unique<ZavovozCloudBridge>(dynamic_cast<SpreadsheetStore&>(context), client, sync);
+                return std::make_unique<ZavovozCloudBridge>(context, client, sync);
             })
             .build();
     }

@@ -3,6 +3,7 @@
 
 #include "Model/FieldOptions.h"
 #include "Store/Views/StoreViews.h"
+#include "TestSupport/StoreContextAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -66,7 +67,10 @@ protected:
         store = builder().autosave(StoreBuilder::Autosave::longWaits).build();
     }
 
-    void show(const QList<SpreadsheetSheet>& tables) { store->setWorkbook(Workbook(1, "Shop", tables, 0, {}, {})); }
+    void show(const QList<SpreadsheetSheet>& tables)
+    {
+        storeContext(*store).setWorkbook(Workbook(1, "Shop", tables, 0, {}, {}));
+    }
     SpreadsheetSheet active() const { return store->workbook().activeSheet(); }
 
     const QStringList colors { "Red", "red ", "Blue, Green", "" };

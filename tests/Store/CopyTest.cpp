@@ -2,6 +2,7 @@
 // that clears only what reached the clipboard, and reads that prefer the loaded rows.
 #include "CellBatchFixture.h"
 #include "Store/Views/StoreGridData.h"
+#include "TestSupport/StoreContextAccess.h"
 
 namespace zavovoz::testing {
 namespace {
@@ -52,7 +53,7 @@ protected:
         formula.setAttachments(QList<FileAttachment> { FileAttachment() });
         table.mutableCells().insert(CellAddress(2, qty), formula);
         table.mutableCells().insert(CellAddress(9, qty), Cell::fromRawValue(QStringLiteral("sheet")));
-        store->setWorkbook(Workbook(1, QStringLiteral("Loose"), { table }, 0, {}, {}));
+        storeContext(*store).setWorkbook(Workbook(1, QStringLiteral("Loose"), { table }, 0, {}, {}));
         extraField = QUuid::createUuid();
         window.tableID = table.id();
         window.totalRowCount = 3;
@@ -81,7 +82,7 @@ TEST_F(CellReads, TheLoadedRowsAnswerFirstAndTheTableOtherwise)
     EXPECT_EQ(editing.selectedCellValues(ViewCell(2, qty), ViewCell(2, qty)),
         (QList<QStringList> { { QStringLiteral("=1+1") } }));
 
-    store->setActiveTableDataWindow(window);
+    storeContext(*store).setActiveTableDataWindow(window);
     EXPECT_EQ(shown.rawValue(ViewCell(1, qty)), QStringLiteral("Qty")); // the header row is the table's
     EXPECT_EQ(shown.rawValue(ViewCell(3, qty)), QStringLiteral("window"));
     EXPECT_EQ(shown.tableDataWindowCellLookup(ViewCell(2, qty)).kind, Kind::empty);
@@ -95,7 +96,7 @@ TEST_F(CellReads, TheLoadedRowsAnswerFirstAndTheTableOtherwise)
         (QList<QStringList> { { QStringLiteral("5") } }));
 
     window.tableID = QUuid::createUuid();
-    store->setActiveTableDataWindow(window);
+    storeContext(*store).setActiveTableDataWindow(window);
     EXPECT_EQ(shown.rawValue(ViewCell(9, qty)), QStringLiteral("sheet"));
 }
 

@@ -7,6 +7,7 @@
 #include "Formula/FormulaEvaluator.h"
 #include "Store/Data/TableDataSource.h"
 #include "Store/Editing/CellEditing.h"
+#include "TestSupport/StoreContextAccess.h"
 
 namespace zavovoz::testing {
 namespace {
@@ -43,7 +44,7 @@ protected:
     std::optional<QString> overlaid(const QUuid& tableID, qint64 row, qint64 column)
     {
         // Held for the whole lookup: the reference below points into the data source.
-        const auto source = store->tableDataSource(tableID);
+        const auto source = StoreContextAccess::tableDataSource(*store, tableID);
         const auto& cells = source->optimisticCells();
         const auto found
             = cells.constFind(TableCellKey { *table(tableID).recordID(row), *table(tableID).fieldID(column) });
@@ -78,7 +79,7 @@ TEST_F(CrossTableRecalc, AnEditReachesTheReadersInOtherTablesAndTheirSaveStoresT
     EXPECT_EQ(overlaid(ordersID, 2, 5), "20"); // the edited table's own formula too
 
     save();
-    EXPECT_TRUE(store->tableDataSource(ordersID)->optimisticCells().isEmpty());
+    EXPECT_TRUE(StoreContextAccess::tableDataSource(*store, ordersID)->optimisticCells().isEmpty());
     EXPECT_EQ(storedComputedValue(ordersID, 2, 3), "15");
     EXPECT_EQ(storedComputedValue(itemsID, 3, 4), "14");
     EXPECT_EQ(storedComputedValue(ordersID, 2, 5), "20");
@@ -115,7 +116,7 @@ TEST_F(CrossTableRecalc, AFieldNoOtherTableReadsRecomputesNothing)
     EXPECT_EQ(store->workbookRevision(), revision);
     EXPECT_EQ(table(ordersID), ordersBefore);
     EXPECT_TRUE(store->projectDirtySet().isEmpty());
-    EXPECT_TRUE(store->tableDataSource(ordersID)->optimisticCells().isEmpty());
+    EXPECT_TRUE(StoreContextAccess::tableDataSource(*store, ordersID)->optimisticCells().isEmpty());
 }
 
 // Orders linking overlapping sets of items: after a typed price, only the rollups linking to

@@ -23,6 +23,7 @@
 #include "Store/Services/AutomationServices.h"
 #include "Store/Services/CellRunServices.h"
 #include "Store/Services/RecentDocuments.h"
+#include "TestSupport/StoreContextAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -174,17 +175,17 @@ TEST_F(DataDeletionTest, EveryLiveStoreIsResetAndUnsavedEditsAreNotWritten)
 {
     auto other = StoreBuilder(*repository, identity).build();
     const QUuid otherProject = repository->createBlankProject();
-    other->setWorkbook(repository->openProject(otherProject));
-    other->setActiveProjectID(otherProject);
-    other->setHasActiveDocument(true);
+    storeContext(*other).setWorkbook(repository->openProject(otherProject));
+    storeContext(*other).setActiveProjectID(otherProject);
+    storeContext(*other).setHasActiveDocument(true);
     EXPECT_TRUE(DataDeletion::liveStores().contains(store.get()));
     EXPECT_TRUE(DataDeletion::liveStores().contains(other.get()));
 
     edit(2, QStringLiteral("a"));
-    store->requestLocalSave(autosave());
+    storeContext(*store).requestLocalSave(autosave());
     ASSERT_TRUE(writes(1));
     edit(3, QStringLiteral("b"));
-    store->requestLocalSave(autosave());
+    storeContext(*store).requestLocalSave(autosave());
 
     bool finished = false;
     std::exception_ptr failure;
@@ -230,9 +231,9 @@ TEST_F(DataDeletionTest, AFailedProjectDeletionLeavesTheDocumentWithItsWorkStopp
                       .modelInstaller(models)
                       .automations([&](StoreContext&) { return std::make_unique<RecordingAutomations>(stops); })
                       .build();
-    asking->setWorkbook(repository->openProject(projectID));
-    asking->setActiveProjectID(projectID);
-    asking->setHasActiveDocument(true);
+    storeContext(*asking).setWorkbook(repository->openProject(projectID));
+    storeContext(*asking).setActiveProjectID(projectID);
+    storeContext(*asking).setHasActiveDocument(true);
     const QString name = asking->workbook().name();
 
     // Another connection holds the library's write lock, so deleting the projects fails.
@@ -270,9 +271,9 @@ TEST_F(DataDeletionTest, NoCellOrAutomationRunStateOutlivesTheDeletion)
               .cellRuns([&](StoreContext&) { return std::make_unique<CountingRuns>(checkCancels); })
               .automations([&](StoreContext&) { return std::make_unique<CountingAppAutomations>(automationCancels); })
               .build();
-    running->setWorkbook(repository->openProject(projectID));
-    running->setActiveProjectID(projectID);
-    running->setHasActiveDocument(true);
+    storeContext(*running).setWorkbook(repository->openProject(projectID));
+    storeContext(*running).setActiveProjectID(projectID);
+    storeContext(*running).setHasActiveDocument(true);
     const SpreadsheetSheet& sheet = running->workbook().activeSheet();
     const TableCellKey cell { sheet.recordIDs().constFirst(), sheet.fieldIDs().constFirst() };
     running->aiRun().setAICellRunStatesByCell({ { cell, AICellRunState { CellRunPhase::running, {} } } });
@@ -321,9 +322,9 @@ TEST_F(DataDeletionTest, ARunningLocalAIRunIsCancelledAndEndsBeforeTheWorkerStop
     }
     table.ensureStableIdentifiers();
     const QUuid notes = repository->createProject(Workbook(1, QStringLiteral("Notes"), { table }, 0, {}, {}));
-    running->setWorkbook(repository->openProject(notes));
-    running->setActiveProjectID(notes);
-    running->setHasActiveDocument(true);
+    storeContext(*running).setWorkbook(repository->openProject(notes));
+    storeContext(*running).setActiveProjectID(notes);
+    storeContext(*running).setHasActiveDocument(true);
     running->selection().selectCell(CellAddress(2, 2), CellAddress(3, 2));
     runs->runLocalAIForSelection();
     ASSERT_TRUE(waitUntil([&] { return model->requests().size() == 1; }));

@@ -3,6 +3,7 @@
 
 #include "Store/Saving/ProjectDirtySetOperations.h"
 #include "Store/Saving/StoreDirtyMarks.h"
+#include "TestSupport/StoreContextAccess.h"
 
 namespace zavovoz::testing {
 namespace {
@@ -89,15 +90,15 @@ using DirtyMarks = StoreFixture;
 TEST_F(DirtyMarks, NothingIsMarkedForADocumentWithoutAProject)
 {
     store->dirtyMarks().markCellDirty(1, 1, Cell(QStringLiteral("x")));
-    store->markFullSaveRequired();
-    store->markViewDirty(std::nullopt);
+    storeContext(*store).markFullSaveRequired();
+    storeContext(*store).markViewDirty(std::nullopt, std::nullopt);
     EXPECT_TRUE(store->projectDirtySet().isEmpty());
     EXPECT_FALSE(store->projectDirtySet().tableID);
 }
 
 TEST_F(DirtyMarks, CellsMoveBetweenChangedAndDeleted)
 {
-    store->setActiveProjectID(QUuid::createUuid());
+    storeContext(*store).setActiveProjectID(QUuid::createUuid());
     const SpreadsheetSheet table = store->workbook().activeSheet();
     store->dirtyMarks().markCellDirty(2, 1, Cell(QStringLiteral("x")));
     EXPECT_EQ(store->projectDirtySet().changedCells, QSet<CellAddress>({ CellAddress(2, 1) }));
@@ -108,7 +109,7 @@ TEST_F(DirtyMarks, CellsMoveBetweenChangedAndDeleted)
     store->dirtyMarks().markCellDirty(3, 1, std::nullopt);
     EXPECT_EQ(store->projectDirtySet().deletedCells.size(), 2);
 
-    store->markViewDirty(std::nullopt);
+    storeContext(*store).markViewDirty(std::nullopt, std::nullopt);
     EXPECT_TRUE(store->projectDirtySet().changedViews.contains(table.activeView().id));
     EXPECT_FALSE(store->projectDirtySet().requiresFullSave);
     store->dirtyMarks().markFieldDirty(9); // no such field
@@ -117,7 +118,7 @@ TEST_F(DirtyMarks, CellsMoveBetweenChangedAndDeleted)
 
 TEST_F(DirtyMarks, HeaderCellsMarkTheFieldAndDerivedCellsNothing)
 {
-    store->setActiveProjectID(QUuid::createUuid());
+    storeContext(*store).setActiveProjectID(QUuid::createUuid());
     SpreadsheetSheet table = store->workbook().activeSheet();
     table.setUsesHeaderRow(true);
     store->dirtyMarks().markCellDirty(1, 1, Cell(QStringLiteral("Name")), table);
@@ -136,7 +137,7 @@ TEST_F(DirtyMarks, HeaderCellsMarkTheFieldAndDerivedCellsNothing)
 
 TEST_F(DirtyMarks, RowsAboveTheRecordsMarkTheirFieldEvenWithoutAHeaderRow)
 {
-    store->setActiveProjectID(QUuid::createUuid());
+    storeContext(*store).setActiveProjectID(QUuid::createUuid());
     const SpreadsheetSheet table = store->workbook().activeSheet();
     ASSERT_FALSE(table.usesHeaderRow());
     store->dirtyMarks().markCellDirty(0, 2, Cell(QStringLiteral("x")), table);

@@ -3,6 +3,7 @@
 #include "StoreFixture.h"
 
 #include "Store/Cloud/StoreEditGate.h"
+#include "TestSupport/StoreContextAccess.h"
 
 namespace zavovoz::testing {
 namespace {
@@ -13,12 +14,12 @@ TEST_F(EditGate, DocumentTitle)
 {
     Workbook workbook = store->workbook();
     workbook.setName(QStringLiteral("  Untitled  "));
-    store->setWorkbook(workbook);
+    storeContext(*store).setWorkbook(workbook);
     EXPECT_EQ(store->documentTitle(), "Untitled");
-    store->setFileURL(QUrl::fromLocalFile(QStringLiteral("/tmp/files/Budget.csv")));
+    storeContext(*store).setFileURL(QUrl::fromLocalFile(QStringLiteral("/tmp/files/Budget.csv")));
     EXPECT_EQ(store->documentTitle(), "Budget");
     workbook.setName(QStringLiteral("  Plan "));
-    store->setWorkbook(workbook);
+    storeContext(*store).setWorkbook(workbook);
     EXPECT_EQ(store->documentTitle(), "Plan");
     openCloudProject();
     EXPECT_EQ(store->documentTitle(), "Shared plan");

@@ -22,6 +22,7 @@
 #include "Store/Services/RecentDocuments.h"
 #include "Store/Structure/ColumnShifts.h"
 #include "Support/UuidText.h"
+#include "TestSupport/StoreContextAccess.h"
 
 #include <QFile>
 #include <QSettings>
@@ -204,7 +205,7 @@ TEST(ContentTypesTest, TheImportableListIsCsvXlsxXlsm)
 TEST_F(EntryOperationsTest, LatestProjectIsNotOpenedOverAnOpenDocument)
 {
     repository->createStarterProject(QStringLiteral("Recent"));
-    store->setHasActiveDocument(true);
+    storeContext(*store).setHasActiveDocument(true);
     store->openLatestProject();
     runEventLoop(50);
     EXPECT_FALSE(store->activeProjectID());

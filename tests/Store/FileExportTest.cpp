@@ -8,6 +8,7 @@
 #include "ImportExport/XLSXWorkbookReader.h"
 #include "Store/Core/FileExport.h"
 #include "Store/Models/StoreToasts.h"
+#include "TestSupport/StoreContextAccess.h"
 
 #include <QFile>
 #include <QSemaphore>
@@ -186,7 +187,7 @@ TEST_F(FileExportTest, AnEmptyTableWritesOneEmptyField)
     SpreadsheetSheet table = workbook.activeSheet();
     table.setCells({});
     workbook.setActiveSheet(table);
-    store->setWorkbook(workbook);
+    storeContext(*store).setWorkbook(workbook);
     store->fileExport().exportActiveTable(Kind::csv, QUrl::fromLocalFile(path));
     ASSERT_TRUE(waitUntil([&] { return exported(); }));
     EXPECT_TRUE(QFile::exists(path));

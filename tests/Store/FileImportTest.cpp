@@ -9,6 +9,7 @@
 #include "Store/Core/DocumentCreation.h"
 #include "Store/Editing/CellEditing.h"
 #include "Store/Models/GridSessionModel.h"
+#include "TestSupport/StoreContextAccess.h"
 
 #include <QFile>
 
@@ -279,7 +280,7 @@ TEST_F(FileImportTest, ImportedTablesJoinTheProjectUnderFreeNames)
     const QUuid id = openProjectOfTables({ QStringLiteral("Sales"), QStringLiteral("Table") });
     store->editing().setCellValue(QStringLiteral("Lamp"), ViewCell(2, 1));
     ASSERT_FALSE(store->undoStack().isEmpty());
-    store->setSelectedCell(CellAddress(4, 2));
+    storeContext(*store).setSelectedCell(CellAddress(4, 2));
 
     panels->openAnswers = { writeWorkbook(
         QStringLiteral("Book.xlsx"), { QStringLiteral("Sales"), QStringLiteral(" Costs "), QStringLiteral("Table") }) };
@@ -321,7 +322,7 @@ TEST_F(FileImportTest, WithNothingOpenTheImportedTablesMakeAnUntitledWorkbook)
 TEST_F(FileImportTest, AnImportRefusedByTheEditGateShowsNoPanel)
 {
     openCloudProject(false);
-    store->setHasActiveDocument(true);
+    storeContext(*store).setHasActiveDocument(true);
     panels->openAnswers = { writeFile(QStringLiteral("people.csv"), "Name\nAna\n") };
     store->creation().chooseFileToImport();
     EXPECT_TRUE(panels->openTypes.isEmpty());

@@ -2,6 +2,7 @@
 // shifted, the status text, the selection, the undo step, what the file holds after reopening
 // it; never a header row; and the row a double-click fill reaches.
 #include "CellBatchFixture.h"
+#include "TestSupport/StoreContextAccess.h"
 
 namespace zavovoz::testing {
 namespace {
@@ -88,7 +89,7 @@ TEST_F(Fill, AFillFromA1NeverMakesAHeaderRow)
     table.setName(QStringLiteral("Loose"));
     table.mutableCells().insert(CellAddress(1, 1), Cell::fromRawValue(QStringLiteral("1")));
     table.mutableCells().insert(CellAddress(2, 1), Cell::fromRawValue(QStringLiteral("2")));
-    store->setWorkbook(Workbook(1, QStringLiteral("Loose"), { table }, 0, {}, {}));
+    storeContext(*store).setWorkbook(Workbook(1, QStringLiteral("Loose"), { table }, 0, {}, {}));
     store->editing().fill(ViewCell(1, 1), ViewCell(2, 1), ViewRow(3));
     EXPECT_FALSE(items().usesHeaderRow());
     EXPECT_EQ(items().rawValue(1, 1), QStringLiteral("1"));
@@ -117,7 +118,7 @@ TEST_F(Fill, DoubleClickReachesTheLastNeighbourRowWithData)
 {
     SpreadsheetSheet table = itemsTable(peopleTable());
     table.mutableCells().insert(CellAddress(9, name), Cell::fromRawValue(QStringLiteral("gap above")));
-    store->setWorkbook(Workbook(1, QStringLiteral("Loose"), { table }, 0, {}, {}));
+    storeContext(*store).setWorkbook(Workbook(1, QStringLiteral("Loose"), { table }, 0, {}, {}));
     CellEditing& editing = store->editing();
     EXPECT_EQ(
         editing.fillDownTargetRow(ViewCell(2, qty), ViewCell(2, qty)), ViewRow(9)); // the left neighbour, past its gap

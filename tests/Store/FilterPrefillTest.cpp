@@ -1,6 +1,7 @@
 #include "StoreFixture.h"
 
 #include "Store/Views/StoreViews.h"
+#include "TestSupport/StoreContextAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -62,7 +63,7 @@ TEST_F(FilterPrefill, FillsOnlyEmptyCellsOfNewRecordsFromEqualsFilters)
     };
     for (const Case& c : cases) {
         SpreadsheetSheet table = tasks(c.filters);
-        store->setWorkbook(Workbook(1, "Work", { table }, 0, {}, {}));
+        storeContext(*store).setWorkbook(Workbook(1, "Work", { table }, 0, {}, {}));
         const SpreadsheetSheet before = table;
         const CellEditValues::Snapshots snapshots = store->views().prefillFilterValues(c.row, c.editedColumn, table);
         QMap<CellAddress, QString> filled;

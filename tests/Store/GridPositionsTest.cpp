@@ -7,6 +7,7 @@
 #include "Store/Data/TableDataSource.h"
 #include "Store/Editing/CellEditing.h"
 #include "Support/UuidText.h"
+#include "TestSupport/StoreContextAccess.h"
 
 namespace zavovoz::testing {
 namespace {
@@ -140,7 +141,7 @@ protected:
         SpreadsheetSheet sheet = workbook.activeSheet();
         change(sheet.mutableViews().first());
         workbook.setActiveSheet(sheet);
-        store->setWorkbook(workbook);
+        storeContext(*store).setWorkbook(workbook);
     }
 
     QUuid projectID;
@@ -187,7 +188,8 @@ TEST_F(GridWindows, OnlyTheLastOfQuickLoadsIsShown)
 
 TEST_F(GridWindows, AWindowReadForAnotherViewOrderIsDropped)
 {
-    const std::shared_ptr<TableDataSource> source = store->tableDataSource(store->workbook().activeSheet().id());
+    const std::shared_ptr<TableDataSource> source
+        = StoreContextAccess::tableDataSource(*store, store->workbook().activeSheet().id());
     store->loadActiveTableWindow(300, 340);
     editView([](SheetView& view) {
         view.filters = { ViewFilterRule { QUuid::createUuid(), 1, ViewFilterOperation::contains, "Item" } };

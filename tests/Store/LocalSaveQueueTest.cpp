@@ -2,6 +2,7 @@
 
 #include "Store/Models/ProjectLibraryModel.h"
 #include "Store/Saving/LocalSaveQueue.h"
+#include "TestSupport/StoreContextAccess.h"
 
 namespace zavovoz::testing {
 namespace {
@@ -13,13 +14,13 @@ const QString failureAlert = QStringLiteral("Zavovoz could not save this project
 TEST_F(LocalSaveQueueTest, RequestsCoalesceIntoTheLastWaitingSaveAndBulkEditsKeepTheirPlace)
 {
     edit(2, QStringLiteral("a"));
-    store->requestLocalSave(autosave());
-    store->requestLocalSave(autosave());
+    storeContext(*store).requestLocalSave(autosave());
+    storeContext(*store).requestLocalSave(autosave());
     ASSERT_EQ(queue().localProjectSaveQueue().size(), 1);
-    store->requestLocalSave(flush());
+    storeContext(*store).requestLocalSave(flush());
     ASSERT_EQ(queue().localProjectSaveQueue().size(), 1);
     EXPECT_EQ(queue().localProjectSaveQueue().last().request, flush());
-    store->requestLocalSave(autosave());
+    storeContext(*store).requestLocalSave(autosave());
     EXPECT_EQ(queue().localProjectSaveQueue().last().request, autosave()); // the alert is no longer asked for
 
     // A bulk edit waits behind the save; a save asked for after it waits behind the edit.
@@ -32,7 +33,7 @@ TEST_F(LocalSaveQueueTest, RequestsCoalesceIntoTheLastWaitingSaveAndBulkEditsKee
         return editDone.future();
     };
     queue().enqueueTableEditJob(bulk);
-    store->requestLocalSave(flush());
+    storeContext(*store).requestLocalSave(flush());
     ASSERT_EQ(queue().localProjectSaveQueue().size(), 3);
 
     ASSERT_TRUE(writes(1));
@@ -54,7 +55,7 @@ TEST_F(LocalSaveQueueTest, RequestsCoalesceIntoTheLastWaitingSaveAndBulkEditsKee
 TEST_F(LocalSaveQueueTest, ASaveAskedForWhileOneRunsRunsAfterwardsAndAStaleSuccessWritesAgain)
 {
     edit(2, QStringLiteral("first"));
-    store->requestLocalSave(autosave());
+    storeContext(*store).requestLocalSave(autosave());
     ASSERT_TRUE(writes(1));
     EXPECT_TRUE(queue().localProjectSaveQueue().isEmpty()); // the running job is not listed
     edit(3, QStringLiteral("second")); // made while the first save is being written
@@ -76,9 +77,9 @@ TEST_F(LocalSaveQueueTest, ASaveAskedForWhileOneRunsRunsAfterwardsAndAStaleSucce
 TEST_F(LocalSaveQueueTest, AFailedSaveMergesItsChangesBackAndSaysSo)
 {
     edit(2, QStringLiteral("kept"));
-    store->requestLocalSave(autosave());
+    storeContext(*store).requestLocalSave(autosave());
     ASSERT_TRUE(writes(1));
-    store->setProjectDirtySet({}); // emptied meanwhile: the failed save's cells must come back
+    storeContext(*store).setProjectDirtySet({}); // emptied meanwhile: the failed save's cells must come back
     edit(3, QStringLiteral("newer"));
     writer->fail();
 
@@ -105,7 +106,7 @@ TEST_F(LocalSaveQueueTest, AFailedSaveOfAnUnchangedWorkbookIsRetriedAfterAShortW
         writer->calls.clear();
         edit(2, QStringLiteral("x"));
         store->autosaveScheduler().cancelAutosave(); // as when the autosave has woken
-        store->requestLocalSave(c.request);
+        storeContext(*store).requestLocalSave(c.request);
         ASSERT_TRUE(writes(1));
         writer->fail();
         ASSERT_TRUE(waitUntil([&] { return store->statusText() == QStringLiteral("Project could not be saved"); }));
@@ -133,11 +134,11 @@ TEST_F(LocalSaveQueueTest, WaitersResumeInOrderWhenTheDrainEnds)
 
     QList<int> resumed;
     edit(2, QStringLiteral("a"));
-    store->requestLocalSave(autosave());
+    storeContext(*store).requestLocalSave(autosave());
     ASSERT_TRUE(writes(1));
     store->localSaveQueue().waitForLocalProjectSaveQueueToDrain([&] { resumed.append(1); });
     edit(3, QStringLiteral("b"));
-    store->requestLocalSave(autosave()); // queued after the first waiter
+    storeContext(*store).requestLocalSave(autosave()); // queued after the first waiter
     store->localSaveQueue().waitForLocalProjectSaveQueueToDrain([&] { resumed.append(2); });
     writer->succeed();
     ASSERT_TRUE(writes(2));
@@ -151,9 +152,9 @@ TEST_F(LocalSaveQueueTest, WaitersResumeInOrderWhenTheDrainEnds)
 TEST_F(LocalSaveQueueTest, ResultsForAProjectNoLongerOpenChangeNothing)
 {
     edit(2, QStringLiteral("a"));
-    store->requestLocalSave(autosave());
+    storeContext(*store).requestLocalSave(autosave());
     ASSERT_TRUE(writes(1));
-    store->setActiveProjectID(QUuid::createUuid());
+    storeContext(*store).setActiveProjectID(QUuid::createUuid());
     const QString status = store->statusText();
     writer->succeed();
     ASSERT_TRUE(waitUntil([&] { return !queue().isDraining(); }));
@@ -163,11 +164,11 @@ TEST_F(LocalSaveQueueTest, ResultsForAProjectNoLongerOpenChangeNothing)
 
 TEST_F(LocalSaveQueueTest, NothingIsWrittenWhenNothingChangedOrAProjectIsOpening)
 {
-    store->requestLocalSave(autosave());
+    storeContext(*store).requestLocalSave(autosave());
     ASSERT_TRUE(waitUntil([&] { return !queue().isDraining(); }));
     edit(2, QStringLiteral("a"));
     store->projectLibrary().setIsProjectOpening(true);
-    store->requestLocalSave(autosave());
+    storeContext(*store).requestLocalSave(autosave());
     ASSERT_TRUE(waitUntil([&] { return !queue().isDraining(); }));
     EXPECT_TRUE(writer->calls.isEmpty());
     EXPECT_TRUE(store->isDirty());
@@ -176,9 +177,9 @@ TEST_F(LocalSaveQueueTest, NothingIsWrittenWhenNothingChangedOrAProjectIsOpening
 TEST_F(LocalSaveQueueTest, ACancelledDrainDropsTheResultButResumesItsWaiters)
 {
     edit(2, QStringLiteral("a"));
-    store->requestLocalSave(autosave());
+    storeContext(*store).requestLocalSave(autosave());
     ASSERT_TRUE(writes(1));
-    store->requestLocalSave(autosave());
+    storeContext(*store).requestLocalSave(autosave());
     bool resumed = false;
     store->localSaveQueue().waitForLocalProjectSaveQueueToDrain([&] { resumed = true; });
     queue().cancelDrain();

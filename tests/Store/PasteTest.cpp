@@ -4,6 +4,7 @@
 #include "CellBatchFixture.h"
 
 #include "Model/FieldOptions.h"
+#include "TestSupport/StoreContextAccess.h"
 
 namespace zavovoz::testing {
 namespace {
@@ -106,7 +107,7 @@ TEST_F(Paste, SeveralRowsAtA1MakeAHeaderRowAndOneRowDoesNot)
         table.setName(QStringLiteral("Loose"));
         return table;
     }();
-    store->setWorkbook(Workbook(1, QStringLiteral("Loose"), { plain }, 0, {}, {}));
+    storeContext(*store).setWorkbook(Workbook(1, QStringLiteral("Loose"), { plain }, 0, {}, {}));
     store->editing().paste({ { "a", "b" } }, ViewCell(1, 1));
     EXPECT_FALSE(items().usesHeaderRow());
     store->editing().paste({ { "Name", "Qty" }, { "Pen", "3" } }, ViewCell(1, 1));

@@ -18,6 +18,7 @@
 #include "Store/Saving/LocalSaveQueue.h"
 #include "Store/Saving/StoreDirtyMarks.h"
 #include "Support/UuidText.h"
+#include "TestSupport/StoreContextAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -102,9 +103,9 @@ protected:
     // Shows the workbook of a library project in `target` as an opening leaves it.
     void show(SpreadsheetStore& target, const QUuid& id)
     {
-        target.setWorkbook(repository->openProject(id));
-        target.setActiveProjectID(id);
-        target.setHasActiveDocument(true);
+        storeContext(target).setWorkbook(repository->openProject(id));
+        storeContext(target).setActiveProjectID(id);
+        storeContext(target).setHasActiveDocument(true);
     }
 };
 
@@ -136,9 +137,9 @@ TEST_F(ProjectClosingTest, ClosingSavesUnsavedEditsIntoTheFileFirst)
     SpreadsheetSheet sheet = workbook.activeSheet();
     sheet.mutableCells().insert(CellAddress(2, 1), Cell::fromRawValue(QStringLiteral("kept on close")));
     workbook.setActiveSheet(sheet);
-    writing->setWorkbook(workbook);
+    storeContext(*writing).setWorkbook(workbook);
     writing->dirtyMarks().markCellDirty(2, 1, Cell::fromRawValue(QStringLiteral("kept on close")));
-    writing->setIsDirty(true);
+    storeContext(*writing).setIsDirty(true);
 
     QStringList statuses;
     QObject::connect(
@@ -173,9 +174,9 @@ TEST_F(ProjectClosingTest, TheCleanupPutsTheEmptyWorkbookBackOneTurnLater)
 {
     Workbook named = store->workbook();
     named.setName(QStringLiteral("Plan"));
-    store->setWorkbook(named);
+    storeContext(*store).setWorkbook(named);
     const QString projectName = store->workbook().name();
-    store->setFileURL(QUrl::fromLocalFile(folder.filePath(QStringLiteral("a.csv"))));
+    storeContext(*store).setFileURL(QUrl::fromLocalFile(folder.filePath(QStringLiteral("a.csv"))));
     store->closing().resetDocumentState();
     EXPECT_EQ(store->statusText(), QStringLiteral("Ready"));
     EXPECT_EQ(store->workbook().name(), projectName); // left in place until the clean-up
@@ -213,12 +214,12 @@ TEST_F(ProjectClosingTest, FormulaGraphsEndWithTheirTables)
     SpreadsheetSheet second = first;
     second.setId(QUuid::createUuid());
     workbook.setSheets({ first, second });
-    store->setWorkbook(workbook);
+    storeContext(*store).setWorkbook(workbook);
     registry.buildAndStore(first);
     registry.buildAndStore(second);
 
     workbook.setSheets({ first });
-    store->setWorkbook(workbook);
+    storeContext(*store).setWorkbook(workbook);
     EXPECT_FALSE(registry.storedGraph(second.id()).has_value());
     EXPECT_TRUE(registry.storedGraph(first.id()).has_value());
 
@@ -235,11 +236,11 @@ TEST_F(ProjectClosingTest, FormulaGraphsEndWithTheirTables)
 TEST_F(ProjectClosingTest, FinishingBulkEditsKeepsTheSavesInOrderAndStartsTheDrain)
 {
     edit(2, QStringLiteral("a"));
-    store->requestLocalSave(autosave());
+    storeContext(*store).requestLocalSave(autosave());
     ASSERT_TRUE(writes(1));
     // Jobs that wait behind the running save, then a drain that stops after it.
     bool tableEditRan = false;
-    store->requestLocalSave(autosave());
+    storeContext(*store).requestLocalSave(autosave());
     LocalProjectSaveJob tableEdit;
     tableEdit.tableEditOperationID = QUuid::createUuid();
     tableEdit.runTableEdit = [&] {
@@ -250,7 +251,7 @@ TEST_F(ProjectClosingTest, FinishingBulkEditsKeepsTheSavesInOrderAndStartsTheDra
         return promise.future();
     };
     queue().enqueueTableEditJob(tableEdit);
-    store->requestLocalSave(flush());
+    storeContext(*store).requestLocalSave(flush());
     queue().cancelDrain();
     writer->succeed();
     ASSERT_TRUE(waitUntil([&] { return !queue().isDraining(); }));
@@ -276,10 +277,10 @@ TEST_F(ProjectClosingTest, FinishingBulkEditsKeepsTheSavesInOrderAndStartsTheDra
 TEST_F(ProjectClosingTest, DeletingTheOpenProjectEndsItsSavesAndSaysSo)
 {
     edit(2, QStringLiteral("a"));
-    store->requestLocalSave(autosave());
+    storeContext(*store).requestLocalSave(autosave());
     ASSERT_TRUE(writes(1));
     edit(3, QStringLiteral("b"));
-    store->requestLocalSave(autosave());
+    storeContext(*store).requestLocalSave(autosave());
 
     store->deleteProject(libraryItem(projectID));
     EXPECT_EQ(store->statusText(), QStringLiteral("Deleted project"));
@@ -298,7 +299,7 @@ TEST_F(ProjectClosingTest, ADeletedProjectsWindowsLetItGoAndItsFolderGoesAfterTh
 {
     const QString projectFolder = QFileInfo(repository->projectLocation(projectID).dbPath).absolutePath();
     edit(2, QStringLiteral("a"));
-    store->requestLocalSave(autosave());
+    storeContext(*store).requestLocalSave(autosave());
     ASSERT_TRUE(writes(1));
 
     // Another window deletes the project from its start screen while this one holds it.
@@ -329,10 +330,10 @@ TEST_F(ProjectClosingTest, ADeletedProjectsWindowsLetItGoAndItsFolderGoesAfterTh
 TEST_F(ProjectClosingTest, AFailedDeletionKeepsTheQueuedEdits)
 {
     edit(2, QStringLiteral("a"));
-    store->requestLocalSave(autosave());
+    storeContext(*store).requestLocalSave(autosave());
     ASSERT_TRUE(writes(1));
     edit(3, QStringLiteral("b"));
-    store->requestLocalSave(autosave());
+    storeContext(*store).requestLocalSave(autosave());
     ASSERT_EQ(queue().localProjectSaveQueue().size(), 1);
 
     // Another connection holds the library's write lock, so the delete gives up.
@@ -382,15 +383,15 @@ protected:
         project = openCloudProject();
         project.name = QStringLiteral("Plan");
         store->cloudSession().setActiveZavovozCloudProject(project);
-        store->setHasActiveDocument(true);
+        storeContext(*store).setHasActiveDocument(true);
     }
 
     void makeUnsaved()
     {
         ProjectDirtySet dirty;
         dirty.requiresFullSave = true;
-        store->setProjectDirtySet(dirty);
-        store->setIsDirty(true);
+        storeContext(*store).setProjectDirtySet(dirty);
+        storeContext(*store).setIsDirty(true);
     }
     void enterConflict()
     {
@@ -478,7 +479,7 @@ TEST_F(CloudClosingTest, NothingPendingReleasesTheLockAndPendingChangesGoOnInAFl
 
     signIn->signedIn = true;
     store->cloudSession().setActiveZavovozCloudProject(project);
-    store->setHasActiveDocument(true);
+    storeContext(*store).setHasActiveDocument(true);
     makeUnsaved();
     log->hasPendingFlush = true;
     EXPECT_TRUE(closeNow());

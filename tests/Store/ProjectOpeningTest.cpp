@@ -17,6 +17,7 @@
 #include "Store/Saving/StoreDirtyMarks.h"
 #include "Store/Selection/StoreSelection.h"
 #include "Support/UuidText.h"
+#include "TestSupport/StoreContextAccess.h"
 
 #include <QDir>
 #include <QFile>
@@ -286,9 +287,9 @@ protected:
             const Cell cell = Cell::fromRawValue(text);
             sheet.mutableCells().insert(CellAddress(row, 1), cell);
             workbook.setActiveSheet(sheet);
-            store->setWorkbook(workbook);
+            storeContext(*store).setWorkbook(workbook);
             store->dirtyMarks().markCellDirty(row, 1, cell);
-            store->setIsDirty(true);
+            storeContext(*store).setIsDirty(true);
         });
     }
 
@@ -379,7 +380,7 @@ TEST_F(ProjectOpening, AFormulaStoredWithoutItsValueShowsTheValueTheLoadComputed
     ASSERT_TRUE(loaded());
     // The window read before the load finished, and one read after it.
     ASSERT_EQ(windowValues(*store->activeTableDataWindow(), QStringLiteral("Double")).value(0), QStringLiteral("2400"));
-    store->resetTableDataSources();
+    storeContext(*store).resetTableDataSources();
     ASSERT_TRUE(waitUntil([&] { return store->activeTableDataWindow().has_value(); }));
     EXPECT_EQ(windowValues(*store->activeTableDataWindow(), QStringLiteral("Double")).value(0), QStringLiteral("2400"));
 }
@@ -601,7 +602,7 @@ TEST_F(ProjectOpening, ABurstOfDeferredRefreshesReloadsOnceAndNotWhileADocumentI
     EXPECT_EQ(listChanges.count(), 1);
     EXPECT_EQ(store->projectLibrary().libraryProjects().size(), 1);
 
-    store->setHasActiveDocument(true);
+    storeContext(*store).setHasActiveDocument(true);
     store->opening().scheduleDeferredStartScreenRefresh();
     runEventLoop(80);
     EXPECT_EQ(bridge->refreshes.size(), 1);
@@ -717,7 +718,7 @@ TEST_F(DocumentActivation, RepairedLinksStartDirtyWithAFullSaveAndOnlyTheShownTa
 
 TEST_F(DocumentActivation, TheFormulaBarShowsTheFirstCellAndTheUndoHistoryIsEmpty)
 {
-    store->setUndoStack({ SheetCommand {} });
+    storeContext(*store).setUndoStack({ SheetCommand {} });
     store->opening().activateDocument(twoTables(0, false), std::nullopt, false);
     EXPECT_EQ(store->gridSession().formulaText(), QStringLiteral("Title"));
     EXPECT_EQ(store->selectedCell(), CellAddress(1, 1));

@@ -14,6 +14,7 @@
 #include "Store/Undo/StoreUndoHistory.h"
 #include "Store/Undo/UndoManager.h"
 #include "Support/UuidText.h"
+#include "TestSupport/StoreContextAccess.h"
 
 #include <stdexcept>
 
@@ -61,9 +62,9 @@ protected:
     void openProject(const Workbook& workbook)
     {
         projectID = repository->createProject(workbook);
-        store->setWorkbook(repository->openProject(projectID));
-        store->setActiveProjectID(projectID);
-        store->setHasActiveDocument(true);
+        storeContext(*store).setWorkbook(repository->openProject(projectID));
+        storeContext(*store).setActiveProjectID(projectID);
+        storeContext(*store).setHasActiveDocument(true);
     }
 
     SpreadsheetSheet table(const QUuid& id) const
@@ -92,9 +93,9 @@ protected:
         const FormulaRecalcStats stats = store->recalculation().recalculateFormulasAfterEdit(sheet, { address });
         Workbook workbook = store->workbook();
         workbook.mutableSheets()[*workbook.indexOfSheet(tableID)] = sheet;
-        store->setWorkbook(workbook);
+        storeContext(*store).setWorkbook(workbook);
         store->dirtyMarks().markCellDirty(address.row, address.column, cell, sheet);
-        store->setIsDirty(true);
+        storeContext(*store).setIsDirty(true);
         store->undoHistory().recordUndoCommand(command);
         return stats;
     }

@@ -10,6 +10,7 @@
 #include "Store/Saving/AutosaveScheduler.h"
 #include "Store/Saving/StoreDirtyMarks.h"
 #include "Store/Services/RecentDocuments.h"
+#include "TestSupport/StoreContextAccess.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -159,17 +160,17 @@ TEST_F(RecentFilesTest, TearingDownAStoreWhoseAutosaveWaitsCancelsIt)
     auto doomed = makeStore();
     doomed->autosaveScheduler().setDelays(
         std::chrono::milliseconds(40), std::chrono::milliseconds(40), std::chrono::milliseconds(40));
-    doomed->setWorkbook(repository->openProject(projectID));
-    doomed->setActiveProjectID(projectID);
-    doomed->setHasActiveDocument(true);
+    storeContext(*doomed).setWorkbook(repository->openProject(projectID));
+    storeContext(*doomed).setActiveProjectID(projectID);
+    storeContext(*doomed).setHasActiveDocument(true);
     Workbook workbook = doomed->workbook();
     SpreadsheetSheet sheet = workbook.activeSheet();
     const Cell cell = Cell::fromRawValue(QStringLiteral("late"));
     sheet.mutableCells().insert(CellAddress(2, 1), cell);
     workbook.setActiveSheet(sheet);
-    doomed->setWorkbook(workbook);
+    storeContext(*doomed).setWorkbook(workbook);
     doomed->dirtyMarks().markCellDirty(2, 1, cell);
-    doomed->setIsDirty(true);
+    storeContext(*doomed).setIsDirty(true);
     ASSERT_TRUE(doomed->autosaveScheduler().hasAutosaveTask());
 
     doomed.reset();

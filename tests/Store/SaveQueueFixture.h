@@ -11,6 +11,7 @@
 #include "Store/Saving/LocalSaveQueue.h"
 #include "Store/Saving/ProjectAutosaveWriter.h"
 #include "Store/Saving/StoreDirtyMarks.h"
+#include "TestSupport/StoreContextAccess.h"
 
 #include <QPromise>
 #include <memory>
@@ -69,9 +70,9 @@ protected:
         repository = StoreBuilder::library(folder);
         store = StoreBuilder(*repository, identity).writer(writer).autosave(StoreBuilder::Autosave::longWaits).build();
         projectID = repository->createBlankProject();
-        store->setWorkbook(repository->openProject(projectID));
-        store->setActiveProjectID(projectID);
-        store->setHasActiveDocument(true);
+        storeContext(*store).setWorkbook(repository->openProject(projectID));
+        storeContext(*store).setActiveProjectID(projectID);
+        storeContext(*store).setHasActiveDocument(true);
     }
 
     // Writes a text into the first column of the given row, as a cell edit leaves it.
@@ -82,9 +83,9 @@ protected:
         const Cell cell = Cell::fromRawValue(text);
         sheet.mutableCells().insert(CellAddress(row, 1), cell);
         workbook.setActiveSheet(sheet);
-        store->setWorkbook(workbook);
+        storeContext(*store).setWorkbook(workbook);
         store->dirtyMarks().markCellDirty(row, 1, cell);
-        store->setIsDirty(true);
+        storeContext(*store).setIsDirty(true);
     }
 
     LocalSaveQueue& queue() { return store->localSaveQueue(); }

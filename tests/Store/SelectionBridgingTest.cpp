@@ -11,6 +11,7 @@
 #include "Store/Models/GridSessionModel.h"
 #include "Store/Selection/StoreSelection.h"
 #include "Support/UuidText.h"
+#include "TestSupport/StoreContextAccess.h"
 
 namespace zavovoz::testing {
 namespace {
@@ -48,7 +49,7 @@ protected:
         for (SheetView& view : sheet.mutableViews())
             view.sorts = { ViewSortRule { QUuid::createUuid(), 1, ViewSortDirection::descending } };
         workbook.setActiveSheet(sheet);
-        store->setWorkbook(workbook);
+        storeContext(*store).setWorkbook(workbook);
     }
 
     // Reads rows [from, to) of the active view and waits for the page that starts where the
@@ -66,8 +67,8 @@ protected:
 
 TEST_F(SelectionBridging, ASelectedRecordKeepsItsSelectionWhenTheSortAndThePageChange)
 {
-    store->setSelectedCell(CellAddress(3, 1)); // Item 001
-    store->setSelectedRange(CellRange::asWritten(CellAddress(3, 1), CellAddress(4, 2)));
+    storeContext(*store).setSelectedCell(CellAddress(3, 1)); // Item 001
+    storeContext(*store).setSelectedRange(CellRange::asWritten(CellAddress(3, 1), CellAddress(4, 2)));
     EXPECT_EQ(store->gridSession().selectedCellKey(), (TableCellKey { record(1), field(1) }));
 
     sortDescending();
@@ -79,7 +80,7 @@ TEST_F(SelectionBridging, ASelectedRecordKeepsItsSelectionWhenTheSortAndThePageC
     EXPECT_EQ(store->selectedRange(), CellRange::asWritten(CellAddress(600, 1), CellAddress(599, 2)));
 
     // Written on the sorted page, a row names the record shown there.
-    store->setSelectedCell(CellAddress(500, 2)); // position 498: Item 101
+    storeContext(*store).setSelectedCell(CellAddress(500, 2)); // position 498: Item 101
     EXPECT_EQ(store->gridSession().selectedCellKey(), (TableCellKey { record(101), field(2) }));
     showRows(0, 240, 0);
     EXPECT_EQ(store->selectedCell(), CellAddress(500, 2)); // outside the page again, at the same place
@@ -97,17 +98,17 @@ TEST_F(SelectionBridging, AddressesWithoutAKeyAndKeysWithoutAnAddress)
     EXPECT_FALSE(selection.cellAddress(TableCellKey { record(0), QUuid::createUuid() }, sheet));
     EXPECT_FALSE(selection.cellAddress(TableCellKey { QUuid::createUuid(), field(1) }, sheet));
 
-    store->setSelectedCell(CellAddress(1, 2));
+    storeContext(*store).setSelectedCell(CellAddress(1, 2));
     EXPECT_FALSE(store->gridSession().selectedCellKey());
     EXPECT_EQ(store->selectedCell(), CellAddress(1, 2));
 
     // A key whose field went away falls back to the stored address.
-    store->setSelectedCell(CellAddress(5, 2));
+    storeContext(*store).setSelectedCell(CellAddress(5, 2));
     Workbook workbook = store->workbook();
     SpreadsheetSheet changed = workbook.activeSheet();
     changed.setFieldIDs({ field(1), QUuid::createUuid() });
     workbook.setActiveSheet(changed);
-    store->setWorkbook(workbook);
+    storeContext(*store).setWorkbook(workbook);
     EXPECT_EQ(store->selectedCell(), CellAddress(5, 2));
 }
 

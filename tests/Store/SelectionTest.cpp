@@ -4,6 +4,7 @@
 #include "Store/Models/GridSessionModel.h"
 #include "Store/Selection/StoreSelection.h"
 #include "Store/Undo/StoreUndoHistory.h"
+#include "TestSupport/StoreContextAccess.h"
 
 namespace zavovoz::testing {
 namespace {
@@ -16,7 +17,7 @@ TEST_F(Selection, ReferenceText)
     EXPECT_EQ(store->selection().selectionReferenceText(), "A1:C4");
     store->selection().selectCell(CellAddress(2, 2), CellAddress(2, 2));
     EXPECT_EQ(store->selection().selectionReferenceText(), "B2");
-    store->setSelectedRange(CellRange::asWritten(CellAddress::unclamped(0, 1), CellAddress(3, 2)));
+    storeContext(*store).setSelectedRange(CellRange::asWritten(CellAddress::unclamped(0, 1), CellAddress(3, 2)));
     EXPECT_EQ(store->selection().selectionReferenceText(), "A1:B3");
 }
 
@@ -26,7 +27,7 @@ TEST_F(Selection, DraggingSetsTheAnchorAndFormulaBarOnce)
     SpreadsheetSheet sheet = workbook.activeSheet();
     sheet.mutableCells().insert(CellAddress(2, 2), Cell::fromRawValue(QStringLiteral("=1+1")));
     workbook.setActiveSheet(sheet);
-    store->setWorkbook(workbook);
+    storeContext(*store).setWorkbook(workbook);
 
     store->selection().selectCell(CellAddress(2, 2), CellAddress(3, 3));
     EXPECT_EQ(store->selectedCell(), CellAddress(2, 2));
@@ -43,14 +44,14 @@ TEST_F(Selection, DraggingSetsTheAnchorAndFormulaBarOnce)
 
 TEST_F(Selection, SelectionFollowsItsRecordWhenRowsMove)
 {
-    store->setSelectedCell(CellAddress(3, 2));
+    storeContext(*store).setSelectedCell(CellAddress(3, 2));
     Workbook workbook = store->workbook();
     SpreadsheetSheet sheet = workbook.activeSheet();
     QList<QUuid> records = sheet.recordIDs();
     records.move(2, 5); // the record of row 3 is now at row 6
     sheet.setRecordIDs(records);
     workbook.setActiveSheet(sheet);
-    store->setWorkbook(workbook);
+    storeContext(*store).setWorkbook(workbook);
     EXPECT_EQ(store->selectedCell(), CellAddress(6, 2));
 }
 
@@ -61,8 +62,8 @@ TEST_F(Selection, SwitchingTables)
     tasks.setName(QStringLiteral("Tasks"));
     tasks.mutableCells().insert(CellAddress(1, 1), Cell::fromRawValue(QStringLiteral("Title")));
     workbook.mutableSheets().append(tasks);
-    store->setWorkbook(workbook);
-    store->setActiveProjectID(QUuid::createUuid());
+    storeContext(*store).setWorkbook(workbook);
+    storeContext(*store).setActiveProjectID(QUuid::createUuid());
     store->selection().selectCell(CellAddress(3, 3), CellAddress(4, 4));
     SheetCommand step;
     step.actionName = QStringLiteral("Edit");

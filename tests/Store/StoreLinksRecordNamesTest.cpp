@@ -14,6 +14,7 @@
 #include "Store/Saving/LocalSaveQueue.h"
 #include "Store/Undo/StoreUndoHistory.h"
 #include "TestSupport/LinkedTablesFixture.h"
+#include "TestSupport/StoreContextAccess.h"
 
 #include <QStringList>
 
@@ -103,7 +104,7 @@ TEST_F(StoreLinksRecordNames, PickerListsEveryNamedRecordInOrderWithItsRow)
     // A display field the target table no longer holds names records by its first column.
     Workbook moved = store->workbook();
     moved.mutableSheets()[0].mutableFieldOptions()[Tables::owners].linkedRecord->displayFieldID = QUuid::createUuid();
-    store->setWorkbook(moved);
+    storeContext(*store).setWorkbook(moved);
     EXPECT_EQ(store->links().picker().linkedRecordCandidates(TableCell(TableRow(2), Tables::owners)), expected);
     // No candidates for the header row or a column that is no link.
     EXPECT_TRUE(store->links().picker().linkedRecordCandidates(TableCell(TableRow(1), Tables::owners)).isEmpty());
@@ -241,7 +242,7 @@ TEST_F(StoreLinksRecordNames, NamesMatchEveryRecordOfALargeTargetTable)
     Workbook renamed = store->workbook();
     renamed.mutableSheets()[1].mutableCells().insert(
         CellAddress(700, Tables::personName), Cell::fromRawValue(QStringLiteral("Zoë")));
-    store->setWorkbook(renamed);
+    storeContext(*store).setWorkbook(renamed);
     const LinkedRecordFieldOptions options
         = *store->workbook().sheets().at(0).fieldOptions().value(Tables::owners).linkedRecord;
     EXPECT_EQ(store->links()

@@ -12,6 +12,7 @@
 #include "Store/Links/StoreLinks.h"
 #include "Store/Undo/StoreUndoHistory.h"
 #include "TestSupport/LinkedTablesFixture.h"
+#include "TestSupport/StoreContextAccess.h"
 
 namespace zavovoz::testing {
 namespace {
@@ -148,7 +149,7 @@ TEST(StoreLinksLists, NamesAndDisplayColumn)
 TEST_F(StoreLinksRelationships, CurrentTargetsComeFromTheProjectDatabaseOrTheCloudWorkbook)
 {
     // No project: no links, even when the workbook lists some.
-    store->setWorkbook(tables.workbook(Tables::Mirroring::bothSides));
+    storeContext(*store).setWorkbook(tables.workbook(Tables::Mirroring::bothSides));
     EXPECT_TRUE(links().lists().linkedTargetRecordIDs(tables.apollo, tables.ownersField).isEmpty());
 
     openLibraryProject();
@@ -164,7 +165,7 @@ TEST_F(StoreLinksRelationships, CurrentTargetsComeFromTheProjectDatabaseOrTheClo
 TEST_F(StoreLinksRelationships, CloudTargetsAreTheWorkbookLists)
 {
     openCloudProject();
-    store->setWorkbook(tables.workbook(Tables::Mirroring::bothSides));
+    storeContext(*store).setWorkbook(tables.workbook(Tables::Mirroring::bothSides));
     EXPECT_EQ(
         links().lists().linkedTargetRecordIDs(tables.ana, tables.personProjectsField), QList<QUuid> { tables.apollo });
     links().lists().setWorkbookRecordLinkTargets(
@@ -216,7 +217,7 @@ TEST_F(StoreLinksRelationships, RefreshResultListsOnlyChangedCellsButWritesEvery
 
 TEST_F(StoreLinksRelationships, NothingChangesWithoutAProject)
 {
-    store->setWorkbook(tables.workbook());
+    storeContext(*store).setWorkbook(tables.workbook());
     const qint64 revision = store->workbookRevision();
     links().lists().refreshAfterRelationshipChanges({ { tables.apollo, tables.ownersField, {}, { tables.bo } } });
     EXPECT_TRUE(links().lists().refreshDerivedCells({ { tables.projects.id(), { tables.apollo } } }).isEmpty());
@@ -226,14 +227,14 @@ TEST_F(StoreLinksRelationships, NothingChangesWithoutAProject)
 TEST_F(StoreLinksRelationships, CloudChangeRefreshesFromTheWorkbookListsAndTheUndoStepKeepsOrder)
 {
     openCloudProject();
-    store->setWorkbook(tables.workbook(Tables::Mirroring::bothSides));
+    storeContext(*store).setWorkbook(tables.workbook(Tables::Mirroring::bothSides));
     QList<WorkbookRecordLink> lists = store->workbook().recordLinks();
     RecordLinkLists::setRecordLinkTargets(lists, tables.apollo, tables.ownersField, { tables.bo });
     RecordLinkLists::syncInverseRecordLinks(
         lists, tables.apollo, tables.personProjectsField, { tables.ana }, { tables.bo });
     Workbook workbook = store->workbook();
     workbook.setRecordLinks(lists);
-    store->setWorkbook(workbook);
+    storeContext(*store).setWorkbook(workbook);
     const QList<Change> changes = { { tables.apollo, tables.ownersField, { tables.ana }, { tables.bo } } };
     links().lists().refreshAfterRelationshipChanges(changes);
     EXPECT_EQ(shown(tables.projects.id(), tables.apollo, Tables::owners), QStringLiteral("Bo"));
@@ -299,7 +300,7 @@ TEST_F(StoreLinksRelationships, EditingTheInverseSideRewritesTheOtherEnd)
     const QUuid projectID = openLibraryProject();
     Workbook workbook = store->workbook();
     workbook.setActiveSheetIndex(1); // People
-    store->setWorkbook(workbook);
+    storeContext(*store).setWorkbook(workbook);
     // Bo's Projects are the inverse of Owners: Apollo gains Bo as an owner, after Ana.
     store->editing().setCellValue(QStringLiteral("apollo, Zephyr"), ViewCell(3, Tables::personProjects));
     EXPECT_EQ(store->statusText(), QStringLiteral("Updated linked records"));
@@ -334,7 +335,7 @@ TEST_F(StoreLinksRelationships, ClearingLinkListsGoesThroughTheTableEditEngine)
 TEST_F(StoreLinksRelationships, ClearingNothingOrOutsideALibraryProjectChangesNothing)
 {
     openCloudProject();
-    store->setWorkbook(tables.workbook(Tables::Mirroring::bothSides));
+    storeContext(*store).setWorkbook(tables.workbook(Tables::Mirroring::bothSides));
     const qint64 revision = store->workbookRevision();
     const QString status = store->statusText();
     store->links().lists().clearLinkedRecords({ { tables.apollo, tables.ownersField } });
@@ -353,7 +354,7 @@ TEST_F(StoreLinksRelationships, ClearingNothingOrOutsideALibraryProjectChangesNo
 TEST_F(StoreLinksRelationships, RestoringInACloudProjectMirrorsTheInverseListsBothWays)
 {
     openCloudProject();
-    store->setWorkbook(tables.workbook(Tables::Mirroring::bothSides));
+    storeContext(*store).setWorkbook(tables.workbook(Tables::Mirroring::bothSides));
     ASSERT_TRUE(store->links().lists().applyLinkReplacements(
         { { tables.apollo, tables.ownersField, { tables.bo, tables.cy } } }));
     const auto inverse = [&](const QUuid& person) {

@@ -7,6 +7,7 @@
 #include "Store/Links/StoreLinks.h"
 
 #include "Links/FieldColumnBookkeeping.h"
+#include "TestSupport/StoreContextAccess.h"
 
 #include <QPair>
 #include <functional>
@@ -55,7 +56,7 @@ protected:
         active.setColumnCountHint(columns);
         active.ensureStableIdentifiers();
         workbook.setActiveSheet(active);
-        store->setWorkbook(workbook);
+        storeContext(*store).setWorkbook(workbook);
     }
     static SpreadsheetSheet customers()
     {
@@ -83,7 +84,7 @@ TEST_F(LinkSetup, TablesOfferedAsTargetsLeaveOutTheActiveTableUnlessItIsAlone)
     Workbook alone = store->workbook();
     alone.setSheets({ store->workbook().sheets().at(0) });
     alone.setActiveSheetIndex(0);
-    store->setWorkbook(alone);
+    storeContext(*store).setWorkbook(alone);
     const QList<LinkedRecordTableOption> one = store->links().fields().linkedRecordTableOptions();
     ASSERT_EQ(one.size(), 1);
     EXPECT_EQ(one.at(0), (LinkedRecordTableOption { alone.sheets().at(0).id(), QStringLiteral("Orders") }));
@@ -100,7 +101,7 @@ TEST_F(LinkSetup, FieldChoicesNameEveryFieldOfTheTableInColumnOrder)
     // the open workbook as it is.
     Workbook shown = store->workbook();
     shown.mutableSheets().append(items);
-    store->setWorkbook(shown);
+    storeContext(*store).setWorkbook(shown);
 
     const QList<LinkedRecordFieldOption> fields = store->links().fields().fieldOptions(items.id());
     const QList<QPair<QString, SheetColumnType>> expected { { QStringLiteral("Name"), SheetColumnType::text },
@@ -120,7 +121,7 @@ TEST_F(LinkSetup, FieldChoicesNameEveryFieldOfTheTableInColumnOrder)
     SpreadsheetSheet noFields = bare.sheets().at(1);
     noFields.setFieldIDs({});
     bare.mutableSheets()[1] = noFields;
-    store->setWorkbook(bare);
+    storeContext(*store).setWorkbook(bare);
     EXPECT_TRUE(store->links().fields().fieldOptions(items.id()).isEmpty());
 }
 
@@ -315,7 +316,7 @@ TEST_F(LinkFieldSetup, TrailingEmptyColumnsGoAndTheSelectionFollows)
 {
     open({ orders(), customers() });
     growActive(10);
-    store->setSelectedCell(CellAddress(4, 9));
+    storeContext(*store).setSelectedCell(CellAddress(4, 9));
     apply(5);
     EXPECT_EQ(store->selectedCell(), CellAddress(4, 5));
     EXPECT_EQ(store->selectedRange(), CellRange(CellAddress(4, 5), CellAddress(4, 5)));

@@ -5,6 +5,7 @@
 #include "RecalculationFixture.h"
 
 #include "Store/Recalculation/StoreRecalculation.h"
+#include "TestSupport/StoreContextAccess.h"
 
 #include <QThreadPool>
 
@@ -113,8 +114,8 @@ TEST_P(OvertakenJob, IsNeverPublishedOverTheValuesOfTheReplacement)
         recalculation().recalculateSheetFormulas(numbers, QSet<CellAddress> { value });
         Workbook workbook = store->workbook();
         workbook.mutableSheets()[*workbook.indexOfSheet(numbersID)] = numbers;
-        store->setWorkbook(workbook);
-        store->markFullSaveRequired();
+        storeContext(*store).setWorkbook(workbook);
+        storeContext(*store).markFullSaveRequired();
         break;
     }
     case Replacement::undo:
@@ -122,7 +123,7 @@ TEST_P(OvertakenJob, IsNeverPublishedOverTheValuesOfTheReplacement)
         break;
     case Replacement::workbookInstall:
         recalculation().workbookReplaced();
-        store->setWorkbook(repository->openProject(projectID));
+        storeContext(*store).setWorkbook(repository->openProject(projectID));
         break;
     }
     ASSERT_TRUE(jobsFinished());

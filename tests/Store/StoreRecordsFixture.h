@@ -9,6 +9,7 @@
 #include "Store/Editing/CellEditing.h"
 #include "Store/Undo/StoreUndoHistory.h"
 #include "Store/Views/StoreRecords.h"
+#include "TestSupport/StoreContextAccess.h"
 
 namespace zavovoz::testing {
 
@@ -43,7 +44,7 @@ protected:
     {
         for (qsizetype i = 0; i < texts.size(); ++i)
             store->editing().setCellValue(texts.at(i), ViewCell(i + 2, column));
-        store->clearUndoHistory();
+        storeContext(*store).clearUndoHistory();
         passes.clear();
     }
 

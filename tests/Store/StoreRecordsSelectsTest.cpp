@@ -5,6 +5,7 @@
 #include "StoreRecordsFixture.h"
 
 #include "Model/SelectCellText.h"
+#include "TestSupport/StoreContextAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@ protected:
     {
         Workbook workbook = store->workbook();
         workbook.setActiveSheet(sheet);
-        store->setWorkbook(workbook);
+        storeContext(*store).setWorkbook(workbook);
     }
     QStringList optionLabels(const SpreadsheetSheet& sheet, qint64 column) const
     {
@@ -92,7 +93,7 @@ TEST_F(StoreRecordsSelects, PickerCommitRewritesTheColumnAsOneUndoStepAndNotifie
     withLeftover.mutableCells().insert(CellAddress(4, tags), Cell::fromRawValue(QStringLiteral("zzz")));
     Workbook workbook = store->workbook();
     workbook.setActiveSheet(withLeftover);
-    store->setWorkbook(workbook);
+    storeContext(*store).setWorkbook(workbook);
     const SpreadsheetSheet before = table();
     const SelectOption a = optionLabelled(tags, QStringLiteral("A"));
 

@@ -5,6 +5,7 @@
 #include "Store/Models/GridSessionModel.h"
 #include "Store/Models/ProjectLibraryModel.h"
 #include "Store/Saving/ProjectAutosaveWriter.h"
+#include "TestSupport/StoreContextAccess.h"
 
 #include <QFile>
 
@@ -53,10 +54,10 @@ TEST_F(StoreState, StoresHaveTheirOwnWorkerIDsAndShareTheIdentityModel)
     EXPECT_NE(&store->cloudSession(), &second->cloudSession());
 
     // The autosave writer writes through a second repository on the same library file.
-    ASSERT_NE(store->projectAutosaveWriter(), nullptr);
-    EXPECT_NE(&store->projectAutosaveWriter()->repository(), repository.get());
-    EXPECT_EQ(store->projectAutosaveWriter()->repository().libraryPath(), repository->libraryPath());
-    EXPECT_NE(store->projectCreationWriter(), nullptr);
+    ASSERT_NE(storeContext(*store).projectAutosaveWriter(), nullptr);
+    EXPECT_NE(&storeContext(*store).projectAutosaveWriter()->repository(), repository.get());
+    EXPECT_EQ(storeContext(*store).projectAutosaveWriter()->repository().libraryPath(), repository->libraryPath());
+    EXPECT_NE(StoreContextAccess::projectCreationWriter(*store), nullptr);
 }
 
 TEST_F(StoreState, ASignedOutStoreClearsTheSharedAccountState)
@@ -80,11 +81,11 @@ TEST_F(StoreState, ASignedOutStoreClearsTheSharedAccountState)
 
 TEST_F(StoreState, OnlyTheProcessRepositoryGetsARunHistoryWriter)
 {
-    EXPECT_EQ(store->automationRunHistoryWriter(), nullptr);
+    EXPECT_EQ(StoreContextAccess::automationRunHistoryWriter(*store), nullptr);
     StoreServices services;
     services.processRepository = repository.get();
     SpreadsheetStore processStore(*repository, false, identity, services);
-    EXPECT_NE(processStore.automationRunHistoryWriter(), nullptr);
+    EXPECT_NE(StoreContextAccess::automationRunHistoryWriter(processStore), nullptr);
 }
 
 TEST_F(StoreState, ListsTheLibraryAndSurvivesAnUnreadableLibrary)
@@ -107,24 +108,24 @@ TEST_F(StoreState, ListsTheLibraryAndSurvivesAnUnreadableLibrary)
     EXPECT_TRUE(broken.projectLibrary().libraryProjects().isEmpty());
     EXPECT_EQ(broken.alertMessage(), "The project library could not be loaded.");
     EXPECT_EQ(broken.workbook().sheets().size(), 1);
-    EXPECT_EQ(broken.projectAutosaveWriter(), nullptr);
+    EXPECT_EQ(storeContext(broken).projectAutosaveWriter(), nullptr);
 }
 
 TEST_F(StoreState, WorkbookWritesMoveTheRevisionsAndTheOneShotFlag)
 {
     SignalCounter workbookSignals(store.get(), &SpreadsheetStore::workbookChanged);
-    store->setWorkbook(store->workbook()); // equal, still a change
+    storeContext(*store).setWorkbook(store->workbook()); // equal, still a change
     EXPECT_EQ(workbookSignals.count(), 1);
     EXPECT_EQ(store->workbookRevision(), 1);
     EXPECT_EQ(store->dataRevision(), 1);
 
-    store->setSuppressWorkbookMutationSideEffects(true);
-    store->setWorkbook(store->workbook());
+    storeContext(*store).setSuppressWorkbookMutationSideEffects(true);
+    storeContext(*store).setWorkbook(store->workbook());
     EXPECT_EQ(store->workbookRevision(), 2);
     EXPECT_EQ(store->dataRevision(), 1);
     EXPECT_FALSE(store->suppressWorkbookMutationSideEffects());
 
-    store->setWorkbook(store->workbook());
+    storeContext(*store).setWorkbook(store->workbook());
     EXPECT_EQ(store->workbookRevision(), 3);
     EXPECT_EQ(store->dataRevision(), 2);
 }
@@ -138,8 +139,8 @@ TEST_F(StoreState, ObservedValuesNotifyOnlyOnRealChanges)
     EXPECT_EQ(status.count(), 1);
 
     SignalCounter dirty(store.get(), &SpreadsheetStore::isDirtyChanged);
-    store->setIsDirty(true);
-    store->setIsDirty(true);
+    storeContext(*store).setIsDirty(true);
+    storeContext(*store).setIsDirty(true);
     EXPECT_EQ(dirty.count(), 1);
 
     ProjectLibraryModel& library = store->projectLibrary();
@@ -170,15 +171,15 @@ TEST_F(StoreState, UndoStacksKeepTheNewestHundred)
         commands.append(command);
     }
     SignalCounter undoSignals(store.get(), &SpreadsheetStore::undoStackChanged);
-    store->setUndoStack(commands.mid(0, 100));
+    storeContext(*store).setUndoStack(commands.mid(0, 100));
     EXPECT_EQ(store->undoStack().size(), 100);
-    store->setUndoStack(commands);
+    storeContext(*store).setUndoStack(commands);
     ASSERT_EQ(store->undoStack().size(), 100);
     EXPECT_EQ(store->undoStack().first().actionName, "1");
     EXPECT_EQ(store->undoStack().last().actionName, "100");
     EXPECT_EQ(undoSignals.count(), 2);
 
-    store->setRedoStack(commands);
+    storeContext(*store).setRedoStack(commands);
     ASSERT_EQ(store->redoStack().size(), 100);
     EXPECT_EQ(store->redoStack().first().actionName, "1");
 }

@@ -6,6 +6,7 @@
 #include "Store/Editing/CellEditing.h"
 #include "Store/Undo/StoreUndoHistory.h"
 #include "Support/UuidText.h"
+#include "TestSupport/StoreContextAccess.h"
 
 namespace zavovoz::testing {
 namespace {
@@ -29,7 +30,7 @@ TEST_F(KanbanBoards, CardsFallIntoOptionColumnsByFoldedLabelAndTheRestIntoTheLas
     options.select->options.removeIf([](const SelectOption& option) { return option.label == "Someday"; });
     sheet.mutableFieldOptions().insert(status, options);
     edited.setActiveSheet(sheet);
-    store->setWorkbook(edited);
+    storeContext(*store).setWorkbook(edited);
     // The configured list starts with Priority and names the group field: the cards are still
     // titled by Name, and show up to four of the other listed fields (a blank one is missing).
     editActiveView([&](SheetView& view) {
@@ -111,7 +112,7 @@ TEST_F(KanbanBoards, BoardsWithoutAUsableGroupFieldAskForOne)
         view.type = SheetViewType::kanban;
         view.kanban.groupFieldID = sheet.fieldIDs().at(status - 1);
         c.setUp(view, sheet);
-        store->setWorkbook(Workbook(1, QStringLiteral("Book"), { sheet }, 0, {}, {}));
+        storeContext(*store).setWorkbook(Workbook(1, QStringLiteral("Book"), { sheet }, 0, {}, {}));
         const KanbanBoard& board = kanban().kanbanBoard();
         EXPECT_EQ(!board.needsGroupingField, c.grouped) << c.what;
         EXPECT_EQ(board.canAddColumns, c.grouped) << c.what;
@@ -140,8 +141,8 @@ TEST_F(KanbanBoards, TheBoardIsKeptUntilItsKeyChanges)
     SpreadsheetSheet sheet = quiet.activeSheet();
     sheet.mutableCells().insert(CellAddress(3, status), Cell::fromRawValue(QStringLiteral("To do")));
     quiet.setActiveSheet(sheet);
-    store->setSuppressWorkbookMutationSideEffects(true);
-    store->setWorkbook(quiet);
+    storeContext(*store).setSuppressWorkbookMutationSideEffects(true);
+    storeContext(*store).setWorkbook(quiet);
     EXPECT_EQ(kanban().kanbanBoard().columns.at(0).cards.size(), 1);
 
     // The board reads the table again once its key changed; a search narrows no board.

@@ -5,6 +5,7 @@
 
 #include "Store/Editing/CellEditing.h"
 #include "TestSupport/ScopedTimeZone.h"
+#include "TestSupport/StoreContextAccess.h"
 
 namespace zavovoz::testing {
 namespace {
@@ -166,8 +167,8 @@ TEST_F(BoardStates, StatesAreKeptUntilTheirKeyChanges)
     sheet.mutableCells().insert(CellAddress(3, title), Cell::fromRawValue(QStringLiteral("Beta")));
     sheet.mutableCells().insert(CellAddress(3, day), Cell::fromRawValue(QStringLiteral("2024-01-02")));
     quiet.setActiveSheet(sheet);
-    store->setSuppressWorkbookMutationSideEffects(true);
-    store->setWorkbook(quiet);
+    storeContext(*store).setSuppressWorkbookMutationSideEffects(true);
+    storeContext(*store).setWorkbook(quiet);
     EXPECT_EQ(gallery().galleryViewState().cards.size(), 1);
     EXPECT_EQ(calendar().calendarViewState().events.size(), 1);
 
@@ -234,12 +235,12 @@ TEST_F(BoardStates, CalendarDatesAreReadAgainInANewTimeZone)
     };
     {
         const ScopedTimeZone utc("UTC");
-        store->invalidateVisibleGrid();
+        storeContext(*store).invalidateVisibleGrid();
         EXPECT_EQ(titles(), (QStringList { "Instant", "Day" }));
     }
     {
         const ScopedTimeZone tokyo("Asia/Tokyo");
-        store->invalidateVisibleGrid();
+        storeContext(*store).invalidateVisibleGrid();
         EXPECT_EQ(titles(), (QStringList { "Day", "Instant" }));
     }
 }

@@ -9,6 +9,7 @@
 #include "Store/Saving/LocalSaveQueue.h"
 #include "Store/Structure/StructuralEdits.h"
 #include "Store/Undo/StoreUndoHistory.h"
+#include "TestSupport/StoreContextAccess.h"
 
 #include <QSet>
 
@@ -145,8 +146,8 @@ protected:
             { { tasks.recordID(first).value(), tasks.fieldIDs().at(2), { people.recordIDs().at(0) } },
                 { tasks.recordID(first + 1).value(), tasks.fieldIDs().at(2), { people.recordIDs().at(1) } } });
         if (!GetParam()) {
-            store->setWorkbook(workbook);
-            store->setHasActiveDocument(true);
+            storeContext(*store).setWorkbook(workbook);
+            storeContext(*store).setHasActiveDocument(true);
             original = workbook;
             return;
         }
@@ -393,7 +394,7 @@ TEST_F(ColumnRules, NumbersOutsideTheTableDeleteNothingAndSeveralColumnsGoFromTh
     table.ensureStableIdentifiers();
     for (qint64 column = 1; column <= 5; ++column)
         table.mutableCells().insert(CellAddress(1, column), Cell::fromRawValue(QString::number(column)));
-    store->setWorkbook(Workbook(1, QStringLiteral("Book"), { table }, 0, {}, {}));
+    storeContext(*store).setWorkbook(Workbook(1, QStringLiteral("Book"), { table }, 0, {}, {}));
 
     for (const qint64 outside : { qint64(0), qint64(-2), qint64(6), qint64(500) }) {
         store->setStatusText(QStringLiteral("Ready"));
@@ -434,7 +435,7 @@ TEST_F(ColumnRules, NumbersOutsideTheTableDeleteNothingAndSeveralColumnsGoFromTh
     single.setColumnCountHint(1);
     single.ensureStableIdentifiers();
     single.mutableCells().insert(CellAddress(3, 1), Cell::fromRawValue(QStringLiteral("x")));
-    store->setWorkbook(Workbook(1, QStringLiteral("Book"), { single }, 0, {}, {}));
+    storeContext(*store).setWorkbook(Workbook(1, QStringLiteral("Book"), { single }, 0, {}, {}));
     store->structure().deleteColumn(1);
     EXPECT_EQ(store->workbook().activeSheet().columnCountHint(), 1);
     EXPECT_TRUE(store->workbook().activeSheet().cells().isEmpty());
@@ -464,7 +465,7 @@ TEST_F(ColumnRules, LinkFieldGroupsAndTableDeletion)
         const std::optional<QUuid> inverse = column < 3 ? std::optional<QUuid>(c.fieldIDs().at(column)) : std::nullopt;
         c.mutableFieldOptions().insert(column, linkTo(tables.at(3), inverse, std::nullopt));
     }
-    store->setWorkbook(Workbook(1, QStringLiteral("Book"), tables, 2, {}, {}));
+    storeContext(*store).setWorkbook(Workbook(1, QStringLiteral("Book"), tables, 2, {}, {}));
     const QSet<QUuid> chain(c.fieldIDs().cbegin(), c.fieldIDs().cend());
     for (const QUuid& field : c.fieldIDs())
         EXPECT_EQ(store->links().fields().linkedFieldGroup(field), chain);

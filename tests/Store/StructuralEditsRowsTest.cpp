@@ -18,6 +18,7 @@
 #include "Store/Structure/StructuralEdits.h"
 #include "Store/Undo/StoreUndoHistory.h"
 #include "TestSupport/LinkedTablesFixture.h"
+#include "TestSupport/StoreContextAccess.h"
 
 namespace zavovoz::testing {
 namespace {
@@ -181,8 +182,8 @@ protected:
         } else {
             SpreadsheetSheet table = namedTable(QStringLiteral("Rows"), GetParam());
             store->recalculation().recalculateSheetFormulas(table);
-            store->setWorkbook(Workbook(1, QStringLiteral("Rows"), { table }, 0, {}, {}));
-            store->setHasActiveDocument(true);
+            storeContext(*store).setWorkbook(Workbook(1, QStringLiteral("Rows"), { table }, 0, {}, {}));
+            storeContext(*store).setHasActiveDocument(true);
         }
     }
 };
@@ -253,7 +254,7 @@ TEST_P(RowEdits, FiltersAndSortsThatTakeEffectBlockAMove)
             }
         }
         workbook.setActiveSheet(table);
-        store->setWorkbook(workbook);
+        storeContext(*store).setWorkbook(workbook);
     };
     setActiveView({ ViewFilterRule(QUuid::createUuid(), 2, ViewFilterOperation::contains, QStringLiteral("  ")) }, {});
     store->structure().moveRows(TableRow(2), TableRow(3));
@@ -293,7 +294,7 @@ TEST_P(RowEdits, DeletingRowsClosesTheGapAndUndoAndRedoGiveEachSideBack)
         const SpreadsheetSheet before = active();
         const qint64 firstRow = remove.rows.size() == 2 ? 3 : 7;
         const qint64 formulaAt = formulaRow - (before.rowCountHint() - remove.rowCount);
-        store->setSelectedCell(CellAddress(30, 2));
+        storeContext(*store).setSelectedCell(CellAddress(30, 2));
         store->structure().deleteRows(tableRows(remove.rows));
         EXPECT_EQ(names(), QString::fromUtf8(remove.names));
         EXPECT_EQ(store->statusText(), QString::fromUtf8(remove.status));
@@ -467,11 +468,11 @@ TEST_F(LinkedRowDeletes, LinkFieldsAreFoundInAnyTableAndATableLinkingToItselfIsA
     self.linkedRecord = LinkedRecordFieldOptions(people.id(), std::nullopt, true, people.fieldID(1));
     people.mutableFieldOptions().insert(2, self);
     changed.mutableSheets()[1] = people;
-    store->setWorkbook(changed);
+    storeContext(*store).setWorkbook(changed);
     EXPECT_TRUE(store->links().upkeep().hasLinkedFields(table(1)));
 
     changed.mutableSheets()[1].mutableColumnTypes().insert(2, SheetColumnType::text);
-    store->setWorkbook(changed);
+    storeContext(*store).setWorkbook(changed);
     EXPECT_FALSE(store->links().upkeep().workbookHasLinkedRecordFields());
 }
 
@@ -488,7 +489,7 @@ TEST_F(LinkedRowDeletes, ACloudProjectDropsTheLinksToDeletedRecordsAndRefreshesT
     items.mutableCells().insert(CellAddress(3, 1), Cell::fromRawValue(QStringLiteral("Mug")));
     items.mutableCells().remove(CellAddress(4, 1));
     workbook.mutableSheets()[0] = items;
-    store->setWorkbook(workbook);
+    storeContext(*store).setWorkbook(workbook);
     const QUuid cup = ids.first();
     const QUuid bo = *workbook.sheets().at(1).recordID(3);
 
@@ -575,13 +576,13 @@ protected:
     void openCloudWork(qsizetype activeTable)
     {
         openCloudProject();
-        store->setWorkbook(linkedWork(Tables::Mirroring::bothSides));
+        storeContext(*store).setWorkbook(linkedWork(Tables::Mirroring::bothSides));
         store->links().lists().refreshDerivedCells({ { tables.projects.id(), { tables.apollo, tables.zephyr } },
             { tables.people.id(), { tables.ana, tables.bo, tables.cy } },
             { tables.teams.id(), { tables.red, tables.blue } } });
         Workbook shown = store->workbook();
         shown.setActiveSheetIndex(activeTable);
-        store->setWorkbook(shown);
+        storeContext(*store).setWorkbook(shown);
     }
     // Every list as the other end reads it too, from the file.
     Graph storedGraph() const { return repository->loadRecordLinks(projectID).targetIDsByEndpoint; }

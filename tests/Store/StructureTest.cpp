@@ -7,6 +7,7 @@
 
 #include "Store/Structure/ColumnShifts.h"
 #include "Store/Undo/WholeLineCells.h"
+#include "TestSupport/StoreContextAccess.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -114,13 +115,13 @@ TEST_F(StoreColumns, InsertAndRemoveChangeOneTableOnceWithoutUndoOrDirt)
     sheets[1].mutableCells().insert(CellAddress(1, 2), Cell::fromRawValue(QStringLiteral("moves")));
     Workbook workbook = store->workbook();
     workbook.setSheets(sheets);
-    store->setWorkbook(workbook);
+    storeContext(*store).setWorkbook(workbook);
     const SpreadsheetSheet first = store->workbook().sheets().at(0);
     const QList<QUuid> fieldIDs = sheets.at(1).fieldIDs();
     qint64 revision = store->workbookRevision();
     qint64 dataRevision = store->dataRevision();
 
-    store->insertColumn(1, 2);
+    storeContext(*store).insertColumn(1, 2);
     const SpreadsheetSheet widened = store->workbook().sheets().at(1);
     EXPECT_EQ(widened.rawValue(1, 3), "moves");
     EXPECT_FALSE(widened.cells().contains(CellAddress(1, 2)));
@@ -130,7 +131,7 @@ TEST_F(StoreColumns, InsertAndRemoveChangeOneTableOnceWithoutUndoOrDirt)
     EXPECT_EQ(store->workbookRevision(), ++revision);
     EXPECT_EQ(store->dataRevision(), ++dataRevision);
 
-    store->removeColumn(1, 2);
+    storeContext(*store).removeColumn(1, 2);
     const SpreadsheetSheet narrowed = store->workbook().sheets().at(1);
     EXPECT_EQ(narrowed.rawValue(1, 2), "moves");
     EXPECT_EQ(narrowed.columnCountHint(), 4);
@@ -172,7 +173,7 @@ TEST_F(ColumnDefaults, LinkedRecordAndButtonAndSelect)
     SpreadsheetSheet b, c;
     workbook.mutableSheets().append(b);
     workbook.mutableSheets().append(c);
-    store->setWorkbook(workbook);
+    storeContext(*store).setWorkbook(workbook);
     auto options = store->columnDefaults().defaultFieldOptions(SheetColumnType::linkedRecord, 5, a);
     ASSERT_TRUE(options && options->linkedRecord);
     EXPECT_EQ(options->linkedRecord->targetTableID, b.id());
@@ -196,7 +197,7 @@ TEST_F(ColumnDefaults, LookupFindsTheLeftmostLinkColumn)
     Workbook workbook = store->workbook();
     SpreadsheetSheet target;
     workbook.mutableSheets().append(target);
-    store->setWorkbook(workbook);
+    storeContext(*store).setWorkbook(workbook);
 
     SpreadsheetSheet table = store->workbook().activeSheet();
     EXPECT_FALSE(store->columnDefaults().defaultFieldOptions(SheetColumnType::lookup, 2, table));
@@ -217,16 +218,16 @@ TEST_F(ColumnDefaults, LookupFindsTheLeftmostLinkColumn)
 TEST_F(ColumnDefaults, TimestampColumnsOfLocalProjectsSaveAndReload)
 {
     const QUuid id = repository->createBlankProject();
-    store->setWorkbook(repository->openProject(id));
-    store->setActiveProjectID(id);
-    store->setHasActiveDocument(true);
+    storeContext(*store).setWorkbook(repository->openProject(id));
+    storeContext(*store).setActiveProjectID(id);
+    storeContext(*store).setHasActiveDocument(true);
     Workbook edited = store->workbook();
     SpreadsheetSheet sheet = edited.activeSheet();
     sheet.mutableCells().insert(CellAddress(2, 1), Cell::fromRawValue(QStringLiteral("Saved row")));
     edited.setActiveSheet(sheet);
-    store->setWorkbook(edited);
-    store->setIsDirty(true);
-    store->setActiveTableDataWindow(TableDataWindow {});
+    storeContext(*store).setWorkbook(edited);
+    storeContext(*store).setIsDirty(true);
+    storeContext(*store).setActiveTableDataWindow(TableDataWindow {});
 
     store->columnDefaults().refreshRecordTimestampsIfNeeded(SheetColumnType::text);
     QCoreApplication::processEvents();

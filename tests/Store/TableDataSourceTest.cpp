@@ -9,6 +9,7 @@
 #include "Store/Data/TableDataSource.h"
 #include "Store/Undo/StoreUndoHistory.h"
 #include "Store/Undo/UndoManager.h"
+#include "TestSupport/StoreContextAccess.h"
 
 #include <sqlite3.h>
 
@@ -456,8 +457,8 @@ TEST_F(TableDataSourceTest, JustEditedCellsShowUntilTheDatabaseHoldsThem)
 
 TEST_F(TableDataSourceTest, TheStoreCancelsASupersededWindowAndShowsTheLatest)
 {
-    store->setWorkbook(workbook);
-    store->setActiveProjectID(projectID);
+    storeContext(*store).setWorkbook(workbook);
+    storeContext(*store).setActiveProjectID(projectID);
     const ProjectLocation location = repository->projectLocation(projectID);
     ProjectWriteGate& gate = ProjectWriteGateRegistry::gate(location.dbPath);
     gate.lock();
@@ -468,7 +469,7 @@ TEST_F(TableDataSourceTest, TheStoreCancelsASupersededWindowAndShowsTheLatest)
     EXPECT_EQ(store->activeTableDataWindow()->offset, 120);
     runEventLoop(30);
     EXPECT_EQ(store->activeTableDataWindow()->offset, 120);
-    EXPECT_EQ(store->tableDataSource(tableID)->cachedWindows().keys(),
+    EXPECT_EQ(StoreContextAccess::tableDataSource(*store, tableID)->cachedWindows().keys(),
         (QList<TableDataSource::RowRange> { TableDataSource::RowRange(120, 320) }));
 }
 
@@ -481,12 +482,13 @@ TEST_F(TableDataSourceTest, AnUndoneCellShowsAsTheWorkbookHasItNotAsItWasEdited)
         auto window = makeStore();
         UndoManager manager;
         window->setNativeUndoManager(&manager);
-        window->setWorkbook(workbook);
-        window->setActiveProjectID(projectID);
+        storeContext(*window).setWorkbook(workbook);
+        storeContext(*window).setActiveProjectID(projectID);
         window->loadActiveTableWindow(0, 40);
         ASSERT_TRUE(waitUntil([&] { return window->activeTableDataWindow().has_value(); }));
-        window->tableDataSource(tableID)->applyOptimisticCells(
-            { { TableCellKey { recordID(1), fieldID(1) }, Cell::fromRawValue(QStringLiteral("Edited")) } });
+        StoreContextAccess::tableDataSource(*window, tableID)
+            ->applyOptimisticCells(
+                { { TableCellKey { recordID(1), fieldID(1) }, Cell::fromRawValue(QStringLiteral("Edited")) } });
 
         const qint64 row = workbook.activeSheet().firstRecordRow(); // the row of recordID(1)
         SheetCommand command;

@@ -5,6 +5,7 @@
 #include "Store/Editing/CellEditing.h"
 #include "Store/Models/GridSessionModel.h"
 #include "Store/Structure/TableNaming.h"
+#include "TestSupport/StoreContextAccess.h"
 
 #include <QSemaphore>
 
@@ -82,7 +83,7 @@ TEST_F(TableNamingTest, ANewTableIsTheNextDefaultOneAndStartsAFreshHistory)
 {
     const QUuid id = openProjectOfTables({ QStringLiteral("Table"), QStringLiteral("Table 2") });
     editOnce();
-    store->setSelectedCell(CellAddress(3, 2));
+    storeContext(*store).setSelectedCell(CellAddress(3, 2));
     const std::optional<QUuid> created = store->tables().newSpreadsheet();
     ASSERT_TRUE(created);
     EXPECT_EQ(
@@ -131,7 +132,7 @@ TEST_F(TableNamingTest, RenamingTheProjectSavesItUnderTheTrimmedName)
 TEST_F(TableNamingTest, ACloudProjectIsRenamedByItsManagerThroughTheBridge)
 {
     ZavovozCloudActiveProject project = openCloudProject();
-    store->setHasActiveDocument(true);
+    storeContext(*store).setHasActiveDocument(true);
     store->tables().renameProject(QStringLiteral("Roadmap"));
     EXPECT_EQ(store->statusText(), QStringLiteral("Only a project manager can rename this project"));
     EXPECT_TRUE(bridge->renames.isEmpty());

@@ -22,6 +22,7 @@
 #include "Store/Services/RecentDocuments.h"
 #include "Store/Structure/ColumnShifts.h"
 #include "Support/UuidText.h"
+#include "TestSupport/StoreContextAccess.h"
 
 #include <QFile>
 #include <QSettings>
@@ -109,9 +110,9 @@ protected:
             builder.writer(window.writer);
         window.store = builder.build();
         window.projectID = repository->createBlankProject();
-        window.store->setWorkbook(repository->openProject(window.projectID));
-        window.store->setActiveProjectID(window.projectID);
-        window.store->setHasActiveDocument(true);
+        storeContext(*window.store).setWorkbook(repository->openProject(window.projectID));
+        storeContext(*window.store).setActiveProjectID(window.projectID);
+        storeContext(*window.store).setHasActiveDocument(true);
         return window;
     }
 
@@ -122,9 +123,9 @@ protected:
         const Cell cell = Cell::fromRawValue(text);
         sheet.mutableCells().insert(CellAddress(2, 1), cell);
         workbook.setActiveSheet(sheet);
-        store.setWorkbook(workbook);
+        storeContext(store).setWorkbook(workbook);
         store.dirtyMarks().markCellDirty(2, 1, cell);
-        store.setIsDirty(true);
+        storeContext(store).setIsDirty(true);
     }
 
     QString storedText(const QUuid& projectID) const
@@ -230,8 +231,8 @@ TEST_F(TerminationTest, ACloudProjectIsSavedToTheServiceOrCopiedLocallyDuringACo
         project.name = QStringLiteral("Shared plan");
         project.canEdit = true;
         store.cloudSession().setActiveZavovozCloudProject(project);
-        store.setHasActiveDocument(true);
-        store.setIsDirty(true);
+        storeContext(store).setHasActiveDocument(true);
+        storeContext(store).setIsDirty(true);
         if (test.conflict)
             store.cloudSession().setZavovozCloudConflictState(ZavovozCloudConflictState {
                 QUuid::createUuid(), project.id, project.name, 1, QDateTime::currentDateTimeUtc(), false });

@@ -16,6 +16,7 @@
 #include "Store/Undo/StoreUndoHistory.h"
 #include "Store/Undo/UndoManager.h"
 #include "Store/Undo/WholeLineCells.h"
+#include "TestSupport/StoreContextAccess.h"
 
 namespace zavovoz::testing {
 namespace {
@@ -41,7 +42,7 @@ protected:
         command.newCells.insert(address, CellSnapshot { sheet.cells().value(address) });
         command.actionName = action;
         workbook.setActiveSheet(sheet);
-        store->setWorkbook(workbook);
+        storeContext(*store).setWorkbook(workbook);
         store->undoHistory().recordUndoCommand(command);
     }
 
@@ -109,7 +110,7 @@ TEST_F(Undo, FormulaBarAndFormulasFollow)
 
 TEST_F(Undo, ProjectIsSavedInFullAfterUndo)
 {
-    store->setActiveProjectID(QUuid::createUuid());
+    storeContext(*store).setActiveProjectID(QUuid::createUuid());
     editCell(CellAddress(2, 1), QStringLiteral("x"));
     ASSERT_TRUE(manager.undo());
     EXPECT_TRUE(store->projectDirtySet().requiresFullSave);
@@ -124,7 +125,7 @@ TEST_F(Undo, WidthsCountsAndOtherTables)
     SpreadsheetSheet active = workbook.activeSheet();
     active.setColumnWidths({ { 1, 80.0 }, { 2, 120.0 } });
     workbook.setActiveSheet(active);
-    store->setWorkbook(workbook);
+    storeContext(*store).setWorkbook(workbook);
 
     const QList<QUuid> oldOrder = other.recordIDs();
     QList<QUuid> newOrder = oldOrder;
@@ -165,7 +166,7 @@ TEST_F(Undo, RowMoveBuiltFromWholeLineSnapshots)
 {
     editCell(CellAddress(2, 1), QStringLiteral("first"));
     editCell(CellAddress(3, 1), QStringLiteral("second"));
-    store->clearUndoHistory();
+    storeContext(*store).clearUndoHistory();
 
     // Row 2 moves below row 3: the cells of both whole rows and the record order change.
     Workbook workbook = store->workbook();
@@ -187,7 +188,7 @@ TEST_F(Undo, RowMoveBuiltFromWholeLineSnapshots)
         command.newCells.insert(address, WholeLineCells::cellSnapshotEntry(sheet, address).second);
     command.actionName = QStringLiteral("Move");
     workbook.setActiveSheet(sheet);
-    store->setWorkbook(workbook);
+    storeContext(*store).setWorkbook(workbook);
     store->undoHistory().recordUndoCommand(command);
 
     ASSERT_TRUE(manager.undo());
@@ -220,9 +221,9 @@ TEST_F(Undo, RestoredLinkListsOfALibraryProjectReachItsDatabase)
 {
     using Content = ProjectContentFixture;
     const QUuid project = repository->createProject(Content::richWorkbook());
-    store->setWorkbook(repository->openProject(project));
-    store->setActiveProjectID(project);
-    store->setHasActiveDocument(true);
+    storeContext(*store).setWorkbook(repository->openProject(project));
+    storeContext(*store).setActiveProjectID(project);
+    storeContext(*store).setHasActiveDocument(true);
     const QUuid apollo = Content::projectRecord(0), owner = Content::projectsField(2);
     const QList<QUuid> before { Content::personRecord(0), Content::personRecord(1) };
     const QList<QUuid> after { Content::personRecord(2) };
@@ -286,7 +287,7 @@ TEST_F(Undo, ClearingKeepsTheStepsOfOtherTargets)
     int otherRuns = 0;
     manager.registerUndo(&otherTarget, [&] { return ++otherRuns > 0; });
     editCell(CellAddress(1, 1), QStringLiteral("a"));
-    store->clearUndoHistory();
+    storeContext(*store).clearUndoHistory();
     EXPECT_EQ(manager.undoCount(), 1);
     ASSERT_TRUE(manager.undo());
     EXPECT_EQ(otherRuns, 1);
@@ -302,7 +303,7 @@ TEST_F(Undo, HistoryIsCappedAndClearedWithTheTableSwitch)
 
     Workbook workbook = store->workbook();
     workbook.mutableSheets().append(SpreadsheetSheet());
-    store->setWorkbook(workbook);
+    storeContext(*store).setWorkbook(workbook);
     store->selection().selectSheet(1);
     EXPECT_TRUE(store->undoStack().isEmpty());
     EXPECT_FALSE(manager.canUndo());
@@ -334,8 +335,8 @@ protected:
     // The three tables as they were, with no history.
     void begin()
     {
-        store->setWorkbook(initial);
-        store->clearUndoHistory();
+        storeContext(*store).setWorkbook(initial);
+        storeContext(*store).clearUndoHistory();
     }
 
     Workbook initial;

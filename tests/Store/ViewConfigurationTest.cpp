@@ -6,6 +6,7 @@
 
 #include "Store/Models/GridSessionModel.h"
 #include "Store/Selection/StoreSelection.h"
+#include "TestSupport/StoreContextAccess.h"
 
 namespace zavovoz::testing {
 namespace {
@@ -15,8 +16,8 @@ protected:
     void setActive(const std::function<void(SheetView&)>& change)
     {
         views().updateActiveView(change);
-        store->setIsDirty(false);
-        store->setProjectDirtySet({});
+        storeContext(*store).setIsDirty(false);
+        storeContext(*store).setProjectDirtySet({});
         store->setStatusText(QStringLiteral("Ready"));
     }
     QList<qint64> sortedColumns() const
@@ -120,7 +121,7 @@ TEST_F(ViewConfiguration, EachEditChangesTheActiveViewAndFinishesWithItsStatus)
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
-        store->setIsDirty(false);
+        storeContext(*store).setIsDirty(false);
         const qint64 revision = store->viewConfigRevision();
         const QDateTime stamped = activeView().updatedAt;
         step.edit(views());
@@ -251,7 +252,7 @@ TEST_F(ViewConfiguration, ColumnWidthIsTheViewsThenTheTablesThenTheDefault)
     sheet.mutableColumnWidths().insert(name, 90.0);
     sheet.mutableColumnWidths().insert(group, 90.0);
     workbook.setActiveSheet(sheet);
-    store->setWorkbook(workbook);
+    storeContext(*store).setWorkbook(workbook);
     setActive([](SheetView& view) { view.columnWidths = { { group, 120.0 }, { note, 30.0 } }; });
 
     const struct Case {

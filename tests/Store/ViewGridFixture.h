@@ -6,6 +6,7 @@
 
 #include "Store/Views/StoreViews.h"
 #include "Store/Views/StoreVisibleGrid.h"
+#include "TestSupport/StoreContextAccess.h"
 
 #include <functional>
 #include <utility>
@@ -28,7 +29,7 @@ protected:
 
     void show(const SpreadsheetSheet& sheet)
     {
-        store->setWorkbook(Workbook(1, QStringLiteral("Book"), { sheet }, 0, {}, {}));
+        storeContext(*store).setWorkbook(Workbook(1, QStringLiteral("Book"), { sheet }, 0, {}, {}));
     }
 
     // Changes the active view the way a view edit publishes it.
@@ -41,7 +42,7 @@ protected:
                 change(view);
         }
         workbook.setActiveSheet(sheet);
-        store->setWorkbook(workbook);
+        storeContext(*store).setWorkbook(workbook);
     }
 
     // A loaded window of the active table: records at the given places of the view's order,
@@ -60,8 +61,8 @@ protected:
                     sheet.fieldIDs().first(), Cell::fromRawValue(QStringLiteral("R%1").arg(index)));
             window.rows.append(row);
         }
-        store->setActiveTableDataWindow(window);
-        store->refreshVisibleGridData();
+        storeContext(*store).setActiveTableDataWindow(window);
+        storeContext(*store).refreshVisibleGridData();
     }
 
     const VisibleGridCache& grid() { return store->visibleGrid().visibleGridCache(); }

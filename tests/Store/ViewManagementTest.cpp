@@ -4,6 +4,7 @@
 #include "ViewsFixture.h"
 
 #include "Store/Models/CloudSessionModel.h"
+#include "TestSupport/StoreContextAccess.h"
 
 namespace zavovoz::testing {
 namespace {
@@ -177,7 +178,7 @@ TEST_F(ViewManagement, SwitchingIsSavedWithTheNextSaveButSchedulesNone)
     const QUuid gallery = activeView().id;
     const QUuid all = viewNamed(table(), QStringLiteral("All")).id;
     save();
-    store->setIsDirty(false);
+    storeContext(*store).setIsDirty(false);
     const qint64 navigation = store->navigationRevision();
     const qint64 data = store->dataRevision();
 

@@ -4,6 +4,7 @@
 
 #include "Persistence/Window/SheetRecordOrder.h"
 #include "Store/Editing/CellEditing.h"
+#include "TestSupport/StoreContextAccess.h"
 
 namespace zavovoz::testing {
 namespace {
@@ -201,7 +202,7 @@ TEST_F(VisibleGrid, TheGridIsBuiltAgainOnlyWhenItsKeyChanges)
     EXPECT_EQ(visible.visibleGridComputationCount(), before + 1);
 
     // The search text is not part of the key.
-    store->setSuppressWorkbookMutationSideEffects(true);
+    storeContext(*store).setSuppressWorkbookMutationSideEffects(true);
     editView([](SheetView& view) { view.searchText = QStringLiteral("a"); });
     grid();
     EXPECT_EQ(visible.visibleGridComputationCount(), before + 1);
@@ -209,7 +210,7 @@ TEST_F(VisibleGrid, TheGridIsBuiltAgainOnlyWhenItsKeyChanges)
     const std::function<void()> changes[] = {
         [&] { store->editing().setCellValue(QStringLiteral("b"), ViewCell(3, 1)); },
         [&] {
-            store->setSuppressWorkbookMutationSideEffects(true);
+            storeContext(*store).setSuppressWorkbookMutationSideEffects(true);
             editView([](SheetView& view) {
                 view.filters = { ViewFilterRule { QUuid::createUuid(), 1, ViewFilterOperation::isNotEmpty, {} } };
             });
@@ -219,11 +220,11 @@ TEST_F(VisibleGrid, TheGridIsBuiltAgainOnlyWhenItsKeyChanges)
             SpreadsheetSheet switched = workbook.activeSheet();
             switched.setActiveViewID(second.id);
             workbook.setActiveSheet(switched);
-            store->setSuppressWorkbookMutationSideEffects(true);
-            store->setWorkbook(workbook);
+            storeContext(*store).setSuppressWorkbookMutationSideEffects(true);
+            storeContext(*store).setWorkbook(workbook);
         },
-        [&] { store->incrementNavigationRevision(); },
-        [&] { store->invalidateVisibleGrid(); },
+        [&] { storeContext(*store).incrementNavigationRevision(); },
+        [&] { storeContext(*store).invalidateVisibleGrid(); },
     };
     qint64 expected = before + 1;
     for (const auto& change : changes) {

@@ -22,6 +22,7 @@
 #include "Store/Views/StoreRecords.h"
 #include "Store/Views/StoreViews.h"
 #include "Support/UuidText.h"
+#include "TestSupport/StoreContextAccess.h"
 #include "TestSupport/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -432,7 +433,7 @@ TEST_F(EditsWhileTheWorkbookLoads, AnAutosaveThatComesDueWhileItLoadsSavesOnceTh
     // The view bar's choice of view is kept for the save; a change that marks the project
     // dirty meanwhile arms the autosave.
     store->views().selectView(second);
-    store->setIsDirty(true);
+    storeContext(*store).setIsDirty(true);
     runEventLoop(200);
     ASSERT_TRUE(store->isFullWorkbookLoading());
     EXPECT_TRUE(store->isDirty());

@@ -2,6 +2,7 @@
 
 #include "DesignSystem/SheetButton.h"
 #include "DesignSystem/SheetLabel.h"
+#include "TestSupport/StoreContextAccess.h"
 #include "Workspace/Banners/CloudStatusBannerRules.h"
 #include "Workspace/Banners/CloudStatusBannerStack.h"
 #include "Workspace/Banners/ZavovozCloudBanners.h"
@@ -117,7 +118,7 @@ TEST_F(CloudStatusBannersTest, EachBannerShowsUnderItsOwnCondition)
         if (c.setup == Setup::signedOut || c.setup == Setup::signedOutDirty || c.setup == Setup::signedOutWithConflict)
             local.signIn->signedIn = false;
         if (c.setup == Setup::signedOutDirty)
-            s.setIsDirty(true);
+            storeContext(s).setIsDirty(true);
 
         const CloudStatusBannerValues values = CloudStatusBannerValues::read(s);
         EXPECT_EQ(values.editLock.has_value(), c.editLock) << int(c.setup);
@@ -217,7 +218,7 @@ TEST_F(CloudStatusBannersTest, UnsavedChangesAddTheRecoveryCopyToTheSignInBanner
     EXPECT_EQ(cloud.bridge->authRequests[0].first, ZavovozCloudAuthPresentationMode::signIn);
     EXPECT_FALSE(cloud.bridge->authRequests[0].second);
 
-    store().setIsDirty(true);
+    storeContext(store()).setIsDirty(true);
     paused = banner<ZavovozCloudAuthenticationPausedBanner>(stack);
     ASSERT_TRUE(paused->recoveryCopyButton());
     QTest::mouseClick(paused->recoveryCopyButton(), Qt::LeftButton);

@@ -4,6 +4,7 @@
 
 #include "Grid/SpreadsheetGridView.h"
 #include "Store/Core/SpreadsheetStore.h"
+#include "TestSupport/StoreContextAccess.h"
 #include "Workspace/Pickers/DateCellPickerMonth.h"
 #include "Workspace/Pickers/DateCellPickerView.h"
 
@@ -96,8 +97,8 @@ TEST_F(DateCellPickerTest, TodayWritesTheCurrentDateAndOnlyDateRecordCellsOpenTh
     EXPECT_EQ(storedText(3, due), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
 
     // The header row edits the field's name as text.
-    store->setSelectedCell(CellAddress(1, due));
-    store->setSelectedRange(CellRange(CellAddress(1, due), CellAddress(1, due)));
+    storeContext(*store).setSelectedCell(CellAddress(1, due));
+    storeContext(*store).setSelectedRange(CellRange(CellAddress(1, due), CellAddress(1, due)));
     grid().beginEditingSelectedCell(std::nullopt);
     settle();
     EXPECT_EQ(shownPopover<DateCellPickerView>(), nullptr);

@@ -9,6 +9,7 @@
 #include "Store/Views/StoreGridData.h"
 #include "Store/Views/StoreKanban.h"
 #include "TestSupport/QueuedWork.h"
+#include "TestSupport/StoreContextAccess.h"
 #include "Workspace/Kanban/KanbanBoardHeader.h"
 #include "Workspace/Kanban/KanbanBoardView.h"
 #include "Workspace/Kanban/KanbanCardList.h"
@@ -222,7 +223,7 @@ TEST_F(KanbanBoardTest, TheSetupPanelGroupsABoardByAFieldOrMakesAStatusField)
         if (!c.statusIsSelect)
             table.mutableColumnTypes().insert(status, SheetColumnType::text);
         edited.setActiveSheet(table);
-        store->setWorkbook(edited);
+        storeContext(*store).setWorkbook(edited);
         navigation.setStore(store.get());
         navigation.syncWithStore(*store);
         show();

@@ -15,6 +15,7 @@
 #include "Store/Links/StoreLinkPicker.h"
 #include "Store/Links/StoreLinks.h"
 #include "Store/Saving/LocalSaveQueue.h"
+#include "TestSupport/StoreContextAccess.h"
 #include "Workspace/Kanban/KanbanRecordEditorView.h"
 #include "Workspace/Pickers/ButtonFieldSetupView.h"
 #include "Workspace/Pickers/GridFieldPopoverViews.h"
@@ -377,7 +378,7 @@ TEST_F(LinkPickersTest, AFailedSaveOfALinkSetupKeepsTheWorkbookAndSaysSo)
 
     triggers(QStringLiteral("DROP TRIGGER refuse_%1_%2"));
     store->setAlertMessage(std::nullopt);
-    store->saveProjectNow(SaveCompletion::awaited);
+    storeContext(*store).saveProjectNow(SaveCompletion::awaited);
     const Workbook stored = repository->openProject(projectID);
     EXPECT_EQ(stored.sheets().first().rawValue(2, notes), QStringLiteral("unsaved note"));
     EXPECT_EQ(stored.sheets().first().columnType(linkColumn), SheetColumnType::linkedRecord);

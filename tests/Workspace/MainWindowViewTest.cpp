@@ -41,6 +41,7 @@
 #include "WorkspaceFixture.h"
 
 #include "DesignSystem/SheetButton.h"
+#include "TestSupport/StoreContextAccess.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -464,8 +465,8 @@ TEST_F(MainWindowViewTest, ClosingTheRecordDialogWithEscapeHandsTheKeyboardBackT
         return focused && (focused == grid || grid->isAncestorOf(focused));
     };
     ASSERT_TRUE(gridHasKeys());
-    store->setSelectedCell(CellAddress(2, 1));
-    store->setSelectedRange(CellRange(CellAddress(2, 1), CellAddress(2, 1)));
+    storeContext(*store).setSelectedCell(CellAddress(2, 1));
+    storeContext(*store).setSelectedRange(CellRange(CellAddress(2, 1), CellAddress(2, 1)));
     view->openRecordDialog(RecordEditorMode::create());
     // The sheet, which sets no focus on a field, holds the keyboard while it shows.
     QWidget* focused = QApplication::focusWidget();

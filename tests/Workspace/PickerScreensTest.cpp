@@ -9,6 +9,7 @@
 #include "Store/Editing/CellEditing.h"
 #include "Store/Views/StoreViews.h"
 #include "TestSupport/QueuedWork.h"
+#include "TestSupport/StoreContextAccess.h"
 #include "Workspace/Pickers/DateCellPickerView.h"
 #include "Workspace/Pickers/SelectFieldSetupView.h"
 #include "Workspace/Pickers/SelectOptionColorMenu.h"
@@ -57,8 +58,9 @@ protected:
     }
     SelectOptionPickerView* openSelect(qint64 displayRow)
     {
-        store->setSelectedCell(CellAddress(displayRow + 1, stage));
-        store->setSelectedRange(CellRange(CellAddress(displayRow + 1, stage), CellAddress(displayRow + 1, stage)));
+        storeContext(*store).setSelectedCell(CellAddress(displayRow + 1, stage));
+        storeContext(*store).setSelectedRange(
+            CellRange(CellAddress(displayRow + 1, stage), CellAddress(displayRow + 1, stage)));
         grid().beginEditingSelectedCell(std::nullopt);
         return waitForPopover<SelectOptionPickerView>();
     }
@@ -81,8 +83,8 @@ TEST_F(PickerScreensTest, PickersAndTheSelectSetUpOverTheGrid)
         return picker;
     });
     grabAll(QStringLiteral("date-picker"), [&]() -> QWidget* {
-        store->setSelectedCell(CellAddress(4, due));
-        store->setSelectedRange(CellRange(CellAddress(4, due), CellAddress(4, due)));
+        storeContext(*store).setSelectedCell(CellAddress(4, due));
+        storeContext(*store).setSelectedRange(CellRange(CellAddress(4, due), CellAddress(4, due)));
         grid().beginEditingSelectedCell(std::nullopt);
         return waitForPopover<DateCellPickerView>();
     });

@@ -1,6 +1,7 @@
 #include "CloudFakes.h"
 
 #include "Store/Models/StoreToasts.h"
+#include "TestSupport/StoreContextAccess.h"
 #include "Workspace/Share/ProjectShareFlow.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +20,7 @@ const QString shareIntent = QStringLiteral("share-active-project");
 
 class ProjectShareFlowTest : public ::testing::Test {
 protected:
-    void SetUp() override { cloud.store->setHasActiveDocument(true); }
+    void SetUp() override { storeContext(*cloud.store).setHasActiveDocument(true); }
     // Lets the flow's one-yield steps run.
     static void yield() { QCoreApplication::processEvents(); }
     SpreadsheetStore& store() { return *cloud.store; }
@@ -48,7 +49,7 @@ TEST_F(ProjectShareFlowTest, TheShareButtonStartsByTheKindOfProject)
     };
     for (const Case& c : cases) {
         CloudTestStore local;
-        local.store->setHasActiveDocument(c.project != Project::none);
+        storeContext(*local.store).setHasActiveDocument(c.project != Project::none);
         if (c.project == Project::managedCloud || c.project == Project::unmanagedCloud)
             local.openCloudProject(c.project == Project::managedCloud);
         ProjectShareFlow subject(*local.store);
@@ -87,7 +88,7 @@ TEST_F(ProjectShareFlowTest, ConfirmingTheMoveFollowsTheAccount)
     };
     for (const Case& c : cases) {
         CloudTestStore local;
-        local.store->setHasActiveDocument(true);
+        storeContext(*local.store).setHasActiveDocument(true);
         local.signIn->signedIn = c.account != Account::signedOut && c.account != Account::pending;
         local.identity.setHasLoadedInitialCloudData(c.account != Account::pending);
         if (c.account == Account::failedWithMessage)
@@ -193,7 +194,7 @@ TEST_F(ProjectShareFlowTest, AResumeThisWindowDidNotAskForConfirmsBeforeMoving)
     yield();
     closeSignInSheet();
     ASSERT_TRUE(flow->isShareLeftPending());
-    store().setActiveProjectID(QUuid::createUuid());
+    storeContext(store()).setActiveProjectID(QUuid::createUuid());
     EXPECT_FALSE(flow->isShareLeftPending());
     flow->resumeActiveProjectShare();
     EXPECT_EQ(flow->state().kind, Kind::confirmingMove);
@@ -241,7 +242,7 @@ TEST_F(ProjectShareFlowTest, TheMoveEndsInAFailureWhenItFailsOrItsProjectCloses)
     flow->shareActiveProject();
     flow->confirmMoveToCloud();
     ASSERT_EQ(flow->state().kind, Kind::uploading);
-    store().setHasActiveDocument(false);
+    storeContext(store()).setHasActiveDocument(false);
     EXPECT_EQ(flow->state(), ProjectShareFlowState::failed(ProjectShareFlow::projectClosedDuringMoveMessage()));
 }
 

@@ -3,6 +3,7 @@
 #include "DesignSystem/Appearance.h"
 #include "DesignSystem/SheetButton.h"
 #include "StartScreen/CloudProjectShareView.h"
+#include "TestSupport/StoreContextAccess.h"
 #include "Workspace/Share/LocalProjectShareSheets.h"
 #include "Workspace/Share/ProjectShareFlow.h"
 #include "Workspace/Share/ProjectShareSheet.h"
@@ -20,7 +21,7 @@ class ProjectShareSheetTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        cloud.store->setHasActiveDocument(true);
+        storeContext(*cloud.store).setHasActiveDocument(true);
         window.resize(1180, 760);
         window.show();
     }

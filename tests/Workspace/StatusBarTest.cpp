@@ -13,6 +13,7 @@
 #include "Store/Models/CloudIdentityModel.h"
 #include "Store/Models/GridSessionModel.h"
 #include "Store/Models/ProjectLibraryModel.h"
+#include "TestSupport/StoreContextAccess.h"
 #include "TestSupport/TemporaryFolder.h"
 
 #include <QLabel>
@@ -129,7 +130,7 @@ TEST_F(StatusBarViewTest, TheSummaryCountsSelectedRowsThatHoldData)
     EXPECT_EQ(text("status-bar-message"), QStringLiteral("Local file \u00B7 Saved"));
     EXPECT_EQ(text("status-bar-selection-summary"), QStringLiteral("3 records \u00B7 0 selected"));
     // Rows 2 to 5 of the first two columns: three of the four rows hold data.
-    store->setSelectedRange(CellRange(CellAddress(2, 1), CellAddress(5, 2)));
+    storeContext(*store).setSelectedRange(CellRange(CellAddress(2, 1), CellAddress(5, 2)));
     settle();
     EXPECT_EQ(text("status-bar-selection-summary"), QStringLiteral("3 records \u00B7 3 selected"));
     EXPECT_EQ(StatusBarView::selectedRecordCount(*store), 3);

@@ -4,6 +4,7 @@
 #include "DesignSystem/Controls/SheetSegmentedControl.h"
 #include "DesignSystem/SheetButton.h"
 #include "Store/Models/GridSessionModel.h"
+#include "TestSupport/StoreContextAccess.h"
 #include "Workspace/Toolbar/WorkspaceTopBar.h"
 #include "Workspace/ZavovozNavigationCoordinator.h"
 
@@ -19,7 +20,7 @@ class WorkspaceTopBarTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        cloud.store->setHasActiveDocument(true);
+        storeContext(*cloud.store).setHasActiveDocument(true);
         navigation.setStore(cloud.store.get());
         navigation.syncWithStore(*cloud.store);
         actions.share = [this] { ++shares; };
@@ -71,7 +72,7 @@ TEST_F(WorkspaceTopBarTest, ACloudProjectAddsTheRefreshButtonAndFollowsTheStore)
     QTest::mouseClick(bar->refreshButton(), Qt::LeftButton);
     EXPECT_EQ(cloud.bridge->refreshes, QList<bool> { true });
 
-    cloud.store->setIsDirty(true);
+    storeContext(*cloud.store).setIsDirty(true);
     EXPECT_FALSE(bar->refreshButton()->isEnabled());
     EXPECT_EQ(bar->refreshButton()->toolTip(), QStringLiteral("Save local changes before refreshing from Cloud."));
     cloud.store->cloudSession().setActiveZavovozCloudProject(std::nullopt);

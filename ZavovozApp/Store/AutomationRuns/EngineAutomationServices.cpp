@@ -69,7 +69,7 @@ AutomationStepPerformers withDefaultNotifier(AutomationStepPerformers performers
 
 EngineAutomationServices::EngineAutomationServices(StoreContext& store, EngineAutomationOptions options)
     : m_store(store)
-    , m_areas(dynamic_cast<StoreAreas&>(store))
+    , m_areas(store.areas())
     , m_applier(store, m_areas.automations())
     , m_steps(store, m_areas.automations(), withDefaultNotifier(std::move(options.performers), m_areas))
     , m_queue(store, m_areas.automations(), m_steps, options.localAIWait, options.clock)

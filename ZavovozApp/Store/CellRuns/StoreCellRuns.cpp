@@ -45,7 +45,7 @@ QHash<TableCellKey, State> statesByCellKey(const QHash<CellAddress, State>& stat
 
 StoreCellRuns::StoreCellRuns(StoreContext& store, Overrides overrides)
     : m_store(store)
-    , m_areas(dynamic_cast<StoreAreas&>(store))
+    , m_areas(store.areas())
     , m_overrides(std::move(overrides))
 {
 }

@@ -22,7 +22,7 @@ LocalCloudBridge::LocalCloudBridge(StoreContext& store)
 
 void LocalCloudBridge::continueAfterCloudAuth(const std::optional<QString>& nextIntent)
 {
-    announceCloudAuthIntent(m_cloud, nextIntent);
+    announceCloudAuthIntent(m_store, nextIntent);
 }
 
 void LocalCloudBridge::createAutomationWebhook(const QUuid& automationID)
@@ -97,10 +97,9 @@ void LocalCloudBridge::handleCloudRefreshLink(const QUrl& url)
     }
     // Acted on after the current event, as the real bridge does once its refresh has started;
     // the store is the context, so nothing runs once it is gone.
-    auto* store = dynamic_cast<QObject*>(&m_cloud);
-    QTimer::singleShot(0, store, [this, intent] {
+    QTimer::singleShot(0, m_store.storeObject(), [this, intent] {
         refreshCloudAccount();
-        announceCloudAuthIntent(m_cloud, intent);
+        announceCloudAuthIntent(m_store, intent);
     });
 }
 
@@ -111,12 +110,12 @@ void LocalCloudBridge::noteCloudProjectInteraction()
         session.lastCloudProjectInteractionAt = QDateTime::currentDateTimeUtc();
 }
 
-void CloudBridge::announceCloudAuthIntent(CloudState& store, const std::optional<QString>& intent)
+void CloudBridge::announceCloudAuthIntent(DocumentState& store, const std::optional<QString>& intent)
 {
     if (!intent)
         return;
     // The posting store is the object, so only its own window reacts.
-    auto* object = dynamic_cast<QObject*>(&store);
+    QObject* object = store.storeObject();
     ZavovozNotificationCenter& center = ZavovozNotificationCenter::defaultCenter();
     if (*intent == migrateLibraryIntent)
         center.post(ZavovozNotificationCenter::showSettingsPageNotification(), object);

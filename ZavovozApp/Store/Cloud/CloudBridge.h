@@ -27,6 +27,7 @@ class ZavovozCloudClient;
 
 class StoreContext;
 class CloudState;
+class DocumentState;
 class Workbook;
 struct ZavovozCloudAccessPolicy;
 
@@ -192,8 +193,8 @@ public:
     static inline const QString shareActiveProjectIntent = QStringLiteral("share-active-project");
     // After a sign-in or a cloud-refresh link that carried `intent`: posts the settings-page
     // notification for "migrate-library" and the share-resume one for "share-active-project",
-    // with `store` as the object; any other intent posts nothing.
-    static void announceCloudAuthIntent(CloudState& store, const std::optional<QString>& intent);
+    // with the store's object as the object; any other intent posts nothing.
+    static void announceCloudAuthIntent(DocumentState& store, const std::optional<QString>& intent);
 };
 
 class LocalCloudBridge final : public CloudBridge {

@@ -318,11 +318,11 @@ void ZavovozCloudBridge::continueAfterCloudAuth(const std::optional<QString>& ne
     m_store.setStatusText(QStringLiteral("Connected to Zavovoz Cloud"));
     m_store.toasts().showCloudToast(QStringLiteral("Connected to Zavovoz Cloud"), ZavovozCloudToast::Tone::success);
     refreshCloudAccount();
-    announceCloudAuthIntent(m_store, nextIntent);
+    announceCloudAuthIntent(m_context, nextIntent);
     // Saving stopped when the sign-in was lost; it goes on now.
     if (m_store.cloudSession().activeZavovozCloudProject()
         && (m_store.isDirty() || !m_store.projectDirtySet().isEmpty()))
-        m_store.scheduleAutosave();
+        m_context.scheduleAutosave();
 }
 
 void ZavovozCloudBridge::closeForSignOut(std::function<void(bool proceed)> done)

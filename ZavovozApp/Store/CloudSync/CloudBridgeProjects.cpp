@@ -129,7 +129,7 @@ void ZavovozCloudBridge::nameOpenCloudProject(const QString& name)
     m_store.cloudAccess().setActiveCloudProject(project);
     Workbook workbook = m_store.workbook();
     workbook.setName(name);
-    m_store.setWorkbook(workbook);
+    m_context.setWorkbook(workbook);
 }
 
 // --- conflicts and recovery copies ---
@@ -139,7 +139,7 @@ std::optional<QUuid> ZavovozCloudBridge::createRecoveryProject(const Workbook& w
     Workbook copy = workbook;
     copy.setName(name);
     try {
-        return m_store.projectRepository().createProject(copy);
+        return m_context.projectRepository().createProject(copy);
     } catch (const std::exception& error) {
         Logging::error("ZavovozCloud", QStringLiteral("recovery copy failed: ") + QString::fromUtf8(error.what()));
     }
@@ -180,8 +180,8 @@ void ZavovozCloudBridge::dropUnsavedCloudEdits()
     session.setIsZavovozCloudSyncing(false);
     session.setIsZavovozCloudRefreshing(false);
     // Closing the cloud project must not send what the copy now keeps.
-    m_store.setIsDirty(false);
-    m_store.setProjectDirtySet({});
+    m_context.setIsDirty(false);
+    m_context.setProjectDirtySet({});
     m_store.autosaveScheduler().cancelAutosave();
 }
 
@@ -203,7 +203,7 @@ void ZavovozCloudBridge::refreshAfterCloudConflict()
                 "Zavovoz could not create a local recovery copy. Your Cloud project was not refreshed."));
             return;
         }
-        static_cast<SaveTarget&>(m_store).loadLibraryList();
+        m_store.loadLibraryList();
         const QUuid projectID = conflict.projectID;
         CloudRequests::run(
             this, m_client, [projectID](const cloud::ZavovozCloudClient& client) { return client.project(projectID); },
@@ -250,7 +250,7 @@ void ZavovozCloudBridge::keepLocalCopyAfterCloudConflict()
         }
         dropUnsavedCloudEdits();
         m_store.openProject(*copy, QStringLiteral("Kept local copy"));
-        static_cast<SaveTarget&>(m_store).loadLibraryList();
+        m_store.loadLibraryList();
     });
 }
 
@@ -267,7 +267,7 @@ void ZavovozCloudBridge::saveCloudRecoveryCopy()
     dropUnsavedCloudEdits();
     m_store.toasts().showCloudToast(QStringLiteral("Created a local recovery copy"), ZavovozCloudToast::Tone::success);
     m_store.openProject(*copy, QStringLiteral("Saved recovery copy on this computer"));
-    static_cast<SaveTarget&>(m_store).loadLibraryList();
+    m_store.loadLibraryList();
 }
 
 } // namespace zavovoz

@@ -228,7 +228,7 @@ void ZavovozCloudBridge::startCloudMove(
             QStringLiteral("Moving project to Zavovoz Cloud\u2026"), ZavovozCloudToast::Tone::progress);
         const QString name = store.documentTitle();
         const Workbook open = store.workbook();
-        const QString libraryPath = store.projectRepository().libraryPath();
+        const QString libraryPath = self->m_context.projectRepository().libraryPath();
         const std::optional<QUuid> madeBefore = projectID && self->m_unmarkedCloudMoves.contains(*projectID)
             ? std::optional<QUuid>(self->m_unmarkedCloudMoves.value(*projectID))
             : std::nullopt;
@@ -290,7 +290,7 @@ void ZavovozCloudBridge::startCloudMove(
                             return;
                         SpreadsheetStore& store = self->m_store;
                         self->refreshCloudProjects(true);
-                        static_cast<SaveTarget&>(store).loadLibraryList();
+                        store.loadLibraryList();
                         store.cloudSession().setIsZavovozCloudSyncing(false);
                         if (!opened) {
                             // The project is in the cloud, but the window kept what it showed.

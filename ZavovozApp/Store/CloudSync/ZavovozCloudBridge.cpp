@@ -17,13 +17,14 @@
 namespace zavovoz {
 
 ZavovozCloudBridge::ZavovozCloudBridge(
-    SpreadsheetStore& store, cloud::ZavovozCloudClient::Services services, CloudProjectSync::Services sync)
+    StoreContext& store, cloud::ZavovozCloudClient::Services services, CloudProjectSync::Services sync)
     : ZavovozCloudBridge(store, Options { std::move(services), QString(), 1000, std::move(sync) })
 {
 }
 
-ZavovozCloudBridge::ZavovozCloudBridge(SpreadsheetStore& store, Options options)
-    : m_store(store)
+ZavovozCloudBridge::ZavovozCloudBridge(StoreContext& store, Options options)
+    : m_context(store)
+    , m_store(*qobject_cast<SpreadsheetStore*>(store.storeObject()))
     , m_client(std::make_shared<const cloud::ZavovozCloudClient>(std::move(options.client)))
     , m_appDataFolder(std::move(options.appDataFolder))
     , m_retrySecondMilliseconds(options.retrySecondMilliseconds)
@@ -40,7 +41,7 @@ std::function<std::unique_ptr<CloudBridge>(StoreContext&)> ZavovozCloudBridge::f
 {
     return [options](StoreContext& context) -> std::unique_ptr<CloudBridge> {
         // Every store of the application is a SpreadsheetStore; anything else keeps the stand-in.
-        if (auto* store = dynamic_cast<SpreadsheetStore*>(&context)) {
+        if (qobject_cast<SpreadsheetStore*>(context.storeObject())) {
             Options made = options;
             // The cloud project cache lives in the application data folder; without one the
             // projects open from the service alone.
@@ -59,7 +60,7 @@ std::function<std::unique_ptr<CloudBridge>(StoreContext&)> ZavovozCloudBridge::f
                 } catch (const std::exception&) {
                 }
             }
-            return std::make_unique<ZavovozCloudBridge>(*store, made);
+            return std::make_unique<ZavovozCloudBridge>(context, made);
         }
         return std::make_unique<LocalCloudBridge>(context);
     };
@@ -187,7 +188,7 @@ void ZavovozCloudBridge::closeDeletedCloudProject(const QUuid& id)
                 QStringLiteral("Zavovoz could not create a local recovery copy. The Cloud project stayed open."));
             return;
         }
-        static_cast<SaveTarget&>(m_store).loadLibraryList();
+        m_store.loadLibraryList();
     }
     m_store.closing().discardActiveCloudProject(id);
 }
@@ -208,7 +209,7 @@ void ZavovozCloudBridge::handleCloudRefreshLink(const QUrl& url)
     }
     QTimer::singleShot(0, this, [this, intent] {
         refreshCloudAccount();
-        announceCloudAuthIntent(m_store, intent);
+        announceCloudAuthIntent(m_context, intent);
     });
 }
 

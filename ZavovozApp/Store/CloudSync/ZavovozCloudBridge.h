@@ -46,9 +46,10 @@ public:
         CloudProjectSync::Services sync;
     };
 
-    ZavovozCloudBridge(SpreadsheetStore& store, Options options);
+    // `store` is the context of a SpreadsheetStore (its storeObject() is the store).
+    ZavovozCloudBridge(StoreContext& store, Options options);
     ZavovozCloudBridge(
-        SpreadsheetStore& store, cloud::ZavovozCloudClient::Services services, CloudProjectSync::Services sync = {});
+        StoreContext& store, cloud::ZavovozCloudClient::Services services, CloudProjectSync::Services sync = {});
     ~ZavovozCloudBridge() override;
 
     // What the application installs in its store services: the real bridge for every store,
@@ -184,7 +185,8 @@ private:
     void finishCloudInvitation(bool joinedTeam, const std::optional<QUuid>& projectID);
     void failCloudInvitation(const std::exception_ptr& failure);
 
-    SpreadsheetStore& m_store;
+    StoreContext& m_context;
+    SpreadsheetStore& m_store; // the same store, for its document life-cycle
     std::shared_ptr<const cloud::ZavovozCloudClient> m_client;
     QString m_appDataFolder;
     int m_retrySecondMilliseconds;

@@ -20,6 +20,8 @@
 
 namespace zavovoz {
 
+class StoreAreas;
+
 class StoreContext : public DocumentState,
                      public DirtyState,
                      public SaveTarget,
@@ -36,6 +38,8 @@ class StoreContext : public DocumentState,
                      public OpenDocument {
 public:
     ~StoreContext() override = default;
+    // The store's areas, for the subsystems that call them.
+    virtual StoreAreas& areas() = 0;
 };
 
 } // namespace zavovoz

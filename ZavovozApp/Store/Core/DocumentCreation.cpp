@@ -366,8 +366,7 @@ void DocumentCreation::activateCreatedProject(const QUuid& id, const Workbook& w
         Logging::warning("SpreadsheetStore",
             QStringLiteral("created project name unread: ") + ProjectRepository::errorText(failure));
     }
-    m_store.setActiveProjectID(id);
-    m_store.opening().activateDocument(opened, std::nullopt, false);
+    m_store.opening().activateLibraryProject(id, opened);
     m_store.setStatusText(status);
     m_store.m_projectRepository.markProjectOpened(id);
     m_store.loadLibraryList();

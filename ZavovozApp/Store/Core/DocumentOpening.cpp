@@ -517,6 +517,12 @@ void DocumentOpening::openStartScreenItem(const StartScreenItem& item)
 
 // --- activating a complete document ---
 
+void DocumentOpening::activateLibraryProject(const QUuid& projectID, const Workbook& workbook)
+{
+    m_store.setActiveProjectID(projectID);
+    activateDocument(workbook, std::nullopt, false);
+}
+
 void DocumentOpening::activateDocument(
     const Workbook& document, const std::optional<QUrl>& fileURL, bool skipIntegrityRepair)
 {

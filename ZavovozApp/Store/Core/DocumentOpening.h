@@ -40,6 +40,8 @@ public:
     void openProject(const QUuid& projectID, const QString& statusText, std::function<void(bool opened)> done = {});
     void openStartScreenItem(const StartScreenItem& item);
     void activateDocument(const Workbook& workbook, const std::optional<QUrl>& fileURL, bool skipIntegrityRepair);
+    // The whole workbook of the library project `projectID`, read already, as the open document.
+    void activateLibraryProject(const QUuid& projectID, const Workbook& workbook);
     bool isFullWorkbookLoading() const;
     // The door of every operation that changes the open project, entered before anything is
     // read or written (SpreadsheetStore::ensureCanEdit passes it too). While the whole workbook

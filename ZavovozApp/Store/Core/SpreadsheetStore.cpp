@@ -12,6 +12,7 @@
 #include "Store/AutomationManagement/StoreButtonRuns.h"
 #include "Store/AutomationRuns/StoreAutomations.h"
 #include "Store/Cloud/StoreCloudAccess.h"
+#include "Store/Cloud/StoreCloudAccount.h"
 #include "Store/Cloud/StoreEditGate.h"
 #include "Store/Core/DataDeletion.h"
 #include "Store/Core/DocumentClosing.h"
@@ -131,52 +132,55 @@ SpreadsheetStore::SpreadsheetStore(ProjectRepository& repository, bool startScre
     if (m_services.processRepository == &repository)
         parts.automationRunHistoryWriter = std::make_unique<AutomationRunHistoryWriter>(libraryPath);
 
-    parts.cloudBridge = m_services.makeCloudBridge(*this);
+    // The areas get the store's context through its interfaces; nothing else is handed it.
+    StoreContext& store = context();
+    parts.cloudBridge = m_services.makeCloudBridge(store);
     // Before the automation services, which run through it.
-    parts.automations = std::make_unique<StoreAutomations>(*this, *this, *parts.automationRuntime,
+    parts.automations = std::make_unique<StoreAutomations>(store, areas(), *parts.automationRuntime,
         parts.automationRunHistoryWriter.get(), parts.automationSchedulerWorkerID);
-    parts.automationServices = m_services.makeAutomationServices(*this);
-    parts.cellRuns = m_services.makeCellRunServices(*this);
+    parts.automationServices = m_services.makeAutomationServices(store);
+    parts.cellRuns = m_services.makeCellRunServices(store);
     // Each collaborator is handed only the parts of the store it works through.
-    parts.editGate = std::make_unique<StoreEditGate>(*this, *this, *this);
-    parts.cloudAccess = std::make_unique<StoreCloudAccess>(*this, *m_services.cloudSignIn);
-    parts.undoHistory = std::make_unique<StoreUndoHistory>(*this, *this, *this, *this, *this, *this, *this, *this);
-    parts.selection = std::make_unique<StoreSelection>(*this, *this, *this, *this, *this, *this);
-    parts.columnDefaults = std::make_unique<StoreColumnDefaults>(*this, *this, *this, *this, m_projectRepository);
-    parts.dirtyMarks = std::make_unique<StoreDirtyMarks>(*this, *this, *this);
-    parts.recalculation = std::make_unique<StoreRecalculation>(*this, *parts.dirtyMarks);
-    parts.autosaveScheduler = std::make_unique<AutosaveScheduler>(*this, *this, *this, *this, *this);
+    parts.editGate = std::make_unique<StoreEditGate>(store, store, store);
+    parts.cloudAccess = std::make_unique<StoreCloudAccess>(store, *m_services.cloudSignIn);
+    parts.cloudAccount = std::make_unique<StoreCloudAccount>(store);
+    parts.undoHistory = std::make_unique<StoreUndoHistory>(store, store, store, store, store, store, store, store);
+    parts.selection = std::make_unique<StoreSelection>(store, store, store, store, store, store);
+    parts.columnDefaults = std::make_unique<StoreColumnDefaults>(store, store, store, store, m_projectRepository);
+    parts.dirtyMarks = std::make_unique<StoreDirtyMarks>(store, store, store);
+    parts.recalculation = std::make_unique<StoreRecalculation>(store, *parts.dirtyMarks);
+    parts.autosaveScheduler = std::make_unique<AutosaveScheduler>(store, store, store, store, store);
     parts.localSaveQueue
-        = std::make_unique<LocalSaveQueue>(*this, *this, *this, *this, *this, *this, *this, *parts.autosaveScheduler);
+        = std::make_unique<LocalSaveQueue>(store, store, store, store, store, store, store, *parts.autosaveScheduler);
     parts.opening = std::make_unique<DocumentOpening>(*this);
     parts.closing = std::make_unique<DocumentClosing>(*this);
     parts.dataDeletion = std::make_unique<DataDeletion>(*this);
     parts.entry = std::make_unique<EntryOperations>(*this);
     parts.googleSheetImport = std::make_unique<GoogleSheetImport>(*this);
-    parts.editing = std::make_unique<CellEditing>(*this, *this);
-    parts.bulkEdits = std::make_unique<BulkTableEdits>(*this, *this);
-    parts.fileAttachments = std::make_unique<StoreAttachments>(*this, *this);
-    parts.gridData = std::make_unique<StoreGridData>(m_workbook, *this, *this);
-    parts.views = std::make_unique<StoreViews>(*this, *this);
-    parts.visibleGrid = std::make_unique<StoreVisibleGrid>(*this, *this);
-    parts.kanban = std::make_unique<StoreKanban>(*this, *this);
-    parts.gallery = std::make_unique<StoreGallery>(*this, *this);
-    parts.calendar = std::make_unique<StoreCalendar>(*this, *this);
+    parts.editing = std::make_unique<CellEditing>(store, areas());
+    parts.bulkEdits = std::make_unique<BulkTableEdits>(store, areas());
+    parts.fileAttachments = std::make_unique<StoreAttachments>(store, areas());
+    parts.gridData = std::make_unique<StoreGridData>(m_workbook, store, areas());
+    parts.views = std::make_unique<StoreViews>(store, areas());
+    parts.visibleGrid = std::make_unique<StoreVisibleGrid>(store, areas());
+    parts.kanban = std::make_unique<StoreKanban>(store, areas());
+    parts.gallery = std::make_unique<StoreGallery>(store, areas());
+    parts.calendar = std::make_unique<StoreCalendar>(store, areas());
     parts.creation = std::make_unique<DocumentCreation>(*this);
-    parts.tables = std::make_unique<TableNaming>(*this, *this);
+    parts.tables = std::make_unique<TableNaming>(store, areas());
     parts.fileExport = std::make_unique<FileExport>(*this);
-    parts.structure = std::make_unique<StructuralEdits>(*this, *this);
-    parts.links = std::make_unique<StoreLinks>(*this, *this);
-    parts.records = std::make_unique<StoreRecords>(*this, *this);
+    parts.structure = std::make_unique<StructuralEdits>(store, areas());
+    parts.links = std::make_unique<StoreLinks>(store, areas());
+    parts.records = std::make_unique<StoreRecords>(store, areas());
     parts.automationOptions
-        = std::make_unique<StoreAutomationOptions>(*this, *parts.automations, *parts.automationRuntime);
+        = std::make_unique<StoreAutomationOptions>(store, *parts.automations, *parts.automationRuntime);
     parts.automationEditing
-        = std::make_unique<StoreAutomationEditing>(*this, *parts.automationOptions, m_services.cloudClient);
-    parts.buttonRuns = std::make_unique<StoreButtonRuns>(*this, *this, *parts.automationRuntime);
+        = std::make_unique<StoreAutomationEditing>(store, *parts.automationOptions, m_services.cloudClient);
+    parts.buttonRuns = std::make_unique<StoreButtonRuns>(store, areas(), *parts.automationRuntime);
     parts.appConnections = std::make_unique<StoreAppConnections>(
-        *this, *parts.automationRuntime, *parts.toasts, m_services.cloudClient, m_services.openBrowser);
+        store, *parts.automationRuntime, *parts.toasts, m_services.cloudClient, m_services.openBrowser);
 
-    parts.actionTests = std::make_unique<StoreActionTests>(*this, *this, m_services.cloudClient);
+    parts.actionTests = std::make_unique<StoreActionTests>(store, areas(), m_services.cloudClient);
     // Signing out, or a refresh that finds no signed-in account, leaves Reddit unreachable.
     connect(&this->cloudIdentity(), &CloudIdentityModel::cloudAccountChanged, this, [this] {
         if (!this->cloudIdentity().cloudAccount())
@@ -412,6 +416,7 @@ const QString& SpreadsheetStore::automationSchedulerWorkerID() const { return m_
 
 const StoreEditGate& SpreadsheetStore::editGate() const { return *m_parts->editGate; }
 StoreCloudAccess& SpreadsheetStore::cloudAccess() { return *m_parts->cloudAccess; }
+StoreCloudAccount& SpreadsheetStore::cloudAccount() { return *m_parts->cloudAccount; }
 StoreDirtyMarks& SpreadsheetStore::dirtyMarks() { return *m_parts->dirtyMarks; }
 StoreRecalculation& SpreadsheetStore::recalculation() { return *m_parts->recalculation; }
 CellEditing& SpreadsheetStore::editing() { return *m_parts->editing; }

@@ -39,6 +39,7 @@ struct SpreadsheetStore::Parts {
 
     std::unique_ptr<StoreEditGate> editGate;
     std::unique_ptr<StoreCloudAccess> cloudAccess;
+    std::unique_ptr<StoreCloudAccount> cloudAccount;
     std::unique_ptr<StoreUndoHistory> undoHistory;
     std::unique_ptr<StoreSelection> selection;
     std::unique_ptr<StoreColumnDefaults> columnDefaults;

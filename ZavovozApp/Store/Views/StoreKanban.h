@@ -74,6 +74,8 @@ public:
     void addKanbanStatusField();
     // The change on the active view of the active table, published; no dirty mark or status.
     void updateActiveKanbanView(const std::function<void(SheetView&)>& change);
+    // The option's hidden column shows on the active view again; a full save, "Showed column".
+    void showKanbanColumn(const QUuid& optionID);
     // The column of the active view's group field while it is a single-select field.
     std::optional<qint64> activeKanbanGroupColumn() const;
     // Writes the option's label (else the trimmed group value, else nothing) into the record's

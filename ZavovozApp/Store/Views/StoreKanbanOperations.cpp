@@ -153,6 +153,14 @@ void StoreKanban::updateActiveKanbanView(const std::function<void(SheetView&)>& 
     m_areas.views().updateActiveView(change);
 }
 
+void StoreKanban::showKanbanColumn(const QUuid& optionID)
+{
+    updateActiveKanbanView([optionID](SheetView& view) { view.showKanbanOption(optionID); });
+    m_store.markFullSaveRequired();
+    m_store.setIsDirty(true);
+    m_store.setStatusText(QStringLiteral("Showed column"));
+}
+
 std::optional<qint64> StoreKanban::activeKanbanGroupColumn() const
 {
     const std::optional<SpreadsheetSheet> table = m_areas.views().activeTable();

@@ -4,7 +4,6 @@
 #include "DesignSystem/DesignTokens.h"
 #include "DesignSystem/SheetButton.h"
 #include "DesignSystem/SheetLabel.h"
-#include "Model/SheetView.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Views/StoreKanban.h"
 
@@ -89,11 +88,7 @@ void KanbanBoardHeader::showHiddenColumn(const KanbanBoardColumn& column)
 {
     if (!column.optionID)
         return;
-    const QUuid optionID = *column.optionID;
-    m_store.kanban().updateActiveKanbanView([optionID](SheetView& view) { view.showKanbanOption(optionID); });
-    m_store.markFullSaveRequired();
-    m_store.setIsDirty(true);
-    m_store.setStatusText(QStringLiteral("Showed column"));
+    m_store.kanban().showKanbanColumn(*column.optionID);
 }
 
 } // namespace zavovoz

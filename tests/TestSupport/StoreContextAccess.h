@@ -1,0 +1,42 @@
+#pragma once
+// The tests' one door into a store's private context: what the store's areas see of it
+// (storeContext(store).setWorkbook(…) to lay out a document, the writers and the data sources
+// a test inspects), which no view can reach. Main thread only, as the store.
+
+#include "Store/Context/StoreAreas.h"
+#include "Store/Context/StoreContext.h"
+#include "Store/Core/SpreadsheetStore.h"
+
+#include <QObject>
+#include <QUuid>
+#include <memory>
+
+namespace zavovoz {
+
+class StoreContextAccess {
+public:
+    static StoreContext& context(SpreadsheetStore& store) { return store; }
+    static StoreAreas& areas(SpreadsheetStore& store) { return store; }
+    // The store behind a context handed to the store's service factories.
+    static SpreadsheetStore& store(StoreContext& context)
+    {
+        return *qobject_cast<SpreadsheetStore*>(context.storeObject());
+    }
+    static ProjectCreationWriter* projectCreationWriter(const SpreadsheetStore& store)
+    {
+        return store.projectCreationWriter();
+    }
+    static AutomationRunHistoryWriter* automationRunHistoryWriter(const SpreadsheetStore& store)
+    {
+        return store.automationRunHistoryWriter();
+    }
+    static std::shared_ptr<TableDataSource> tableDataSource(SpreadsheetStore& store, const QUuid& tableID)
+    {
+        return store.tableDataSource(tableID);
+    }
+};
+
+// Found by argument lookup from every test's namespace.
+inline StoreContext& storeContext(SpreadsheetStore& store) { return StoreContextAccess::context(store); }
+
+} // namespace zavovoz
