@@ -69,6 +69,9 @@ private:
     void advanceSchedules(
         const QUuid& projectID, const ScheduledAutomationPlanningResult& planning, const QDateTime& now);
     std::optional<AutomationJob> claimNextScheduledJob(SqliteConnection& connection, const QDateTime& now);
+    // Runs a job this tick claimed and ends its row after what the run applied; adds its
+    // counts to `totals`.
+    void runClaimedScheduledJob(const QUuid& projectID, const AutomationJob& job, AutomationRunSummary& totals);
     void failScheduledJob(const QUuid& projectID, const QUuid& jobID, const QString& message);
     static void failScheduledJob(StoreContext& store, StoreAutomations& automations, const QUuid& projectID,
         const QUuid& jobID, const QString& message);
