@@ -57,7 +57,7 @@ void SheetSortIndexes::prepare(const SpreadsheetSheet& table)
             return;
         if (found != m_tables.cend())
             found->stale->store(true);
-        m_tables.insert(table.id(), Indexes { content, stale, std::nullopt, {} });
+        m_tables.insert(table.id(), Indexes { content, stale, std::nullopt, nullptr, {} });
     }
     m_pool.start([this, table, content, stale] { build(table, content, stale); });
 }
@@ -70,12 +70,18 @@ void SheetSortIndexes::build(
     QList<qint64> rows(table.recordIDs().size(), 0);
     std::iota(rows.begin(), rows.end(), table.firstRecordRow());
     const QList<bool> holding = ViewRowRules::rowsHoldData(rows, table);
+    auto withoutData = std::make_shared<std::vector<qint32>>();
+    for (qsizetype record = 0; record < holding.size(); ++record) {
+        if (!holding[record])
+            withoutData->push_back(qint32(record));
+    }
     {
         const std::lock_guard<std::mutex> lock(m_lock);
         const auto found = m_tables.find(table.id());
         if (stale->load() || found == m_tables.end() || found->content != content)
             return;
         found->holding = holding;
+        found->withoutData = std::move(withoutData);
     }
     for (qint64 column = 1; column <= table.columnCountHint(); ++column) {
         m_pool.start([this, table, content, stale, holding, column] {
@@ -130,9 +136,23 @@ SheetSortIndexes::ColumnOrder SheetSortIndexes::buildColumn(
 
 std::optional<QList<qint64>> SheetSortIndexes::sortedRows(const SpreadsheetSheet& table, const ViewSortRule& rule)
 {
+    const std::optional<std::vector<qint32>> places = sortedPlaces(table, rule);
+    if (!places)
+        return std::nullopt;
+    const qint64 first = table.firstRecordRow();
+    QList<qint64> rows;
+    rows.reserve(qsizetype(places->size()));
+    for (const qint32 place : *places)
+        rows.append(first + place);
+    return rows;
+}
+
+std::optional<std::vector<qint32>> SheetSortIndexes::sortedPlaces(
+    const SpreadsheetSheet& table, const ViewSortRule& rule, const std::vector<char>* keep)
+{
     const qint64 column = std::max<qint64>(rule.column, 1);
     std::shared_ptr<const ColumnOrder> order;
-    std::optional<QList<bool>> holding;
+    std::shared_ptr<const std::vector<qint32>> withoutData;
     {
         const Content content = Content::of(table);
         const std::lock_guard<std::mutex> lock(m_lock);
@@ -140,17 +160,20 @@ std::optional<QList<qint64>> SheetSortIndexes::sortedRows(const SpreadsheetSheet
         if (found == m_tables.cend() || found->content != content || !found->holding)
             return std::nullopt;
         order = found->columns.value(column);
-        holding = found->holding;
+        withoutData = found->withoutData;
     }
-    if (!order || rule.column != column)
+    if (!order || !withoutData || rule.column != column)
         return std::nullopt;
 
-    const qint64 first = table.firstRecordRow();
-    QList<qint64> rows;
-    rows.reserve(holding->size());
+    std::vector<qint32> places;
+    places.reserve(keep ? 0 : order->ascending.size() + withoutData->size());
+    const auto add = [&](qint32 place) {
+        if (!keep || (*keep)[size_t(place)])
+            places.push_back(place);
+    };
     if (rule.direction == ViewSortDirection::ascending) {
         for (const qint32 record : order->ascending)
-            rows.append(first + record);
+            add(record);
     } else {
         // A descending key is the ascending one with every byte after its kind turned over:
         // within each kind the runs of equal keys come in reverse, each run still by row, and
@@ -164,19 +187,18 @@ std::optional<QList<qint64>> SheetSortIndexes::sortedRows(const SpreadsheetSheet
                     break;
                 const qsizetype end = run + 1 != starts.cend() ? std::min<qsizetype>(*(run + 1), to) : to;
                 for (qsizetype position = *run; position < end; ++position)
-                    rows.append(first + order->ascending[size_t(position)]);
+                    add(order->ascending[size_t(position)]);
             }
         };
         reversedRuns(0, order->textStart);
         reversedRuns(order->textStart, order->emptyStart);
         for (qsizetype position = order->emptyStart; position < qsizetype(order->ascending.size()); ++position)
-            rows.append(first + order->ascending[size_t(position)]);
+            add(order->ascending[size_t(position)]);
     }
-    for (qsizetype record = 0; record < holding->size(); ++record) {
-        if (!holding->at(record))
-            rows.append(first + record);
-    }
-    return rows;
+    // A filtered view shows only records holding data.
+    if (!keep)
+        places.insert(places.end(), withoutData->cbegin(), withoutData->cend());
+    return places;
 }
 
 std::optional<QList<bool>> SheetSortIndexes::recordsHoldingData(const SpreadsheetSheet& table)
