@@ -49,6 +49,9 @@ public:
     void remove(const QList<QUuid>& tableIDs);
     // Until every build started so far has ended (for tests and benchmarks).
     void waitForBuilds();
+    // Every index goes and builds still to run are dropped; returns once the running ones
+    // have ended.
+    void stopBuilds();
 
 private:
     SheetSortIndexes();
