@@ -95,7 +95,8 @@ void SheetSortIndexes::build(
         m_pool.start([this, table, content, stale, holding, column] {
             if (stale->load())
                 return;
-            auto order = std::make_shared<const ColumnOrder>(buildColumn(table, column, holding));
+            // A table that leaves, or the application's end, stops the column being built.
+            auto order = std::make_shared<const ColumnOrder>(buildColumn(table, column, holding, *stale));
             const std::lock_guard<std::mutex> lock(m_lock);
             const auto found = m_tables.find(table.id());
             if (!stale->load() && found != m_tables.end() && found->content == content)
@@ -105,7 +106,7 @@ void SheetSortIndexes::build(
 }
 
 SheetSortIndexes::ColumnOrder SheetSortIndexes::buildColumn(
-    const SpreadsheetSheet& table, qint64 column, const QList<bool>& holding)
+    const SpreadsheetSheet& table, qint64 column, const QList<bool>& holding, const std::atomic<bool>& stale)
 {
     const qint64 first = table.firstRecordRow();
     QList<qint64> withData;
@@ -116,7 +117,7 @@ SheetSortIndexes::ColumnOrder SheetSortIndexes::buildColumn(
     }
     // The one sort every view road sorts by, so the order is the same by construction.
     const ViewSortRule rule { QUuid(), column, ViewSortDirection::ascending };
-    const QList<qint64> sorted = ViewRowRules::sortedRowsHoldingData(withData, table, { rule });
+    const QList<qint64> sorted = ViewRowRules::sortedRowsHoldingData(withData, table, { rule }, stale);
     const SheetColumnType type = ViewRowRules::viewColumnType(column, table);
 
     ColumnOrder order;
@@ -124,6 +125,8 @@ SheetSortIndexes::ColumnOrder SheetSortIndexes::buildColumn(
     order.textStart = order.emptyStart = sorted.size();
     QByteArray previous;
     for (qsizetype position = 0; position < sorted.size(); ++position) {
+        if ((position & 4095) == 0 && stale.load(std::memory_order_relaxed))
+            return {};
         const qint64 row = sorted.at(position);
         order.ascending.push_back(qint32(row - first));
         QByteArray key = ViewRowRules::sortKey(

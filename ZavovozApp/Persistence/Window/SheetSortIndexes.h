@@ -82,7 +82,9 @@ private:
         QHash<qint64, std::shared_ptr<const ColumnOrder>> columns;
     };
 
-    static ColumnOrder buildColumn(const SpreadsheetSheet& table, qint64 column, const QList<bool>& holding);
+    // Gives up once `stale` is set: what it returns then is not an index.
+    static ColumnOrder buildColumn(
+        const SpreadsheetSheet& table, qint64 column, const QList<bool>& holding, const std::atomic<bool>& stale);
     void build(const SpreadsheetSheet& table, const Content& content, std::shared_ptr<std::atomic<bool>> stale);
 
     std::mutex m_lock;
