@@ -27,6 +27,10 @@ namespace zavovoz {
 
 class SheetSortIndexes {
 public:
+    // Tables of at least this many records are worth indexes: their views are ordered off the
+    // main thread.
+    static constexpr qint64 largeTableRecords = 4096;
+
     static SheetSortIndexes& shared();
     ~SheetSortIndexes();
     SheetSortIndexes(const SheetSortIndexes&) = delete;
