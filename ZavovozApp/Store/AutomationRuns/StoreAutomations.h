@@ -154,7 +154,8 @@ public:
     // back into the queue, oldest first, unless they have been tried three times or their
     // automation can no longer run: those are failed with the reason. Jobs under a lease that
     // has run out by `now`, or whose holder's process has ended on this machine, count as
-    // interrupted; those this store runs or has waiting do not.
+    // interrupted; those this store runs or has waiting do not. Their rows are read in the
+    // background; the resumption follows on the main thread.
     void resumeInterruptedAutomationRuns(const QDateTime& now);
     static constexpr qint64 maximumJobAttempts = 3;
     // The trigger a job was queued for, carrying the job's own id; none when the payload is
@@ -256,6 +257,8 @@ public:
     void renameAutomation(const QUuid& id, const QString& name, const QString& statusText);
 
 private:
+    // The resumption of the job rows read for the project.
+    void resumeAutomationJobs(const QUuid& projectID, QList<AutomationJob> jobs, const QDateTime& now);
     AutomationEngine engineForRuns(bool connectionsFromStatus) const;
     // After the engine ran on the open workbook: the undo step and the formula bar when
     // something applied; with a project and a match the save and the run history. False when
