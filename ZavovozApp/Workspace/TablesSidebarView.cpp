@@ -8,6 +8,7 @@
 #include "Model/Workbook.h"
 #include "Store/Core/DocumentCreation.h"
 #include "Store/Core/SpreadsheetStore.h"
+#include "Store/Links/StoreLinkFields.h"
 #include "Store/Links/StoreLinks.h"
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Structure/TableNaming.h"
@@ -287,10 +288,10 @@ void TablesSidebarView::rebuildRows()
         it = m_rows.erase(it);
     }
     updateSelection();
-    layoutRows(false);
+    layoutRows(Motion::immediate);
 }
 
-void TablesSidebarView::layoutRows(bool animated)
+void TablesSidebarView::layoutRows(Motion motion)
 {
     const QList<QUuid> order = mergedTableOrder();
     const int rowWidth = m_list->width();
@@ -304,7 +305,7 @@ void TablesSidebarView::layoutRows(bool animated)
         frames.insert(order.at(index), QRectF(target));
         row->setDragSource(m_tableDragState && m_tableDragState->sourceID == order.at(index));
         row->resize(target.size());
-        if (animated && row->pos() != target.topLeft()) {
+        if (motion == Motion::animated && row->pos() != target.topLeft()) {
             auto* glide = new QPropertyAnimation(row, "pos", row);
             glide->setDuration(reorderAnimationMilliseconds);
             glide->setEasingCurve(QEasingCurve::InOutQuad);
@@ -405,7 +406,7 @@ void TablesSidebarView::confirmDelete()
     if (!pending)
         return;
     if (const std::optional<qsizetype> index = tableIndex(*pending)) {
-        m_store.links().deleteTable(*index);
+        m_store.links().fields().deleteTable(*index);
         if (m_navigation)
             m_navigation->syncWithStore(m_store);
     }
@@ -479,7 +480,7 @@ void TablesSidebarView::updateDrag(const QUuid& sourceID, qreal locationY)
         return;
     m_tableOrder = TableSidebarDrag::reorderedOrder(mergedTableOrder(), sourceID, target);
     m_tableDragState = TableDragState { sourceID, initial, target };
-    layoutRows(true);
+    layoutRows(Motion::animated);
 }
 
 void TablesSidebarView::updateDragPreview(const QUuid& sourceID, qreal locationY)
@@ -506,7 +507,7 @@ void TablesSidebarView::endDragPreview()
 {
     m_tableDragState.reset();
     m_dragPreview.setActive(false);
-    layoutRows(true);
+    layoutRows(Motion::animated);
 }
 
 } // namespace zavovoz

@@ -13,7 +13,9 @@
 //  - a later window of the same revision (rows from the middle of the view), beside the
 //    unsorted window of the same rows;
 //  - a window from the middle of a view asked for first (a jump before any order was read),
-//    beside the unsorted window of the same rows asked for first.
+//    beside the unsorted window of the same rows asked for first; and on the file road the
+//    same jump asked for right after the first window, while the whole order is still being
+//    read behind it (runJumpAfterFirstWindow).
 // On the memory road the table's column orders are built first, untimed, as the store has
 // them built once a project is open (sort_index_build_ms, when they were built for the case;
 // runSortIndexBuild times building them for a new content of the table).
@@ -110,13 +112,15 @@ QString caseName(ViewKind kind, Road road)
     return QString::number(int(kind)) + (road == Road::file ? QStringLiteral(" file") : QStringLiteral(" memory"));
 }
 
-// Waits, untimed, until the file's connection has run the work queued on it, such as the
-// whole order a data source reads in the background after the head of a view: otherwise
-// the next window measured would wait behind it.
+// Waits, untimed, until the file's connections have run the work queued on them, such as the
+// whole order a data source reads in the background after the head of a view: otherwise the
+// next window measured would share the machine with it.
 void settle(const StoredBenchProject& stored)
 {
-    ProjectConnectionRegistry::actor(stored.path, BenchProjects::repository())
-        ->run([](ProjectConnectionActor::Context&) {});
+    const std::shared_ptr<ProjectConnectionActor> actor
+        = ProjectConnectionRegistry::actor(stored.path, BenchProjects::repository());
+    actor->submitRead([](ProjectConnectionActor::ReadContext&) {}).waitForFinished();
+    actor->run([](ProjectConnectionActor::Context&) {});
 }
 
 // The file's size and the share of it that the cells' text sort keys take, in megabytes.
@@ -331,6 +335,37 @@ void runLaterWindow(benchmark::State& state, ViewKind kind, Road road)
     state.counters["view_rows"] = double(first.totalRowCount);
 }
 
+// A window from the middle of a view asked for on the database road right after its first
+// window, while the whole order is still being read behind that window (a person dragging the
+// scroll bar at once), beside the same jump in the unsorted, unfiltered table.
+void runJumpAfterFirstWindow(benchmark::State& state, ViewKind kind)
+{
+    const StoredBenchProject& stored = BenchProjects::stored(state.range(0));
+    const TableDataSourceView view = viewOf(kind);
+    const auto jump = [&](const TableDataSourceView& jumped) {
+        TableDataSource source(BenchProjects::repository(), stored.projectID, stored.tableID());
+        const TableDataWindow first = window(source, 0, jumped, std::nullopt);
+        const qint64 middle = first.totalRowCount / 2;
+        const double seconds = BenchMeasures::secondsOf([&] { window(source, middle, jumped, std::nullopt); });
+        return std::pair { seconds, first.totalRowCount };
+    };
+    double ours = 0;
+    double baseline = 0;
+    qint64 rows = 0;
+    for (auto _ : state) {
+        baseline += jump(viewOf(ViewKind::plain)).first;
+        settle(stored);
+        const auto [seconds, total] = jump(view);
+        settle(stored);
+        rows = total;
+        ours += seconds;
+        state.SetIterationTime(seconds);
+    }
+    BenchMeasures::reportRatio(state, ours, baseline);
+    BenchMeasures::reportFlatness(state, QStringLiteral("jumped ") + caseName(kind, Road::file), ours, 50);
+    state.counters["view_rows"] = double(rows);
+}
+
 void runEditedWindow(benchmark::State& state, ViewKind kind)
 {
     const StoredBenchProject& stored = BenchProjects::stored(state.range(0));
@@ -462,6 +497,17 @@ ZAVOVOZ_WINDOW_BENCH(runJumpedWindow, sorted_memory, ViewKind::sorted, Road::mem
 ZAVOVOZ_WINDOW_BENCH(runJumpedWindow, sorted_text_memory, ViewKind::sortedText, Road::memory);
 ZAVOVOZ_WINDOW_BENCH(runJumpedWindow, filtered_memory, ViewKind::filtered, Road::memory);
 ZAVOVOZ_WINDOW_BENCH(runJumpedWindow, searched_memory, ViewKind::searched, Road::memory);
+#define ZAVOVOZ_JUMP_AFTER_FIRST_BENCH(name, kind)                                                                     \
+    BENCHMARK_CAPTURE(runJumpAfterFirstWindow, name, kind)                                                             \
+        ->Apply(BenchMeasures::flatSizes)                                                                              \
+        ->UseManualTime()                                                                                              \
+        ->Unit(benchmark::kMillisecond)
+
+ZAVOVOZ_JUMP_AFTER_FIRST_BENCH(sorted_file, ViewKind::sorted);
+ZAVOVOZ_JUMP_AFTER_FIRST_BENCH(sorted_text_file, ViewKind::sortedText);
+// Filters give no index to step to: these wait for the whole order.
+ZAVOVOZ_JUMP_AFTER_FIRST_BENCH(filtered_file, ViewKind::filtered)->Iterations(4);
+ZAVOVOZ_JUMP_AFTER_FIRST_BENCH(searched_file, ViewKind::searched)->Iterations(4);
 #define ZAVOVOZ_EDITED_WINDOW_BENCH(name, kind)                                                                        \
     BENCHMARK_CAPTURE(runEditedWindow, name, kind)                                                                     \
         ->Apply(BenchMeasures::flatSizes)                                                                              \

@@ -220,4 +220,69 @@ TEST_F(RecordOrderHeadTest, AHeadReadAfterAnEditHoldsTheRecordInItsNewPlace)
     expectHeadOfWholeOrder({ filter(2, ViewFilterOperation::greaterThan, QStringLiteral("2")) }, sorts, 2, true);
 }
 
+TEST_F(RecordOrderHeadTest, AStretchFarDownAViewIsTheSameStretchOfItsWholeOrder)
+{
+    // Names and numbers repeat in groups, so ties run across the entries stepped over; every
+    // fifth record has no amount, and two records share a place in the table's order.
+    QList<TableCellValueWrite> writes;
+    QList<QUuid> added;
+    for (int i = 0; i < 300; ++i) {
+        const QUuid record = project.addRecord(table);
+        added.append(record);
+        writes.append(TableCellValueWrite { record, name, QStringLiteral("Group %1").arg((i * 7) % 12) });
+        if (i % 5)
+            writes.append(TableCellValueWrite { record, amount, QString::number((i * 13) % 9) });
+        writes.append(TableCellValueWrite { record, rank, QString::number(i % 4) });
+    }
+    project.repository().applyCellValueWrites(
+        writes, project.projectID(), project.connection(), QDateTime::currentDateTimeUtc());
+    project.connection().execute(QStringLiteral("UPDATE records SET order_index = 100 WHERE id IN (?, ?)"),
+        { SqlValue::uuid(added[90]), SqlValue::uuid(added[150]) });
+    // While a record is marked deleted the indexes hold its cells among the live ones.
+    EXPECT_FALSE(TableRecordOrderHeadReader::readSlice(table, {}, {}, 100, 140, project.connection()));
+    project.connection().execute(QStringLiteral("DELETE FROM records WHERE id = ?"), { SqlValue::uuid(records[11]) });
+    // Whether some slice past the entries a slice reads before its rows is given.
+    enum class Applies { yes, no, somewhere };
+    struct Case {
+        const char* name;
+        QList<ViewFilterRule> filters;
+        QList<ViewSortRule> sorts;
+        Applies applies;
+    };
+    const QList<Case> cases {
+        { "the table's own order", {}, {}, Applies::yes },
+        { "text ascending", {}, { sort(1, ascending) }, Applies::yes },
+        { "text descending, ties by a number", {}, { sort(1, descending), sort(3, ascending) }, Applies::yes },
+        { "number ascending, ties by text", {}, { sort(2, ascending), sort(1, descending) }, Applies::yes },
+        { "number descending", {}, { sort(2, descending) }, Applies::yes },
+        // Ties of about eighty records: only rows near the end of one are given.
+        { "number with long ties", {}, { sort(3, ascending), sort(2, ascending) }, Applies::somewhere },
+        { "linked record first", {}, { sort(4, ascending) }, Applies::no },
+        { "filtered", { filter(2, ViewFilterOperation::greaterThan, QStringLiteral("2")) }, {}, Applies::no },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TableRecordOrder whole = TableRecordOrderReader::read(table, c.filters, c.sorts, project.connection());
+        qsizetype applied = 0;
+        for (const qint64 from : { 0, 1, 63, 64, 65, 97, 120, 150, 200, 250, 300, 316, 400 }) {
+            for (const qint64 size : { 1, 7, 40 }) {
+                const auto slice = TableRecordOrderHeadReader::readSlice(
+                    table, c.filters, c.sorts, from, from + size, project.connection());
+                if (!slice)
+                    continue;
+                SCOPED_TRACE(::testing::Message() << "rows " << from << " to " << from + size);
+                EXPECT_EQ(slice->offset, from);
+                EXPECT_EQ(slice->totalCount, whole.records.size());
+                EXPECT_EQ(ids(slice->records), ids(whole.records.mid(from, size)));
+                for (qsizetype i = 0; i < slice->records.size(); ++i)
+                    EXPECT_EQ(slice->records[i].orderIndex, whole.records[from + i].orderIndex);
+                applied += from > 64 ? 1 : 0;
+            }
+        }
+        if (c.applies != Applies::somewhere) {
+            EXPECT_EQ(applied > 0, c.applies == Applies::yes) << applied;
+        }
+    }
+}
+
 } // namespace

@@ -89,9 +89,14 @@ protected:
                     = ViewRowRules::sortKey(SheetColumnType::text, ViewSortDirection::ascending, row.text(1));
                 expected.append(row.text(0) + "|" + QString::fromLatin1(key.toHex().toUpper()) + "|" + row.text(2));
             });
+        // Each key row names its field by number and its record by the id's bytes.
         QStringList held;
-        connection.query("SELECT field_id, hex(sort_key), record_id FROM " + TextSortKeys::tableName(), {},
-            [&](const SqliteRow& row) { held.append(row.text(0) + "|" + row.text(1) + "|" + row.text(2)); });
+        connection.query("SELECT m.field_id, hex(k.sort_key), k.record FROM " + TextSortKeys::tableName()
+                + " k JOIN text_sort_key_fields m ON m.number = k.field",
+            {}, [&](const SqliteRow& row) {
+                const QUuid record = QUuid::fromRfc4122(row.blob(2));
+                held.append(row.text(0) + "|" + row.text(1) + "|" + UuidText::format(record));
+            });
         expected.sort();
         held.sort();
         EXPECT_FALSE(expected.isEmpty());
@@ -261,7 +266,13 @@ TEST_F(TextSortKeysTest, TheKeysFollowEveryWriteOfTheCells)
             } },
         { "keys of another Unicode version's fold", Writer::outside,
             [&](SqliteConnection& c) {
-                c.executeScript("ALTER TABLE " + TextSortKeys::tableName() + " RENAME TO text_sort_keys_u1;");
+                c.executeScript("ALTER TABLE " + TextSortKeys::tableName() + " RENAME TO text_sort_keys_2_u1;");
+            } },
+        { "keys of the first layout, with both ids as text", Writer::outside,
+            [&](SqliteConnection& c) {
+                c.executeScript("CREATE TABLE text_sort_keys_u24 (field_id TEXT NOT NULL, sort_key BLOB NOT NULL, "
+                                "record_id TEXT NOT NULL, PRIMARY KEY (field_id, sort_key, record_id)) WITHOUT ROWID;"
+                                "INSERT INTO text_sort_keys_u24 VALUES ('field', x'00', 'record');");
             } },
         { "a writer that knows no function of the program", Writer::outside,
             [&](SqliteConnection&) {
@@ -291,7 +302,7 @@ TEST_F(TextSortKeysTest, TheKeysFollowEveryWriteOfTheCells)
         expectKeysFollowCells(reopened.connection());
         expectSortedHeadOfWholeOrder(reopened.connection(), ProjectContentFixture::peopleID(), 1);
         EXPECT_EQ(ProjectContentFixture::count(
-                      repository, project, "SELECT COUNT(*) FROM sqlite_master WHERE name LIKE 'text_sort_keys_u%'"),
+                      repository, project, "SELECT COUNT(*) FROM sqlite_master WHERE name LIKE 'text_sort_keys%'"),
             1);
     }
 }

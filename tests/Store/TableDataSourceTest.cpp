@@ -15,6 +15,7 @@
 #include <QDeadlineTimer>
 #include <QThread>
 #include <atomic>
+#include <functional>
 
 namespace zavovoz::testing {
 namespace {
@@ -214,15 +215,24 @@ protected:
         return future.result();
     }
 
-    // What a data source that reads the whole order at once shows for the same rows: a window
-    // past the first rows makes it read the whole order first.
+    // What a data source shows for the same rows once it holds the view's whole order: a
+    // window past the first rows makes it read that order, or start reading it.
     TableDataWindow wholeOrderWindow(
         qint64 first, qint64 end, const QList<ViewFilterRule>& filters, const QList<ViewSortRule>& sorts) const
     {
         const std::unique_ptr<TableDataSource> whole = newSource();
         read(*whole, rows - 40, rows, filters, sorts);
-        EXPECT_TRUE(whole->cachedOrder().has_value());
+        EXPECT_TRUE(waitUntil([&] { return whole->cachedOrder().has_value(); }));
         return read(*whole, first, end, filters, sorts);
+    }
+
+    // Runs `work` on the file's reading connection, where a view's whole order is read, once
+    // the reads queued there before it have ended.
+    void onReadingConnection(const std::function<void(sqlite3*)>& work) const
+    {
+        ProjectConnectionRegistry::actor(repository->projectLocation(projectID).dbPath, *repository)
+            ->submitRead([&](ProjectConnectionActor::ReadContext& context) { work(context.readConnection().handle()); })
+            .waitForFinished();
     }
 
     QUuid projectID;
@@ -312,12 +322,9 @@ TEST_F(NumberViewFileTest, AViewChangeStopsTheWholeOrderStillBeingReadForTheLast
     const QList<ViewFilterRule> everyRow { ViewFilterRule(
         QUuid::createUuid(), 1, ViewFilterOperation::contains, QStringLiteral("N")) };
     const QList<ViewSortRule> byNumber { ViewSortRule { QUuid::createUuid(), 2, ViewSortDirection::descending } };
-    const std::shared_ptr<ProjectConnectionActor> actor
-        = ProjectConnectionRegistry::actor(repository->projectLocation(projectID).dbPath, *repository);
     HeldFilterFunction held;
     auto install = [&](bool heldFunction) {
-        actor->run([&](ProjectConnectionActor::Context& context) {
-            sqlite3* database = context.writeConnection().handle();
+        onReadingConnection([&](sqlite3* database) {
             if (heldFunction)
                 sqlite3_create_function_v2(database, "zavovoz_view_match", 5, SQLITE_UTF8, &held,
                     &HeldFilterFunction::call, nullptr, nullptr, nullptr);
@@ -330,13 +337,13 @@ TEST_F(NumberViewFileTest, AViewChangeStopsTheWholeOrderStillBeingReadForTheLast
     EXPECT_EQ(read(*source, 0, 40, everyRow, {}).totalRowCount, rows);
     ASSERT_TRUE(waitUntil([&] { return held.calls.load() > 0; }));
 
-    // The next view's window is queued behind that read on the same connection; the read
-    // stops at once instead of asking for the rest of the cells.
+    // The next view's window does not wait for that read, which stops at once instead of
+    // asking for the rest of the cells.
     QFuture<TableDataWindow> next = source->window(0, 40, {}, byNumber, 80);
-    held.released = true;
     ASSERT_TRUE(waitUntil([&] { return next.isFinished(); }));
-    EXPECT_LT(held.calls.load(), rows);
+    held.released = true;
     install(false);
+    EXPECT_LT(held.calls.load(), rows);
     EXPECT_EQ(next.result(), wholeOrderWindow(0, 40, {}, byNumber));
     // The order taken in is the next view's, read behind its head.
     ASSERT_TRUE(waitUntil([&] { return source->cachedOrder().has_value(); }));
@@ -349,12 +356,10 @@ TEST_F(NumberViewFileTest, AWholeOrderStillBeingReadStopsWhenItsDataSourceGoes)
 {
     const QList<ViewFilterRule> everyRow { ViewFilterRule(
         QUuid::createUuid(), 1, ViewFilterOperation::contains, QStringLiteral("N")) };
-    const std::shared_ptr<ProjectConnectionActor> actor
-        = ProjectConnectionRegistry::actor(repository->projectLocation(projectID).dbPath, *repository);
     HeldFilterFunction held;
-    actor->run([&](ProjectConnectionActor::Context& context) {
-        sqlite3_create_function_v2(context.writeConnection().handle(), "zavovoz_view_match", 5, SQLITE_UTF8, &held,
-            &HeldFilterFunction::call, nullptr, nullptr, nullptr);
+    onReadingConnection([&](sqlite3* database) {
+        sqlite3_create_function_v2(database, "zavovoz_view_match", 5, SQLITE_UTF8, &held, &HeldFilterFunction::call,
+            nullptr, nullptr, nullptr);
     });
     std::unique_ptr<TableDataSource> source = newSource();
     EXPECT_EQ(read(*source, 0, 40, everyRow, {}).totalRowCount, rows);
@@ -362,12 +367,45 @@ TEST_F(NumberViewFileTest, AWholeOrderStillBeingReadStopsWhenItsDataSourceGoes)
     // Nobody can take the order in any more: the read ends instead of testing every cell.
     source.reset();
     held.released = true;
-    actor->run([](ProjectConnectionActor::Context& context) {
-        SqliteConnection::registerFunctions(context.writeConnection().handle());
-    });
+    onReadingConnection([](sqlite3* database) { SqliteConnection::registerFunctions(database); });
     EXPECT_LT(held.calls.load(), rows);
     const std::unique_ptr<TableDataSource> next = newSource();
     EXPECT_EQ(read(*next, 0, 40, everyRow, {}), wholeOrderWindow(0, 40, everyRow, {}));
+}
+
+TEST_F(NumberViewFileTest, AWindowFarDownComesFromItsIndexWhileTheWholeOrderIsStillBeingRead)
+{
+    const ViewSortRule byName { QUuid::createUuid(), 1, ViewSortDirection::descending };
+    const ViewSortRule byNumber { QUuid::createUuid(), 2, ViewSortDirection::ascending };
+    struct Case {
+        const char* name;
+        QList<ViewSortRule> sorts;
+    };
+    // The numbers tie in groups across the rows stepped over; the names order "N10" after "N9".
+    const QList<Case> cases { { "the table's order", {} }, { "a number, ties by a text", { byNumber, byName } },
+        { "a text, descending", { byName } } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The file's reading connection is busy with an earlier read until the windows are in.
+        std::atomic<bool> released { false };
+        ProjectConnectionRegistry::actor(repository->projectLocation(projectID).dbPath, *repository)
+            ->submitRead([&](ProjectConnectionActor::ReadContext&) {
+                QDeadlineTimer limit(10000);
+                while (!released.load() && !limit.hasExpired())
+                    QThread::msleep(1);
+            });
+        const std::unique_ptr<TableDataSource> source = newSource();
+        read(*source, 0, 40, {}, c.sorts);
+        QList<QPair<qint64, TableDataWindow>> jumped;
+        for (const qint64 from : { qint64(2100), qint64(1337), rows - 40 })
+            jumped.append({ from, read(*source, from, from + 40, {}, c.sorts) });
+        EXPECT_FALSE(source->cachedOrder().has_value());
+        released = true;
+        for (const auto& [from, window] : jumped) {
+            EXPECT_EQ(window.totalRowCount, rows);
+            EXPECT_EQ(window, wholeOrderWindow(from, from + 40, {}, c.sorts)) << "from " << from;
+        }
+    }
 }
 
 TEST_F(TableDataSourceTest, ACancelledReadStopsWaitingForABusyWriterAndCachesNothing)

@@ -24,12 +24,31 @@ ProjectConnectionActor::ProjectConnectionActor(QString path, SqliteConnection wr
     // One thread that never expires keeps the work serial and the connection on one thread.
     m_executor.setMaxThreadCount(1);
     m_executor.setExpiryTimeout(-1);
+    m_readExecutor.setMaxThreadCount(1);
+    m_readExecutor.setExpiryTimeout(-1);
+    m_writeConnection.queryFirst(QStringLiteral("PRAGMA busy_timeout"), {},
+        [this](const SqliteRow& row) { m_busyTimeoutMilliseconds = int(row.integer(0)); });
     // The hook takes the place of the automatic checkpoint, which would run inside the commit
     // of whichever save crossed the threshold and make that save wait for it.
     sqlite3_wal_hook(m_writeConnection.handle(), &ProjectConnectionActor::noteWalPages, this);
 }
 
-ProjectConnectionActor::~ProjectConnectionActor() { m_executor.waitForDone(); }
+ProjectConnectionActor::~ProjectConnectionActor()
+{
+    m_readExecutor.waitForDone();
+    m_readConnection.reset();
+    m_executor.waitForDone();
+}
+
+SqliteConnection& ProjectConnectionActor::readConnection()
+{
+    if (!m_readConnection) {
+        SqliteConnection opened = SqliteConnection::openExisting(m_path);
+        opened.executeScript(QStringLiteral("PRAGMA busy_timeout = %1;").arg(m_busyTimeoutMilliseconds));
+        m_readConnection.emplace(std::move(opened));
+    }
+    return *m_readConnection;
+}
 
 std::optional<ProjectConnectionActor::FileIdentity> ProjectConnectionActor::identityOf(const QString& path)
 {

@@ -8,6 +8,9 @@
 // past SQLite's usual threshold, never inside a commit that a caller waits for.
 // The actor knows the identity (device and inode) of the file it opened: a writer asks before
 // it writes whether the file at the path is still that one.
+// Long reads that must not hold up the work above (a view's whole record order) run on a
+// second thread of the actor's, one at a time, on a reading connection of their own that the
+// actor opens on first use and closes before its write connection.
 
 #include "Persistence/Connections/ProjectWriteGateRegistry.h"
 #include "Persistence/Connections/WriteGateLock.h"
@@ -50,6 +53,25 @@ public:
         std::function<bool()> m_isCancelled;
     };
 
+    // What a long read sees while it runs on the actor's reading thread.
+    class ReadContext {
+    public:
+        // Opened on first use; throws DatabaseError when the file cannot be opened.
+        SqliteConnection& readConnection() { return m_actor.readConnection(); }
+        const QString& path() const { return m_actor.m_path; }
+        bool isCancelled() const { return m_isCancelled(); }
+
+    private:
+        friend class ProjectConnectionActor;
+        ReadContext(ProjectConnectionActor& actor, std::function<bool()> isCancelled)
+            : m_actor(actor)
+            , m_isCancelled(std::move(isCancelled))
+        {
+        }
+        ProjectConnectionActor& m_actor;
+        std::function<bool()> m_isCancelled;
+    };
+
     // Takes a connection whose pragmas are set and whose schema is current.
     ProjectConnectionActor(QString path, SqliteConnection writeConnection);
     // Waits for the queued work, then closes the connection.
@@ -78,17 +100,27 @@ public:
             if (!promise->isCanceled()) {
                 Context context(*this, [promise] { return promise->isCanceled(); });
                 const RunningScope running(this);
-                try {
-                    if constexpr (std::is_void_v<Result>)
-                        work(context);
-                    else
-                        promise->addResult(work(context));
-                } catch (...) {
-                    promise->setException(std::current_exception());
-                }
+                deliver(*promise, work, context);
             }
             promise->finish();
             checkpointIfGrown();
+        });
+        return future;
+    }
+
+    // Queues `work(ReadContext&)` on the reading thread, as submit() does on the actor's.
+    template <class Work> auto submitRead(Work work) -> QFuture<std::invoke_result_t<Work&, ReadContext&>>
+    {
+        using Result = std::invoke_result_t<Work&, ReadContext&>;
+        auto promise = std::make_shared<QPromise<Result>>();
+        QFuture<Result> future = promise->future();
+        promise->start();
+        m_readExecutor.start([this, promise, work = std::move(work)]() mutable {
+            if (!promise->isCanceled()) {
+                ReadContext context(*this, [promise] { return promise->isCanceled(); });
+                deliver(*promise, work, context);
+            }
+            promise->finish();
         });
         return future;
     }
@@ -109,6 +141,20 @@ public:
     }
 
 private:
+    // Runs the work and hands its value, or the exception it threw, to the promise.
+    template <class Result, class Work, class WorkContext>
+    static void deliver(QPromise<Result>& promise, Work& work, WorkContext& context)
+    {
+        try {
+            if constexpr (std::is_void_v<Result>)
+                work(context);
+            else
+                promise.addResult(work(context));
+        } catch (...) {
+            promise.setException(std::current_exception());
+        }
+    }
+
     struct FileIdentity {
         quint64 device = 0;
         quint64 inode = 0;
@@ -117,6 +163,9 @@ private:
     static std::optional<FileIdentity> identityOf(const QString& path);
     void ensureFileIsOpenedOne();
     static int noteWalPages(void* actor, sqlite3* database, const char* schema, int pages);
+    // The reading thread's connection, opened on first use with the write connection's busy
+    // timeout.
+    SqliteConnection& readConnection();
     void checkpointIfGrown();
 
     // Marks the actor whose work the current thread runs, for run() to recognise.
@@ -143,6 +192,11 @@ private:
     bool m_retired = false; // the actor's thread only
     int m_walPages = 0; // frames in the WAL after the last commit; the actor's thread only
     QThreadPool m_executor;
+    int m_busyTimeoutMilliseconds = 0;
+    // The reading thread only; closed before the write connection, so that it is never the
+    // last connection of the file, which would remove the side files by name.
+    std::optional<SqliteConnection> m_readConnection;
+    QThreadPool m_readExecutor;
 };
 
 } // namespace zavovoz

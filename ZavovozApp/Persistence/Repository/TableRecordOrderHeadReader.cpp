@@ -9,6 +9,7 @@
 #include "Persistence/Sqlite/SqlPlaceholders.h"
 #include "Persistence/Sqlite/SqliteConnection.h"
 #include "Persistence/Sqlite/SqliteRow.h"
+#include "Persistence/Sqlite/SqliteSavepoint.h"
 #include "Persistence/Stored/RowReaders.h"
 #include "Persistence/Window/RecordFilterClause.h"
 #include "Persistence/Window/RecordKeyOrder.h"
@@ -27,6 +28,10 @@ constexpr qsizetype maximumPassingRecords = 2000;
 // The most records a filtered head is expected to walk (and test, a cell lookup each) before
 // the rows asked for pass.
 constexpr double maximumWalkedRecords = 40000;
+
+// How many index entries before the rows of a slice are read, to find where the key that the
+// first of those rows holds begins.
+constexpr qint64 sliceTieMargin = 64;
 
 struct RecordRows {
     QList<TableOrderedRecord> records;
@@ -148,6 +153,7 @@ std::optional<std::pair<StoredField, ViewSortDirection>> leadingSort(
 struct IndexWalk {
     SqliteStatement statement;
     bool byNumber = false; // the key is a number (0 and -0 tie), else bytes
+    bool byRowID = false; // the first column is the record's rowid, not its id
 };
 
 std::optional<IndexWalk> indexWalk(const QUuid& tableID, const QList<ViewSortRule>& sorts,
@@ -188,18 +194,86 @@ std::optional<IndexWalk> indexWalk(const QUuid& tableID, const QList<ViewSortRul
         // so that order read backwards. Cells without a text, which sort last, have no key.
         if (!TextSortKeys::isCurrent(connection))
             return std::nullopt;
-        const QString keyed = QStringLiteral("\nWHERE k.field_id = ? AND r.table_id = ? AND r.deleted_at IS NULL\n"
-                                             "ORDER BY k.sort_key ");
-        walk.emplace(
-            IndexWalk { connection.prepare(QStringLiteral("SELECT r.id, r.order_index, r.created_at, "
-                                                          "r.updated_at, k.sort_key\nFROM ")
-                            + TextSortKeys::tableName()
-                            + QStringLiteral(" k CROSS JOIN records r ON r.id = k.record_id") + keyed + direction),
-                false });
+        const QString keyed = QStringLiteral("\nWHERE k.field = ") + TextSortKeys::fieldNumber()
+            + QStringLiteral(" AND r.table_id = ? AND r.deleted_at IS NULL\nORDER BY k.sort_key ");
+        walk.emplace(IndexWalk {
+            connection.prepare(QStringLiteral("SELECT r.id, r.order_index, r.created_at, "
+                                              "r.updated_at, k.sort_key\nFROM ")
+                + TextSortKeys::tableName()
+                + QStringLiteral(" k CROSS JOIN records r ON r.id = zavovoz_uuid_text(k.record)") + keyed + direction),
+            false });
     } else {
         return std::nullopt;
     }
     walk->statement.bindAll({ SqlValue::uuid(leading->first.id), SqlValue::uuid(tableID) });
+    return walk;
+}
+
+// Puts the stored id of each record of `rowIDs` into `ids` from `first` on, in the same order;
+// false when one of them has no row.
+bool idsOfRowIDs(const QList<qint64>& rowIDs, QList<QByteArray>& ids, qsizetype first, SqliteConnection& connection)
+{
+    QHash<qint64, qsizetype> places;
+    QList<SqlValue> values;
+    for (qsizetype i = 0; i < rowIDs.size(); ++i) {
+        places.insert(rowIDs[i], first + i);
+        values.append(SqlValue(rowIDs[i]));
+    }
+    qsizetype found = 0;
+    for (const QList<SqlValue>& chunk : SqlPlaceholders::chunks(values, SqlPlaceholders::maximumBoundValues))
+        connection.query(QStringLiteral("SELECT rowid, id FROM records WHERE rowid IN (")
+                + SqlPlaceholders::list(chunk.size()) + QLatin1Char(')'),
+            chunk, [&](const SqliteRow& row) {
+                if (const auto place = places.constFind(row.integer(0)); place != places.cend()) {
+                    ids[*place] = row.rawBytes(1);
+                    ++found;
+                }
+            });
+    return found == rowIDs.size();
+}
+
+// The table's records in the order of an index as indexWalk() gives it, from the `skip`-th on,
+// each row a record's id and the index's leading key: the entries before are stepped over in
+// the index alone, none of their records read.
+std::optional<IndexWalk> keyWalk(const QUuid& tableID, const QList<ViewSortRule>& sorts,
+    const QMap<qint64, StoredField>& byColumn, qint64 skip, SqliteConnection& connection)
+{
+    if (sorts.isEmpty()) {
+        // The index holds each record's rowid, so the walk reads no record's row; the ids of
+        // the few rows handed over are read after it.
+        IndexWalk walk { connection.prepare(QStringLiteral("SELECT rowid, order_index FROM records INDEXED BY "
+                                                           "idx_records_table\n"
+                                                           "WHERE table_id = ? AND deleted_at IS NULL\n"
+                                                           "ORDER BY order_index LIMIT -1 OFFSET ?")),
+            true, true };
+        walk.statement.bindAll({ SqlValue::uuid(tableID), SqlValue(skip) });
+        return walk;
+    }
+    const auto leading = leadingSort(sorts, byColumn);
+    if (!leading)
+        return std::nullopt;
+    const QString direction
+        = leading->second == ViewSortDirection::descending ? QStringLiteral(" DESC") : QStringLiteral(" ASC");
+    std::optional<IndexWalk> walk;
+    if (leading->first.type == SheetColumnType::number) {
+        walk.emplace(IndexWalk { connection.prepare(QStringLiteral("SELECT record_id, typed_number FROM cells "
+                                                                   "INDEXED BY idx_cells_typed_number\n"
+                                                                   "WHERE field_id = ? AND deleted_at IS NULL AND "
+                                                                   "typed_number IS NOT NULL\nORDER BY typed_number")
+                                     + direction + QStringLiteral(" LIMIT -1 OFFSET ?")),
+            true });
+    } else if (ViewRowRules::keysAsText(leading->first.type) && capabilities(leading->first.type).storedFromGrid) {
+        if (!TextSortKeys::isCurrent(connection))
+            return std::nullopt;
+        walk.emplace(IndexWalk {
+            connection.prepare(QStringLiteral("SELECT zavovoz_uuid_text(record), sort_key FROM ")
+                + TextSortKeys::tableName() + QStringLiteral("\nWHERE field = ") + TextSortKeys::fieldNumber()
+                + QStringLiteral("\nORDER BY sort_key") + direction + QStringLiteral(" LIMIT -1 OFFSET ?")),
+            false });
+    } else {
+        return std::nullopt;
+    }
+    walk->statement.bindAll({ SqlValue::uuid(leading->first.id), SqlValue(skip) });
     return walk;
 }
 
@@ -295,6 +369,83 @@ std::optional<TableRecordOrderHead> walkedFilterHead(const QUuid& tableID, const
 }
 
 } // namespace
+
+std::optional<TableRecordOrderSlice> TableRecordOrderHeadReader::readSlice(const QUuid& tableID,
+    const QList<ViewFilterRule>& filters, const QList<ViewSortRule>& sorts, qint64 from, qint64 to,
+    SqliteConnection& connection)
+{
+    if (!filters.isEmpty())
+        return std::nullopt;
+    // One snapshot of the file for the walk and the rows it names.
+    SqliteSavepoint snapshot(connection, "record_order_slice");
+    const QMap<qint64, StoredField> byColumn
+        = TableRecordOrderReader::fieldsByColumn(ProjectReader::loadFields(tableID, connection));
+    for (const ViewSortRule& rule : sorts) {
+        const auto field = byColumn.constFind(rule.column);
+        if (field != byColumn.constEnd() && namesDerivedOrTime(*field))
+            return std::nullopt;
+    }
+    // Each entry of the indexes stands for a live record of the table, and its place in the
+    // index for its place in the view, only while no record of the table is marked deleted.
+    if (hasDeletedRecords(tableID, connection))
+        return std::nullopt;
+    TableRecordOrderSlice slice;
+    slice.totalCount = liveRecordCount(tableID, connection);
+    slice.offset = std::max<qint64>(from, 0);
+    const qint64 end = std::min(to, slice.totalCount);
+    if (end <= slice.offset)
+        return slice;
+    const qint64 start = slice.offset - std::min(slice.offset, sliceTieMargin);
+    std::optional<IndexWalk> walk = keyWalk(tableID, sorts, byColumn, start, connection);
+    if (!walk)
+        return std::nullopt;
+    // The entries from `start` until the rows asked for are read, and every later one that
+    // ties with the last of them.
+    const qint64 wanted = end - start;
+    QList<QByteArray> ids;
+    QList<double> numbers;
+    QList<QByteArray> keys;
+    const auto ties
+        = [&](qsizetype a, qsizetype b) { return walk->byNumber ? numbers[a] == numbers[b] : keys[a] == keys[b]; };
+    QList<qint64> rowIDs;
+    while (walk->statement.step()) {
+        const SqliteRow row = walk->statement.row();
+        if (walk->byRowID)
+            rowIDs.append(row.integer(0));
+        ids.append(walk->byRowID ? QByteArray() : row.rawBytes(0));
+        if (walk->byNumber)
+            numbers.append(RowReaders::rowDouble(row, 1));
+        else
+            keys.append(row.rawBytes(1));
+        if (ids.size() > wanted && !ties(ids.size() - 1, ids.size() - 2)) {
+            ids.removeLast();
+            break;
+        }
+    }
+    // Rows past the index's entries lie among the records it does not order.
+    if (ids.size() < wanted)
+        return std::nullopt;
+    // The first entry whose key differs from the one before it begins a run of whole ties.
+    qsizetype first = 0;
+    if (start > 0) {
+        first = 1;
+        while (first < ids.size() && ties(first, first - 1))
+            ++first;
+        if (first > slice.offset - start)
+            return std::nullopt;
+    }
+    if (walk->byRowID && !idsOfRowIDs(rowIDs.mid(first), ids, first, connection))
+        return std::nullopt;
+    const RecordRows rows = liveRecords(tableID, ids.mid(first), connection);
+    if (rows.records.size() != ids.size() - first)
+        return std::nullopt;
+    const QList<TableOrderedRecord> ordered = sorts.isEmpty()
+        ? inRecordOrder(rows)
+        : RecordKeyOrder::sorted(
+            rows.records, rows.idTexts, sorts, byColumn, DataFirst::no, connection, KeyScope::givenRecords);
+    slice.records = ordered.mid(slice.offset - start - first, end - slice.offset);
+    return slice;
+}
 
 std::optional<TableRecordOrderHead> TableRecordOrderHeadReader::read(const QUuid& tableID,
     const QList<ViewFilterRule>& filters, const QList<ViewSortRule>& sorts, qint64 rows, SqliteConnection& connection)

@@ -87,6 +87,17 @@ TableDataWindow TableRecordOrderReader::window(
     return window;
 }
 
+TableDataWindow TableRecordOrderReader::window(const QUuid& tableID, const QList<TableOrderedRecord>& records,
+    qint64 offset, qint64 totalCount, SqliteConnection& connection)
+{
+    const QList<StoredField> fields = ProjectReader::loadFields(tableID, connection);
+    TableDataWindow window = windowWithFields(tableID, fields);
+    window.totalRowCount = totalCount;
+    window.offset = offset;
+    fillRows(window, fields, records, connection);
+    return window;
+}
+
 void TableRecordOrderReader::readRecordRows(QList<TableOrderedRecord>& records, SqliteConnection& connection)
 {
     QHash<QUuid, qsizetype> places;

@@ -29,6 +29,10 @@ public:
     // and their stored fields' cells from `table` when given: the table that order came from.
     static TableDataWindow window(const TableRecordOrder& order, qint64 from, qint64 to, SqliteConnection& connection,
         const SpreadsheetSheet* table = nullptr);
+    // The window of `records` read from the file, the first at `offset` of a view of
+    // `totalCount` records.
+    static TableDataWindow window(const QUuid& tableID, const QList<TableOrderedRecord>& records, qint64 offset,
+        qint64 totalCount, SqliteConnection& connection);
 
     // Puts the texts of the link and lookup fields that `filters` and `sorts` name, for every
     // live record of the table, where the view's statements read them (a temporary table of

@@ -16,7 +16,12 @@ namespace zavovoz {
 namespace {
 
 const char* const changesTable = "text_sort_key_changes";
-const char* const keyTablePrefix = "text_sort_keys_u";
+const char* const fieldsTable = "text_sort_key_fields";
+// Every key table, of this layout or of an earlier one, begins so.
+const char* const keyTablePrefix = "text_sort_keys";
+// The layout of a key row: a field's number of text_sort_key_fields, the key, and the record's
+// id in its 16 bytes; a row keeps less than half the room of one with both ids as text.
+const char* const keyTableLayout = "_2_u";
 
 // A note (field, record, old text) is one cell whose key may have changed: the key of its old
 // text goes, the key of its text now comes. A note without a record stands for every cell of
@@ -88,13 +93,14 @@ QString keyedFieldCondition()
     return condition;
 }
 
-// The keys of the live texts of the cells `source` joins as `c`, in key order so that the
-// table is written from its start to its end.
+// The keys of the live texts of the cells `source` joins as `c` (with their field `f` and its
+// number `m`), in key order so that the table is written from its start to its end. A record
+// id that is no UUID gives no bytes, which the table refuses: such a cell has no key.
 QString insertKeys(const QString& source, const QString& condition = QString())
 {
     return QStringLiteral("INSERT OR IGNORE INTO ") + TextSortKeys::tableName()
-        + QStringLiteral(" (field_id, sort_key, record_id)\n"
-                         "SELECT c.field_id, zavovoz_text_sort_key(c.typed_text), c.record_id\n")
+        + QStringLiteral(" (field, sort_key, record)\n"
+                         "SELECT m.number, zavovoz_text_sort_key(c.typed_text), zavovoz_uuid_bytes(c.record_id)\n")
         + source + QStringLiteral("\nWHERE c.deleted_at IS NULL AND c.typed_text IS NOT NULL AND ")
         + keyedFieldCondition() + condition + QStringLiteral("\nORDER BY 1, 2, 3;");
 }
@@ -102,10 +108,15 @@ QString insertKeys(const QString& source, const QString& condition = QString())
 QString keyTableStatement()
 {
     return QStringLiteral("CREATE TABLE IF NOT EXISTS ") + TextSortKeys::tableName()
-        + QStringLiteral(" (\n    field_id TEXT NOT NULL,\n    sort_key BLOB NOT NULL,\n"
-                         "    record_id TEXT NOT NULL,\n    PRIMARY KEY (field_id, sort_key, record_id)\n"
+        + QStringLiteral(" (\n    field INTEGER NOT NULL,\n    sort_key BLOB NOT NULL,\n"
+                         "    record BLOB NOT NULL,\n    PRIMARY KEY (field, sort_key, record)\n"
                          ") WITHOUT ROWID;");
 }
+
+const char* const fieldsStatement = "CREATE TABLE IF NOT EXISTS text_sort_key_fields (\n"
+                                    "    number INTEGER PRIMARY KEY,\n"
+                                    "    field_id TEXT NOT NULL UNIQUE\n"
+                                    ");";
 
 bool hasChanges(SqliteConnection& connection)
 {
@@ -123,7 +134,14 @@ QString quotedIdentifier(QString name)
 
 QString TextSortKeys::tableName()
 {
-    return QLatin1String(keyTablePrefix) + QString::number(int(QChar::currentUnicodeVersion()));
+    return QLatin1String(keyTablePrefix) + QLatin1String(keyTableLayout)
+        + QString::number(int(QChar::currentUnicodeVersion()));
+}
+
+QString TextSortKeys::fieldNumber(const QString& fieldIDPlaceholder)
+{
+    return QStringLiteral("(SELECT number FROM ") + QLatin1String(fieldsTable) + QStringLiteral(" WHERE field_id = ")
+        + fieldIDPlaceholder + QLatin1Char(')');
 }
 
 const QStringList& TextSortKeys::triggerNames()
@@ -141,16 +159,20 @@ void TextSortKeys::attach(SqliteConnection& connection)
 {
     QHash<QString, QString> stored; // name to its statement, of the tables and triggers here
     connection.query(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE (type = 'table' AND "
-                                    "(name = ?1 OR substr(name, 1, length(?2)) = ?2)) OR type = 'trigger'"),
-        { SqlValue(QLatin1String(changesTable)), SqlValue(QLatin1String(keyTablePrefix)) },
+                                    "(name IN (?1, ?3) OR substr(name, 1, length(?2)) = ?2)) OR type = 'trigger'"),
+        { SqlValue(QLatin1String(changesTable)), SqlValue(QLatin1String(keyTablePrefix)),
+            SqlValue(QLatin1String(fieldsTable)) },
         [&](const SqliteRow& row) { stored.insert(row.text(0), row.text(1)); });
     const QString keys = tableName();
     const bool fresh = !stored.contains(keys);
     QString script;
     if (!stored.contains(QLatin1String(changesTable)))
         script += QLatin1String(changesStatement);
-    // Keys folded by another Unicode version may order differently: they are built anew under
-    // this version's name rather than trusted. The names come from the file's schema.
+    if (!stored.contains(QLatin1String(fieldsTable)))
+        script += QLatin1String(fieldsStatement);
+    // Keys folded by another Unicode version may order differently, and keys of another layout
+    // read otherwise: they are built anew under this name rather than trusted. The names come
+    // from the file's schema.
     for (auto table = stored.cbegin(); table != stored.cend(); ++table)
         if (table.key().startsWith(QLatin1String(keyTablePrefix)) && table.key() != keys)
             script += QStringLiteral("DROP TABLE ") + quotedIdentifier(table.key()) + QLatin1Char(';');
@@ -182,6 +204,7 @@ void TextSortKeys::applyChanges(SqliteConnection& connection)
     if (!hasChanges(connection))
         return;
     const QString changes = QLatin1String(changesTable);
+    const QString numbers = QLatin1String(fieldsTable);
     if (connection.queryFirst(QStringLiteral("SELECT 1 FROM ") + changes + QStringLiteral(" WHERE field_id IS NULL"),
             {}, [](const SqliteRow&) {})) {
         rebuild(connection);
@@ -190,31 +213,42 @@ void TextSortKeys::applyChanges(SqliteConnection& connection)
     const QString keys = tableName();
     const QString wholeFields
         = QStringLiteral("SELECT field_id FROM ") + changes + QStringLiteral(" WHERE record_id IS NULL");
-    // The old keys go first: a cell changed and changed back keeps its key.
-    connection.executeScript(QStringLiteral("DELETE FROM ") + keys + QStringLiteral(" WHERE field_id IN (")
-        + wholeFields + QStringLiteral(");\nDELETE FROM ") + keys
-        + QStringLiteral(" WHERE (field_id, sort_key, record_id) IN (\n"
-                         "    SELECT field_id, zavovoz_text_sort_key(old_text), record_id FROM ")
-        + changes
-        + QStringLiteral(" WHERE record_id IS NOT NULL AND old_text IS NOT NULL);\n")
-        // Each noted cell is found through the cells' (record, field) key.
+    const QString numbered = QStringLiteral("\nCROSS JOIN ") + numbers + QStringLiteral(" m ON m.field_id = f.id");
+    // Every field noted has its number; the old keys go before the new ones come, so a cell
+    // changed and changed back keeps its key. Each noted cell is found through the cells'
+    // (record, field) key.
+    connection.executeScript(QStringLiteral("INSERT OR IGNORE INTO ") + numbers
+        + QStringLiteral(" (field_id) SELECT DISTINCT field_id FROM ") + changes + QStringLiteral(";\nDELETE FROM ")
+        + keys + QStringLiteral(" WHERE field IN (SELECT number FROM ") + numbers
+        + QStringLiteral(" WHERE field_id IN (") + wholeFields + QStringLiteral("));\nDELETE FROM ") + keys
+        + QStringLiteral(" WHERE (field, sort_key, record) IN (\n"
+                         "    SELECT m.number, zavovoz_text_sort_key(n.old_text), zavovoz_uuid_bytes(n.record_id)\n"
+                         "    FROM ")
+        + changes + QStringLiteral(" n CROSS JOIN ") + numbers
+        + QStringLiteral(" m ON m.field_id = n.field_id\n"
+                         "    WHERE n.record_id IS NOT NULL AND n.old_text IS NOT NULL);\n")
         + insertKeys(QStringLiteral("FROM (SELECT DISTINCT field_id, record_id FROM ") + changes
                 + QStringLiteral(" WHERE record_id IS NOT NULL) AS n\n"
                                  "CROSS JOIN cells c ON c.record_id = n.record_id AND c.field_id = n.field_id\n"
-                                 "CROSS JOIN fields f ON f.id = c.field_id"),
+                                 "CROSS JOIN fields f ON f.id = c.field_id")
+                + numbered,
             QStringLiteral(" AND n.field_id NOT IN (") + wholeFields + QLatin1Char(')'))
         + insertKeys(QStringLiteral("FROM (SELECT DISTINCT field_id FROM ") + changes
-            + QStringLiteral(" WHERE record_id IS NULL) AS w\nCROSS JOIN fields f ON f.id = w.field_id\n"
-                             "CROSS JOIN cells c ON c.field_id = f.id"))
+            + QStringLiteral(" WHERE record_id IS NULL) AS w\nCROSS JOIN fields f ON f.id = w.field_id") + numbered
+            + QStringLiteral("\nCROSS JOIN cells c ON c.field_id = f.id"))
         + QStringLiteral("\nDELETE FROM ") + changes + QLatin1Char(';'));
 }
 
 void TextSortKeys::rebuild(SqliteConnection& connection)
 {
-    // The cells of a field are read from its typed text index, which holds each one's text
-    // and record.
-    connection.executeScript(QStringLiteral("DELETE FROM ") + tableName() + QStringLiteral(";\n")
-        + insertKeys(QStringLiteral("FROM fields f CROSS JOIN cells c ON c.field_id = f.id"))
+    // Numbers are kept for the fields there are only; the cells of a field are read from its
+    // typed text index, which holds each one's text and record.
+    const QString numbers = QLatin1String(fieldsTable);
+    connection.executeScript(QStringLiteral("DELETE FROM ") + tableName() + QStringLiteral(";\nDELETE FROM ") + numbers
+        + QStringLiteral(" WHERE field_id NOT IN (SELECT id FROM fields);\nINSERT OR IGNORE INTO ") + numbers
+        + QStringLiteral(" (field_id) SELECT id FROM fields;\n")
+        + insertKeys(QStringLiteral("FROM fields f CROSS JOIN ") + numbers
+            + QStringLiteral(" m ON m.field_id = f.id\nCROSS JOIN cells c ON c.field_id = f.id"))
         + QStringLiteral("\nDELETE FROM ") + QLatin1String(changesTable) + QLatin1Char(';'));
 }
 
@@ -235,10 +269,11 @@ void TextSortKeys::resumeAfterBulkWrite(SqliteConnection& connection, Rebuild re
 bool TextSortKeys::isCurrent(SqliteConnection& connection)
 {
     qint64 tables = 0;
-    connection.queryFirst(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name IN (?, ?)"),
-        { SqlValue(tableName()), SqlValue(QLatin1String(changesTable)) },
+    connection.queryFirst(
+        QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name IN (?, ?, ?)"),
+        { SqlValue(tableName()), SqlValue(QLatin1String(changesTable)), SqlValue(QLatin1String(fieldsTable)) },
         [&](const SqliteRow& row) { tables = row.integer(0); });
-    return tables == 2 && !hasChanges(connection);
+    return tables == 3 && !hasChanges(connection);
 }
 
 } // namespace zavovoz

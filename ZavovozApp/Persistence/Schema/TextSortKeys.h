@@ -20,9 +20,14 @@ class TextSortKeys {
 public:
     TextSortKeys() = delete;
 
-    // The table of the keys, named after the Unicode version whose fold they use: a file
-    // opened by a program of another version builds its own.
+    // The table of the keys, (field, sort_key, record) with the field's number and the record's
+    // id in its 16 bytes (zavovoz_uuid_text gives its text back), named after its layout and the
+    // Unicode version whose fold the keys use: a file opened by a program of another version
+    // builds its own.
     static QString tableName();
+    // The SQL expression of a field's number in the key table, for the field id that
+    // `fieldIDPlaceholder` binds; NULL for a field without keys.
+    static QString fieldNumber(const QString& fieldIDPlaceholder = QStringLiteral("?"));
 
     // Creates what is missing (the tables, the triggers), drops the keys of another fold,
     // derives the keys of every noted change (all of them when the table is new) and has each

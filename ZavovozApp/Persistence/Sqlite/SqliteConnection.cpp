@@ -6,12 +6,14 @@
 #include "Persistence/Sqlite/DatabaseError.h"
 #include "Support/PrivateFolder.h"
 #include "Support/TextServices.h"
+#include "Support/UuidText.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <sqlite3.h>
 
+#include <array>
 #include <fcntl.h>
 #include <memory>
 #include <unistd.h>
@@ -120,6 +122,36 @@ void textSortKeyFunction(sqlite3_context* context, int argc, sqlite3_value** arg
     sqlite3_result_blob64(context, key.constData(), sqlite3_uint64(key.size()), SQLITE_TRANSIENT);
 }
 
+// zavovoz_uuid_bytes(text): the 16 bytes of a UUID's text, NULL for anything else;
+// zavovoz_uuid_text(blob) the canonical text of such bytes. Derived tables keep identifiers in
+// less than half the room of their text.
+void uuidBytesFunction(sqlite3_context* context, int argc, sqlite3_value** argv)
+{
+    std::optional<QUuid> id;
+    if (argc == 1 && sqlite3_value_type(argv[0]) == SQLITE_TEXT) {
+        const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+        id = UuidText::parseUtf8(QByteArrayView(bytes ? bytes : "", bytes ? sqlite3_value_bytes(argv[0]) : 0));
+    }
+    if (!id) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const QByteArray bytes = id->toRfc4122();
+    sqlite3_result_blob(context, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+}
+
+void uuidTextFunction(sqlite3_context* context, int argc, sqlite3_value** argv)
+{
+    if (argc != 1 || sqlite3_value_type(argv[0]) != SQLITE_BLOB || sqlite3_value_bytes(argv[0]) != 16) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const QUuid id = QUuid::fromRfc4122(
+        QByteArrayView(static_cast<const char*>(sqlite3_value_blob(argv[0])), sqlite3_value_bytes(argv[0])));
+    const std::array<char, 36> text = UuidText::formatBytes(id);
+    sqlite3_result_text(context, text.data(), int(text.size()), SQLITE_TRANSIENT);
+}
+
 void registerFunction(
     sqlite3* database, const char* name, int arguments, void (*function)(sqlite3_context*, int, sqlite3_value**))
 {
@@ -133,12 +165,17 @@ void registerFunction(
 
 SqliteConnection SqliteConnection::open(const QString& path)
 {
-    sqlite3* database = nullptr;
-    const QByteArray encoded = QFile::encodeName(path);
     // SQLite makes a new file readable by everyone (and its journal files as the file is);
     // a database it creates is this user's alone.
     PrivateFolder::createFileIfMissing(path);
-    const int rc = sqlite3_open_v2(encoded.constData(), &database, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    return openExisting(path);
+}
+
+SqliteConnection SqliteConnection::openExisting(const QString& path)
+{
+    sqlite3* database = nullptr;
+    const QByteArray encoded = QFile::encodeName(path);
+    const int rc = sqlite3_open_v2(encoded.constData(), &database, SQLITE_OPEN_READWRITE, nullptr);
     if (rc != SQLITE_OK) {
         const QString message = database ? QString::fromUtf8(sqlite3_errmsg(database)) : QString();
         sqlite3_close_v2(database);
@@ -160,6 +197,8 @@ void SqliteConnection::registerFunctions(sqlite3* database)
     registerFunction(database, "zavovoz_cell_match", 5, viewMatchFunction);
     registerFunction(database, "zavovoz_view_sort_key", 3, viewSortKeyFunction);
     registerFunction(database, "zavovoz_text_sort_key", 1, textSortKeyFunction);
+    registerFunction(database, "zavovoz_uuid_bytes", 1, uuidBytesFunction);
+    registerFunction(database, "zavovoz_uuid_text", 1, uuidTextFunction);
 }
 
 void SqliteConnection::checkForeignKeys()

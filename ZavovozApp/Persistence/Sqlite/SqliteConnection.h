@@ -22,6 +22,8 @@ class SqliteConnection {
 public:
     // Opens (creating when missing) the file at `path`; throws DatabaseError.
     static SqliteConnection open(const QString& path);
+    // Opens the file at `path` only when it is there; throws DatabaseError otherwise.
+    static SqliteConnection openExisting(const QString& path);
 
     ~SqliteConnection();
     SqliteConnection(SqliteConnection&& other) noexcept;

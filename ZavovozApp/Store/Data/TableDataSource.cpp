@@ -15,6 +15,7 @@
 #include <QThread>
 #include <QThreadPool>
 #include <algorithm>
+#include <chrono>
 #include <utility>
 
 namespace zavovoz {
@@ -125,9 +126,9 @@ QFuture<TableDataWindow> TableDataSource::window(qint64 from, qint64 to, const Q
             const SpreadsheetSheet* table = loadedTable ? &*loadedTable : nullptr;
             if (knownOrder)
                 return TableRecordOrderReader::window(*knownOrder, range.first, range.second, connection, table);
-            // A fill that ended on this thread before this read holds the order of this revision.
-            if (!*readOrder && fill && fill->order)
-                *readOrder = fill->order;
+            // A fill that has ended holds the order of this revision.
+            if (!*readOrder && fill)
+                *readOrder = fill->endedOrder();
             if (!*readOrder && !loadedTable && range.second <= headRows) {
                 if (std::optional<TableRecordOrderHead> head
                     = TableRecordOrderHeadReader::read(tableID, view.filters, view.sorts, range.second, connection)) {
@@ -141,7 +142,17 @@ QFuture<TableDataWindow> TableDataSource::window(qint64 from, qint64 to, const Q
                         return window;
                     }
                 }
+            } else if (!*readOrder && !loadedTable) {
+                if (std::optional<TableRecordOrderSlice> slice = TableRecordOrderHeadReader::readSlice(
+                        tableID, view.filters, view.sorts, range.first, range.second, connection)) {
+                    *fromHead = true;
+                    return TableRecordOrderReader::window(
+                        tableID, slice->records, slice->offset, slice->totalCount, connection);
+                }
             }
+            // The whole order being read behind the indexes is waited for rather than read twice.
+            if (!*readOrder && fill)
+                *readOrder = fill->await(cancelled);
             if (!*readOrder)
                 *readOrder = TableRecordOrderReader::read(tableID, view.filters, view.sorts, connection);
             return TableRecordOrderReader::window(**readOrder, range.first, range.second, connection, table);
@@ -193,6 +204,33 @@ QFuture<TableDataWindow> TableDataSource::window(qint64 from, qint64 to, const Q
     return result;
 }
 
+void TableDataSource::OrderFill::finish(std::optional<TableRecordOrder> read)
+{
+    {
+        const std::lock_guard<std::mutex> held(lock);
+        order = std::move(read);
+        done = true;
+    }
+    ended.notify_all();
+}
+
+std::optional<TableRecordOrder> TableDataSource::OrderFill::await(const std::function<bool()>& cancelled)
+{
+    std::unique_lock<std::mutex> held(lock);
+    while (!done) {
+        if (cancelled() || stale.load())
+            return std::nullopt;
+        ended.wait_for(held, std::chrono::milliseconds(10));
+    }
+    return order;
+}
+
+std::optional<TableRecordOrder> TableDataSource::OrderFill::endedOrder()
+{
+    const std::lock_guard<std::mutex> held(lock);
+    return done ? order : std::nullopt;
+}
+
 void TableDataSource::fillOrder()
 {
     if (m_cachedOrder || m_orderFill || !m_cachedWindowsView || m_cachedWindowsView->content)
@@ -208,16 +246,24 @@ void TableDataSource::fillOrder()
     m_orderFill = fill;
     const QUuid tableID = m_tableID;
     const TableDataSourceView view = *m_cachedWindowsView;
-    QFuture<void> read = actor->submit([fill, tableID, view](ProjectConnectionActor::Context& context) {
-        auto stale = [&fill, &context] { return fill->stale.load() || context.isCancelled(); };
-        if (stale())
-            return;
-        WriteGateLock gate(context.writeGate(), stale);
-        // A whole order of a large table takes seconds; once the view has moved on, the
-        // windows of the next one are queued behind it on this connection, so it stops.
-        SqliteConnection& connection = context.writeConnection();
-        fill->order = SqliteInterruptScope::run(connection, stale,
-            [&] { return TableRecordOrderReader::read(tableID, view.filters, view.sorts, connection); });
+    // A whole order of a large table takes seconds. On the file's reading connection it reads
+    // the file as it was when it began, while the windows asked for meanwhile are read on the
+    // write connection; a save ends the revision it was read for, so an order that misses the
+    // save is never taken in. Once the view has moved on it stops.
+    QFuture<void> read = actor->submitRead([fill, tableID, view](ProjectConnectionActor::ReadContext& context) {
+        std::optional<TableRecordOrder> order;
+        const auto stale = [&fill, &context] { return fill->stale.load() || context.isCancelled(); };
+        try {
+            if (!stale()) {
+                SqliteConnection& connection = context.readConnection();
+                order = SqliteInterruptScope::run(connection, stale,
+                    [&] { return TableRecordOrderReader::read(tableID, view.filters, view.sorts, connection); });
+            }
+        } catch (...) {
+            // A failed or stopped fill leaves the windows to read the order as they are asked for.
+            order.reset();
+        }
+        fill->finish(std::move(order));
     });
     auto* watcher = new QFutureWatcher<void>(this);
     const quint64 revision = m_revision;
@@ -226,14 +272,9 @@ void TableDataSource::fillOrder()
         if (m_orderFill != fill)
             return;
         m_orderFill.reset();
-        // A failed or cancelled fill leaves the windows to read the order as they are asked for.
-        try {
-            watcher->future().waitForFinished();
-        } catch (...) {
-            return;
-        }
-        if (fill->order && m_revision == revision && !m_cachedOrder)
-            m_cachedOrder = fill->order;
+        std::optional<TableRecordOrder> order = fill->endedOrder();
+        if (order && m_revision == revision && !m_cachedOrder)
+            m_cachedOrder = std::move(order);
     });
     watcher->setFuture(read);
 }

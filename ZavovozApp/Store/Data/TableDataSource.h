@@ -7,8 +7,10 @@
 // cached by its exact range, both until the view or the database changes, the read serialised
 // with the file's writers by its write gate, and the cells just changed in the store laid over
 // every window it returns until a read of the file shows it holds them. From the file, the
-// first rows of a view whose indexes give them are read without the whole order, which is
-// then read in the background for the windows after them. An order from memory is carried to
+// first rows of a view whose indexes give them, and further rows of a view without filters
+// that its index steps to, are read without the whole order, which is then read in the
+// background on a connection of its own for the windows after them: a window the indexes do
+// not give waits for that read rather than reading the order again. An order from memory is carried to
 // the next content of the same view and updated by the records that changed. Made by the store, one
 // per table, shared with its loading tasks. Its own state is touched on the main thread only;
 // the read runs on the project file's connection actor.
@@ -27,7 +29,10 @@
 #include <QPair>
 #include <QUuid>
 #include <atomic>
+#include <condition_variable>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 namespace zavovoz {
@@ -94,11 +99,21 @@ public:
     TableDataRow mergeOptimisticCells(const TableDataRow& row, const TableDataWindow& window) const;
 
 private:
-    // The whole order read on the connection's thread after a window read from its head; the
-    // windows asked for meanwhile take it there once it is in.
+    // The whole order read on a pool thread after a window read from the indexes; the windows
+    // that need it meanwhile wait for it on the file's connection thread.
     struct OrderFill {
         std::atomic<bool> stale { false };
-        std::optional<TableRecordOrder> order; // the connection's thread until the fill ends
+        std::mutex lock;
+        std::condition_variable ended;
+        bool done = false; // under `lock`
+        std::optional<TableRecordOrder> order; // written before `done`, read after it
+
+        void finish(std::optional<TableRecordOrder> read);
+        // The order once the fill has ended; none when it failed or stopped, or when
+        // `cancelled` turns true first (asked every 0.01 s).
+        std::optional<TableRecordOrder> await(const std::function<bool()>& cancelled);
+        // The order when the fill has already ended with one.
+        std::optional<TableRecordOrder> endedOrder();
     };
     void fillOrder();
 
