@@ -1,8 +1,6 @@
 #include "Cloud/CloudHTTPExchange.h"
 
 #include <QBuffer>
-#include <QCoreApplication>
-#include <QEvent>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -13,31 +11,13 @@ namespace zavovoz::cloud {
 
 namespace {
 
-// One manager per thread: a manager belongs to the thread that made it, and goes when the
-// thread ends. By then the thread has handled its last events, so what the manager hands to
-// deleteLater as it goes (its cached connections) is deleted here, or nothing would.
-class ThreadNetworkManager {
-public:
-    ~ThreadNetworkManager()
-    {
-        m_manager.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    QNetworkAccessManager& manager()
-    {
-        if (!m_manager)
-            m_manager = std::make_unique<QNetworkAccessManager>();
-        return *m_manager;
-    }
-
-private:
-    std::unique_ptr<QNetworkAccessManager> m_manager;
-};
-
+// One manager per thread: a manager belongs to the thread that made it.
 QNetworkAccessManager& threadNetworkManager()
 {
-    thread_local ThreadNetworkManager holder;
-    return holder.manager();
+    thread_local std::unique_ptr<QNetworkAccessManager> manager;
+    if (!manager)
+        manager = std::make_unique<QNetworkAccessManager>();
+    return *manager;
 }
 
 CloudLoadingFailure failureOf(const QNetworkReply& reply, bool timedOut, bool cancelled)

@@ -195,10 +195,10 @@ void ZavovozCloudAuthSheet::build(Screen screen)
                               body),
             0, Qt::AlignHCenter);
         column->addWidget(cloudStageLabel(QStringLiteral("Sign in to Zavovoz Cloud"), 22, QFont::DemiBold,
-            cloudStageColors::primaryText, true, body));
+            cloudStageColors::primaryText, StageTextAlignment::centred, body));
         column->addWidget(cloudStageLabel(
             QStringLiteral("Sign in or create an account in your browser. Zavovoz continues here once you are done."),
-            13, QFont::Normal, cloudStageColors::secondaryText, true, body));
+            13, QFont::Normal, cloudStageColors::secondaryText, StageTextAlignment::centred, body));
         column->addSpacing(4);
         column->addWidget(sheetButton(SheetButtonVariant::primary, QStringLiteral("Continue in Browser"),
                               "browserSignIn", body, [this] { m_host.startBrowserSignIn(); }),
@@ -334,12 +334,12 @@ void ZavovozCloudAuthSheet::build(Screen screen)
             0, Qt::AlignHCenter);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(4);
-        texts->addWidget(cloudStageLabel(
-            QStringLiteral("One last step"), 22, QFont::DemiBold, cloudStageColors::primaryText, true, content));
+        texts->addWidget(cloudStageLabel(QStringLiteral("One last step"), 22, QFont::DemiBold,
+            cloudStageColors::primaryText, StageTextAlignment::centred, content));
         texts->addWidget(
             cloudStageLabel(QStringLiteral("Tell us how you found Zavovoz so we can finish setting up your Cloud "
                                            "workspace. Then you're ready to sync and share with your team."),
-                13, QFont::Normal, cloudStageColors::secondaryText, true, content));
+                13, QFont::Normal, cloudStageColors::secondaryText, StageTextAlignment::centred, content));
         column->addLayout(texts);
         // The finish may come after the sheet was replaced; then nothing more happens here.
         QPointer<ZavovozCloudAuthSheet> self(this);

@@ -36,10 +36,10 @@ ZavovozCloudAuthUnavailableSheet::ZavovozCloudAuthUnavailableSheet(std::function
     top->setSpacing(12);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
-    texts->addWidget(cloudStageLabel(
-        QStringLiteral("Zavovoz Cloud"), 22, QFont::DemiBold, cloudStageColors::primaryText, false, this));
+    texts->addWidget(cloudStageLabel(QStringLiteral("Zavovoz Cloud"), 22, QFont::DemiBold,
+        cloudStageColors::primaryText, StageTextAlignment::leading, this));
     texts->addWidget(cloudStageLabel(QStringLiteral("Cloud sign-in is not configured in this app build."), 14,
-        QFont::Normal, cloudStageColors::secondaryText, false, this));
+        QFont::Normal, cloudStageColors::secondaryText, StageTextAlignment::leading, this));
     top->addLayout(texts, 1);
     top->addSpacing(12);
     top->addWidget(cloudSheetCloseButton(dismissAction, this), 0, Qt::AlignTop);

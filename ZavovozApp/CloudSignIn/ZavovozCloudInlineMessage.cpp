@@ -13,9 +13,11 @@ ZavovozCloudInlineMessage::ZavovozCloudInlineMessage(const QString& title, const
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
-    QLabel* head = cloudStageLabel(title, 14, QFont::Normal, cloudStageColors::primaryText, false, this);
+    QLabel* head
+        = cloudStageLabel(title, 14, QFont::Normal, cloudStageColors::primaryText, StageTextAlignment::leading, this);
     head->setObjectName(QStringLiteral("title"));
-    QLabel* body = cloudStageLabel(detail, 13, QFont::Normal, cloudStageColors::secondaryText, false, this);
+    QLabel* body = cloudStageLabel(
+        detail, 13, QFont::Normal, cloudStageColors::secondaryText, StageTextAlignment::leading, this);
     body->setObjectName(QStringLiteral("detail"));
     layout->addWidget(head);
     layout->addWidget(body);

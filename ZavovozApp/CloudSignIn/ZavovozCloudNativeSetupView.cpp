@@ -53,7 +53,8 @@ ZavovozCloudNativeSetupView::ZavovozCloudNativeSetupView(
     auto* question = new QVBoxLayout;
     question->setSpacing(8);
     const QString text = QStringLiteral("How did you hear about Zavovoz?");
-    question->addWidget(cloudStageLabel(text, 14, QFont::Normal, cloudStageColors::primaryText, false, this));
+    question->addWidget(
+        cloudStageLabel(text, 14, QFont::Normal, cloudStageColors::primaryText, StageTextAlignment::leading, this));
     for (const auto& [wire, label] : heardAboutUsOptions())
         m_picker->addItem(label, wire);
     m_picker->setAccessibleName(text);

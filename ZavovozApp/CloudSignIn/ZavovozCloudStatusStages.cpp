@@ -67,13 +67,13 @@ private:
 
 } // namespace
 
-QLabel* cloudStageLabel(
-    const QString& text, qreal size, QFont::Weight weight, ColorToken color, bool centred, QWidget* parent)
+QLabel* cloudStageLabel(const QString& text, qreal size, QFont::Weight weight, ColorToken color,
+    StageTextAlignment alignment, QWidget* parent)
 {
     auto* label = new StageLabel(text, color, parent);
     label->setFont(FontToken { size, weight }.font());
     label->setWordWrap(true);
-    if (centred)
+    if (alignment == StageTextAlignment::centred)
         label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     return label;
 }
@@ -128,19 +128,23 @@ ZavovozCloudStatusStage::ZavovozCloudStatusStage(ZavovozCloudStatusIcon icon, co
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
     layout->addWidget(new ZavovozCloudStatusDisc(std::move(icon), this), 0, Qt::AlignHCenter);
-    QLabel* head = cloudStageLabel(headline, 22, QFont::DemiBold, cloudStageColors::primaryText, true, this);
+    QLabel* head = cloudStageLabel(
+        headline, 22, QFont::DemiBold, cloudStageColors::primaryText, StageTextAlignment::centred, this);
     head->setObjectName(QStringLiteral("headline"));
     layout->addWidget(head);
-    QLabel* body = cloudStageLabel(message, 13, QFont::Normal, cloudStageColors::secondaryText, true, this);
+    QLabel* body = cloudStageLabel(
+        message, 13, QFont::Normal, cloudStageColors::secondaryText, StageTextAlignment::centred, this);
     body->setObjectName(QStringLiteral("message"));
     layout->addWidget(body);
     if (substatus) {
-        QLabel* line = cloudStageLabel(*substatus, 12, QFont::Normal, cloudStageColors::tertiaryText, true, this);
+        QLabel* line = cloudStageLabel(
+            *substatus, 12, QFont::Normal, cloudStageColors::tertiaryText, StageTextAlignment::centred, this);
         line->setObjectName(QStringLiteral("substatus"));
         layout->addWidget(line);
     }
     if (detail && !detail->isEmpty()) {
-        m_detail = cloudStageLabel(*detail, 12, QFont::Normal, cloudStageColors::tertiaryText, true, this);
+        m_detail = cloudStageLabel(
+            *detail, 12, QFont::Normal, cloudStageColors::tertiaryText, StageTextAlignment::centred, this);
         m_detail->setObjectName(QStringLiteral("detail"));
         layout->addWidget(m_detail);
     }

@@ -55,9 +55,10 @@ private:
     int m_angle = 0;
 };
 
+enum class StageTextAlignment { leading, centred };
 // A label in a stage colour, repainted with the appearance.
-QLabel* cloudStageLabel(
-    const QString& text, qreal size, QFont::Weight weight, ColorToken color, bool centred, QWidget* parent);
+QLabel* cloudStageLabel(const QString& text, qreal size, QFont::Weight weight, ColorToken color,
+    StageTextAlignment alignment, QWidget* parent);
 
 class ZavovozCloudStatusStage : public QWidget {
     Q_OBJECT

@@ -16,4 +16,7 @@ struct AnimationToken {
     friend constexpr bool operator==(const AnimationToken&, const AnimationToken&) = default;
 };
 
+// How a change of layout or shape shows: at once, or through its animation.
+enum class Motion { immediate, animated };
+
 } // namespace zavovoz

@@ -41,7 +41,10 @@ QString characters(const QString& text, qint64 from, qint64 count)
 
 qint64 characterCount(const QString& text) { return GraphemeBoundaries::of(text).size() - 1; }
 
-CellValue left(const QList<CellValue>& args, bool fromRight)
+// The characters LEFT and RIGHT take, from one end of the text.
+enum class TextEnd { left, right };
+
+CellValue endCharacters(const QList<CellValue>& args, TextEnd end)
 {
     if (args.size() < 1 || args.size() > 2)
         return invalidArgument();
@@ -53,7 +56,7 @@ CellValue left(const QList<CellValue>& args, bool fromRight)
             return invalidArgument();
         count = *n;
     }
-    if (!fromRight)
+    if (end == TextEnd::left)
         return CellValue::text(characters(text, 0, count));
     const qint64 total = characterCount(text);
     return CellValue::text(characters(text, std::max<qint64>(total - count, 0), count));
@@ -209,9 +212,9 @@ std::optional<CellValue> singleTextFunction(const QString& name, const QList<Cel
 CellValue FormulaEvaluator::callFunction(const QString& name, const QList<CellValue>& args)
 {
     if (name == u"LEFT")
-        return left(args, false);
+        return endCharacters(args, TextEnd::left);
     if (name == u"RIGHT")
-        return left(args, true);
+        return endCharacters(args, TextEnd::right);
     if (name == u"MID")
         return mid(args);
     if (std::optional<CellValue> value = singleTextFunction(name, args))

@@ -201,12 +201,12 @@ bool SheetFormulaGraph::formulaSourcesChanged(
 }
 
 QSet<CellAddress> SheetFormulaGraph::transitiveDependents(
-    const QSet<CellAddress>& changedCells, bool includingChangedFormulas) const
+    const QSet<CellAddress>& changedCells, ChangedFormulas changedFormulas) const
 {
     QSet<CellAddress> result;
     if (formulas.isEmpty())
         return result;
-    if (includingChangedFormulas) {
+    if (changedFormulas == ChangedFormulas::included) {
         for (const CellAddress& address : changedCells) {
             if (formulas.contains(address))
                 result.insert(address);
@@ -316,7 +316,7 @@ std::pair<QSet<CellAddress>, FormulaRecalcStats> SheetFormulaGraph::affectedForm
     }
     if (graph.update(changedCells, sheet))
         registry.store(graph, sheet);
-    QSet<CellAddress> affected = graph.transitiveDependents(changedCells, true);
+    QSet<CellAddress> affected = graph.transitiveDependents(changedCells, SheetFormulaGraph::ChangedFormulas::included);
     const qint64 count = affected.size();
     return { std::move(affected), { count, 0, false } };
 }

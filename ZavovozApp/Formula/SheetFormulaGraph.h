@@ -45,8 +45,11 @@ public:
     bool update(const QSet<CellAddress>& changedCells, const SpreadsheetSheet& sheet);
     // True when a formula was added, removed or edited at one of the addresses.
     bool formulaSourcesChanged(const QSet<CellAddress>& changedCells, const SpreadsheetSheet& sheet) const;
+    // Whether the changed cells that hold formulas themselves are among their dependents.
+    enum class ChangedFormulas { excluded, included };
     // Formula cells reached from the changed cells through cell, range and field references.
-    QSet<CellAddress> transitiveDependents(const QSet<CellAddress>& changedCells, bool includingChangedFormulas) const;
+    QSet<CellAddress> transitiveDependents(
+        const QSet<CellAddress>& changedCells, ChangedFormulas changedFormulas) const;
     // Formulas whose rollups may read the changed fields (folded names; empty means any) of
     // the changed table.
     QSet<CellAddress> rollupDependents(const QUuid& changedSheetID, const QSet<QString>& changedFieldNames) const;

@@ -147,7 +147,7 @@ QString GridCellText::singleLinePreview(QStringView text)
     return joined.first(end) + ellipsis;
 }
 
-DelimitedPreview GridCellText::delimitedPreview(QStringView text, qsizetype maximumValues, bool deduplicate)
+DelimitedPreview GridCellText::delimitedPreview(QStringView text, qsizetype maximumValues, Duplicates duplicates)
 {
     DelimitedPreview preview;
     if (maximumValues < 1) {
@@ -160,7 +160,7 @@ DelimitedPreview GridCellText::delimitedPreview(QStringView text, qsizetype maxi
     const auto offer = [&](const QString& value) {
         if (value.isEmpty())
             return true;
-        if (deduplicate) {
+        if (duplicates == Duplicates::dropped) {
             const QString key = TextServices::folded(value);
             if (listedKeys.contains(key))
                 return true;
@@ -252,7 +252,7 @@ DelimitedPreview GridCellText::delimitedPreview(QStringView text, qsizetype maxi
 
 QList<QString> GridCellText::delimitedValues(QStringView text, qsizetype limit)
 {
-    return delimitedPreview(text, limit, false).values;
+    return delimitedPreview(text, limit, Duplicates::kept).values;
 }
 
 QString GridCellText::countBadgeText(QStringView prefix, qint64 count, bool isTruncated)

@@ -31,9 +31,11 @@ public:
     // Lines trimmed, empty ones dropped, joined with one space; beyond 360 characters the
     // first 360 followed by "...".
     static QString singleLinePreview(QStringView text);
+    // Whether a value equal to an earlier one (ignoring case and diacritics) is listed again.
+    enum class Duplicates { kept, dropped };
     // The text's comma-separated values, trimmed, each cut to 120 characters plus "..."; with
-    // `deduplicate`, later values equal to a listed one (ignoring case and diacritics) drop.
-    static DelimitedPreview delimitedPreview(QStringView text, qsizetype maximumValues, bool deduplicate);
+    // duplicates dropped, later values equal to a listed one drop.
+    static DelimitedPreview delimitedPreview(QStringView text, qsizetype maximumValues, Duplicates duplicates);
     // The values of delimitedPreview without de-duplication.
     static QList<QString> delimitedValues(QStringView text, qsizetype limit);
     // prefix + count (+ "+" when truncated) for a count of 1 or more; else prefix + "..." when

@@ -52,7 +52,7 @@ GridLinkedRecordLayout GridChipLayout::linkedRecord(
 {
     GridLinkedRecordLayout layout;
     const QRectF content = contentRect(cell);
-    const DelimitedPreview preview = GridCellText::delimitedPreview(text, 1, false);
+    const DelimitedPreview preview = GridCellText::delimitedPreview(text, 1, GridCellText::Duplicates::kept);
     if (preview.values.isEmpty()) {
         if (isSelectedCell)
             layout.addControl = QRectF(cell.right() - linkedRecordAddControlRightInset,
@@ -100,7 +100,8 @@ SelectChipValues GridChipLayout::selectChipValues(
     const QString& text, SheetColumnType type, const QHash<QString, SelectOption>& optionsByFoldedLabel)
 {
     const bool isMultiple = type == SheetColumnType::multiSelect;
-    const DelimitedPreview preview = GridCellText::delimitedPreview(text, isMultiple ? multiSelectChipLimit : 1, true);
+    const DelimitedPreview preview = GridCellText::delimitedPreview(
+        text, isMultiple ? multiSelectChipLimit : 1, GridCellText::Duplicates::dropped);
     SelectChipValues values;
     values.chips.reserve(preview.values.size());
     for (const QString& value : preview.values) {

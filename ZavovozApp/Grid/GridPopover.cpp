@@ -55,6 +55,15 @@ bool GridPopover::holds(const QWidget* widget) const
 
 bool GridPopover::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        // The keyboard may be anywhere in the window (a button that went away, the grid): the
+        // popover on top is what Escape dismisses. Keys of another window (a list a control
+        // of the popover opened) are that window's.
+        if (!watched->isWidgetType() || !isVisible() || static_cast<QWidget*>(watched)->window() != window())
+            return false;
+        close();
+        return true;
+    }
     if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonDblClick)
         return false;
     // The window object sees each press before the widget it goes to; only the widget counts.
@@ -91,6 +100,8 @@ void GridPopover::paintEvent(QPaintEvent*)
 void GridPopover::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    if (QWidget* focused = QApplication::focusWidget(); focused && !holds(focused))
+        m_focusBefore = focused;
     if (!m_isFiltering) {
         m_isFiltering = true;
         qApp->installEventFilter(this);
@@ -103,6 +114,10 @@ void GridPopover::hideEvent(QHideEvent* event)
     if (m_isFiltering) {
         m_isFiltering = false;
         qApp->removeEventFilter(this);
+        // Left in the popover, or nowhere, the keyboard goes back to where it was.
+        const QWidget* focused = QApplication::focusWidget();
+        if (m_focusBefore && m_focusBefore->isVisible() && (!focused || holds(focused)))
+            m_focusBefore->setFocus(Qt::PopupFocusReason);
         emit closed();
     }
 }

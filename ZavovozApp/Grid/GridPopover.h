@@ -1,10 +1,13 @@
 #pragma once
 // The grid's popover: one hosted view in a rounded panel laid over the grid's window, placed
 // below an anchor rectangle and centred on it (above it when there is no room below), kept
-// inside the window. It is transient: a press anywhere outside it, or Escape inside it, closes
-// it; a press in its own window that closes it goes no further, one in another window passes
-// on. closed() reports each closing once. Child of the window it is shown in; main thread only.
+// inside the window. It is transient: a press anywhere outside it, or Escape anywhere in its
+// window (wherever the keyboard focus is), closes it; a press in its own window that closes it
+// goes no further, one in another window passes on. Closed, it hands the keyboard back to the
+// widget that had it. closed() reports each closing once. Child of the window it is shown in;
+// main thread only.
 
+#include <QPointer>
 #include <QRect>
 #include <QWidget>
 
@@ -40,6 +43,7 @@ protected:
 private:
     QWidget* m_content;
     bool m_isFiltering = false;
+    QPointer<QWidget> m_focusBefore; // the keyboard's widget when it opened
 };
 
 } // namespace zavovoz

@@ -40,7 +40,7 @@ void DerivedFormulaRecalculation::recalculateDependents(Workbook& workbook, cons
     // not only the rewritten cells; the table's graph is current after recalculateTable.
     QSet<CellAddress> reach = changed;
     if (const auto graph = FormulaEngineRegistry::shared().storedGraph(tableID))
-        reach.unite(graph->transitiveDependents(changed, false));
+        reach.unite(graph->transitiveDependents(changed, SheetFormulaGraph::ChangedFormulas::excluded));
     // The refresh reports only the cells it rewrote, so which formulas followed is not needed.
     CrossTableFormulaPropagation::recalculateDependentFormulas(workbook, tableID, reach, linkLookup(linkGraph));
 }

@@ -287,10 +287,10 @@ void TablesSidebarView::rebuildRows()
         it = m_rows.erase(it);
     }
     updateSelection();
-    layoutRows(false);
+    layoutRows(Motion::immediate);
 }
 
-void TablesSidebarView::layoutRows(bool animated)
+void TablesSidebarView::layoutRows(Motion motion)
 {
     const QList<QUuid> order = mergedTableOrder();
     const int rowWidth = m_list->width();
@@ -304,7 +304,7 @@ void TablesSidebarView::layoutRows(bool animated)
         frames.insert(order.at(index), QRectF(target));
         row->setDragSource(m_tableDragState && m_tableDragState->sourceID == order.at(index));
         row->resize(target.size());
-        if (animated && row->pos() != target.topLeft()) {
+        if (motion == Motion::animated && row->pos() != target.topLeft()) {
             auto* glide = new QPropertyAnimation(row, "pos", row);
             glide->setDuration(reorderAnimationMilliseconds);
             glide->setEasingCurve(QEasingCurve::InOutQuad);
@@ -479,7 +479,7 @@ void TablesSidebarView::updateDrag(const QUuid& sourceID, qreal locationY)
         return;
     m_tableOrder = TableSidebarDrag::reorderedOrder(mergedTableOrder(), sourceID, target);
     m_tableDragState = TableDragState { sourceID, initial, target };
-    layoutRows(true);
+    layoutRows(Motion::animated);
 }
 
 void TablesSidebarView::updateDragPreview(const QUuid& sourceID, qreal locationY)
@@ -506,7 +506,7 @@ void TablesSidebarView::endDragPreview()
 {
     m_tableDragState.reset();
     m_dragPreview.setActive(false);
-    layoutRows(true);
+    layoutRows(Motion::animated);
 }
 
 } // namespace zavovoz

@@ -6,6 +6,7 @@
 // project outside it). The project changes only through the store, the selection only
 // through the navigation coordinator. Owned by its Qt parent; main thread.
 
+#include "DesignSystem/AnimationToken.h"
 #include "DesignSystem/SheetSidebarBackground.h"
 #include "Workspace/TableSidebarDrag.h"
 
@@ -86,7 +87,7 @@ private:
     void applyTableOrder(const QList<QUuid>& order);
     void refreshRecordCounts();
     void rebuildRows();
-    void layoutRows(bool animated);
+    void layoutRows(Motion motion);
     void updateSelection();
     void beginPendingNewTableRename();
     void updateDrag(const QUuid& sourceID, qreal locationY);

@@ -124,7 +124,7 @@ void BM_DelimitedPreview(benchmark::State& state)
     for (qint64 i = 0; text.size() < state.range(0); ++i)
         text += QStringLiteral("Record %1, ").arg(i);
     for (auto _ : state)
-        benchmark::DoNotOptimize(GridCellText::delimitedPreview(text, 12, true));
+        benchmark::DoNotOptimize(GridCellText::delimitedPreview(text, 12, GridCellText::Duplicates::dropped));
 }
 
 } // namespace

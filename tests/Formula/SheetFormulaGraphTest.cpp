@@ -14,6 +14,8 @@
 #include <vector>
 
 namespace zavovoz {
+
+using ChangedFormulas = SheetFormulaGraph::ChangedFormulas;
 namespace {
 
 using testing::at;
@@ -55,21 +57,22 @@ TEST(SheetFormulaGraph, FindsTransitiveDependentsThroughCellsRangesAndFields)
     EXPECT_TRUE(graph.formulas.value(at("H1")).cells.isEmpty());
 
     // A2 reaches B2 directly, C2 through its field, E1 through its range, E2 through E1.
-    EXPECT_EQ(graph.transitiveDependents(cells({ "A2" }), false), cells({ "B2", "C2", "E1", "E2" }));
-    EXPECT_EQ(graph.transitiveDependents(cells({ "B3" }), false), cells({ "C3" }));
-    EXPECT_EQ(graph.transitiveDependents(cells({ "Z9" }), false), QSet<CellAddress>());
-    EXPECT_EQ(graph.transitiveDependents(cells({ "F1" }), false), cells({ "F1", "F2" }));
-    EXPECT_EQ(graph.transitiveDependents(cells({ "E1" }), true), cells({ "E1", "E2" }));
-    EXPECT_EQ(graph.transitiveDependents(cells({ "E1" }), false), cells({ "E2" }));
-    EXPECT_EQ(graph.transitiveDependents(cells({ "G1" }), false), cells({ "G5" }));
-    EXPECT_EQ(graph.transitiveDependents(cells({ "G5" }), false), QSet<CellAddress>());
-    EXPECT_EQ(graph.transitiveDependents(cells({ "H1" }), true), cells({ "H1" }));
+    EXPECT_EQ(
+        graph.transitiveDependents(cells({ "A2" }), ChangedFormulas::excluded), cells({ "B2", "C2", "E1", "E2" }));
+    EXPECT_EQ(graph.transitiveDependents(cells({ "B3" }), ChangedFormulas::excluded), cells({ "C3" }));
+    EXPECT_EQ(graph.transitiveDependents(cells({ "Z9" }), ChangedFormulas::excluded), QSet<CellAddress>());
+    EXPECT_EQ(graph.transitiveDependents(cells({ "F1" }), ChangedFormulas::excluded), cells({ "F1", "F2" }));
+    EXPECT_EQ(graph.transitiveDependents(cells({ "E1" }), ChangedFormulas::included), cells({ "E1", "E2" }));
+    EXPECT_EQ(graph.transitiveDependents(cells({ "E1" }), ChangedFormulas::excluded), cells({ "E2" }));
+    EXPECT_EQ(graph.transitiveDependents(cells({ "G1" }), ChangedFormulas::excluded), cells({ "G5" }));
+    EXPECT_EQ(graph.transitiveDependents(cells({ "G5" }), ChangedFormulas::excluded), QSet<CellAddress>());
+    EXPECT_EQ(graph.transitiveDependents(cells({ "H1" }), ChangedFormulas::included), cells({ "H1" }));
 
     SpreadsheetSheet withoutHeader = sheet;
     withoutHeader.setUsesHeaderRow(false);
     const SheetFormulaGraph plain = SheetFormulaGraph::build(withoutHeader);
     EXPECT_EQ(plain.formulas.value(at("C2")).unresolvedFieldNames, (QSet<QString> { "price", "qty" }));
-    EXPECT_EQ(plain.transitiveDependents(cells({ "B3" }), false), QSet<CellAddress>());
+    EXPECT_EQ(plain.transitiveDependents(cells({ "B3" }), ChangedFormulas::excluded), QSet<CellAddress>());
 }
 
 TEST(SheetFormulaGraph, RemovingFormulasKeepsTheIndexesExact)
@@ -192,7 +195,8 @@ TEST(SheetFormulaGraph, StaysConsistentOverRandomEdits)
         ASSERT_TRUE(cached.has_value());
         const SheetFormulaGraph fresh = SheetFormulaGraph::build(sheet);
         ASSERT_EQ(*cached, fresh) << "step " << step;
-        ASSERT_EQ(cached->transitiveDependents(changed, true), fresh.transitiveDependents(changed, true));
+        ASSERT_EQ(cached->transitiveDependents(changed, ChangedFormulas::included),
+            fresh.transitiveDependents(changed, ChangedFormulas::included));
 
         // The same change applied in place to a copy agrees as well.
         SheetFormulaGraph updated = *cached;
@@ -215,9 +219,9 @@ TEST(SheetFormulaGraph, UpdateReRegistersChangedFormulasInPlace)
 
     // Registering one formula by hand keeps ranges reachable.
     graph.addFormula(at("D1"), "=COUNT(B2:C4)", sheet, {});
-    EXPECT_EQ(graph.transitiveDependents(cells({ "C3" }), false), cells({ "D1" }));
+    EXPECT_EQ(graph.transitiveDependents(cells({ "C3" }), ChangedFormulas::excluded), cells({ "D1" }));
     graph.removeFormula(at("D1"));
-    EXPECT_EQ(graph.transitiveDependents(cells({ "C3" }), false), QSet<CellAddress>());
+    EXPECT_EQ(graph.transitiveDependents(cells({ "C3" }), ChangedFormulas::excluded), QSet<CellAddress>());
 }
 
 // Several tables recalculated and edited at once on their own threads share the registry.

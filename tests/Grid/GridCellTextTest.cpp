@@ -45,9 +45,9 @@ TEST(GridCellText, TheSingleLinePreviewJoinsTrimmedLinesAndCutsAt360Characters)
     const QString mixed = repeated(QStringLiteral("a") + accented, 1400);
     EXPECT_EQ(
         GridCellText::singleLinePreview(mixed), repeated(QStringLiteral("a") + accented, 180) + QStringLiteral("..."));
-    EXPECT_EQ(
-        GridCellText::delimitedPreview(QString(700, u'-') + QStringLiteral(",") + repeated(accented, 30), 12, false)
-            .values.last(),
+    EXPECT_EQ(GridCellText::delimitedPreview(
+                  QString(700, u'-') + QStringLiteral(",") + repeated(accented, 30), 12, GridCellText::Duplicates::kept)
+                  .values.last(),
         repeated(accented, 19) + QStringLiteral("..."));
     const QString flag = QStringLiteral("\U0001F1EB\U0001F1F7");
     EXPECT_EQ(GridCellText::singleLinePreview(repeated(flag + QStringLiteral("\n"), 361)),
@@ -93,16 +93,19 @@ TEST(GridCellText, TheDelimitedPreviewListsTrimmedValuesWithAHiddenCount)
         { "empty", QString(), 12, false, { {}, 0, false } },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(GridCellText::delimitedPreview(c.text, c.maximum, c.deduplicate), c.preview) << c.name;
+        EXPECT_EQ(GridCellText::delimitedPreview(c.text, c.maximum,
+                      c.deduplicate ? GridCellText::Duplicates::dropped : GridCellText::Duplicates::kept),
+            c.preview)
+            << c.name;
 
     // White space held before a further character is kept whole even when it takes the value
     // past 120 characters (the character is then dropped); a run of more than 120 is dropped
     // and cuts the value.
-    const DelimitedPreview spaced
-        = GridCellText::delimitedPreview(QString(118, u'a') + QStringLiteral("   b"), 12, false);
+    const DelimitedPreview spaced = GridCellText::delimitedPreview(
+        QString(118, u'a') + QStringLiteral("   b"), 12, GridCellText::Duplicates::kept);
     EXPECT_EQ(spaced.values, QList<QString> { QString(118, u'a') + QStringLiteral("   ...") });
-    const DelimitedPreview longGap
-        = GridCellText::delimitedPreview(QStringLiteral("a") + QString(121, u' ') + QStringLiteral("b"), 12, false);
+    const DelimitedPreview longGap = GridCellText::delimitedPreview(
+        QStringLiteral("a") + QString(121, u' ') + QStringLiteral("b"), 12, GridCellText::Duplicates::kept);
     EXPECT_EQ(longGap.values, QList<QString> { QStringLiteral("ab...") });
 
     EXPECT_EQ(GridCellText::delimitedValues(QStringLiteral("a, b, c"), 2),

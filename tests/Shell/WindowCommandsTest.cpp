@@ -13,6 +13,7 @@
 #include "StartScreen/StartScreenImportProgressOverlay.h"
 #include "Store/Models/CloudIdentityModel.h"
 #include "Store/Models/GridSessionModel.h"
+#include "TestSupport/OrdersFile.h"
 #include "TestSupport/TemporaryFolder.h"
 #include "Workspace/MainWindowView.h"
 
@@ -158,16 +159,7 @@ TEST_F(WindowCommandsTest, OpenFromInsideAProjectShowsTheImportProgressWithItsCa
     store->openProject(current, QStringLiteral("Opened project"));
     ASSERT_TRUE(waitUntil([&] { return store->hasActiveDocument() && !store->isFullWorkbookLoading(); }));
     ASSERT_EQ(view->route(), MainWindowRoute::workspace);
-    const auto writeOrders = [&](const QString& name) {
-        QByteArray bytes = "Order,Customer,Total\n";
-        for (int i = 1; i <= 12'000; ++i)
-            bytes += QStringLiteral("A-%1,Customer %2,%3.50\n").arg(i).arg(i % 97).arg(i % 500).toUtf8();
-        const QString path = folder.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return QUrl::fromLocalFile(path);
-    };
+    const auto writeOrders = [&](const QString& name) { return writeOrdersFile(folder.filePath(name), 12'000); };
     const auto overlay = [&] { return view->importProgressOverlay(); };
     const auto shown = [&] { return overlay() && overlay()->isVisible(); };
 

@@ -17,6 +17,7 @@
 #include "Store/Models/ProjectLibraryModel.h"
 #include "Support/UuidText.h"
 #include "TestSupport/FakeHttpServer.h"
+#include "TestSupport/OrdersFile.h"
 
 #include <QDir>
 #include <QDragEnterEvent>
@@ -306,16 +307,7 @@ TEST_F(StartScreenSheetsTest, AFileImportShowsRecordsOnABarAndItsCancelLeavesNoP
 {
     signedOutAndLoaded();
     showView();
-    const auto writeOrders = [&](const QString& name) {
-        QByteArray bytes = "Order,Customer,Total\n";
-        for (int i = 1; i <= 12000; ++i)
-            bytes += QStringLiteral("A-%1,Customer %2,%3\n").arg(i).arg(i % 97).arg(i % 500).toUtf8();
-        const QString path = folder.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return QUrl::fromLocalFile(path);
-    };
+    const auto writeOrders = [&](const QString& name) { return writeOrdersFile(folder.filePath(name), 12000); };
     const auto overlay = [&] {
         return find<StartScreenImportProgressOverlay>(QStringLiteral("start-screen-import-progress-overlay"));
     };

@@ -88,6 +88,19 @@ TEST_F(LargeTableOrderingTest, ASortShowsNoRecordUntilItsOrderIsInAndAnEditMeanw
         ASSERT_EQ(after.rawValue(record + 1, 1), QStringLiteral("Item %1").arg(record));
 }
 
+// A change of the view's sorts that asks for no rows itself: the grid, finding no row to show,
+// asks for them.
+TEST_F(LargeTableOrderingTest, AViewReorderedWithoutARequestForItsRowsStillGetsThem)
+{
+    store->views().updateActiveView([](SheetView& view) {
+        view.sorts = { ViewSortRule { QUuid::createUuid(), 2, ViewSortDirection::descending } };
+    });
+    EXPECT_EQ(store->visibleGrid().visibleGridCache().grid.rows.size(), 1);
+    ASSERT_TRUE(waitUntil([&] { return shownRows() > 0; }, 30000));
+    EXPECT_EQ(store->activeTableDataWindow()->rows.first().cellsByFieldID.value(fieldID(2)).rawValue,
+        QString::number(recordsWithData));
+}
+
 TEST_F(LargeTableOrderingTest, TheGridCountsOnlyTheRecordsThatHoldData)
 {
     EXPECT_EQ(store->activeTableDataWindow()->totalRowCount, recordsWithData + emptyRecords);

@@ -7,8 +7,10 @@
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Store/Core/DocumentOpening.h"
 #include "Store/Data/TableDataSource.h"
+#include "Store/Models/CloudSessionModel.h"
 #include "Store/Models/GridSessionModel.h"
 #include "Store/Models/ProjectLibraryModel.h"
+#include "Store/Models/ZavovozCloudActiveProject.h"
 #include "Store/Saving/AutosaveScheduler.h"
 #include "Store/Saving/LocalSaveQueue.h"
 #include "Store/Saving/ProjectAutosaveWriter.h"
@@ -555,6 +557,35 @@ TEST_F(ProjectOpening, StartScreenRowsOpenWhatTheyPointTo)
     store->openStartScreenItem(project);
     EXPECT_EQ(store->activeProjectID(), id);
     EXPECT_EQ(store->statusText(), QStringLiteral("Opened project"));
+}
+
+TEST_F(ProjectOpening, AProjectAnotherWindowHoldsIsNotOpenedAgainAndThatWindowIsAskedToComeForward)
+{
+    const QUuid id = createProject(QStringLiteral("Garden"), 3);
+    const auto other = StoreBuilder(*repository, identity).autosave(StoreBuilder::Autosave::longWaits).build();
+    int forwardRequests = 0;
+    QObject::connect(
+        &other->projectLibrary(), &ProjectLibraryModel::windowForwardRequested, [&] { ++forwardRequests; });
+    other->openProject(id, QStringLiteral("Opened project"));
+    ASSERT_TRUE(waitUntil([&] { return other->activeProjectID() == id && !other->isFullWorkbookLoading(); }));
+
+    StartScreenItem project;
+    project.source = StartScreenItem::Source::project(id);
+    store->openStartScreenItem(project);
+    EXPECT_FALSE(store->hasActiveDocument());
+    EXPECT_FALSE(store->activeProjectID());
+    EXPECT_EQ(forwardRequests, 1);
+
+    // A cloud project one window holds is not opened in a second one either.
+    ZavovozCloudActiveProject cloud;
+    cloud.id = QUuid::createUuid();
+    cloud.name = QStringLiteral("Shared plan");
+    other->cloudSession().setActiveZavovozCloudProject(cloud);
+    StartScreenItem cloudRow;
+    cloudRow.source = StartScreenItem::Source::zavovozCloud(cloud.id);
+    store->openStartScreenItem(cloudRow);
+    EXPECT_TRUE(bridge->openedCloudProjects.isEmpty());
+    EXPECT_EQ(forwardRequests, 2);
 }
 
 TEST_F(ProjectOpening, ABurstOfDeferredRefreshesReloadsOnceAndNotWhileADocumentIsOpen)

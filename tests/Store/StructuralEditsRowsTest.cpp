@@ -565,6 +565,19 @@ protected:
         projectID = repository->createProject(work);
         openLoaded(projectID);
     }
+    // A cloud project holding the links with their mirrors and every text they give, the
+    // table at `activeTable` shown.
+    void openCloudWork(qsizetype activeTable)
+    {
+        openCloudProject();
+        store->setWorkbook(linkedWork(Tables::Mirroring::bothSides));
+        store->links().refreshDerivedCells({ { tables.projects.id(), { tables.apollo, tables.zephyr } },
+            { tables.people.id(), { tables.ana, tables.bo, tables.cy } },
+            { tables.teams.id(), { tables.red, tables.blue } } });
+        Workbook shown = store->workbook();
+        shown.setActiveSheetIndex(activeTable);
+        store->setWorkbook(shown);
+    }
     // Every list as the other end reads it too, from the file.
     Graph storedGraph() const { return repository->loadRecordLinks(projectID).targetIDsByEndpoint; }
     Graph memoryGraph() const { return StoreLinks::linkTargetGraph(store->workbook().recordLinks()); }
@@ -664,15 +677,7 @@ TEST_F(DeletedRecordLinks, AnUndoAfterALaterEditOfTheFileStillGivesTheLinksBack)
 
 TEST_F(DeletedRecordLinks, ACloudProjectGetsItsListsAndMirrorsBackInItsWorkbook)
 {
-    openCloudProject();
-    const Workbook work = linkedWork(Tables::Mirroring::bothSides);
-    store->setWorkbook(work);
-    store->links().refreshDerivedCells({ { tables.projects.id(), { tables.apollo, tables.zephyr } },
-        { tables.people.id(), { tables.ana, tables.bo, tables.cy } },
-        { tables.teams.id(), { tables.red, tables.blue } } });
-    Workbook people = store->workbook();
-    people.setActiveSheetIndex(1);
-    store->setWorkbook(people);
+    openCloudWork(1);
     const Graph before = memoryGraph();
     const QStringList shownBefore = shownCells(store->workbook());
 
@@ -693,14 +698,7 @@ TEST_F(DeletedRecordLinks, ACloudProjectGetsItsListsAndMirrorsBackInItsWorkbook)
 
 TEST_F(DeletedRecordLinks, ACloudDeleteRefreshesTheLookupsThatReadThroughTheChangedLinks)
 {
-    openCloudProject();
-    store->setWorkbook(linkedWork(Tables::Mirroring::bothSides));
-    store->links().refreshDerivedCells({ { tables.projects.id(), { tables.apollo, tables.zephyr } },
-        { tables.people.id(), { tables.ana, tables.bo, tables.cy } },
-        { tables.teams.id(), { tables.red, tables.blue } } });
-    Workbook teams = store->workbook();
-    teams.setActiveSheetIndex(2);
-    store->setWorkbook(teams);
+    openCloudWork(2);
     const auto ownerTeamLeads = [&](const QUuid& project) {
         return Tables::text(store->workbook(), tables.projects.id(), project, Tables::ownerTeamLeads);
     };

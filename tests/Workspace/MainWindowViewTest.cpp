@@ -23,6 +23,7 @@
 #include "DesignSystem/Surfaces/SheetClickAwayDialog.h"
 #include "DesignSystem/WindowChrome.h"
 #include "Grid/SpreadsheetGridRepresentable.h"
+#include "Grid/SpreadsheetGridView.h"
 #include "StartScreen/OnboardingCompletion.h"
 #include "Store/Models/CloudIdentityModel.h"
 #include "Store/Models/CloudSessionModel.h"
@@ -42,6 +43,7 @@
 #include "DesignSystem/SheetButton.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -446,6 +448,36 @@ TEST_F(MainWindowViewTest, TheRecordDialogKeepsOnePresentationPerIdentity)
     QTest::mouseClick(dialog->scrim(), Qt::LeftButton, {}, QPoint(4, 4));
     EXPECT_EQ(view->recordDialog(), std::nullopt);
     EXPECT_FALSE(dialog->isPresented());
+}
+
+TEST_F(MainWindowViewTest, ClosingTheRecordDialogWithEscapeHandsTheKeyboardBackToTheGrid)
+{
+    completeOnboarding();
+    openProject();
+    showView();
+    QApplication::setActiveWindow(view.get());
+    auto* grid = view->findChild<SpreadsheetGridView*>();
+    ASSERT_NE(grid, nullptr);
+    grid->setFocus();
+    const auto gridHasKeys = [&] {
+        QWidget* focused = QApplication::focusWidget();
+        return focused && (focused == grid || grid->isAncestorOf(focused));
+    };
+    ASSERT_TRUE(gridHasKeys());
+    store->setSelectedCell(CellAddress(2, 1));
+    store->setSelectedRange(CellRange(CellAddress(2, 1), CellAddress(2, 1)));
+    view->openRecordDialog(RecordEditorMode::create());
+    // The sheet, which sets no focus on a field, holds the keyboard while it shows.
+    QWidget* focused = QApplication::focusWidget();
+    SheetClickAwayDialog* dialog = view->recordDialogPresenter();
+    ASSERT_TRUE(focused && (focused == dialog || dialog->isAncestorOf(focused)));
+    QTest::keyClick(focused, Qt::Key_Escape);
+    EXPECT_EQ(view->recordDialog(), std::nullopt);
+    ASSERT_FALSE(view->recordDialogPresenter()->isPresented());
+    // The next key goes to the grid, which moves the selection.
+    EXPECT_TRUE(gridHasKeys());
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : view.get(), Qt::Key_Down);
+    EXPECT_EQ(store->selectedCell(), CellAddress(3, 1));
 }
 
 TEST_F(MainWindowViewTest, AFreshStartShowsOnboardingAndClosesWhatWasOpen)

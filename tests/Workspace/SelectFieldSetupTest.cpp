@@ -146,7 +146,9 @@ TEST_F(SelectFieldSetupTest, DoneWithoutAChangeWritesNothingAndTheOptionsShowThe
     const QList<SelectOption> options = stageOptions();
     ASSERT_EQ(options.size(), 3);
     const GridMenu menu = headerMenu(stage);
-    grid().performMenuItem(*menu.item(QStringLiteral("Configure Select...")));
+    const GridMenuItem* configure = menu.item(QStringLiteral("Configure Select..."));
+    ASSERT_NE(configure, nullptr);
+    grid().performMenuItem(*configure);
     SelectFieldSetupView* setup = waitForPopover<SelectFieldSetupView>();
     ASSERT_NE(setup, nullptr);
     settle();

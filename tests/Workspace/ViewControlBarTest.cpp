@@ -326,6 +326,30 @@ TEST_F(ViewControlBarTest, HidingTheLastVisibleFieldIsRefusedWithTheStoresText)
     EXPECT_EQ(bar().fieldVisibilityChip()->systemImage(), QStringLiteral("eye"));
 }
 
+TEST_F(ViewControlBarTest, EscapeClosesThePopoverWhereverTheKeyboardFocusIsEvenAfterShowAll)
+{
+    showColumn();
+    // As the window system delivers it: to the focused widget, else to the window.
+    const auto pressEscape = [&] {
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : column->window();
+        QTest::keyClick(target, Qt::Key_Escape);
+    };
+    FieldVisibilityPopover* fields = open<FieldVisibilityPopover>(bar().fieldVisibilityChip());
+    ASSERT_NE(fields, nullptr);
+    click(fields->rows().at(1));
+    click(fields->showAllButton());
+    ASSERT_TRUE(activeView().hiddenColumns.isEmpty());
+    ASSERT_FALSE(fields->showAllButton()->isVisible()); // the button that held the focus is gone
+    pressEscape();
+    EXPECT_TRUE(waitFor([&] { return bar().popoverContent() == nullptr; }, 2000));
+
+    // Opened while the grid holds the keyboard.
+    ASSERT_NE(open<FieldVisibilityPopover>(bar().fieldVisibilityChip()), nullptr);
+    column->findChild<SpreadsheetGridView*>()->setFocus();
+    pressEscape();
+    EXPECT_TRUE(waitFor([&] { return bar().popoverContent() == nullptr; }, 2000));
+}
+
 TEST_F(ViewControlBarTest, ATabIsRenamedThroughItsDialogAndDeletedOnlyAfterConfirmation)
 {
     showColumn();

@@ -5,7 +5,9 @@
 #include "DesignSystem/Surfaces/KitShapes.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -87,11 +89,15 @@ SheetClickAwayDialog::SheetClickAwayDialog(QWidget* host)
     });
     host->installEventFilter(this);
     setGeometry(host->rect());
+    // The content sets no focus of its own: the dialog keeps the keys from the host beneath.
+    setFocusPolicy(Qt::StrongFocus);
     hide();
 }
 
 void SheetClickAwayDialog::present(QWidget* content)
 {
+    if (QWidget* focused = QApplication::focusWidget(); focused && !isAncestorOf(focused) && !m_content)
+        m_focusBefore = focused;
     if (m_content != content) {
         delete m_content;
         m_content = content;
@@ -105,13 +111,22 @@ void SheetClickAwayDialog::present(QWidget* content)
     show();
     raise();
     layoutPanel();
+    if (QWidget* focused = QApplication::focusWidget(); !focused || !isAncestorOf(focused))
+        setFocus(Qt::OtherFocusReason);
 }
 
 void SheetClickAwayDialog::dismiss()
 {
+    // Asked before hiding, which hands the focus on to whatever widget comes next.
+    const QWidget* focused = QApplication::focusWidget();
+    const bool heldKeys = focused && (focused == this || isAncestorOf(focused));
     delete m_content;
     m_content = nullptr;
     hide();
+    // The next key or click finds the host as it was before the dialog.
+    if (heldKeys && m_focusBefore && m_focusBefore->isVisible())
+        m_focusBefore->setFocus(Qt::OtherFocusReason);
+    m_focusBefore = nullptr;
 }
 
 bool SheetClickAwayDialog::eventFilter(QObject* watched, QEvent* event)
@@ -119,6 +134,18 @@ bool SheetClickAwayDialog::eventFilter(QObject* watched, QEvent* event)
     if (watched == parentWidget() && event->type() == QEvent::Resize)
         setGeometry(parentWidget()->rect());
     return QWidget::eventFilter(watched, event);
+}
+
+void SheetClickAwayDialog::keyPressEvent(QKeyEvent* event)
+{
+    // The cancel shortcut of the content, wherever in it the keyboard is.
+    if (event->key() == Qt::Key_Escape && m_content) {
+        event->accept();
+        dismiss();
+        emit dismissed();
+        return;
+    }
+    event->ignore();
 }
 
 void SheetClickAwayDialog::resizeEvent(QResizeEvent*) { layoutPanel(); }

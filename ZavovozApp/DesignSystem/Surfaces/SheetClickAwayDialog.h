@@ -1,9 +1,12 @@
 #pragma once
 // A dialog that floats over a host widget's whole area on a dimmed scrim. While it shows, no
-// click reaches the host; a click on the scrim (outside the panel) removes the dialog and
-// reports dismissed() once, clicks on the panel go to its content. The caller owns what is
-// shown: present() sets the content, dismiss() removes it. A child of the host; main thread.
+// click or key reaches the host: it holds the keyboard unless its content does, and Escape, like
+// a click on the scrim (outside the panel), removes the dialog and reports dismissed() once;
+// clicks on the panel go to its content. The caller owns what is
+// shown: present() sets the content, dismiss() removes it and hands the keyboard back to the
+// widget that had it. A child of the host; main thread.
 
+#include <QPointer>
 #include <QWidget>
 
 class QAbstractButton;
@@ -29,6 +32,7 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -37,6 +41,7 @@ private:
     QAbstractButton* m_scrim;
     QWidget* m_panel;
     QWidget* m_content = nullptr;
+    QPointer<QWidget> m_focusBefore; // the keyboard's widget outside the dialog when it opened
 };
 
 } // namespace zavovoz

@@ -25,6 +25,10 @@ void SheetPopover::showBelow(QWidget* anchor)
 void SheetPopover::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
+    // A popup window took the pointer and the keyboard; its own window gets them back at once,
+    // so the next click there is not spent on making it active again.
+    if (QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr; owner && owner->isVisible())
+        owner->activateWindow();
     emit closed();
 }
 

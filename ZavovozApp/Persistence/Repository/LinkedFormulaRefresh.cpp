@@ -39,8 +39,8 @@ void RecordLinkStore::refreshLinkedFormulas(QList<SpreadsheetSheet>& sheets, Sql
         // Tables refreshed earlier in this loop are seen by the later ones.
         const FormulaEvaluationContext context(FormulaEvaluationContext::sheetsKeyedByID(sheets), linkedTargets);
         SpreadsheetSheet& sheet = sheets[index];
-        const QSet<CellAddress> affected
-            = FormulaEngineRegistry::shared().graph(sheet).transitiveDependents(*rollups, true);
+        const QSet<CellAddress> affected = FormulaEngineRegistry::shared().graph(sheet).transitiveDependents(
+            *rollups, SheetFormulaGraph::ChangedFormulas::included);
         if (!affected.isEmpty())
             FormulaEvaluator::applyValues(FormulaEvaluator::evaluateFormulas(sheet, affected, context), sheet);
     }

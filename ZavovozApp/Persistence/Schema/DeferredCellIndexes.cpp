@@ -131,6 +131,8 @@ void DeferredCellIndexes::rebuild(const std::function<void()>& onBuilt)
             TextSortKeys::resumeAfterBulkWrite(m_connection, TextSortKeys::Rebuild::yes);
             m_keysSuspended = false;
             m_connection.startWritingBack();
+            if (onBuilt)
+                onBuilt();
         }
     } catch (...) {
         restore();

@@ -52,11 +52,13 @@ public:
     void expect(qint64 rows) { expect(Rows::ofAnyField(rows)); }
     void expect(const Rows& rows);
     // Builds the dropped indexes and the text sort keys again; call it after the rows, before
-    // the commit. `onBuilt`, when given, hears of each index built (it may throw to end the write).
+    // the commit. `onBuilt`, when given, hears of each index and of the keys built (it may
+    // throw to end the write).
     void rebuild(const std::function<void()>& onBuilt = {});
-    // Whether indexes were dropped and not yet rebuilt, and how many.
+    // Whether indexes were dropped and not yet rebuilt.
     bool isDeferring() const { return !m_dropped.isEmpty(); }
-    qsizetype deferredCount() const { return m_dropped.size(); }
+    // How many times rebuild() will tell `onBuilt`.
+    qsizetype deferredCount() const { return m_dropped.size() + (m_keysSuspended ? 1 : 0); }
 
 private:
     SqliteConnection& m_connection;

@@ -2,6 +2,7 @@
 
 #include "Model/ViewRowRules.h"
 
+#include <QCoreApplication>
 #include <QThread>
 
 #include <algorithm>
@@ -23,22 +24,29 @@ SheetSortIndexes& SheetSortIndexes::shared()
     return indexes;
 }
 
-SheetSortIndexes::SheetSortIndexes()
-{
-    // Columns are built side by side, but never on every core: the window asks for its rows
-    // meanwhile.
-    m_pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount() / 4, 1, 3));
-}
-
-SheetSortIndexes::~SheetSortIndexes()
+void SheetSortIndexes::stopBuilds()
 {
     {
         const std::lock_guard<std::mutex> lock(m_lock);
         for (const Indexes& indexes : std::as_const(m_tables))
             indexes.stale->store(true);
+        m_tables.clear();
     }
     m_pool.waitForDone();
 }
+
+SheetSortIndexes::SheetSortIndexes()
+{
+    // Columns are built side by side, but never on every core: the window asks for its rows
+    // meanwhile.
+    m_pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount() / 4, 1, 3));
+    // A build still running when the process ends would read what the exit has already torn
+    // down (the application's and other statics' state): builds stop with the application
+    // object, before any static goes.
+    qAddPostRoutine([] { shared().stopBuilds(); });
+}
+
+SheetSortIndexes::~SheetSortIndexes() { stopBuilds(); }
 
 SheetSortIndexes::Content SheetSortIndexes::Content::of(const SpreadsheetSheet& table)
 {

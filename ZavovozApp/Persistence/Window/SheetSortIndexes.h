@@ -7,11 +7,14 @@
 // Indexes are built one column at a time and each is found as soon as it is in.
 // Process-wide; any thread.
 
+#include "Model/FieldOptions.h"
+#include "Model/SheetColumnType.h"
 #include "Model/SpreadsheetSheet.h"
 #include "Model/ViewSortRule.h"
 
 #include <QHash>
 #include <QList>
+#include <QMap>
 #include <QThreadPool>
 #include <QUuid>
 #include <atomic>
@@ -42,6 +45,9 @@ public:
     void remove(const QList<QUuid>& tableIDs);
     // Until every build started so far has ended (for tests and benchmarks).
     void waitForBuilds();
+    // Every index goes and builds still to run are dropped; returns once the running ones
+    // have ended.
+    void stopBuilds();
 
 private:
     SheetSortIndexes();

@@ -7,6 +7,7 @@
 #include "Store/Core/SpreadsheetStore.h"
 
 #include "Persistence/Window/TableDataWindow.h"
+#include "Store/Data/TableDataSource.h"
 
 #include <QFutureWatcher>
 #include <QHash>
@@ -72,6 +73,17 @@ struct SpreadsheetStore::Parts {
 
     QHash<QUuid, std::shared_ptr<TableDataSource>> tableDataSources;
     std::unique_ptr<QFutureWatcher<TableDataWindow>> activeTableWindowLoad;
+    // What the running load asks for: the same request again leaves it running.
+    struct WindowRequest {
+        QUuid tableID;
+        QList<ViewFilterRule> filters;
+        QList<ViewSortRule> sorts;
+        qint64 start = 0;
+        qint64 end = 0;
+        std::optional<TableContentRevision> content;
+        friend bool operator==(const WindowRequest&, const WindowRequest&) = default;
+    };
+    std::optional<WindowRequest> activeWindowRequest;
     qint64 activeWindowFrom = RowWindows::firstWindowFrom; // the rows the grid last asked for
     qint64 activeWindowTo = RowWindows::firstWindowTo;
 };

@@ -88,18 +88,31 @@ void SpreadsheetStore::loadActiveTableWindow(qint64 from, qint64 to)
     const qint64 end = std::max(to, start + 1);
     m_parts->activeWindowFrom = start;
     m_parts->activeWindowTo = end;
-    // A superseded request is cancelled before its replacement starts.
-    cancelActiveTableWindowLoad();
     const SheetView& view = table.activeView();
     const QUuid projectID = source->projectID();
     const QUuid tableID = table.id();
     const QList<ViewFilterRule> filters = view.activeFilters();
     const QList<ViewSortRule> sorts = view.sorts;
+    // A whole table in memory orders its own rows, so a view's rules judge the edits not yet
+    // saved too; only a table still opening is ordered by the file.
+    const bool wholeInMemory = table.recordsLoaded();
+    const std::optional<SpreadsheetSheet> loaded
+        = wholeInMemory ? std::optional<SpreadsheetSheet>(table) : std::nullopt;
+    Parts::WindowRequest request { tableID, filters, sorts, start, end,
+        loaded ? std::optional<TableContentRevision>(TableContentRevision::of(*loaded)) : std::nullopt };
+    // The same rows of the same content asked for again: the read on its way answers them (a
+    // large table's order would otherwise be worked out twice).
+    if (m_parts->activeTableWindowLoad && m_parts->activeWindowRequest == request)
+        return;
+    // A superseded request is cancelled before its replacement starts.
+    cancelActiveTableWindowLoad();
+    m_parts->activeWindowRequest = std::move(request);
     m_parts->activeTableWindowLoad = std::make_unique<QFutureWatcher<TableDataWindow>>();
     QFutureWatcher<TableDataWindow>* watcher = m_parts->activeTableWindowLoad.get();
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, projectID, tableID, filters, sorts] {
         const QFuture<TableDataWindow> future = watcher->future();
         m_parts->activeTableWindowLoad.release()->deleteLater();
+        m_parts->activeWindowRequest.reset();
         if (future.isCanceled() && future.resultCount() == 0)
             return;
         try {
@@ -122,11 +135,6 @@ void SpreadsheetStore::loadActiveTableWindow(qint64 from, qint64 to)
                 "SpreadsheetStore", QStringLiteral("row window failed: ") + ProjectRepository::errorText(failure));
         }
     });
-    // A whole table in memory orders its own rows, so a view's rules judge the edits not yet
-    // saved too; only a table still opening is ordered by the file.
-    const bool wholeInMemory = table.recordsLoaded();
-    const std::optional<SpreadsheetSheet> loaded
-        = wholeInMemory ? std::optional<SpreadsheetSheet>(table) : std::nullopt;
     watcher->setFuture(source->window(start, end, filters, sorts, windowOverscan, loaded));
 }
 
@@ -137,6 +145,7 @@ void SpreadsheetStore::cancelActiveTableWindowLoad()
     m_parts->activeTableWindowLoad->disconnect(this);
     m_parts->activeTableWindowLoad->future().cancel();
     m_parts->activeTableWindowLoad.reset();
+    m_parts->activeWindowRequest.reset();
 }
 
 bool SpreadsheetStore::isLoadingActiveTableWindow() const { return m_parts->activeTableWindowLoad != nullptr; }

@@ -100,7 +100,10 @@ VisibleGridCache StoreVisibleGrid::makeVisibleGridCache(
             else if (!sheet.recordsLoaded())
                 cache.countsRecordsWithoutData = true;
         }
-    } else if (ordersInBackground(sheet) && m_store.isLoadingActiveTableWindow()) {
+    } else if (ordersInBackground(sheet)) {
+        // Its window is read for the view as it now stands; a read already asked for goes on.
+        if (!m_store.isLoadingActiveTableWindow())
+            m_store.loadFirstTableWindow();
         fillAwaitedRows(cache, sheet);
     } else {
         fillMemoryRows(cache, sheet, view, revision.filters);

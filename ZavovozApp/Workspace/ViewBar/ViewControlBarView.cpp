@@ -64,7 +64,7 @@ ViewControlBarView::ViewControlBarView(
     m_stripRow = new QHBoxLayout(m_strip);
     m_stripRow->setContentsMargins(0, 0, 0, 0);
     m_stripRow->setSpacing(4);
-    m_addView = makeChip(ViewControl::addView, true, QStringLiteral("View"), QStringLiteral("plus"));
+    m_addView = makeChip(ViewControl::addView, ViewBarChip::Kind::menu, QStringLiteral("View"), QStringLiteral("plus"));
     m_addView->setObjectName(QStringLiteral("view-bar-add-view"));
     m_addView->setToolTip(QStringLiteral("Add view"));
     m_addView->setAccessibleName(QStringLiteral("Add view"));
@@ -79,11 +79,13 @@ ViewControlBarView::ViewControlBarView(
     connect(m_search, &ViewSearchControl::pointerInside, this,
         [this](bool inside) { setHovered(ViewControl::search, inside); });
     controls->addWidget(m_search);
-    m_fieldVisibility = makeChip(ViewControl::fieldVisibility, false, QString(), QStringLiteral("eye"));
+    m_fieldVisibility
+        = makeChip(ViewControl::fieldVisibility, ViewBarChip::Kind::control, QString(), QStringLiteral("eye"));
     m_fieldVisibility->setObjectName(QStringLiteral("view-bar-field-visibility"));
-    m_filter = makeChip(ViewControl::filter, false, QString(), QStringLiteral("line.3.horizontal.decrease"));
+    m_filter = makeChip(
+        ViewControl::filter, ViewBarChip::Kind::control, QString(), QStringLiteral("line.3.horizontal.decrease"));
     m_filter->setObjectName(QStringLiteral("view-bar-filter"));
-    m_sort = makeChip(ViewControl::sort, false, QString(), QStringLiteral("arrow.up.arrow.down"));
+    m_sort = makeChip(ViewControl::sort, ViewBarChip::Kind::control, QString(), QStringLiteral("arrow.up.arrow.down"));
     m_sort->setObjectName(QStringLiteral("view-bar-sort"));
     controls->addWidget(m_fieldVisibility);
     controls->addWidget(m_filter);
@@ -109,10 +111,9 @@ ViewControlBarView::~ViewControlBarView()
 QSize ViewControlBarView::sizeHint() const { return { 1180, barHeight }; }
 
 ViewBarChip* ViewControlBarView::makeChip(
-    ViewControl control, bool isMenu, const QString& title, const QString& systemImage)
+    ViewControl control, ViewBarChip::Kind kind, const QString& title, const QString& systemImage)
 {
-    auto* chip
-        = new ViewBarChip(isMenu ? ViewBarChip::Kind::menu : ViewBarChip::Kind::control, title, systemImage, this);
+    auto* chip = new ViewBarChip(kind, title, systemImage, this);
     connect(chip, &ViewBarChip::pointerInside, this, [this, control](bool inside) { setHovered(control, inside); });
     connect(chip, &QAbstractButton::clicked, this, [this, control] { togglePopover(control); });
     return chip;
@@ -184,7 +185,8 @@ void ViewControlBarView::rebuildTabs()
         m_tabs.append(tab);
     }
     if (overflows) {
-        m_more = makeChip(ViewControl::moreViews, true, QStringLiteral("More"), QStringLiteral("chevron.down"));
+        m_more = makeChip(
+            ViewControl::moreViews, ViewBarChip::Kind::menu, QStringLiteral("More"), QStringLiteral("chevron.down"));
         m_more->setParent(m_strip);
         m_more->setObjectName(QStringLiteral("view-bar-more"));
         m_more->setAccessibleName(QStringLiteral("More"));

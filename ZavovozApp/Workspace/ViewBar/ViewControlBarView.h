@@ -9,6 +9,7 @@
 // Owned by the tables detail column; store and coordinator outlive it; main thread.
 
 #include "Model/SheetViewType.h"
+#include "Workspace/ViewBar/ViewBarChips.h"
 #include "Workspace/ViewBar/ViewBarRules.h"
 
 #include <QList>
@@ -27,7 +28,6 @@ namespace zavovoz {
 class CalendarSetupSheet;
 class GridPopover;
 class SpreadsheetStore;
-class ViewBarChip;
 class ViewSearchControl;
 class ViewTabChip;
 class ZavovozNavigationCoordinator;
@@ -80,7 +80,8 @@ private:
     void rebuildTabs();
     void updateChips();
     void updateHoverLooks();
-    ViewBarChip* makeChip(ViewControl control, bool isMenu, const QString& title, const QString& systemImage);
+    ViewBarChip* makeChip(
+        ViewControl control, ViewBarChip::Kind kind, const QString& title, const QString& systemImage);
 
     void togglePopover(ViewControl control);
     void closePopover();

@@ -105,7 +105,7 @@ ViewSearchControl::ViewSearchControl(SpreadsheetStore& store, QWidget* parent)
 
     Appearance::repaintOnChange(this);
     refresh();
-    updateShape(false);
+    updateShape(Motion::immediate);
 }
 
 QString ViewSearchControl::searchText() const
@@ -125,7 +125,7 @@ void ViewSearchControl::resetTransientState()
         m_field->clearFocus();
     m_state.reset(searchText());
     refresh();
-    updateShape(false);
+    updateShape(Motion::immediate);
 }
 
 void ViewSearchControl::refresh()
@@ -140,7 +140,7 @@ void ViewSearchControl::refresh()
     m_clear->setVisible(!text.isEmpty());
     if (auto* row = qobject_cast<QHBoxLayout*>(m_row->layout()))
         row->setContentsMargins(8, 0, text.isEmpty() ? 8 : 4, 0);
-    updateShape(true);
+    updateShape(Motion::animated);
 }
 
 void ViewSearchControl::setHovered(bool hovered)
@@ -160,7 +160,7 @@ void ViewSearchControl::apply(const ViewSearchState::Reaction& reaction)
     }
     if (reaction.releasesFocus && m_field->hasFocus())
         m_field->clearFocus();
-    updateShape(true);
+    updateShape(Motion::animated);
     if (reaction.focusesField)
         focusSearchField();
 }
@@ -175,7 +175,7 @@ void ViewSearchControl::focusSearchField()
     });
 }
 
-void ViewSearchControl::updateShape(bool animated)
+void ViewSearchControl::updateShape(Motion motion)
 {
     const bool visible = isSearchVisible();
     m_button->setVisible(!visible);
@@ -188,7 +188,7 @@ void ViewSearchControl::updateShape(bool animated)
     m_shownVisible = visible;
     const int target = visible ? expandedWidth : collapsedWidth;
     m_widthAnimation->stop();
-    if (animated && isVisible() && width() != target) {
+    if (motion == Motion::animated && isVisible() && width() != target) {
         m_widthAnimation->setStartValue(width());
         m_widthAnimation->setEndValue(target);
         m_widthAnimation->start();
@@ -227,7 +227,7 @@ bool ViewSearchControl::eventFilter(QObject* watched, QEvent* event)
         break;
     case QEvent::FocusOut:
         m_state.focusChanged(false, searchText());
-        updateShape(true);
+        updateShape(Motion::animated);
         break;
     default:
         break;

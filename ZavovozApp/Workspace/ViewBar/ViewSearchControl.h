@@ -6,6 +6,7 @@
 // ViewSearchState; the width eases between 28 and 150. Owned by the bar; the store outlives
 // it; main thread.
 
+#include "DesignSystem/AnimationToken.h"
 #include "Workspace/ViewBar/ViewSearchState.h"
 
 #include <QWidget>
@@ -56,7 +57,7 @@ private:
     void apply(const ViewSearchState::Reaction& reaction);
     void focusSearchField();
     // Shows the button or the field; the width eases unless `animated` is false.
-    void updateShape(bool animated);
+    void updateShape(Motion motion);
 
     SpreadsheetStore& m_store;
     ViewSearchState m_state;
