@@ -23,10 +23,7 @@ const VisibleGridCache& StoreGridData::shownGrid() { return m_areas.visibleGrid(
 
 QString StoreGridData::gridColumnTitle(qint64 column) const { return m_areas.views().columnTitle(column); }
 
-QString StoreGridData::cellDisplayText(qint64 row, qint64 column) const
-{
-    return displayValue(ViewCell(row, column));
-}
+QString StoreGridData::cellDisplayText(qint64 row, qint64 column) const { return displayValue(ViewCell(row, column)); }
 
 QString StoreGridData::cellRawText(qint64 row, qint64 column) const { return rawValue(ViewCell(row, column)); }
 
