@@ -9,6 +9,7 @@
 #include "Model/CellRange.h"
 #include "Model/SheetView.h"
 #include "Model/SpreadsheetSheet.h"
+#include "Persistence/Window/SheetSortIndexes.h"
 #include "Persistence/Window/TableDataWindow.h"
 #include "Store/Views/RecordViewSnapshotRevision.h"
 #include "Store/Views/ViewDataRecords.h"
@@ -38,7 +39,7 @@ public:
 
     // A table of a local project of at least this many records, whole in memory, has its
     // view's order and counts worked out off the main thread.
-    static constexpr qint64 backgroundOrderRecords = 4096;
+    static constexpr qint64 backgroundOrderRecords = SheetSortIndexes::largeTableRecords;
 
     // Rows and columns here are 1-based. "Actual" ones are the table's own; "display" ones are
     // positions in the visible grid. A row of a paged table stands for the record at
