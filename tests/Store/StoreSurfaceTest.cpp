@@ -23,8 +23,10 @@ static_assert(!std::is_convertible_v<SpreadsheetStore&, StoreAreas&>);
 
 // Each write of the store's own state, as a caller would try it on the store; every one of
 // them is a call the context answers.
-template <class Store>
-constexpr bool replacesWorkbook = requires(Store& store, const Workbook& workbook) { store.setWorkbook(workbook); };
+template <class Store> constexpr bool replacesWorkbook = requires(Store& store, const Workbook& workbook)
+{
+    store.setWorkbook(workbook);
+};
 template <class Store>
 constexpr bool writesDocumentState = requires(Store& store, const std::optional<QUuid>& id, const QUrl& url)
 {
@@ -32,22 +34,19 @@ constexpr bool writesDocumentState = requires(Store& store, const std::optional<
     store.setHasActiveDocument(true);
     store.setFileURL(url);
 };
-template <class Store>
-constexpr bool writesDirtyState = requires(Store& store, const ProjectDirtySet& dirty)
+template <class Store> constexpr bool writesDirtyState = requires(Store& store, const ProjectDirtySet& dirty)
 {
     store.setIsDirty(true);
     store.setProjectDirtySet(dirty);
     store.markFullSaveRequired();
 };
-template <class Store>
-constexpr bool replacesUndoHistory = requires(Store& store, const QList<SheetCommand>& steps)
+template <class Store> constexpr bool replacesUndoHistory = requires(Store& store, const QList<SheetCommand>& steps)
 {
     store.setUndoStack(steps);
     store.setRedoStack(steps);
     store.clearUndoHistory();
 };
-template <class Store>
-constexpr bool writesAroundSaves = requires(Store& store, const LocalProjectSaveRequest& request)
+template <class Store> constexpr bool writesAroundSaves = requires(Store& store, const LocalProjectSaveRequest& request)
 {
     store.requestLocalSave(request);
     store.projectRepository();
@@ -74,8 +73,7 @@ static_assert(writesCellsWithoutTheirRules<StoreContext> && !writesCellsWithoutT
 static_assert(opensNarrowDoors<StoreAreas> && !opensNarrowDoors<SpreadsheetStore>);
 
 // What the store keeps for its callers: the document's reads, the areas and the life-cycle.
-template <class Store>
-constexpr bool readsAndReachesAreas = requires(Store& store, const ViewCell& cell)
+template <class Store> constexpr bool readsAndReachesAreas = requires(Store& store, const ViewCell& cell)
 {
     store.workbook();
     store.isDirty();
