@@ -1,7 +1,8 @@
 # cmake -DZAVOVOZ_ROOT=<tree> -DZAVOVOZ_LEVELS=<Area,level,...> -P check-include-levels.cmake
 # Fails when a source includes "Area/…" of an area whose level is not lower than its own, when
 # a sub-folder of an area whose sub-folders have levels ("Area/Sub,level" in the table)
-# includes "Area/Other/…" of a sub-folder whose level is not lower than its own, and when a
+# includes "Area/Other/…" of a sub-folder whose level is not lower than its own or a file at
+# the area's top (which sits above every sub-folder), and when a
 # header of the tree is included as <Area/…>, which the other checks would not see.
 # The level table comes from the build's configure, so this check and the link check
 # read one table.
@@ -35,6 +36,11 @@ function(check_sub_folder_include source folder header)
     return()
   endif()
   set(sub ${CMAKE_MATCH_1})
+  if(header MATCHES "^${folder}/[^/]+$")
+    list(APPEND failures "${source}: ${folder}/${sub} includes ${header} from the top of ${folder}, above its sub-folders")
+    set(failures ${failures} PARENT_SCOPE)
+    return()
+  endif()
   if(NOT header MATCHES "^${folder}/([^/]+)/")
     return()
   endif()

@@ -55,10 +55,16 @@ QByteArray jsonBody(const QJsonObject& object) { return QJsonDocument(object).to
 
 } // namespace
 
-ClerkAPIError::ClerkAPIError(QString code, QString message)
+ClerkAPIError::ClerkAPIError(QString code, QString message, int httpStatus)
     : ZavovozError(std::move(message))
     , m_code(std::move(code))
+    , m_httpStatus(httpStatus)
 {
+}
+
+bool ClerkAPIError::isUnreachable() const noexcept
+{
+    return m_code == QLatin1String("network_error") || m_code == QLatin1String("timed_out") || m_httpStatus >= 500;
 }
 
 QUrl ClerkIdentityClient::configuredBaseURL()
@@ -81,22 +87,41 @@ ClerkIdentityClient::ClerkIdentityClient(QUrl baseURL, std::shared_ptr<Credentia
 {
 }
 
-void ClerkIdentityClient::configure(const QString& publishableKey, const ClerkClientOptions& options)
+bool ClerkIdentityClient::configure(const QString& publishableKey, const ClerkClientOptions& options)
 {
     {
         QMutexLocker locker(&m_mutex);
         m_publishableKey = publishableKey;
         m_options = options;
     }
+    return load();
+}
+
+bool ClerkIdentityClient::load()
+{
     try {
         reload();
+    } catch (const ClerkAPIError& error) {
+        QMutexLocker locker(&m_mutex);
+        // A failed load is no loaded client: without an answer nothing is known of the session,
+        // and the caller tries again. An answer that refuses the stored client is a signed-out one.
+        if (error.isUnreachable() && !m_loaded) {
+            m_unreachable = true;
+            return false;
+        }
+        m_loaded = true;
+    } catch (const CloudTaskCancelled&) {
+        throw;
     } catch (const std::exception&) {
-        // A service that cannot be reached leaves the client loaded and signed out; the next
-        // reload tries again.
         QMutexLocker locker(&m_mutex);
         m_loaded = true;
     }
+    {
+        QMutexLocker locker(&m_mutex);
+        m_unreachable = false;
+    }
     emit stateChanged();
+    return true;
 }
 
 void ClerkIdentityClient::reconfigure(const QString& publishableKey, const ClerkClientOptions& options)
@@ -131,6 +156,12 @@ bool ClerkIdentityClient::isLoaded() const
 {
     QMutexLocker locker(&m_mutex);
     return m_loaded;
+}
+
+bool ClerkIdentityClient::isUnreachable() const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_unreachable && !m_loaded;
 }
 
 std::optional<ClerkSession> ClerkIdentityClient::session() const
@@ -202,7 +233,7 @@ QByteArray ClerkIdentityClient::call(const QByteArray& method, const QString& pa
     const QString code = first.value(QStringLiteral("code")).toString();
     const QString message = first.value(QStringLiteral("message")).toString();
     throw ClerkAPIError(code.isEmpty() ? QStringLiteral("request_failed") : code,
-        message.isEmpty() ? QStringLiteral("The sign-in service could not complete the request.") : message);
+        message.isEmpty() ? QStringLiteral("The sign-in service could not complete the request.") : message, status);
 }
 
 void ClerkIdentityClient::applyClientState(const QByteArray& body)

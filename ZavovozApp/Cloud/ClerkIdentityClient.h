@@ -63,14 +63,20 @@ struct ClerkClientOptions {
     bool watchConnectivity = false;
 };
 
-// The identity service's own error, with its code ("session_not_found", …).
+// The identity service's own error, with its code ("session_not_found", …) and the HTTP
+// status of its answer (0 when no answer came).
 class ClerkAPIError : public ZavovozError {
 public:
-    ClerkAPIError(QString code, QString message);
+    ClerkAPIError(QString code, QString message, int httpStatus = 0);
     const QString& code() const noexcept { return m_code; }
+    int httpStatus() const noexcept { return m_httpStatus; }
+    // No answer came (the service could not be reached, or not in time), or the service
+    // answered that it is in trouble: the same request may succeed later.
+    bool isUnreachable() const noexcept;
 
 private:
     QString m_code;
+    int m_httpStatus = 0;
 };
 
 class ClerkIdentityClient : public QObject {
@@ -85,15 +91,20 @@ public:
 
     ClerkIdentityClient(QUrl baseURL, std::shared_ptr<CredentialStore> credentials, QObject* parent = nullptr);
 
-    // Takes the key and options and loads the client's state (the loaded flag turns true
-    // once the service has answered once, a signed-out answer included).
-    void configure(const QString& publishableKey, const ClerkClientOptions& options);
+    // Takes the key and options, then tries to load the client's state: true once loaded (the
+    // service answered, a signed-out answer included). A service that cannot be reached leaves
+    // the client not loaded and unreachable until a later load gets through.
+    bool configure(const QString& publishableKey, const ClerkClientOptions& options);
+    // Loads the state again after an unreachable service; the same answer as configure's.
+    bool load();
     // Runs against the key again with the stored session discarded; throws on failure.
     void reconfigure(const QString& publishableKey, const ClerkClientOptions& options);
     // Forgets the stored client token and the state; never throws.
     void clearStoredItems();
 
     bool isLoaded() const;
+    // The last load could not reach the service and the client has not loaded yet.
+    bool isUnreachable() const;
     std::optional<ClerkSession> session() const;
     std::optional<ClerkUser> user() const;
 
@@ -141,6 +152,7 @@ private:
     QString m_publishableKey;
     ClerkClientOptions m_options;
     bool m_loaded = false;
+    bool m_unreachable = false;
     std::optional<ClerkSession> m_session;
     std::optional<ClerkUser> m_user;
     QString m_cachedToken;

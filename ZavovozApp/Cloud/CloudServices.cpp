@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QThread>
+#include <ctime>
 
 namespace zavovoz::cloud {
 
@@ -28,6 +29,14 @@ CloudCancellation::Scope::Scope(std::shared_ptr<CloudCancellation> cancellation)
 CloudCancellation::Scope::~Scope() { currentCancellation = std::move(m_previous); }
 
 qint64 SystemCloudWaitClock::wallMilliseconds() { return QDateTime::currentMSecsSinceEpoch(); }
+
+qint64 SystemCloudWaitClock::steadyMilliseconds()
+{
+    // The boot-time clock keeps counting through a suspend, as the deadlines it serves do.
+    timespec now {};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+}
 
 void SystemCloudWaitClock::sleep(int milliseconds)
 {

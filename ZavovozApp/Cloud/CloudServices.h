@@ -76,6 +76,9 @@ public:
     virtual ~CloudWaitClock() = default;
     // Wall-clock milliseconds since 1970.
     virtual qint64 wallMilliseconds() = 0;
+    // Milliseconds of a clock that only moves on, also while the computer sleeps; for
+    // deadlines. The wall clock unless a clock has one of its own.
+    virtual qint64 steadyMilliseconds() { return wallMilliseconds(); }
     // Waits on a steady clock; throws CloudTaskCancelled when the current work is cancelled.
     virtual void sleep(int milliseconds) = 0;
 };
@@ -84,6 +87,7 @@ public:
 class SystemCloudWaitClock final : public CloudWaitClock {
 public:
     qint64 wallMilliseconds() override;
+    qint64 steadyMilliseconds() override;
     void sleep(int milliseconds) override;
 };
 

@@ -1,14 +1,15 @@
 #include "Cloud/ZavovozCloudClerkAuth.h"
 
 #include "Cloud/ZavovozCloudClientError.h"
+#include "Support/PoolTask.h"
 
 #include <QCryptographicHash>
-#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QJsonObject>
 #include <QProcessEnvironment>
 #include <QSettings>
 #include <QTimer>
+#include <algorithm>
 
 namespace zavovoz::cloud {
 
@@ -59,15 +60,29 @@ ClerkProcessInfo ClerkProcessInfo::current()
 
 ZavovozCloudClerkAuth::ZavovozCloudClerkAuth(Options options)
     : m_options(std::move(options))
+    , m_clock(m_options.clock ? m_options.clock : std::make_shared<SystemCloudWaitClock>())
 {
+    m_tokenFetches.setMaxThreadCount(4);
 }
 
-ZavovozCloudClerkAuth::~ZavovozCloudClerkAuth() { waitForBackgroundWork(); }
+ZavovozCloudClerkAuth::~ZavovozCloudClerkAuth()
+{
+    m_loaderCancellation->cancel();
+    waitForBackgroundWork();
+    m_tokenFetches.waitForDone();
+}
 
 void ZavovozCloudClerkAuth::waitForBackgroundWork()
 {
     if (m_loader)
         m_loader->wait();
+}
+
+int ZavovozCloudClerkAuth::loadRetryDelayMilliseconds(int failedLoads)
+{
+    if (failedLoads >= 6)
+        return 30'000;
+    return 1000 << std::max(0, failedLoads - 1);
 }
 
 std::optional<QString> ZavovozCloudClerkAuth::publishableKey(
@@ -121,10 +136,28 @@ void ZavovozCloudClerkAuth::configure(const ClerkProcessInfo& processInfo, const
     // The load and a reset for a changed instance run off the main thread; the client is
     // loaded once its first answer came.
     m_loader.reset(QThread::create([this, key = *key, options] {
-        m_client->configure(key, options);
+        const CloudCancellation::Scope scope(m_loaderCancellation);
+        try {
+            loadUntilReached(key, options);
+        } catch (const CloudTaskCancelled&) {
+            return;
+        }
         resetSessionIfInstanceChanged(key);
     }));
     m_loader->start();
+}
+
+void ZavovozCloudClerkAuth::loadUntilReached(const QString& key, const ClerkClientOptions& options)
+{
+    if (m_client->configure(key, options))
+        return;
+    // An identity service that cannot be reached at start is tried again, waiting longer each
+    // time, until it answers.
+    for (int failed = 1;; ++failed) {
+        m_clock->sleep(loadRetryDelayMilliseconds(failed));
+        if (m_client->load())
+            return;
+    }
 }
 
 void ZavovozCloudClerkAuth::resetSessionIfInstanceChanged(const QString& publishableKey)
@@ -163,10 +196,12 @@ bool ZavovozCloudClerkAuth::waitUntilLoaded(std::optional<int> timeoutMillisecon
 {
     if (!m_client)
         return false;
-    const QDeadlineTimer deadline
-        = timeoutMilliseconds ? QDeadlineTimer(*timeoutMilliseconds) : QDeadlineTimer(QDeadlineTimer::Forever);
+    const std::optional<qint64> deadline = timeoutMilliseconds
+        ? std::optional<qint64>(m_clock->steadyMilliseconds() + *timeoutMilliseconds)
+        : std::nullopt;
     const auto cancellation = CloudCancellation::current();
-    while (!m_client->isLoaded() && !(cancellation && cancellation->isCancelled()) && !deadline.hasExpired()) {
+    while (!m_client->isLoaded() && !(cancellation && cancellation->isCancelled())
+        && !(deadline && m_clock->steadyMilliseconds() >= *deadline)) {
         QEventLoop loop;
         QTimer::singleShot(100, &loop, &QEventLoop::quit);
         loop.exec();
@@ -178,18 +213,53 @@ QString ZavovozCloudClerkAuth::sessionToken(bool forceRefresh)
 {
     if (!isConfigured())
         throw ZavovozCloudClientError::notConnected();
-    std::optional<QString> token;
+    // One deadline for the whole request, whatever it waits on: the fetch runs apart, and the
+    // request ends at the deadline or when its caller is cancelled, dropping what comes later.
+    const qint64 deadline = m_clock->steadyMilliseconds() + tokenTimeoutMilliseconds;
+    const std::shared_ptr<CloudCancellation> caller = CloudCancellation::current();
+    const auto fetchCancellation = std::make_shared<CloudCancellation>();
+    QFuture<std::optional<QString>> fetch
+        = PoolTask::run(m_tokenFetches, [this, forceRefresh, fetchCancellation]() -> std::optional<QString> {
+              const CloudCancellation::Scope scope(fetchCancellation);
+              return fetchSessionToken(forceRefresh);
+          });
+    while (!fetch.isFinished()) {
+        if (caller && caller->isCancelled()) {
+            fetchCancellation->cancel();
+            throw CloudTaskCancelled();
+        }
+        if (m_clock->steadyMilliseconds() >= deadline) {
+            fetchCancellation->cancel();
+            throw ZavovozCloudClientError::transport(
+                QStringLiteral("Zavovoz Cloud sign-in took too long. Try again in a moment."));
+        }
+        QThread::msleep(10);
+    }
+    const std::optional<QString> token = fetch.result();
+    if (!token || token->isEmpty())
+        throw ZavovozCloudClientError::notConnected();
+    return *token;
+}
+
+std::optional<QString> ZavovozCloudClerkAuth::fetchSessionToken(bool forceRefresh)
+{
+    // A client still loading is waited for; one whose service cannot be reached says so, instead
+    // of reading as signed out.
+    while (!m_client->isLoaded()) {
+        if (m_client->isUnreachable())
+            throw ZavovozCloudClientError::transport(
+                QStringLiteral("Zavovoz cannot reach Zavovoz Cloud. Check your connection and try again."));
+        CloudCancellation::throwIfCancelled();
+        QThread::msleep(10);
+    }
     try {
-        token = m_client->sessionToken(forceRefresh, tokenExpirationBufferSeconds, m_options.tokenTimeoutMilliseconds);
+        return m_client->sessionToken(forceRefresh, tokenExpirationBufferSeconds, tokenTimeoutMilliseconds);
     } catch (const ClerkAPIError& error) {
         if (error.code() == QLatin1String("timed_out"))
             throw ZavovozCloudClientError::transport(
                 QStringLiteral("Zavovoz Cloud sign-in took too long. Try again in a moment."));
         throw;
     }
-    if (!token || token->isEmpty())
-        throw ZavovozCloudClientError::notConnected();
-    return *token;
 }
 
 bool ZavovozCloudClerkAuth::hasAuthenticatedSession() const

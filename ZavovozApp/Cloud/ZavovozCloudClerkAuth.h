@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QStringList>
 #include <QThread>
+#include <QThreadPool>
 #include <QVariant>
 #include <atomic>
 #include <memory>
@@ -36,10 +37,18 @@ public:
         QUrl identityBaseURL; // empty: ClerkIdentityClient::configuredBaseURL()
         std::shared_ptr<CredentialStore> credentials;
         QString settingsFile; // empty: the application's settings
-        int tokenTimeoutMilliseconds = 12000;
+        // The clock of the token deadline, the loading retries and the wait for the load;
+        // none: the system's.
+        std::shared_ptr<CloudWaitClock> clock;
     };
 
+    // The deadline of one whole token request, from its start: the wait for the client to
+    // load, the stored client token's read and the identity service's answer.
+    static constexpr int tokenTimeoutMilliseconds = 12'000;
     static constexpr int tokenExpirationBufferSeconds = 10;
+    // The waits between loads that could not reach the identity service: 1, 2, 4, 8, 16 s, then
+    // every 30 s until one gets through.
+    static int loadRetryDelayMilliseconds(int failedLoads);
     static QString fingerprintSettingKey() { return QStringLiteral("Zavovoz.cloud.clerkInstanceFingerprint"); }
     static QString legacyCloudServiceName() { return QStringLiteral("app.zavovoz.cloud"); }
     static QString legacySessionAccount() { return QStringLiteral("desktop-session"); }
@@ -51,8 +60,9 @@ public:
     // Lower-case hexadecimal SHA-256 of the key's UTF-8 bytes.
     static QString instanceFingerprint(const QString& publishableKey);
 
-    // Attempted once; with a key, the client loads in the background and the fingerprint is
-    // checked after the load.
+    // Attempted once; with a key, the client loads in the background, again after each wait
+    // of loadRetryDelayMilliseconds while the identity service cannot be reached, and the
+    // fingerprint is checked after the load.
     void configure(const ClerkProcessInfo& processInfo, const ClerkBundle& bundle);
     bool isConfigured() const { return m_isConfigured.load(); }
     bool hasAttemptedConfiguration() const { return m_hasAttemptedConfiguration.load(); }
@@ -63,9 +73,12 @@ public:
     // True once the client has loaded; waits at most `timeoutMilliseconds` (none: no limit),
     // keeping the calling thread's events moving.
     bool waitUntilLoaded(std::optional<int> timeoutMilliseconds);
-    // Joins the background load (tests and shutdown).
+    // Joins the background load once it has loaded (tests); the destructor ends it sooner.
     void waitForBackgroundWork();
+    CloudWaitClock& clock() const { return *m_clock; }
 
+    // Throws, besides the provider's failures, transport "cannot reach" while the identity
+    // service could not be reached and the client has not loaded.
     QString sessionToken(bool forceRefresh) override;
     bool hasAuthenticatedSession() const;
     void removeLegacySessionKeychainItem();
@@ -90,10 +103,17 @@ public:
 private:
     ClerkClientOptions clientOptions(const ClerkBundle& bundle) const;
     void reloadIgnoringFailure();
+    void loadUntilReached(const QString& key, const ClerkClientOptions& options);
+    // The token once the client has loaded; what a token request does apart from its deadline.
+    std::optional<QString> fetchSessionToken(bool forceRefresh);
 
     Options m_options;
+    std::shared_ptr<CloudWaitClock> m_clock;
     std::unique_ptr<ClerkIdentityClient> m_client;
     std::unique_ptr<QThread> m_loader;
+    std::shared_ptr<CloudCancellation> m_loaderCancellation = std::make_shared<CloudCancellation>();
+    // Token fetches run here, so a request can give up on one that is stuck.
+    QThreadPool m_tokenFetches;
     ClerkProcessInfo m_processInfo;
     ClerkBundle m_bundle;
     std::atomic_bool m_hasAttemptedConfiguration { false };

@@ -14,6 +14,7 @@
 #include "Store/AutomationManagement/StoreButtonRuns.h"
 #include "Store/Cloud/StoreEditGate.h"
 #include "Store/Core/SpreadsheetStore.h"
+#include "Store/Links/StoreLinkFields.h"
 #include "Store/Links/StoreLinks.h"
 #include "Store/Models/CheckURLRunModel.h"
 #include "Store/Selection/StoreSelection.h"
@@ -452,11 +453,7 @@ void SpreadsheetGridView::performMenuItem(const GridMenuItem& item)
     case GridMenuAction::runCheckURLFromMenu: {
         if (!m_store.ensureCanEdit())
             return;
-        const CellRange selected = m_store.selectedRange();
-        QList<CellAddress> addresses;
-        for (const QList<CellAddress>& line : m_store.visibleGrid().cellAddresses(selected.start, selected.end))
-            addresses.append(line);
-        m_store.cellRunServices().startCheckURLRun(addresses, QStringLiteral("Select CHECKURL cells first"));
+        m_store.cellRunServices().runCheckURLForSelection();
         updateContent();
         return;
     }
@@ -529,7 +526,7 @@ void SpreadsheetGridView::deleteColumnsFromMenu(const GridMenuItem& item)
     const QList<qint64> columns = item.targetList();
     GridConfirmation confirmation;
     const std::optional<QString> linked
-        = columns.size() == 1 ? m_store.links().linkedFieldDeletionMessage(columns.first()) : std::nullopt;
+        = columns.size() == 1 ? m_store.links().fields().linkedFieldDeletionMessage(columns.first()) : std::nullopt;
     if (linked) {
         confirmation.message = QStringLiteral("Delete linked field?");
         confirmation.informativeText = *linked;

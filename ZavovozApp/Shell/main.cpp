@@ -2,6 +2,8 @@
 // owns the process-wide objects, and the quit sequence on the termination signals.
 #include "AI/LocalAIPlatform.h"
 #include "AI/LocalAIWorkerClient.h"
+#include "AppServices/Analytics/AnalyticsCloudFailureReporter.h"
+#include "AppServices/Analytics/AnalyticsService.h"
 #include "AppServices/LaunchKind.h"
 #include "AppServices/LocalAI/LocalAIModelServices.h"
 #include "Cloud/ZavovozCloudClerkAuth.h"
@@ -84,13 +86,16 @@ int main(int argc, char** argv)
         auto clerk = std::make_shared<cloud::ZavovozCloudClerkAuth>(signInOptions);
         clerk->configure(cloud::ClerkProcessInfo::current(), cloud::ClerkBundle { {}, bundleIdentifier });
         services.cloudSignIn = std::make_shared<ClerkCloudSignIn>(clerk);
+        // Every cloud client of the application reports its failures to analytics.
+        const auto reporter = std::make_shared<AnalyticsCloudFailureReporter>(AnalyticsService::shared());
         services.cloudClient = std::make_shared<cloud::ZavovozCloudClient>(
-            cloud::ZavovozCloudClient::Services { clerk, nullptr, nullptr });
+            cloud::ZavovozCloudClient::Services { clerk, reporter, nullptr });
         // With an identity service every store talks to the hosted service through a client
         // of its own on the session's tokens; without one the stand-in keeps the cloud away.
         if (clerk->isConfigured()) {
             ZavovozCloudBridge::Options cloud;
             cloud.client.tokens = clerk;
+            cloud.client.reporter = reporter;
             services.makeCloudBridge = ZavovozCloudBridge::factory(cloud);
             // Edit locks are renewed only while the application is in front.
             CloudProjectSync::setApplicationActivity(

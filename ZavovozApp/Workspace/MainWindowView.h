@@ -12,7 +12,7 @@
 #include "AppServices/ZavovozFocusedCommands.h"
 #include "StartScreen/EmptyStateActions.h"
 #include "Workspace/MainWindowRoute.h"
-#include "Workspace/RecordEditorMode.h"
+#include "Workspace/WorkspaceRecordDialog.h"
 #include "Workspace/ZavovozNavigationCoordinator.h"
 #include "Zad/ZadFlowValues.h"
 

@@ -8,6 +8,7 @@
 #include "Model/Workbook.h"
 #include "Store/Core/DocumentCreation.h"
 #include "Store/Core/SpreadsheetStore.h"
+#include "Store/Links/StoreLinkFields.h"
 #include "Store/Links/StoreLinks.h"
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Structure/TableNaming.h"
@@ -405,7 +406,7 @@ void TablesSidebarView::confirmDelete()
     if (!pending)
         return;
     if (const std::optional<qsizetype> index = tableIndex(*pending)) {
-        m_store.links().deleteTable(*index);
+        m_store.links().fields().deleteTable(*index);
         if (m_navigation)
             m_navigation->syncWithStore(m_store);
     }

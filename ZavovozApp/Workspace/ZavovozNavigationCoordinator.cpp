@@ -39,7 +39,7 @@ TablesNavigationSelection TablesNavigationSelection::activePair(const Spreadshee
 }
 
 ZavovozNavigationCoordinator::ZavovozNavigationCoordinator(QObject* parent)
-    : QObject(parent)
+    : WorkspaceNavigation(parent)
 {
 }
 

@@ -8,6 +8,7 @@
 // One per window, owned by the window's main view; the store is held weakly; main thread only.
 
 #include "Store/Models/GridSessionValues.h"
+#include "Workspace/Navigation/WorkspaceNavigation.h"
 
 #include <QList>
 #include <QObject>
@@ -22,8 +23,6 @@ namespace zavovoz {
 
 class SpreadsheetStore;
 struct Automation;
-
-enum class WorkspaceRoute { tables, automations };
 
 // "tables" and "automations".
 QString workspaceRouteRawValue(WorkspaceRoute route);
@@ -42,14 +41,14 @@ struct TablesNavigationSelection {
     friend bool operator==(const TablesNavigationSelection&, const TablesNavigationSelection&) = default;
 };
 
-class ZavovozNavigationCoordinator : public QObject {
+class ZavovozNavigationCoordinator : public WorkspaceNavigation {
     Q_OBJECT
 public:
     enum class AutomationPush { sectionOnly, includingAutomation };
 
     explicit ZavovozNavigationCoordinator(QObject* parent = nullptr);
 
-    WorkspaceRoute workspace() const { return m_workspace; }
+    WorkspaceRoute workspace() const override { return m_workspace; }
     const TablesNavigationSelection& tablesSelection() const { return m_tablesSelection; }
     const std::optional<QUuid>& automationID() const { return m_automationID; }
     const QVariantList& detailPath() const { return m_detailPath; }
@@ -66,15 +65,13 @@ public:
     // Installed by the view bar while it is on screen; Find calls it when present and is
     // offered only then.
     const std::function<void()>& requestSearchFocus() const { return m_requestSearchFocus; }
-    void setRequestSearchFocus(std::function<void()> callback);
+    void setRequestSearchFocus(std::function<void()> callback) override;
 
     // Copies route, automation and table selection from `store`, which is only read.
     void syncWithStore(SpreadsheetStore& store);
-    // Nothing when `route` is shown already; else switches, and the store's section follows
-    // when it differs.
-    void selectWorkspace(WorkspaceRoute route);
+    void selectWorkspace(WorkspaceRoute route) override;
     void selectTable(const QUuid& tableID);
-    void selectView(const QUuid& viewID);
+    void selectView(const QUuid& viewID) override;
     // None clears the store's selection; an unknown identifier leaves the store as it was.
     void selectAutomation(const std::optional<QUuid>& automationID);
     // Hands the coordinator's route, and with includingAutomation its automation, to the store.
@@ -88,7 +85,6 @@ public:
         const std::optional<QUuid>& selectedID, const QList<Automation>& automations);
 
 signals:
-    void workspaceChanged();
     void tablesSelectionChanged();
     void automationIDChanged();
     void detailPathChanged();

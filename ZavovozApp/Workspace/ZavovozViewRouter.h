@@ -9,7 +9,7 @@
 #include "Model/SheetViewType.h"
 #include "Workspace/Gallery/GalleryGridColumns.h"
 #include "Workspace/Kanban/KanbanRecordSheet.h"
-#include "Workspace/RecordEditorMode.h"
+#include "Workspace/RecordEditor/RecordEditorMode.h"
 
 #include <QPointer>
 #include <QUuid>

@@ -128,9 +128,9 @@ void BM_ThousandURLChecks(benchmark::State& state)
     const QString base = QStringLiteral("http://127.0.0.1:%1/page").arg(server.serverPort());
     const Workbook workbook = table(
         1000, [&](qint64 row) { return QStringLiteral("=CHECKURL(\"%1%2\")").arg(base).arg(row); }, 1000);
-    QList<CellAddress> cells;
+    QList<TableCell> cells;
     for (qint64 row = 2; row <= 1001; ++row)
-        cells.append(CellAddress(row, 2));
+        cells.append(TableCell(TableRow(row), 2));
     Figures figures;
     for (auto _ : state) {
         const bool done = measure(
@@ -152,9 +152,9 @@ void BM_HundredAIAnswersLand(benchmark::State& state)
 {
     const Workbook workbook = table(
         10000, [](qint64 row) { return QStringLiteral("=AI.PROMPT(\"Sum up\", A%1)").arg(row); }, 100);
-    QList<CellAddress> cells;
+    QList<TableCell> cells;
     for (qint64 row = 2; row <= 101; ++row)
-        cells.append(CellAddress(row, 2));
+        cells.append(TableCell(TableRow(row), 2));
     const std::shared_ptr<LocalAIModel> model = std::make_shared<InstantModel>();
     Figures figures;
     for (auto _ : state) {

@@ -12,6 +12,7 @@
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Editing/CellEditing.h"
+#include "Store/Links/StoreLinkPicker.h"
 #include "Store/Links/StoreLinks.h"
 #include "Store/Models/CloudIdentityModel.h"
 #include "Store/Saving/AutosaveScheduler.h"
@@ -118,7 +119,7 @@ void BM_PickerCandidates(benchmark::State& state)
     qsizetype shown = 0;
     for (auto _ : state) {
         const QList<LinkedRecordCandidate> candidates
-            = store.links().linkedRecordCandidates(TableCell(TableRow(2), linkColumn));
+            = store.links().picker().linkedRecordCandidates(TableCell(TableRow(2), linkColumn));
         QList<LinkedRecordCandidate> narrowed;
         for (const LinkedRecordCandidate& candidate : candidates) {
             if (TextServices::folded(candidate.displayName).contains(search))

@@ -4,6 +4,7 @@
 // keystroke are timed both as the main thread's share and until the list shows the answer.
 // Argument: record count.
 
+#include "Links/LinkedRecordNames.h"
 #include "Model/LinkedRecordFieldOptions.h"
 #include "Model/SheetView.h"
 #include "Model/SpreadsheetSheet.h"
@@ -48,7 +49,7 @@ SpreadsheetSheet customersTable(qint64 records)
 
 QList<LinkedRecordCandidate> candidatesOf(const SpreadsheetSheet& table)
 {
-    return StoreLinks::linkedRecordCandidates(
+    return LinkedRecordNames::linkedRecordCandidates(
         table, LinkedRecordFieldOptions(table.id(), std::nullopt, true, table.fieldID(1)), {});
 }
 
@@ -106,7 +107,8 @@ void BM_LinkedRecordPickerOpen(benchmark::State& state)
         opening += BenchMeasures::threadCpuSecondsOf([&] {
             LinkedRecordPickerView::Source source;
             source.targetTableName = QStringLiteral("Customers");
-            source.loadCandidates = [table, options] { return StoreLinks::linkedRecordCandidates(table, options, {}); };
+            source.loadCandidates
+                = [table, options] { return LinkedRecordNames::linkedRecordCandidates(table, options, {}); };
             picker = std::make_unique<LinkedRecordPickerView>(std::move(source), [] {});
             picker->show();
         });

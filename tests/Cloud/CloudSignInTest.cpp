@@ -8,6 +8,8 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSettings>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
@@ -65,20 +67,19 @@ TEST(ClerkKeyResolution, TriesTheSourcesInOrderAndRefusesBlankAndUnexpandedValue
 
 class CloudSignInTest : public CloudClientHarness {
 protected:
-    std::shared_ptr<ZavovozCloudClerkAuth> makeAuth(int tokenTimeout = 12'000)
+    std::shared_ptr<ZavovozCloudClerkAuth> makeAuth()
     {
         ZavovozCloudClerkAuth::Options options;
         options.identityBaseURL = identity.baseURL();
         options.credentials = credentials;
         options.settingsFile = folder.filePath(QStringLiteral("settings.ini"));
-        options.tokenTimeoutMilliseconds = tokenTimeout;
+        options.clock = signInClock;
         return std::make_shared<ZavovozCloudClerkAuth>(options);
     }
 
-    std::shared_ptr<ZavovozCloudClerkAuth> configured(
-        const QString& key = QStringLiteral("pk_test"), int tokenTimeout = 12'000)
+    std::shared_ptr<ZavovozCloudClerkAuth> configured(const QString& key = QStringLiteral("pk_test"))
     {
-        auto auth = makeAuth(tokenTimeout);
+        auto auth = makeAuth();
         auth->configure(environmentWith({ { "ZAVOVOZ_CLERK_PROD_PUBLISHABLE_KEY", key } }), bundleWith());
         EXPECT_TRUE(auth->waitUntilLoaded(5000));
         auth->waitForBackgroundWork();
@@ -101,6 +102,8 @@ protected:
     TemporaryFolder folder;
     FakeIdentityServer identity;
     std::shared_ptr<InMemoryCredentialStore> credentials = std::make_shared<InMemoryCredentialStore>();
+    // The token deadline's clock; it moves only when a test moves it.
+    std::shared_ptr<ManualCloudWaitClock> signInClock = std::make_shared<ManualCloudWaitClock>();
 };
 
 TEST_F(CloudSignInTest, WithoutAKeyNothingIsConfiguredAndTokensFailAtOnce)
@@ -151,9 +154,9 @@ TEST_F(CloudSignInTest, SignedInSessionCarriesItsTokenAndA401RetryForcesAFreshOn
     EXPECT_EQ(identity.tokenSkipCache.size(), 2);
 }
 
-TEST_F(CloudSignInTest, RequestsWaitingOnASlowTokenAllGetItAndAStalledOneTimesOut)
+TEST_F(CloudSignInTest, RequestsWaitingOnASlowTokenAllGetItAndAStalledOneEndsAtTwelveSeconds)
 {
-    auto auth = configured(QStringLiteral("pk_test"), 1500);
+    auto auth = configured();
     signIn(*auth);
     identity.tokenDelayMilliseconds = 300;
     auto first = PoolTask::run(*QThreadPool::globalInstance(), [&] { return auth->sessionToken(true); });
@@ -163,12 +166,120 @@ TEST_F(CloudSignInTest, RequestsWaitingOnASlowTokenAllGetItAndAStalledOneTimesOu
     EXPECT_TRUE(second.result().startsWith(QLatin1String("jwt-")));
     EXPECT_NE(first.result(), second.result());
 
-    identity.tokenDelayMilliseconds = 5000;
-    const auto error = clientError([&] { auth->sessionToken(true); });
+    identity.tokenDelayMilliseconds = 60'000;
+    std::exception_ptr failure;
+    auto stalled = PoolTask::run(*QThreadPool::globalInstance(), [&] {
+        try {
+            auth->sessionToken(true);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    });
+    ASSERT_TRUE(waitForCondition([&] { return identity.tokenSkipCache.size() == 3; }, 10'000));
+    signInClock->advance(11'999);
+    waitForCondition([] { return false; }, 100);
+    EXPECT_FALSE(stalled.isFinished());
+    signInClock->advance(1);
+    ASSERT_TRUE(waitForCondition([&] { return stalled.isFinished(); }, 10'000));
+    ASSERT_TRUE(failure);
+    std::optional<ZavovozCloudClientError> error;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ZavovozCloudClientError& thrown) {
+        error = thrown;
+    }
     ASSERT_TRUE(error);
     EXPECT_EQ(error->kind(), ZavovozCloudClientError::Kind::transport);
     EXPECT_EQ(error->message(), QStringLiteral("Zavovoz Cloud sign-in took too long. Try again in a moment."));
     EXPECT_FALSE(cloud::isCloudAuthenticationError(*error));
+}
+
+// Credentials whose reads wait until the test lets them go, as a locked keyring's may.
+class GatedCredentialStore final : public CredentialStore {
+public:
+    CredentialReadResult read(const QString& service, const QString& account) override
+    {
+        ++reads;
+        gate.acquire();
+        gate.release();
+        return stored.read(service, account);
+    }
+    void write(const QString& service, const QString& account, const QString& value) override
+    {
+        stored.write(service, account, value);
+    }
+    void remove(const QString& service, const QString& account) override { stored.remove(service, account); }
+
+    InMemoryCredentialStore stored;
+    QSemaphore gate;
+    std::atomic<int> reads { 0 };
+};
+
+TEST_F(CloudSignInTest, ATokenAskedWhileTheStoredClientTokenIsReadStillEndsAtTwelveSeconds)
+{
+    auto gated = std::make_shared<GatedCredentialStore>();
+    ZavovozCloudClerkAuth::Options options;
+    options.identityBaseURL = identity.baseURL();
+    options.credentials = gated;
+    options.settingsFile = folder.filePath(QStringLiteral("settings.ini"));
+    options.clock = signInClock;
+    auto auth = std::make_shared<ZavovozCloudClerkAuth>(options);
+    // The read is let go however the test ends, before the client's loader is joined.
+    const auto letGo = qScopeGuard([&] { gated->gate.release(); });
+    auth->configure(environmentWith({ { "ZAVOVOZ_CLERK_PROD_PUBLISHABLE_KEY", "pk_test" } }), bundleWith());
+    ASSERT_TRUE(waitForCondition([&] { return gated->reads == 1; }, 10'000));
+    const int readings = signInClock->readings();
+    auto asked = PoolTask::run(*QThreadPool::globalInstance(), [&] { return auth->sessionToken(false); });
+    ASSERT_TRUE(waitForCondition([&] { return signInClock->readings() > readings; }, 10'000));
+    signInClock->advance(11'999);
+    waitForCondition([] { return false; }, 100);
+    EXPECT_FALSE(asked.isFinished());
+    signInClock->advance(1);
+    ASSERT_TRUE(waitForCondition([&] { return asked.isFinished(); }, 10'000));
+    try {
+        asked.waitForFinished();
+        ADD_FAILURE() << "a token from a client that has not loaded";
+    } catch (const ZavovozCloudClientError& error) {
+        EXPECT_EQ(error.message(), QStringLiteral("Zavovoz Cloud sign-in took too long. Try again in a moment."));
+    }
+    gated->gate.release();
+    EXPECT_TRUE(auth->waitUntilLoaded(5000));
+}
+
+TEST_F(CloudSignInTest, AnIdentityServiceDownAtStartIsTriedAgainWithLongerWaitsAndTokensSayItCannotBeReached)
+{
+    const quint16 port = FakeHttpServer::freePort();
+    credentials->write(
+        bundleID, cloud::ClerkIdentityClient::clientTokenAccount(), FakeIdentityServer::issuedClientToken());
+    ZavovozCloudClerkAuth::Options options;
+    options.identityBaseURL = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port));
+    options.credentials = credentials;
+    options.settingsFile = folder.filePath(QStringLiteral("settings.ini"));
+    options.clock = signInClock;
+    auto auth = std::make_shared<ZavovozCloudClerkAuth>(options);
+    auth->configure(environmentWith({ { "ZAVOVOZ_CLERK_PROD_PUBLISHABLE_KEY", "pk_test" } }), bundleWith());
+    ASSERT_TRUE(waitForCondition([&] { return signInClock->sleepers() == 1; }, 10'000));
+    EXPECT_FALSE(auth->client()->isLoaded());
+    const auto down = clientError([&] { auth->sessionToken(false); });
+    ASSERT_TRUE(down);
+    EXPECT_EQ(down->kind(), ZavovozCloudClientError::Kind::transport);
+    EXPECT_EQ(
+        down->message(), QStringLiteral("Zavovoz cannot reach Zavovoz Cloud. Check your connection and try again."));
+    signInClock->advance(1'000);
+    ASSERT_TRUE(
+        waitForCondition([&] { return signInClock->sleeps().size() == 2 && signInClock->sleepers() == 1; }, 10'000));
+
+    // The service comes up: the next try loads the stored session and tokens flow.
+    FakeIdentityServer up(port);
+    up.signInDirectly();
+    signInClock->advance(2'000);
+    ASSERT_TRUE(waitForCondition([&] { return auth->client()->isLoaded(); }, 10'000));
+    EXPECT_EQ(signInClock->sleeps(), (QList<int> { 1'000, 2'000 }));
+    EXPECT_TRUE(auth->hasAuthenticatedSession());
+    EXPECT_EQ(run([&] { return auth->sessionToken(false); }), QStringLiteral("jwt-1"));
+    EXPECT_EQ(ZavovozCloudClerkAuth::loadRetryDelayMilliseconds(5), 16'000);
+    EXPECT_EQ(ZavovozCloudClerkAuth::loadRetryDelayMilliseconds(6), 30'000);
+    EXPECT_EQ(ZavovozCloudClerkAuth::loadRetryDelayMilliseconds(40), 30'000);
 }
 
 TEST_F(CloudSignInTest, SignOutClearsTheSessionAndItsStoredToken)

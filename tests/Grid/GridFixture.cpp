@@ -207,4 +207,12 @@ void GridFixture::selectTable(const QString& table)
     }
 }
 
+QString GridFixture::savedProjectFile(const QUuid& projectID)
+{
+    bool saved = false;
+    store->saveProject([&] { saved = true; });
+    EXPECT_TRUE(waitFor([&] { return saved && !store->isDirty() && store->projectDirtySet().isEmpty(); }, 30000));
+    return repository->projectLocation(projectID).dbPath;
+}
+
 } // namespace zavovoz::testing

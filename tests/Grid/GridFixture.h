@@ -65,6 +65,8 @@ protected:
     QString storedText(const QString& table, qint64 row, qint64 column) const;
     // Makes the table of that name active, as the sidebar does.
     void selectTable(const QString& table);
+    // Saves the open project and waits until nothing is left unsaved; the path of its file.
+    QString savedProjectFile(const QUuid& projectID);
 
     TemporaryFolder folder;
     std::unique_ptr<ProjectRepository> repository;

@@ -133,10 +133,7 @@ protected:
     // The file's live records that hold a value, in the table's order, read after a save.
     QList<FileRecord> fileRecords()
     {
-        bool saved = false;
-        store->saveProject([&] { saved = true; });
-        EXPECT_TRUE(waitFor([&] { return saved && !store->isDirty() && store->projectDirtySet().isEmpty(); }, 30000));
-        const QString path = repository->projectLocation(projectID).dbPath;
+        const QString path = savedProjectFile(projectID);
         sqlite3* db = nullptr;
         EXPECT_EQ(sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
         const char* sql = "SELECT r.id, f.name, c.raw_value FROM records r "

@@ -77,10 +77,11 @@ TEST_F(ProjectSchemaFile, NewFileGetsExactlyTheCurrentSchema)
 {
     SqliteConnection c = open();
     ProjectSchema::migrateProjectSchema(c);
-    // The twelve tables of the project and the three that hold the derived text sort keys.
+    // The twelve tables of the project, the three that hold the derived text sort keys and the
+    // holders of the automation jobs' leases.
     QStringList tables { "app_tables", "automation_jobs", "automation_runs", "automation_schedules", "automations",
         "cells", "fields", "project_meta", "record_links", "records", "schema_migrations", "table_views",
-        "text_sort_key_changes", "text_sort_key_fields", TextSortKeys::tableName() };
+        "text_sort_key_changes", "text_sort_key_fields", TextSortKeys::tableName(), "automation_lease_holders" };
     tables.sort();
     EXPECT_EQ(names(c, "table"), tables);
     QStringList triggers = TextSortKeys::triggerNames();

@@ -1,21 +1,30 @@
 #include "AppServices/Analytics/AnalyticsService.h"
+#include "AppServices/Analytics/AnalyticsCloudFailureReporter.h"
 #include "AppServices/Analytics/AnalyticsEventFilter.h"
+#include "Cloud/ZavovozCloudClient.h"
+#include "Support/PoolTask.h"
 #include "Support/ZavovozError.h"
+#include "TestSupport/FakeCloudServer.h"
 #include "TestSupport/FakeHttpServer.h"
 #include "TestSupport/TemporaryFolder.h"
 
 #include "Persistence/Sqlite/CancellationError.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSettings>
+#include <QThreadPool>
 #include <QUuid>
 #include <gtest/gtest.h>
 #include <memory>
 
 using namespace zavovoz;
+using zavovoz::testing::FakeCloudServer;
+using zavovoz::testing::FakeCloudSessionTokens;
 using zavovoz::testing::FakeHttpServer;
 using zavovoz::testing::TemporaryFolder;
+using zavovoz::testing::waitForCondition;
 
 namespace {
 
@@ -304,6 +313,46 @@ TEST_F(AnalyticsServiceTest, ErrorReportsCarryNoMessageAndOnlyAllowedSanitisedPr
     for (const QByteArray& secret :
         { QByteArrayLiteral("hunter2"), QByteArrayLiteral("alice"), QByteArrayLiteral("salaries") })
         EXPECT_FALSE(body.contains(secret)) << secret.constData();
+}
+
+TEST_F(AnalyticsServiceTest, ACloudClientsFailedRequestReachesAnalyticsAsACloudRequestError)
+{
+    const auto service = launch();
+    FakeCloudServer cloudServer;
+    qputenv("ZAVOVOZ_CLOUD_API_BASE_URL", cloudServer.baseURL().toString().toUtf8());
+    cloudServer.refuse("GET", QStringLiteral("/api/v1/projects"), 503, QStringLiteral("unavailable"),
+        QStringLiteral("Cloud is down."));
+    cloudServer.refuse("GET", QStringLiteral("/api/v1/bootstrap"), 409, QStringLiteral("version_conflict"),
+        QStringLiteral("Not worth counting."));
+    cloud::ZavovozCloudClient::Services services;
+    services.tokens = std::make_shared<FakeCloudSessionTokens>();
+    services.reporter = std::make_shared<AnalyticsCloudFailureReporter>(*service);
+    const cloud::ZavovozCloudClient client(services);
+    for (const auto& request : { std::function<void()>([&] { client.fetchProjects(); }),
+             std::function<void()>([&] { client.fetchBootstrap(); }) }) {
+        auto done = PoolTask::run(*QThreadPool::globalInstance(), [request] {
+            try {
+                request();
+            } catch (const std::exception&) {
+            }
+        });
+        ASSERT_TRUE(waitForCondition([&] { return done.isFinished(); }, 30'000));
+    }
+    qunsetenv("ZAVOVOZ_CLOUD_API_BASE_URL");
+    // The reports were posted to the main thread before their requests ended.
+    QCoreApplication::sendPostedEvents();
+    ASSERT_TRUE(service->flushQueuedEvents(5000));
+
+    const QList<QJsonObject> errors = sentEvents(QStringLiteral("$exception"));
+    ASSERT_EQ(errors.size(), 1); // the version conflict is part of normal use
+    const QJsonObject p = errors.first().value(QStringLiteral("properties")).toObject();
+    EXPECT_EQ(p.value(QStringLiteral("area")).toString(), QStringLiteral("cloud"));
+    EXPECT_EQ(p.value(QStringLiteral("operation")).toString(), QStringLiteral("cloud_request"));
+    EXPECT_EQ(p.value(QStringLiteral("severity")).toString(), QStringLiteral("error"));
+    EXPECT_EQ(p.value(QStringLiteral("http_method")).toString(), QStringLiteral("GET"));
+    EXPECT_EQ(p.value(QStringLiteral("http_status")).toInt(), 503);
+    EXPECT_EQ(p.value(QStringLiteral("error_kind")).toString(), QStringLiteral("ZavovozCloudClientError"));
+    EXPECT_FALSE(server.requests().first().body.contains("Cloud is down."));
 }
 
 TEST_F(AnalyticsServiceTest, OutgoingFilterDropsUnknownEventsAndBoundsExceptions)

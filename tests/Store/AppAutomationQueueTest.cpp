@@ -70,8 +70,8 @@ public:
     }
     bool parsesAIPrompt(const QString&) const override { return false; }
     bool parsesCheckURL(const QString&) const override { return false; }
-    void startLocalAIRun(const QList<CellAddress>&, const QString&) override { }
-    void startCheckURLRun(const QList<CellAddress>&, const QString&) override { }
+    void startLocalAIRun(const QList<TableCell>&, const QString&) override { }
+    void startCheckURLRun(const QList<TableCell>&, const QString&) override { }
     bool isLocalAIRunning() const override { return m_running; }
 
 private:
@@ -213,7 +213,9 @@ TEST_F(AppAutomationQueueTest, FourRequestsRunAtOnceAndTheFifthStartsWhenOneEnds
     ASSERT_TRUE(server.waitForRequests(5, 20000));
     ASSERT_TRUE(waitUntil([&] { return drained(); }, 30000));
     EXPECT_EQ(store->statusText(), QStringLiteral("Automation queue finished: 5 completed"));
-    EXPECT_EQ(jobRows(), QStringList(5, QStringLiteral("succeeded|")));
+    // Each row ends once its run history is in the file.
+    EXPECT_TRUE(waitUntil([&] { return jobRows() == QStringList(5, QStringLiteral("succeeded|")); }, 30000))
+        << jobRows().join(u' ').toStdString();
     EXPECT_FALSE(store->automations().runtime().automationQueueProgress());
     EXPECT_FALSE(store->aiRun().isLocalAIRunActive());
     EXPECT_FALSE(store->automations().isAutomationRunning(automations.at(4).id));
@@ -320,8 +322,9 @@ TEST_F(AppAutomationQueueTest, ADrainAbandonedByClosingTheProjectLeavesTheNextDr
     EXPECT_EQ(store->statusText(), QStringLiteral("Running automation 0 of 1"));
     ASSERT_TRUE(waitUntil([&] { return drained(); }, 20000));
     EXPECT_EQ(store->statusText(), QStringLiteral("Automation run finished: 1 completed, 0 failed"));
-    EXPECT_EQ(jobRows(),
-        (QStringList { QStringLiteral("failed|Automation run was cancelled"), QStringLiteral("succeeded|") }));
+    // The row ends once its run history is in the file.
+    const QStringList ended { QStringLiteral("failed|Automation run was cancelled"), QStringLiteral("succeeded|") };
+    EXPECT_TRUE(waitUntil([&] { return jobRows() == ended; }, 20000)) << jobRows().join(u' ').toStdString();
 }
 
 TEST_F(AppAutomationQueueTest, AModelRequestWaitsForTheAIPromptRunOfCellsToEnd)

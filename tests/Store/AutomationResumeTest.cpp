@@ -2,6 +2,8 @@
 // an interactive job and is killed with SIGKILL in the middle of its run. Opening the project
 // then puts the job back into the queue once, and the store runs it to its end; a job killed in
 // its third attempt is failed instead. Jobs that cannot run any more are failed with their reason.
+// A job whose holder has ended is taken over at once, on opening or on the next tick; one whose
+// holder may still run waits for its lease to run out, on the scheduler's clock.
 #include "EventLoopWait.h"
 #include "StoreFixture.h"
 
@@ -27,10 +29,14 @@ protected:
         StoreFixture::SetUp();
         store = builder()
                     .autosave(StoreBuilder::Autosave::longWaits)
-                    .automations([](StoreContext& context) {
+                    .automations([this](StoreContext& context) {
                         EngineAutomationOptions options;
                         options.performers.notifier = std::make_shared<MockNotifier>();
-                        return std::make_unique<EngineAutomationServices>(context, options);
+                        options.clock
+                            = [this] { return clockTime.isValid() ? clockTime : QDateTime::currentDateTimeUtc(); };
+                        auto made = std::make_unique<EngineAutomationServices>(context, options);
+                        services = made.get();
+                        return made;
                     })
                     .build();
         QObject::connect(store.get(), &SpreadsheetStore::statusTextChanged, store.get(),
@@ -38,15 +44,16 @@ protected:
         server.answer("GET", QStringLiteral("/hook"), { 200, {}, "ok", 0 });
     }
 
-    // A project whose automation "Hook" calls the server when Name of a Tasks record changes,
-    // with one interactive job row waiting for Ada's change (created `age` ms ago).
+    // A project whose automation "Hook" calls the server when Name of a Tasks record (Name,
+    // Done) changes, with one interactive job row waiting for Ada's change (created `age` ms ago).
     QUuid projectWithJob(
         qint64 age = 0, const std::function<void(Automation&)>& change = {}, std::optional<QString> payload = {})
     {
-        SpreadsheetSheet tasks
-            = typedTable(QStringLiteral("Tasks"), { { QStringLiteral("Name"), SheetColumnType::text } });
+        SpreadsheetSheet tasks = typedTable(QStringLiteral("Tasks"),
+            { { QStringLiteral("Name"), SheetColumnType::text }, { QStringLiteral("Done"), SheetColumnType::text } });
         tasks.mutableCells().insert(CellAddress(2, 1), Cell::fromRawValue(QStringLiteral("Ada")));
         tasks.ensureStableIdentifiers();
+        doneField = *tasks.fieldID(2);
         AutomationAction step = AutomationAction::make();
         step.kind = AutomationActionKind::httpRequest;
         step.valueTemplate = server.baseURL().toString() + QStringLiteral("/hook");
@@ -81,20 +88,32 @@ protected:
         return projectID;
     }
 
+    // Claims the job in a helper process that holds it until it is killed, its lease running
+    // 600 s from `claimedAt` (milliseconds).
+    void startHolder(QProcess& runner, const QUuid& projectID, qint64 attempt, qint64 claimedAt)
+    {
+        runner.start(QStringLiteral(ZAVOVOZ_JOB_RUNNER_PATH),
+            { repository->libraryPath(), UuidText::format(projectID), UuidText::format(jobID),
+                QStringLiteral("holding-worker-%1").arg(attempt), QString::number(claimedAt) });
+        ASSERT_TRUE(runner.waitForStarted(30000));
+        ASSERT_TRUE(runner.waitForReadyRead(30000));
+        ASSERT_EQ(runner.readLine().trimmed(), QByteArray("claimed ") + QByteArray::number(attempt));
+    }
+
+    static void kill(QProcess& runner)
+    {
+        ::kill(pid_t(runner.processId()), SIGKILL);
+        ASSERT_TRUE(runner.waitForFinished(30000));
+        EXPECT_EQ(runner.exitStatus(), QProcess::CrashExit);
+    }
+
     // Claims the job in a helper process and kills it. The claim's clock stands so far back
     // that each lease has run out by the next claim and by `reference` (now or later).
     void claimAndKill(const QUuid& projectID, qint64 attempt, qint64 reference)
     {
         QProcess runner;
-        runner.start(QStringLiteral(ZAVOVOZ_JOB_RUNNER_PATH),
-            { repository->libraryPath(), UuidText::format(projectID), UuidText::format(jobID),
-                QStringLiteral("killed-worker"), QString::number(reference - (4 - attempt) * 600'000) });
-        ASSERT_TRUE(runner.waitForStarted(30000));
-        ASSERT_TRUE(runner.waitForReadyRead(30000));
-        ASSERT_EQ(runner.readLine().trimmed(), QByteArray("claimed ") + QByteArray::number(attempt));
-        ::kill(pid_t(runner.processId()), SIGKILL);
-        ASSERT_TRUE(runner.waitForFinished(30000));
-        EXPECT_EQ(runner.exitStatus(), QProcess::CrashExit);
+        startHolder(runner, projectID, attempt, reference - (4 - attempt) * 600'000);
+        kill(runner);
     }
 
     // status|attempts|error of the job row.
@@ -111,6 +130,20 @@ protected:
         return row;
     }
 
+    // Ada's Done as the file holds it, and the run history rows of the file.
+    QString storedDone(const QUuid& projectID) const
+    {
+        return reopenedProject(projectID).sheets().at(0).rawValue(2, 2);
+    }
+    qint64 historyRows(const QUuid& projectID) const
+    {
+        qint64 rows = 0;
+        ProjectDatabase database = repository->openProjectDatabase(repository->projectLocation(projectID).dbPath);
+        database.connection().queryFirst(QStringLiteral("SELECT COUNT(*) FROM automation_runs"), {},
+            [&](const SqliteRow& row) { rows = row.value(0).integerValue(); });
+        return rows;
+    }
+
     bool ended(const QUuid& projectID) const
     {
         const QString row = jobRow(projectID);
@@ -121,6 +154,10 @@ protected:
     FakeHttpServer server;
     QUuid jobID;
     QStringList statusTexts;
+    EngineAutomationServices* services = nullptr;
+    QUuid doneField;
+    // The automation runtime's clock; the system's while invalid.
+    QDateTime clockTime;
 };
 
 TEST_F(AutomationResumeTest, AJobKilledInItsRunIsResumedOnceAndFailedAfterItsThirdAttempt)
@@ -178,6 +215,118 @@ TEST_F(AutomationResumeTest, AJobThatCannotRunAnyMoreIsFailedWithItsReason)
         EXPECT_EQ(jobRow(projectID), QStringLiteral("failed|0|") + QString::fromUtf8(check.error));
     }
     EXPECT_TRUE(server.requests().isEmpty());
+}
+
+TEST_F(AutomationResumeTest, AJobEndsOnlyOnceWhatItAppliedIsInTheFile)
+{
+    const struct {
+        const char* name;
+        bool saveLetThrough;
+    } cases[] = { { "the save is let through", true }, { "killed while the save is held", false } };
+    for (const auto& check : cases) {
+        SCOPED_TRACE(check.name);
+        // Done := yes, then the call to the server.
+        const QUuid projectID = projectWithJob(0, [this](Automation& hook) {
+            AutomationAction done = AutomationAction::make();
+            done.kind = AutomationActionKind::updateField;
+            done.targetFieldID = doneField;
+            done.valueTemplate = QStringLiteral("yes");
+            done.isSelected = true;
+            hook.actions.prepend(done);
+        });
+        const qsizetype before = server.requests().size();
+        // A store of the application's kind in a process of its own, whose saves wait for the test.
+        QProcess runner;
+        runner.start(
+            QStringLiteral(ZAVOVOZ_STORE_RUNNER_PATH), { repository->libraryPath(), UuidText::format(projectID) });
+        ASSERT_TRUE(runner.waitForStarted(30000));
+        QByteArray said;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                said += runner.readAllStandardOutput();
+                return said.contains("drained\n");
+            },
+            30000))
+            << said.toStdString();
+        EXPECT_TRUE(said.contains("save waiting\n"));
+        EXPECT_EQ(server.requests().size() - before, 1);
+        // The run is over, but what it applied is not in the file: the row waits.
+        EXPECT_EQ(jobRow(projectID), QStringLiteral("running|1|"));
+        EXPECT_EQ(storedDone(projectID), QString());
+
+        if (check.saveLetThrough) {
+            runner.write("save\n");
+            ASSERT_TRUE(waitUntil([&] { return jobRow(projectID).startsWith(QStringLiteral("succeeded|")); }, 30000));
+            kill(runner);
+            EXPECT_EQ(jobRow(projectID), QStringLiteral("succeeded|1|"));
+            EXPECT_EQ(storedDone(projectID), QStringLiteral("yes"));
+            EXPECT_EQ(historyRows(projectID), 2);
+            continue;
+        }
+        kill(runner);
+        EXPECT_EQ(jobRow(projectID), QStringLiteral("running|1|"));
+        // Its holder has ended: opening the project runs the job again, to its end.
+        openLoaded(projectID);
+        ASSERT_TRUE(waitUntil([&] { return ended(projectID); }, 30000)) << jobRow(projectID).toStdString();
+        EXPECT_EQ(jobRow(projectID), QStringLiteral("succeeded|2|"));
+        EXPECT_EQ(storedDone(projectID), QStringLiteral("yes"));
+        EXPECT_EQ(server.requests().size() - before, 2);
+    }
+}
+
+TEST_F(AutomationResumeTest, AJobWhoseHolderEndedIsTakenOverAtOnceWhileALiveHolderKeepsIt)
+{
+    const struct {
+        const char* name;
+        bool endsBeforeOpening;
+    } cases[] = { { "ended before the project opens", true }, { "ends while it is open", false } };
+    for (const auto& check : cases) {
+        SCOPED_TRACE(check.name);
+        const QUuid projectID = projectWithJob();
+        QProcess holder;
+        // A claim of now: its lease runs ten minutes on.
+        startHolder(holder, projectID, 1, TimeStamps::nowMilliseconds());
+        if (check.endsBeforeOpening)
+            kill(holder);
+        const qsizetype before = server.requests().size();
+
+        openLoaded(projectID);
+        if (!check.endsBeforeOpening) {
+            // Opening resumed what it could; the live holder's job is not among it.
+            EXPECT_FALSE(store->automationServices().hasAppAutomationRun());
+            EXPECT_EQ(jobRow(projectID), QStringLiteral("running|1|"));
+            kill(holder);
+            services->scheduler().processScheduledAutomationsNow(QDateTime::currentDateTimeUtc());
+        }
+        ASSERT_TRUE(waitUntil([&] { return ended(projectID); }, 30000)) << jobRow(projectID).toStdString();
+        EXPECT_EQ(jobRow(projectID), QStringLiteral("succeeded|2|"));
+        EXPECT_EQ(server.requests().size() - before, 1);
+    }
+}
+
+TEST_F(AutomationResumeTest, ALeaseThatRunsOutWhileTheProjectIsOpenIsTakenOverOnTheNextTick)
+{
+    const QUuid projectID = projectWithJob();
+    // Held by a worker this machine cannot see: only the lease's end frees the job.
+    const QDateTime claimed = QDateTime::currentDateTimeUtc();
+    {
+        ProjectDatabase database = repository->openProjectDatabase(repository->projectLocation(projectID).dbPath);
+        database.connection().execute(
+            QStringLiteral("UPDATE automation_jobs SET status = 'running', attempt_count = 1, "
+                           "lease_owner = 'zavovoz-local-elsewhere', lease_expires_at = ? WHERE id = ?"),
+            { SqlValue(TimeStamps::milliseconds(claimed) + 600'000), SqlValue::uuid(jobID) });
+    }
+    clockTime = claimed;
+    openLoaded(projectID);
+    services->scheduler().processScheduledAutomationsNow(clockTime.addSecs(599));
+    EXPECT_FALSE(store->automationServices().hasAppAutomationRun());
+    EXPECT_EQ(jobRow(projectID), QStringLiteral("running|1|"));
+
+    clockTime = claimed.addSecs(600);
+    services->scheduler().processScheduledAutomationsNow(clockTime);
+    ASSERT_TRUE(waitUntil([&] { return ended(projectID); }, 30000)) << jobRow(projectID).toStdString();
+    EXPECT_EQ(jobRow(projectID), QStringLiteral("succeeded|2|"));
+    EXPECT_EQ(server.requests().size(), 1);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // twice adds no row; a scheduled job whose outside step waits in the app queue keeps its lease
 // and is not claimed again by a later tick.
 #include "EventLoopWait.h"
+#include "SaveQueueFixture.h"
 #include "StoreFixture.h"
 
 #include "Automation/AutomationScheduleCalculator.h"
@@ -12,6 +13,8 @@
 #include "Store/Services/Notifier.h"
 #include "Support/TimeStamps.h"
 #include "TestSupport/FakeHttpServer.h"
+
+#include <future>
 
 namespace zavovoz::testing {
 namespace {
@@ -26,14 +29,21 @@ protected:
 
     // On the process's own repository the tick plans off the main thread and saves in the
     // background; on another it does everything at once.
-    std::unique_ptr<SpreadsheetStore> makeSchedulingStore(bool onProcessRepository)
+    // `load` stands in for the loading of a project's whole workbook.
+    std::unique_ptr<SpreadsheetStore> makeSchedulingStore(bool onProcessRepository,
+        std::chrono::milliseconds interval = std::chrono::milliseconds(100),
+        std::function<Workbook(const QString&, const QUuid&)> load = {}, ControlledWriter** writer = nullptr)
     {
         StoreBuilder made = builder();
-        made.autosave(StoreBuilder::Autosave::longWaits).automations([this](StoreContext& context) {
+        if (load)
+            made.loadWorkbook(std::move(load));
+        if (writer)
+            made.writer(*writer);
+        made.autosave(StoreBuilder::Autosave::longWaits).automations([this, interval](StoreContext& context) {
             EngineAutomationOptions options;
             options.performers.notifier = std::make_shared<MockNotifier>();
             options.clock = [this] { return clockTime; };
-            options.schedulerInterval = std::chrono::milliseconds(100);
+            options.schedulerInterval = interval;
             auto services = std::make_unique<EngineAutomationServices>(context, options);
             this->services = services.get();
             return services;
@@ -185,6 +195,76 @@ void AutomationSchedulerTest::runMissedSchedule()
         { { again }, store->workbook(), projectID, repository->libraryPath(), clockTime });
     EXPECT_EQ(replanned.plannedEntries.size(), 1);
     EXPECT_EQ(jobRows(), expected);
+}
+
+TEST_F(AutomationSchedulerTest, AScheduleMissedWhileClosedRunsAsSoonAsTheWorkbookHasLoaded)
+{
+    for (const bool onProcessRepository : { false, true }) {
+        SCOPED_TRACE(onProcessRepository ? "planned off the main thread" : "planned at once");
+        // The scheduler's own interval; the whole workbook loads once the test lets it.
+        std::promise<void> letLoad;
+        std::shared_future<void> loadMayEnd = letLoad.get_future().share();
+        store.reset();
+        store = makeSchedulingStore(
+            onProcessRepository, AutomationScheduler::tickInterval, [loadMayEnd](const QString& path, const QUuid& id) {
+                loadMayEnd.wait();
+                return ProjectRepository(ProjectRepository::Location::libraryFile, path).loadWorkbook(id);
+            });
+        makeTasks();
+        clockTime = QDateTime::currentDateTimeUtc();
+        daily = scheduled(markStep(), AutomationScheduleMissedRunPolicy::runOnce, clockTime.addDays(-1));
+        projectID = repository->createProject(Workbook(1, QStringLiteral("Work"), { tasks }, 0, { daily }, {}));
+
+        store->openProject(projectID, QStringLiteral("Opened"));
+        // The scheduler's first tick, at once, comes while the records are still on their way.
+        ASSERT_TRUE(services->scheduler().isRunning());
+        runEventLoop(50);
+        ASSERT_TRUE(store->isFullWorkbookLoading());
+        letLoad.set_value();
+
+        ASSERT_TRUE(waitUntil(
+            [&] { return jobRows().size() == 2 && jobRows().constLast().endsWith(QStringLiteral("|succeeded|1")); },
+            20000))
+            << jobRows().join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(store->workbook().activeSheet().rawValue(2, 2), QStringLiteral("ran"));
+    }
+}
+
+TEST_F(AutomationSchedulerTest, AScheduledJobEndsOnlyOnceWhatItAppliedIsSaved)
+{
+    ControlledWriter* writer = nullptr;
+    store.reset();
+    store = makeSchedulingStore(true, std::chrono::milliseconds(100), {}, &writer);
+    makeTasks();
+    const QDateTime due = QDateTime::currentDateTimeUtc().addSecs(-60);
+    clockTime = QDateTime::currentDateTimeUtc();
+    openWith(scheduled(markStep(), AutomationScheduleMissedRunPolicy::runOnce, due));
+
+    // Saves before the jobs run go through; the one of what they wrote is held.
+    const auto ran = [&] { return store->workbook().activeSheet().rawValue(2, 2) == QStringLiteral("ran"); };
+    qsizetype released = 0;
+    while (!ran()) {
+        ASSERT_TRUE(waitUntil([&] { return writer->calls.size() > released || ran(); }, 20000));
+        if (!ran() && writer->calls.size() > released) {
+            writer->succeed();
+            ++released;
+        }
+    }
+    ASSERT_TRUE(waitUntil([&] { return writer->calls.size() > released; }, 20000));
+    QStringList running { key(due, 2) + QStringLiteral("|running|1"), key(due, 4) + QStringLiteral("|running|1") };
+    running.sort();
+    EXPECT_EQ(jobRows(), running);
+
+    // The writer of this test stores nothing: what counts is that the rows end after its answer.
+    writer->mode = ControlledWriter::Mode::succeed;
+    writer->succeed();
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return jobRows().constFirst().endsWith(QStringLiteral("|succeeded|1"))
+                && jobRows().constLast().endsWith(QStringLiteral("|succeeded|1"));
+        },
+        20000))
+        << jobRows().join(QLatin1Char(' ')).toStdString();
 }
 
 TEST_F(AutomationSchedulerTest, TheMissedRunPolicyDecidesWhetherALateOccurrenceRuns)

@@ -10,6 +10,7 @@
 #include "Store/Models/CheckURLRunModel.h"
 #include "Store/Selection/StoreSelection.h"
 #include "Store/Undo/UndoManager.h"
+#include "Store/Views/StoreViews.h"
 
 namespace zavovoz::testing {
 namespace {
@@ -113,6 +114,34 @@ TEST_F(CellRuns, CellsNamingOneURLShareOneCheckAndUndoRestoresThem)
     EXPECT_EQ(table().rawValue(3, checkColumn), QStringLiteral("=CHECKURL(\"example.test\")"));
 }
 
+TEST_F(CellRuns, ASortedViewChecksTheURLsOfTheRecordsItShows)
+{
+    // More records than a table the grid orders from memory: the grid shows a page of the file.
+    QList<QPair<QString, QString>> sites;
+    for (int number = 1; number <= 40; ++number)
+        sites.append({ QStringLiteral("site%1.test").arg(number, 2, 10, QLatin1Char('0')),
+            QStringLiteral("=CHECKURL(A%1)").arg(number + 1) });
+    const QUuid projectID = createProject(sites);
+    openLoaded(projectID);
+    store->views().sortByColumn(siteColumn, ViewSortDirection::descending);
+    const QUuid last = *table().recordID(41);
+    ASSERT_TRUE(waitUntil([&] {
+        const std::optional<TableDataWindow>& page = store->activeTableDataWindow();
+        return page && !page->rows.isEmpty() && page->rows.first().id == last;
+    }));
+
+    // The first row shown is site40's, the table's last record.
+    select(2, checkColumn, 2, checkColumn);
+    runs->runCheckURLForSelection();
+    ASSERT_EQ(checker->checks.size(), 1);
+    EXPECT_EQ(checker->checks.first().first, QStringLiteral("https://site40.test"));
+    EXPECT_EQ(checkState(41).phase, CellRunPhase::running);
+    checker->answer(CheckURLOutcome::reachedWith(200));
+    ASSERT_TRUE(waitUntil([&] { return checkURLDone(); }));
+    EXPECT_EQ(shown(41, checkColumn), QStringLiteral("200"));
+    EXPECT_EQ(shown(2, checkColumn), QStringLiteral("=CHECKURL(A2)"));
+}
+
 TEST_F(CellRuns, OfflineAndStaleResultsAndTheFinalCount)
 {
     const QUuid projectID = createProject({ { "a.test", "=CHECKURL(A2)" }, { "b.test", "=CHECKURL(A3)" },
@@ -140,7 +169,7 @@ TEST_F(CellRuns, RefusalsCancelAndTheWindDown)
 {
     // Without a document nothing happens, not even a status text.
     store->setStatusText(QStringLiteral("Before"));
-    runs->startCheckURLRun({ CellAddress(2, checkColumn) }, QStringLiteral("Select CHECKURL cells first"));
+    runs->startCheckURLRun({ TableCell(TableRow(2), checkColumn) }, QStringLiteral("Select CHECKURL cells first"));
     EXPECT_EQ(store->statusText(), QStringLiteral("Before"));
 
     const QUuid projectID
@@ -150,15 +179,16 @@ TEST_F(CellRuns, RefusalsCancelAndTheWindDown)
     runs->runCheckURLForSelection();
     EXPECT_EQ(store->statusText(), QStringLiteral("Select CHECKURL cells first"));
 
-    runs->startCheckURLRun({ CellAddress(2, checkColumn), CellAddress(3, checkColumn) }, QStringLiteral("unused"));
-    runs->startCheckURLRun({ CellAddress(2, checkColumn) }, QStringLiteral("unused"));
+    runs->startCheckURLRun(
+        { TableCell(TableRow(2), checkColumn), TableCell(TableRow(3), checkColumn) }, QStringLiteral("unused"));
+    runs->startCheckURLRun({ TableCell(TableRow(2), checkColumn) }, QStringLiteral("unused"));
     EXPECT_EQ(store->statusText(), QStringLiteral("CHECKURL is already running"));
     runs->cancelCheckURLRun();
     EXPECT_EQ(store->statusText(), QStringLiteral("CHECKURL cancelled"));
     EXPECT_EQ(checkState(2).phase, CellRunPhase::cancelled);
     EXPECT_EQ(checkState(3).phase, CellRunPhase::cancelled);
     // Still winding down: a new run waits for the old one's end.
-    runs->startCheckURLRun({ CellAddress(2, checkColumn) }, QStringLiteral("unused"));
+    runs->startCheckURLRun({ TableCell(TableRow(2), checkColumn) }, QStringLiteral("unused"));
     EXPECT_EQ(store->statusText(), QStringLiteral("CHECKURL is already running"));
     while (!checker->checks.isEmpty())
         checker->answer(CheckURLOutcome::reachedWith(200));
@@ -210,11 +240,12 @@ TEST_F(CellRuns, AnAnswerAfterItsInputChangedIsDroppedAsStale)
     const QUuid projectID = createProject({ { "Pen", "" }, { "Cup", "" } },
         { QStringLiteral("=AI.PROMPT(\"Sum up\", A2)"), QStringLiteral("=AI.PROMPT(\"Sum up\", A3)") });
     openLoaded(projectID);
-    runs->startLocalAIRun({ CellAddress(2, promptColumn), CellAddress(3, promptColumn) }, QStringLiteral("unused"));
+    runs->startLocalAIRun(
+        { TableCell(TableRow(2), promptColumn), TableCell(TableRow(3), promptColumn) }, QStringLiteral("unused"));
     ASSERT_TRUE(waitUntil([&] { return model->requests().size() == 1; }, 20000));
     EXPECT_EQ(aiState(2).phase, CellRunPhase::running);
     EXPECT_EQ(aiState(3).phase, CellRunPhase::queued);
-    runs->startLocalAIRun({ CellAddress(2, promptColumn) }, QStringLiteral("unused"));
+    runs->startLocalAIRun({ TableCell(TableRow(2), promptColumn) }, QStringLiteral("unused"));
     EXPECT_EQ(store->statusText(), QStringLiteral("Local AI is already running"));
     store->editing().setCellValue(QStringLiteral("Pencil"), ViewCell(2, siteColumn));
     model->release();

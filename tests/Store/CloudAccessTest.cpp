@@ -5,6 +5,7 @@
 #include "Store/Cloud/StoreEditGate.h"
 
 #include <functional>
+#include <utility>
 
 namespace zavovoz::testing {
 namespace {
@@ -26,8 +27,10 @@ public:
     // Ends the wait as the client would: loaded, or not within the time.
     void finishWait(bool loaded)
     {
-        if (m_context && m_done)
-            m_done(loaded);
+        // The answer may start the next wait, which takes the slot.
+        const std::function<void(bool)> done = std::exchange(m_done, {});
+        if (m_context && done)
+            done(loaded);
     }
     int lastTimeout = 0;
 
@@ -215,6 +218,12 @@ TEST_F(DeferredRefreshTest, AClientThatDoesNotLoadLeavesTheCloudUnavailable)
     EXPECT_TRUE(policy.cloudConnectivityUnavailable);
     EXPECT_TRUE(policy.hasLoadedAccountState);
     EXPECT_EQ(refreshes, 0);
+
+    // The client goes on trying; once it has loaded, the account is refreshed after all.
+    EXPECT_EQ(loading->waits, 2);
+    EXPECT_LT(loading->lastTimeout, 0);
+    loading->finishWait(true);
+    EXPECT_EQ(refreshes, 1);
 }
 
 TEST_F(DeferredRefreshTest, NothingWaitsWithoutAServiceOrAfterCancelling)

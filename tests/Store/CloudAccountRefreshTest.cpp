@@ -1,15 +1,23 @@
 #include "CloudBridgeFixture.h"
 
+#include "Cloud/ZavovozCloudClerkAuth.h"
+#include "Cloud/ZavovozCloudProjectCache.h"
+#include "Store/Cloud/CloudDiskQueue.h"
 #include "Store/Cloud/StoreCloudAccount.h"
 #include "Store/Cloud/StoreEditGate.h"
 #include "Store/Core/DocumentCreation.h"
 #include "Store/Models/StoreToasts.h"
 #include "Store/Saving/AutosaveScheduler.h"
+#include "Store/Services/ClerkCloudSignIn.h"
 #include "Store/Services/ZavovozNotificationCenter.h"
+#include "Support/InMemoryCredentialStore.h"
+#include "TestSupport/FakeIdentityServer.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTcpServer>
+#include <QThreadPool>
 
 namespace zavovoz::testing {
 namespace {
@@ -293,6 +301,76 @@ TEST_F(CloudAccountRefreshTest, SigningOutKeepsALocalProjectOpenAndClearsEveryCl
     EXPECT_TRUE(noAppConnected());
     EXPECT_EQ(store->statusText(), QStringLiteral("Signed out of Zavovoz Cloud"));
     EXPECT_TRUE(waitUntil([&] { return !QDir(cacheFolder).exists(); }, 5000));
+}
+
+TEST_F(CloudAccountRefreshTest, SigningOutWhileACloudSaveIsOutLeavesNoCloudProjectOnThisComputer)
+{
+    answerBootstrap();
+    const QUuid id = openServiceProject();
+    const cloud::ZavovozCloudProjectCache cache(folder.filePath(QStringLiteral("AppData")));
+    store->editing().setCellValue(QStringLiteral("last edit"), ViewCell(2, 2));
+    ASSERT_TRUE(waitUntil([&] { return !store->cloudSession().isCloudEditLockAcquiring(); }, 10000));
+    // The last save is a whole snapshot, which rewrites the cache entry once it is taken.
+    store->markFullSaveRequired();
+    server.delayNext(id, "PUT", QStringLiteral("/snapshot"), 300);
+
+    StoreCloudAccount(*store).signOutOfCloud();
+    bool flushed = false;
+    store->cloudBridge().waitForBackgroundCloudFlushes([&] { flushed = true; });
+    ASSERT_TRUE(waitUntil([&] { return flushed; }, 10000));
+    EXPECT_EQ(server.acceptedSnapshots(id), 1);
+    CloudDiskQueue::shared().waitForIdle();
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_FALSE(QFileInfo::exists(cache.entryPath(id)));
+}
+
+TEST_F(CloudAccountRefreshTest, AnIdentityServiceDownAtStartIsReachedLaterAndTheAccountLoadsThen)
+{
+    ASSERT_TRUE(waitUntil([&] { return accountRefreshSettled(); }, 10000));
+    // The stored session of the last run, and an identity service that is not up yet.
+    const auto bootstraps = [&] { return server.requestsTo(QStringLiteral("/api/v1/bootstrap")); };
+    const qsizetype bootstrapsBefore = bootstraps().size();
+    const quint16 port = FakeHttpServer::freePort();
+    const QString bundle = QStringLiteral("app.zavovoz.Test");
+    auto credentials = std::make_shared<InMemoryCredentialStore>();
+    credentials->write(
+        bundle, cloud::ClerkIdentityClient::clientTokenAccount(), FakeIdentityServer::issuedClientToken());
+    auto clock = std::make_shared<ManualCloudWaitClock>();
+    cloud::ZavovozCloudClerkAuth::Options options;
+    options.identityBaseURL = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port));
+    options.credentials = credentials;
+    options.settingsFile = folder.filePath(QStringLiteral("settings.ini"));
+    options.clock = clock;
+    auto auth = std::make_shared<cloud::ZavovozCloudClerkAuth>(options);
+    auth->configure(
+        { { { QStringLiteral("ZAVOVOZ_CLERK_PROD_PUBLISHABLE_KEY"), QStringLiteral("pk_test") } } }, { {}, bundle });
+    ZavovozCloudBridge::Options bridge = bridgeOptions();
+    bridge.client.tokens = auth;
+    store = StoreBuilder(*repository, identity)
+                .signIn(std::make_shared<ClerkCloudSignIn>(auth))
+                .cloudBridge(ZavovozCloudBridge::factory(bridge))
+                .build();
+    answerBootstrap();
+    ASSERT_TRUE(waitUntil([&] { return clock->sleepers() == 1; }, 10000));
+
+    // The first account refresh waits its 9 seconds for the client, then says the cloud is
+    // unavailable; the client tries again meanwhile.
+    store->cloudBridge().refreshCloudAccount();
+    clock->advance(9'000);
+    ASSERT_TRUE(waitUntil([&] { return identity.cloudInitializationUnavailable(); }, 10000));
+    EXPECT_FALSE(identity.cloudAccount());
+    EXPECT_EQ(bootstraps().size(), bootstrapsBefore);
+    ASSERT_TRUE(waitUntil([&] { return clock->sleepers() == 1 && clock->sleeps().size() == 2; }, 10000));
+
+    // The service comes up: the client's next try loads the session and the account follows.
+    FakeIdentityServer up(port);
+    up.signInDirectly();
+    clock->advance(clock->sleeps().last());
+    ASSERT_TRUE(waitUntil([&] { return identity.cloudAccount().has_value(); }, 10000));
+    EXPECT_FALSE(identity.cloudInitializationUnavailable());
+    ASSERT_GT(bootstraps().size(), bootstrapsBefore);
+    EXPECT_EQ(bootstraps().last().header("Authorization"), QByteArray("Bearer jwt-1"));
+    store.reset();
 }
 
 } // namespace

@@ -27,7 +27,11 @@ public:
     int signOuts = 0;
     bool hasAuthenticatedSession() const override { return signedIn; }
     void resetIdentityClient() override { ++resets; }
-    void signOut() override { ++signOuts; }
+    void signOut() override
+    {
+        ++signOuts;
+        signedIn = false;
+    }
 };
 
 class CloudBridgeFixture : public StoreFixture {

@@ -5,7 +5,10 @@
 
 #include "CloudSyncFixture.h"
 
+#include "Links/RecordLinkLists.h"
 #include "Store/Editing/CellEditing.h"
+#include "Store/Links/StoreLinkPicker.h"
+#include "Store/Links/StoreLinkText.h"
 #include "Store/Links/StoreLinks.h"
 #include "Store/Models/GridSessionModel.h"
 #include "Store/Undo/StoreUndoHistory.h"
@@ -34,7 +37,7 @@ protected:
     }
     QList<QUuid> linksOf(const Workbook& workbook, const QUuid& record, const QUuid& field) const
     {
-        return StoreLinks::recordLinkTargets(workbook.recordLinks(), record, field);
+        return RecordLinkLists::recordLinkTargets(workbook.recordLinks(), record, field);
     }
     QString lastUndoName() const
     {
@@ -50,11 +53,11 @@ TEST_F(CloudLinkedPasteTest, PastedNamesLinkExistingRecordsOnlyInOneUndoStep)
     openLinked();
     const qsizetype peopleBefore = store->workbook().sheets().at(1).recordIDs().size();
     const qsizetype stepsBefore = store->undoStack().size();
-    store->links().applyLinkedRecordText(
-        { { TableCell::inTable(CellAddress(1, Tables::owners)), QStringLiteral("Bo") },
-            { TableCell::inTable(CellAddress(2, Tables::owners)), QStringLiteral("bo, ANA, Nobody") },
-            { TableCell::inTable(CellAddress(3, Tables::projectName)), QStringLiteral("Cy") },
-            { TableCell::inTable(CellAddress(3, Tables::owners)), QStringLiteral("Cý") } },
+    store->links().text().applyLinkedRecordText(
+        { { TableCell(TableRow(1), Tables::owners), QStringLiteral("Bo") },
+            { TableCell(TableRow(2), Tables::owners), QStringLiteral("bo, ANA, Nobody") },
+            { TableCell(TableRow(3), Tables::projectName), QStringLiteral("Cy") },
+            { TableCell(TableRow(3), Tables::owners), QStringLiteral("Cý") } },
         store->workbook().activeSheet());
     EXPECT_EQ(store->statusText(), "Linked 2 records, 1 unmatched");
     EXPECT_EQ(store->undoStack().size(), stepsBefore + 1);
@@ -82,7 +85,7 @@ TEST_F(CloudLinkedPasteTest, PastesThatLinkNothingSayWhatWasMissingAndChangeNoth
 {
     openLinked();
     const QString oneMissing
-        = store->links().unmatchedLinkedRecordNamesMessage({ QStringLiteral("Dee") }, tables.people.id());
+        = store->links().picker().unmatchedLinkedRecordNamesMessage({ QStringLiteral("Dee") }, tables.people.id());
     const struct {
         QString pasted;
         QString status;
@@ -97,8 +100,8 @@ TEST_F(CloudLinkedPasteTest, PastesThatLinkNothingSayWhatWasMissingAndChangeNoth
         SCOPED_TRACE(c.pasted.toStdString());
         store->setStatusText(QStringLiteral("unchanged"));
         const qsizetype steps = store->undoStack().size();
-        store->links().applyLinkedRecordText(
-            { { TableCell::inTable(CellAddress(2, Tables::owners)), c.pasted } }, store->workbook().activeSheet());
+        store->links().text().applyLinkedRecordText(
+            { { TableCell(TableRow(2), Tables::owners), c.pasted } }, store->workbook().activeSheet());
         EXPECT_EQ(store->statusText(), c.status);
         EXPECT_EQ(store->undoStack().size(), steps);
         EXPECT_EQ(linksOf(store->workbook(), tables.apollo, tables.ownersField), QList<QUuid> { tables.ana });
@@ -117,11 +120,11 @@ TEST_F(CloudLinkedPasteTest, ALargePasteIsMatchedInTheBackgroundAndAStaleResultI
             return project && project->hasUsableEditLock();
         },
         10'000));
-    StoreLinks::LinkTextEntries entries;
+    StoreLinkText::LinkTextEntries entries;
     for (qint64 row = 2; row <= 42; ++row)
-        entries.append({ TableCell::inTable(CellAddress(row, Tables::owners)),
-            row % 2 ? QStringLiteral("Bo") : QStringLiteral("Cy") });
-    store->links().applyLinkedRecordText(entries, store->workbook().activeSheet());
+        entries.append(
+            { TableCell(TableRow(row), Tables::owners), row % 2 ? QStringLiteral("Bo") : QStringLiteral("Cy") });
+    store->links().text().applyLinkedRecordText(entries, store->workbook().activeSheet());
     EXPECT_EQ(store->gridSession().bulkEditMessage(), "Linking 41 records...");
     ASSERT_TRUE(waitUntil([&] { return !store->gridSession().bulkEditMessage(); }, 10'000));
     EXPECT_EQ(store->statusText(), "Linked 41 records");
@@ -131,15 +134,15 @@ TEST_F(CloudLinkedPasteTest, ALargePasteIsMatchedInTheBackgroundAndAStaleResultI
     EXPECT_EQ(linksOf(store->workbook(), tables.bo, tables.personProjectsField).size(), 20);
 
     // A result computed before an edit of the workbook is not adopted over it.
-    QList<StoreLinks::CloudLinkedTextDescriptor> descriptors;
-    const StoreLinks::LinkTextEntries again { { TableCell::inTable(CellAddress(2, Tables::owners)),
-        QStringLiteral("Ana") } };
-    descriptors.append(
-        *store->links().cloudLinkedTextDescriptor(TableCell(TableRow(2), Tables::owners), QStringLiteral("Ana")));
+    QList<StoreLinkText::CloudLinkedTextDescriptor> descriptors;
+    const StoreLinkText::LinkTextEntries again { { TableCell(TableRow(2), Tables::owners), QStringLiteral("Ana") } };
+    descriptors.append(*store->links().text().cloudLinkedTextDescriptor(
+        TableCell(TableRow(2), Tables::owners), QStringLiteral("Ana")));
     const qint64 revision = store->workbookRevision();
-    const StoreLinks::CloudLinkedTextResult early = StoreLinks::resolveCloudLinkedText(store->workbook(), descriptors);
+    const StoreLinkText::CloudLinkedTextResult early
+        = StoreLinkText::resolveCloudLinkedText(store->workbook(), descriptors);
     store->editing().setCellValue(QStringLiteral("Apollo II"), ViewCell(2, Tables::projectName));
-    store->links().applyCloudLinkedTextResult(early, again, store->workbook().activeSheet(), revision);
+    store->links().text().applyCloudLinkedTextResult(early, again, store->workbook().activeSheet(), revision);
     EXPECT_EQ(cell(*store, 2, Tables::projectName), "Apollo II");
     EXPECT_EQ(linksOf(store->workbook(), tables.apollo, tables.ownersField), QList<QUuid> { tables.ana });
 

@@ -270,7 +270,7 @@ TEST_F(CloudProjectActionsTest, ARecoveryCopyOnThisComputerTakesTheEditsAndNoClo
                 && store->workbook().activeSheet().recordsLoaded();
         },
         10000));
-    EXPECT_EQ(store->statusText(), QStringLiteral("Saved recovery copy on this Mac"));
+    EXPECT_EQ(store->statusText(), QStringLiteral("Saved recovery copy on this computer"));
     EXPECT_EQ(store->workbook().activeSheet().rawValue(2, 1), QStringLiteral("Mine"));
     ASSERT_EQ(libraryNames().size(), 1);
     EXPECT_TRUE(libraryNames().first().startsWith(QStringLiteral("Roadmap Recovery Copy ")));

@@ -422,8 +422,7 @@ TEST_F(CloudProjectSyncTest, DeletingTheProjectOpenHereClosesItKeepsItsUnsentEdi
         openInStore(*store, id);
         ASSERT_TRUE(waitUntil([&] { return cache->loadCachedCloudProject(id).has_value(); }, 5'000));
         if (c.edited) {
-            store->editing().setCellValue(QStringLiteral("unsent"), ViewCell(2, 2));
-            ASSERT_TRUE(waitUntil([&] { return !store->cloudSession().isCloudEditLockAcquiring(); }, 10'000));
+            editTakingTheLock(*store, QStringLiteral("unsent"), ViewCell(2, 2));
         }
         if (c.refusal)
             service.refuseNext(id, "DELETE", QString(), *c.refusal);

@@ -5,11 +5,14 @@
 #include "CloudSyncFixture.h"
 
 #include "Persistence/Repository/ProjectRepository.h"
+#include "Store/Cloud/CloudDiskQueue.h"
 #include "Store/Models/CloudProjectSaveStatus.h"
 #include "Store/Saving/AutosaveScheduler.h"
 
 #include <QDir>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <algorithm>
 
 namespace zavovoz::testing {
@@ -91,8 +94,7 @@ TEST_F(CloudSaveRecoveryTest, AnAutosaveSaysSavedOrRaisesTheSaveAlert)
         const QUuid id = service.addProject(QStringLiteral("Roadmap"), tasksWorkbook());
         openInStore(*store, id);
         store->setAlertMessage(std::nullopt);
-        store->editing().setCellValue(QStringLiteral("autosaved"), ViewCell(2, 2));
-        ASSERT_TRUE(waitUntil([&] { return !store->cloudSession().isCloudEditLockAcquiring(); }, 10'000));
+        editTakingTheLock(*store, QStringLiteral("autosaved"), ViewCell(2, 2));
         if (c.refusal)
             service.refuseNext(id, "POST", "/changes", *c.refusal);
         store->cloudBridge().autosaveActiveCloudProject();
@@ -132,8 +134,7 @@ TEST_F(CloudSaveRecoveryTest, AFlushRefusedForItsLockTakesTheLockOnceMoreAndKeep
         SCOPED_TRACE(c.name);
         const QUuid id = service.addProject(QStringLiteral("Roadmap"), tasksWorkbook());
         openInStore(*store, id);
-        store->editing().setCellValue(QStringLiteral("left"), ViewCell(2, 2));
-        ASSERT_TRUE(waitUntil([&] { return !store->cloudSession().isCloudEditLockAcquiring(); }, 10'000));
+        editTakingTheLock(*store, QStringLiteral("left"), ViewCell(2, 2));
         service.refuseNext(id, "POST", "/changes", c.refusal);
         if (c.lockRefused)
             service.refuseNext(id, "POST", "/lock", { 503, "unavailable", "Down." });
@@ -221,8 +222,7 @@ TEST_F(CloudSaveRecoveryTest, ASaveStillOutWhenTheWindowLeavesItsProjectLosesNoE
         SCOPED_TRACE(c.name);
         const QUuid id = service.addProject(QStringLiteral("Roadmap"), tasksWorkbook());
         openInStore(*store, id);
-        store->editing().setCellValue(QStringLiteral("first"), ViewCell(2, 2));
-        ASSERT_TRUE(waitUntil([&] { return !store->cloudSession().isCloudEditLockAcquiring(); }, 10'000));
+        editTakingTheLock(*store, QStringLiteral("first"), ViewCell(2, 2));
         if (c.saveFails)
             service.refuseNext(id, "POST", "/changes", { 503, "unavailable", "Down." });
         service.delayNext(id, "POST", "/changes", 400);
@@ -245,8 +245,7 @@ TEST_F(CloudSaveRecoveryTest, AProjectReopenedWhileItsFlushRunsIsReadOnceTheFlus
 {
     const QUuid id = service.addProject(QStringLiteral("Roadmap"), tasksWorkbook());
     openInStore(*store, id);
-    store->editing().setCellValue(QStringLiteral("left"), ViewCell(2, 2));
-    ASSERT_TRUE(waitUntil([&] { return !store->cloudSession().isCloudEditLockAcquiring(); }, 10'000));
+    editTakingTheLock(*store, QStringLiteral("left"), ViewCell(2, 2));
     service.delayNext(id, "POST", "/changes", 400);
     closeProject();
     openInStore(*store, id);
@@ -275,8 +274,7 @@ TEST_F(CloudSaveRecoveryTest, APatchTheServiceCannotTakeIsSentAgainAsASnapshot)
         SCOPED_TRACE(c.name);
         const QUuid id = service.addProject(QStringLiteral("Roadmap"), tasksWorkbook());
         openInStore(*store, id);
-        store->editing().setCellValue(QStringLiteral("whole"), ViewCell(2, 2));
-        ASSERT_TRUE(waitUntil([&] { return !store->cloudSession().isCloudEditLockAcquiring(); }, 10'000));
+        editTakingTheLock(*store, QStringLiteral("whole"), ViewCell(2, 2));
         service.refuseNext(id, "POST", "/changes", { 400, c.code, "Bad." });
         if (c.closed) {
             closeProject();
@@ -312,8 +310,7 @@ TEST_F(CloudSaveRecoveryTest, AKeptFlushOutlivesTheProcessAndIsSentWhenTheNextRu
         store = makeCloudStore();
         const QUuid id = service.addProject(QStringLiteral("Roadmap"), tasksWorkbook());
         openInStore(*store, id);
-        store->editing().setCellValue(QStringLiteral("across runs"), ViewCell(2, 2));
-        ASSERT_TRUE(waitUntil([&] { return !store->cloudSession().isCloudEditLockAcquiring(); }, 10'000));
+        editTakingTheLock(*store, QStringLiteral("across runs"), ViewCell(2, 2));
         for (const auto& refusal : c.refusals)
             service.refuseNext(id, "POST", "/changes", refusal);
         closeProject();
@@ -396,8 +393,7 @@ TEST_F(CloudSaveRecoveryTest, TwoWindowsOfOneRunSendAKeptFlushOnce)
 {
     const QUuid id = service.addProject(QStringLiteral("Roadmap"), tasksWorkbook());
     openInStore(*store, id);
-    store->editing().setCellValue(QStringLiteral("once"), ViewCell(2, 2));
-    ASSERT_TRUE(waitUntil([&] { return !store->cloudSession().isCloudEditLockAcquiring(); }, 10'000));
+    editTakingTheLock(*store, QStringLiteral("once"), ViewCell(2, 2));
     service.refuseNext(id, "POST", "/changes", { 503, "unavailable", "Down." });
     closeProject();
     waitForFlushes();
@@ -407,6 +403,30 @@ TEST_F(CloudSaveRecoveryTest, TwoWindowsOfOneRunSendAKeptFlushOnce)
     EXPECT_FALSE(other->cloudSession().cloudProjectSaveStatuses().contains(id));
     EXPECT_EQ(service.acceptedSnapshots(id), 0);
     EXPECT_TRUE(service.project(id).batches.isEmpty());
+}
+
+TEST_F(CloudSaveRecoveryTest, AWindowMadeWhileASentFlushsFileIsStillBeingRemovedLeavesIt)
+{
+    const QUuid id = service.addProject(QStringLiteral("Roadmap"), tasksWorkbook());
+    openInStore(*store, id);
+    editTakingTheLock(*store, QStringLiteral("once"), ViewCell(2, 2));
+    service.delayNext(id, "POST", QStringLiteral("/changes"), 300);
+    const QString changes = FakeCloudProjectService::projectPath(id) + QStringLiteral("/changes");
+    closeProject();
+    ASSERT_TRUE(waitUntil([&] { return service.requestsTo(changes).size() == 1; }, 10'000));
+    // The queue of the cloud's files is held up, so the flush's file outlives its success.
+    QSemaphore held;
+    CloudDiskQueue::shared().enqueue([&] { held.acquire(); });
+    const auto letGo = qScopeGuard([&] { held.release(); });
+    waitForFlushes();
+    ASSERT_FALSE(QDir(keptFlushFolder()).entryList(QDir::Files).isEmpty());
+    std::unique_ptr<SpreadsheetStore> other = makeCloudStore();
+    pump(200);
+    EXPECT_FALSE(other->cloudSession().cloudProjectSaveStatuses().contains(id));
+    EXPECT_EQ(service.requestsTo(changes).size(), 1);
+    EXPECT_EQ(service.acceptedSnapshots(id), 0);
+    held.release();
+    EXPECT_TRUE(waitUntil([&] { return QDir(keptFlushFolder()).entryList(QDir::Files).isEmpty(); }, 10'000));
 }
 
 } // namespace

@@ -76,6 +76,12 @@ protected:
             10'000))
             << which.statusText().toStdString() << " / " << which.alertMessage().value_or(QString()).toStdString();
     }
+    // An edit of `which`'s open project, once the edit lock it asks for has been answered.
+    static void editTakingTheLock(SpreadsheetStore& which, const QString& text, const ViewCell& cell)
+    {
+        which.editing().setCellValue(text, cell);
+        ASSERT_TRUE(waitUntil([&] { return !which.cloudSession().isCloudEditLockAcquiring(); }, 10'000));
+    }
     // Saves as the autosave would (a patch when one may do) and waits for the loop to end.
     void saveNow(SpreadsheetStore& which)
     {

@@ -114,8 +114,8 @@ public:
     }
     bool parsesAIPrompt(const QString&) const override { return false; }
     bool parsesCheckURL(const QString&) const override { return false; }
-    void startLocalAIRun(const QList<CellAddress>&, const QString&) override { }
-    void startCheckURLRun(const QList<CellAddress>&, const QString&) override { }
+    void startLocalAIRun(const QList<TableCell>&, const QString&) override { }
+    void startCheckURLRun(const QList<TableCell>&, const QString&) override { }
     void cancelCheckURLRun() override { ++m_cancels; }
 
 private:

@@ -4,6 +4,8 @@
 #include "Store/AutomationManagement/StoreButtonRuns.h"
 #include "Store/Editing/CellEditing.h"
 #include "Store/Editing/StoreAttachments.h"
+#include "Store/Links/StoreLinkPicker.h"
+#include "Store/Links/StoreLinkText.h"
 #include "Store/Links/StoreLinks.h"
 #include "Store/Selection/StoreSelection.h"
 #include "Store/Structure/StructuralEdits.h"
@@ -24,10 +26,10 @@ static_assert(!std::is_convertible_v<CellAddress, TableCell> && !std::is_convert
 // Each operation that acts on a record takes a cell of the table, never one a view shows.
 template <class Cell> constexpr bool linksTake = requires(StoreLinks& links, const Cell& cell)
 {
-    links.setLinkedRecords(QList<QUuid> {}, cell);
-    links.linkedRecordCandidates(cell);
-    links.linkedRecordIDs(cell);
-    links.setLinkedRecordCellText(QString(), cell);
+    links.picker().setLinkedRecords(QList<QUuid> {}, cell);
+    links.picker().linkedRecordCandidates(cell);
+    links.picker().linkedRecordIDs(cell);
+    links.text().setLinkedRecordCellText(QString(), cell);
 };
 template <class Cell> constexpr bool selectWritesTake = requires(StoreRecords& records, const Cell& cell)
 {

@@ -7,6 +7,8 @@
 
 #include "Links/RecordNameIndex.h"
 #include "Store/Editing/CellEditing.h"
+#include "Store/Links/StoreLinkPicker.h"
+#include "Store/Links/StoreLinkText.h"
 #include "Store/Links/StoreLinks.h"
 #include "Store/Models/GridSessionModel.h"
 #include "Store/Saving/LocalSaveQueue.h"
@@ -97,19 +99,19 @@ TEST_F(StoreLinksRecordNames, PickerListsEveryNamedRecordInOrderWithItsRow)
         { tables.bo, QStringLiteral("Bo"), QStringLiteral("People row 3"), false },
         { tables.cy, QStringLiteral("Cy"), QStringLiteral("People row 4"), false },
     };
-    EXPECT_EQ(store->links().linkedRecordCandidates(TableCell(TableRow(2), Tables::owners)), expected);
+    EXPECT_EQ(store->links().picker().linkedRecordCandidates(TableCell(TableRow(2), Tables::owners)), expected);
     // A display field the target table no longer holds names records by its first column.
     Workbook moved = store->workbook();
     moved.mutableSheets()[0].mutableFieldOptions()[Tables::owners].linkedRecord->displayFieldID = QUuid::createUuid();
     store->setWorkbook(moved);
-    EXPECT_EQ(store->links().linkedRecordCandidates(TableCell(TableRow(2), Tables::owners)), expected);
+    EXPECT_EQ(store->links().picker().linkedRecordCandidates(TableCell(TableRow(2), Tables::owners)), expected);
     // No candidates for the header row or a column that is no link.
-    EXPECT_TRUE(store->links().linkedRecordCandidates(TableCell(TableRow(1), Tables::owners)).isEmpty());
-    EXPECT_TRUE(store->links().linkedRecordCandidates(TableCell(TableRow(2), Tables::projectName)).isEmpty());
-    EXPECT_EQ(store->links().linkedTableName(Tables::owners), QStringLiteral("People"));
-    EXPECT_EQ(store->links().linkedTableName(Tables::projectName), QStringLiteral("records"));
-    EXPECT_TRUE(store->links().linkedFieldAllowsMultiple(Tables::projectName));
-    EXPECT_TRUE(store->links().linkedRecordIDs(TableCell(TableRow(1), Tables::owners)).isEmpty());
+    EXPECT_TRUE(store->links().picker().linkedRecordCandidates(TableCell(TableRow(1), Tables::owners)).isEmpty());
+    EXPECT_TRUE(store->links().picker().linkedRecordCandidates(TableCell(TableRow(2), Tables::projectName)).isEmpty());
+    EXPECT_EQ(store->links().picker().linkedTableName(Tables::owners), QStringLiteral("People"));
+    EXPECT_EQ(store->links().picker().linkedTableName(Tables::projectName), QStringLiteral("records"));
+    EXPECT_TRUE(store->links().picker().linkedFieldAllowsMultiple(Tables::projectName));
+    EXPECT_TRUE(store->links().picker().linkedRecordIDs(TableCell(TableRow(1), Tables::owners)).isEmpty());
 }
 
 TEST_F(StoreLinksRecordNames, PickerTicksAndUnticksWithTheirUndoStepsAndStatus)
@@ -133,11 +135,11 @@ TEST_F(StoreLinksRecordNames, PickerTicksAndUnticksWithTheirUndoStepsAndStatus)
     qsizetype undoSteps = 0;
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
-        ASSERT_TRUE(store->links().setLinkedRecords(step.ids, TableCell(TableRow(2), Tables::owners)));
+        ASSERT_TRUE(store->links().picker().setLinkedRecords(step.ids, TableCell(TableRow(2), Tables::owners)));
         EXPECT_EQ(store->statusText(), step.status);
         EXPECT_EQ(lastUndoName(), step.undo);
         EXPECT_EQ(store->undoStack().size(), ++undoSteps);
-        EXPECT_EQ(store->links().linkedRecordIDs(TableCell(TableRow(2), Tables::owners)), step.ids);
+        EXPECT_EQ(store->links().picker().linkedRecordIDs(TableCell(TableRow(2), Tables::owners)), step.ids);
         EXPECT_EQ(Tables::text(store->workbook(), tables.projects.id(), tables.apollo, Tables::owners), step.shown);
         EXPECT_EQ(
             Tables::text(store->workbook(), tables.people.id(), tables.bo, Tables::personProjects), step.boProjects);
@@ -149,8 +151,8 @@ TEST_F(StoreLinksRecordNames, PickerTicksAndUnticksWithTheirUndoStepsAndStatus)
     EXPECT_EQ(storedLinks(tables.apollo, tables.ownersField), QList<QUuid> { tables.bo });
 
     // No project, a position without a link field: the request is not taken.
-    EXPECT_FALSE(store->links().setLinkedRecords({ tables.ana }, TableCell(TableRow(2), Tables::projectName)));
-    EXPECT_FALSE(store->links().setLinkedRecords({ tables.ana }, TableCell(TableRow(1), Tables::owners)));
+    EXPECT_FALSE(store->links().picker().setLinkedRecords({ tables.ana }, TableCell(TableRow(2), Tables::projectName)));
+    EXPECT_FALSE(store->links().picker().setLinkedRecords({ tables.ana }, TableCell(TableRow(1), Tables::owners)));
     save();
     const Workbook stored = reopened();
     EXPECT_EQ(Tables::text(stored, tables.projects.id(), tables.apollo, Tables::owners), QStringLiteral("Bo"));
@@ -227,13 +229,13 @@ TEST_F(StoreLinksRecordNames, NamesMatchEveryRecordOfALargeTargetTable)
     open(workbook);
 
     store->editing().setCellValue(QStringLiteral("person 1100, Nova"), ViewCell(2, Tables::owners));
-    const QUuid nova = store->links().linkedRecordIDs(TableCell(TableRow(2), Tables::owners)).value(1);
+    const QUuid nova = store->links().picker().linkedRecordIDs(TableCell(TableRow(2), Tables::owners)).value(1);
     ASSERT_FALSE(nova.isNull());
-    EXPECT_EQ(store->links().linkedRecordIDs(TableCell(TableRow(2), Tables::owners)).first(), person1100);
+    EXPECT_EQ(store->links().picker().linkedRecordIDs(TableCell(TableRow(2), Tables::owners)).first(), person1100);
     // The record made for Nova is found by the next commit, which makes none.
     store->editing().setCellValue(QStringLiteral("NOVA, Person 1100"), ViewCell(3, Tables::owners));
-    EXPECT_EQ(
-        store->links().linkedRecordIDs(TableCell(TableRow(3), Tables::owners)), (QList<QUuid> { nova, person1100 }));
+    EXPECT_EQ(store->links().picker().linkedRecordIDs(TableCell(TableRow(3), Tables::owners)),
+        (QList<QUuid> { nova, person1100 }));
 
     // A name given to a record by an ordinary edit is matched from then on.
     Workbook renamed = store->workbook();
@@ -243,6 +245,7 @@ TEST_F(StoreLinksRecordNames, NamesMatchEveryRecordOfALargeTargetTable)
     const LinkedRecordFieldOptions options
         = *store->workbook().sheets().at(0).fieldOptions().value(Tables::owners).linkedRecord;
     EXPECT_EQ(store->links()
+                  .picker()
                   .recordNameIndex(tables.people.id(), options)
                   .value(RecordNameIndex::foldedName(QStringLiteral("zoe"))),
         *renamed.sheets().at(1).recordID(700));
@@ -258,16 +261,16 @@ TEST_F(StoreLinksRecordNames, PastedNamesLinkOneCellAtOnceAndSeveralThroughTheEn
 {
     open(tables.workbook());
     const SpreadsheetSheet before = store->workbook().activeSheet();
-    store->links().applyLinkedRecordText(
-        { { TableCell::inTable(CellAddress(2, Tables::owners)), QStringLiteral("cy, Gamma") } }, before);
+    store->links().text().applyLinkedRecordText(
+        { { TableCell(TableRow(2), Tables::owners), QStringLiteral("cy, Gamma") } }, before);
     EXPECT_EQ(store->statusText(), QStringLiteral("Linked 1 record"));
     EXPECT_EQ(lastUndoName(), QStringLiteral("Link Records"));
 
     // Two cells that both name a new record make it once; an entry on a text column is dropped.
-    store->links().applyLinkedRecordText(
-        { { TableCell::inTable(CellAddress(2, Tables::owners)), QStringLiteral("Delta") },
-            { TableCell::inTable(CellAddress(3, Tables::projectName)), QStringLiteral("Delta") },
-            { TableCell::inTable(CellAddress(3, Tables::owners)), QStringLiteral("delta, gamma") } },
+    store->links().text().applyLinkedRecordText(
+        { { TableCell(TableRow(2), Tables::owners), QStringLiteral("Delta") },
+            { TableCell(TableRow(3), Tables::projectName), QStringLiteral("Delta") },
+            { TableCell(TableRow(3), Tables::owners), QStringLiteral("delta, gamma") } },
         store->workbook().activeSheet());
     ASSERT_TRUE(waitUntil(
         [&] { return !store->gridSession().bulkTableEditState() && !store->localSaveQueue().isDraining(); }, 30000));

@@ -3,6 +3,9 @@
 // targets come from, the list arithmetic with its inverse mirroring, the derived cells
 // refreshed both ways and through chained lookups, and the undo step of a change.
 #include "EventLoopWait.h"
+#include "Links/LinkedRecordNames.h"
+#include "Links/RecordLinkLists.h"
+#include "Store/Links/StoreLinkLists.h"
 #include "StoreFixture.h"
 
 #include "Store/Editing/CellEditing.h"
@@ -13,7 +16,7 @@
 namespace zavovoz::testing {
 namespace {
 
-using Change = StoreLinks::LinkedRecordRelationshipChange;
+using Change = StoreLinkLists::LinkedRecordRelationshipChange;
 using Tables = LinkedTablesFixture;
 
 QUuid id(int number)
@@ -97,9 +100,9 @@ TEST(StoreLinksLists, SetKeepsFirstOccurrencesAndAnEmptyListRemovesTheEntry)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         QList<WorkbookRecordLink> links = c.links;
-        StoreLinks::setRecordLinkTargets(links, source, field, c.targets);
+        RecordLinkLists::setRecordLinkTargets(links, source, field, c.targets);
         EXPECT_EQ(links, c.expected);
-        EXPECT_EQ(StoreLinks::recordLinkTargets(links, source, field), c.readBack);
+        EXPECT_EQ(RecordLinkLists::recordLinkTargets(links, source, field), c.readBack);
     }
 }
 
@@ -107,10 +110,10 @@ TEST(StoreLinksLists, SyncMirrorsOnlyTheTargetsLostAndGained)
 {
     const QUuid a = id(1), b = id(2), c = id(3), source = id(10), other = id(12), inverse = id(13);
     QList<WorkbookRecordLink> links = { { a, inverse, { source } }, { b, inverse, { other, source } } };
-    StoreLinks::syncInverseRecordLinks(links, source, inverse, { a, b }, { b, c });
+    RecordLinkLists::syncInverseRecordLinks(links, source, inverse, { a, b }, { b, c });
     EXPECT_EQ(links, (QList<WorkbookRecordLink> { { b, inverse, { other, source } }, { c, inverse, { source } } }));
 
-    const QHash<LinkedRecordTargetEndpoint, QList<QUuid>> graph = StoreLinks::linkTargetGraph(
+    const QHash<LinkedRecordTargetEndpoint, QList<QUuid>> graph = RecordLinkLists::linkTargetGraph(
         { { a, inverse, { b, c } }, { b, inverse, {} }, { a, inverse, { c, source, b } } });
     EXPECT_EQ(graph.value({ a, inverse }), (QList<QUuid> { b, c, source }));
     EXPECT_TRUE(graph.contains({ b, inverse }));
@@ -131,29 +134,30 @@ TEST(StoreLinksLists, NamesAndDisplayColumn)
         { QStringLiteral("bo, Bo"), true, { QStringLiteral("bo"), QStringLiteral("Bo") } },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(StoreLinks::linkedRecordNames(c.text, c.allowsMultiple), c.names) << c.text.toStdString();
+        EXPECT_EQ(LinkedRecordNames::linkedRecordNames(c.text, c.allowsMultiple), c.names) << c.text.toStdString();
 
     const Tables tables;
     LinkedRecordFieldOptions options(tables.people.id(), std::nullopt, true, tables.teamField);
-    EXPECT_EQ(StoreLinks::displayColumn(options, tables.people), Tables::team);
+    EXPECT_EQ(LinkedRecordNames::displayColumn(options, tables.people), Tables::team);
     options.displayFieldID = QUuid::createUuid(); // deleted from the table
-    EXPECT_EQ(StoreLinks::displayColumn(options, tables.people), 1);
+    EXPECT_EQ(LinkedRecordNames::displayColumn(options, tables.people), 1);
     options.displayFieldID.reset();
-    EXPECT_EQ(StoreLinks::displayColumn(options, tables.people), 1);
+    EXPECT_EQ(LinkedRecordNames::displayColumn(options, tables.people), 1);
 }
 
 TEST_F(StoreLinksRelationships, CurrentTargetsComeFromTheProjectDatabaseOrTheCloudWorkbook)
 {
     // No project: no links, even when the workbook lists some.
     store->setWorkbook(tables.workbook(Tables::Mirroring::bothSides));
-    EXPECT_TRUE(links().linkedTargetRecordIDs(tables.apollo, tables.ownersField).isEmpty());
+    EXPECT_TRUE(links().lists().linkedTargetRecordIDs(tables.apollo, tables.ownersField).isEmpty());
 
     openLibraryProject();
-    EXPECT_EQ(links().linkedTargetRecordIDs(tables.apollo, tables.ownersField), QList<QUuid> { tables.ana });
+    EXPECT_EQ(links().lists().linkedTargetRecordIDs(tables.apollo, tables.ownersField), QList<QUuid> { tables.ana });
     // The inverse side is read from the stored row of the other end.
-    EXPECT_EQ(links().linkedTargetRecordIDs(tables.ana, tables.personProjectsField), QList<QUuid> { tables.apollo });
+    EXPECT_EQ(
+        links().lists().linkedTargetRecordIDs(tables.ana, tables.personProjectsField), QList<QUuid> { tables.apollo });
     // A failing read (a record the file does not hold) counts as unlinked, with no alert.
-    EXPECT_TRUE(links().linkedTargetRecordIDs(QUuid::createUuid(), tables.ownersField).isEmpty());
+    EXPECT_TRUE(links().lists().linkedTargetRecordIDs(QUuid::createUuid(), tables.ownersField).isEmpty());
     EXPECT_FALSE(store->alertMessage().has_value());
 }
 
@@ -161,19 +165,22 @@ TEST_F(StoreLinksRelationships, CloudTargetsAreTheWorkbookLists)
 {
     openCloudProject();
     store->setWorkbook(tables.workbook(Tables::Mirroring::bothSides));
-    EXPECT_EQ(links().linkedTargetRecordIDs(tables.ana, tables.personProjectsField), QList<QUuid> { tables.apollo });
-    links().setWorkbookRecordLinkTargets(tables.apollo, tables.ownersField, { tables.bo, tables.bo, tables.cy });
     EXPECT_EQ(
-        links().linkedTargetRecordIDs(tables.apollo, tables.ownersField), (QList<QUuid> { tables.bo, tables.cy }));
+        links().lists().linkedTargetRecordIDs(tables.ana, tables.personProjectsField), QList<QUuid> { tables.apollo });
+    links().lists().setWorkbookRecordLinkTargets(
+        tables.apollo, tables.ownersField, { tables.bo, tables.bo, tables.cy });
+    EXPECT_EQ(links().lists().linkedTargetRecordIDs(tables.apollo, tables.ownersField),
+        (QList<QUuid> { tables.bo, tables.cy }));
     // The one-pair writer mirrors nothing.
-    EXPECT_EQ(links().linkedTargetRecordIDs(tables.ana, tables.personProjectsField), QList<QUuid> { tables.apollo });
+    EXPECT_EQ(
+        links().lists().linkedTargetRecordIDs(tables.ana, tables.personProjectsField), QList<QUuid> { tables.apollo });
 }
 
 TEST_F(StoreLinksRelationships, ChangeRewritesBothSidesAndTheLookupsThatReadThem)
 {
     const QUuid projectID = openLibraryProject();
     replaceStored(projectID, { { tables.red, tables.leadField, { tables.cy } } });
-    links().refreshAfterRelationshipChanges({ { tables.red, tables.leadField, {}, { tables.cy } } });
+    links().lists().refreshAfterRelationshipChanges({ { tables.red, tables.leadField, {}, { tables.cy } } });
     // Teams' change reaches People through "Team lead", then Projects through "Owner team
     // leads", although Projects comes first in the workbook.
     EXPECT_EQ(shown(tables.teams.id(), tables.red, Tables::lead), QStringLiteral("Cy"));
@@ -181,7 +188,7 @@ TEST_F(StoreLinksRelationships, ChangeRewritesBothSidesAndTheLookupsThatReadThem
     EXPECT_EQ(shown(tables.projects.id(), tables.apollo, Tables::ownerTeamLeads), QStringLiteral("Cy"));
 
     replaceStored(projectID, { { tables.apollo, tables.ownersField, { tables.bo, tables.cy } } });
-    links().refreshAfterRelationshipChanges(
+    links().lists().refreshAfterRelationshipChanges(
         { { tables.apollo, tables.ownersField, { tables.ana }, { tables.bo, tables.cy } } });
     EXPECT_EQ(shown(tables.projects.id(), tables.apollo, Tables::owners), QStringLiteral("Bo, Cy"));
     EXPECT_EQ(shown(tables.people.id(), tables.bo, Tables::personProjects), QStringLiteral("Apollo"));
@@ -198,7 +205,7 @@ TEST_F(StoreLinksRelationships, RefreshResultListsOnlyChangedCellsButWritesEvery
     replaceStored(projectID, { { tables.apollo, tables.ownersField, {} } });
     const qint64 revision = store->workbookRevision();
     const LinkedRecordDerivedRefresh::Result result
-        = links().refreshDerivedCells({ { tables.projects.id(), { tables.apollo, tables.zephyr } },
+        = links().lists().refreshDerivedCells({ { tables.projects.id(), { tables.apollo, tables.zephyr } },
             { tables.people.id(), { tables.ana, tables.bo } }, { tables.teams.id(), { tables.blue } } });
     // Apollo's Owners and Ana's Projects emptied; nothing of Teams changed.
     EXPECT_EQ(result.value(tables.projects.id()), (QSet<CellAddress> { CellAddress(2, Tables::owners) }));
@@ -211,8 +218,8 @@ TEST_F(StoreLinksRelationships, NothingChangesWithoutAProject)
 {
     store->setWorkbook(tables.workbook());
     const qint64 revision = store->workbookRevision();
-    links().refreshAfterRelationshipChanges({ { tables.apollo, tables.ownersField, {}, { tables.bo } } });
-    EXPECT_TRUE(links().refreshDerivedCells({ { tables.projects.id(), { tables.apollo } } }).isEmpty());
+    links().lists().refreshAfterRelationshipChanges({ { tables.apollo, tables.ownersField, {}, { tables.bo } } });
+    EXPECT_TRUE(links().lists().refreshDerivedCells({ { tables.projects.id(), { tables.apollo } } }).isEmpty());
     EXPECT_EQ(store->workbookRevision(), revision);
 }
 
@@ -221,22 +228,23 @@ TEST_F(StoreLinksRelationships, CloudChangeRefreshesFromTheWorkbookListsAndTheUn
     openCloudProject();
     store->setWorkbook(tables.workbook(Tables::Mirroring::bothSides));
     QList<WorkbookRecordLink> lists = store->workbook().recordLinks();
-    StoreLinks::setRecordLinkTargets(lists, tables.apollo, tables.ownersField, { tables.bo });
-    StoreLinks::syncInverseRecordLinks(lists, tables.apollo, tables.personProjectsField, { tables.ana }, { tables.bo });
+    RecordLinkLists::setRecordLinkTargets(lists, tables.apollo, tables.ownersField, { tables.bo });
+    RecordLinkLists::syncInverseRecordLinks(
+        lists, tables.apollo, tables.personProjectsField, { tables.ana }, { tables.bo });
     Workbook workbook = store->workbook();
     workbook.setRecordLinks(lists);
     store->setWorkbook(workbook);
     const QList<Change> changes = { { tables.apollo, tables.ownersField, { tables.ana }, { tables.bo } } };
-    links().refreshAfterRelationshipChanges(changes);
+    links().lists().refreshAfterRelationshipChanges(changes);
     EXPECT_EQ(shown(tables.projects.id(), tables.apollo, Tables::owners), QStringLiteral("Bo"));
     EXPECT_EQ(shown(tables.people.id(), tables.bo, Tables::personProjects), QStringLiteral("Apollo"));
     EXPECT_EQ(shown(tables.people.id(), tables.ana, Tables::personProjects), QString());
 
     // The same targets in the same order record nothing; another order is a step of its own.
-    links().recordLinkChangeUndo(
+    links().lists().recordLinkChangeUndo(
         { { tables.zephyr, tables.ownersField, { tables.ana }, { tables.ana } } }, QStringLiteral("Link Records"));
     EXPECT_TRUE(store->undoStack().isEmpty());
-    links().recordLinkChangeUndo(changes
+    links().lists().recordLinkChangeUndo(changes
             + QList<Change> { { tables.zephyr, tables.ownersField, { tables.ana, tables.bo },
                                   { tables.bo, tables.ana } },
                 { tables.zephyr, tables.ownersField, { tables.cy }, { tables.cy } } },
@@ -307,7 +315,8 @@ TEST_F(StoreLinksRelationships, ClearingLinkListsGoesThroughTheTableEditEngine)
 {
     const QUuid projectID = openLibraryProject();
     store->editing().setCellValue(QStringLiteral("Bo"), ViewCell(3, Tables::owners));
-    store->links().clearLinkedRecords({ { tables.apollo, tables.ownersField }, { tables.ana, tables.teamField } });
+    store->links().lists().clearLinkedRecords(
+        { { tables.apollo, tables.ownersField }, { tables.ana, tables.teamField } });
     ASSERT_TRUE(waitUntil([&] { return store->statusText() == QStringLiteral("Cleared linked records"); }, 30000));
     for (const Workbook& shown : { store->workbook(), reopened(projectID) }) {
         EXPECT_EQ(Tables::text(shown, tables.projects.id(), tables.apollo, Tables::owners), QString());
@@ -328,14 +337,14 @@ TEST_F(StoreLinksRelationships, ClearingNothingOrOutsideALibraryProjectChangesNo
     store->setWorkbook(tables.workbook(Tables::Mirroring::bothSides));
     const qint64 revision = store->workbookRevision();
     const QString status = store->statusText();
-    store->links().clearLinkedRecords({ { tables.apollo, tables.ownersField } });
+    store->links().lists().clearLinkedRecords({ { tables.apollo, tables.ownersField } });
     EXPECT_EQ(store->workbookRevision(), revision);
     EXPECT_EQ(store->statusText(), status);
 
     store->cloudSession().setActiveZavovozCloudProject(std::nullopt);
     openLibraryProject();
     const qint64 opened = store->workbookRevision();
-    store->links().clearLinkedRecords({});
+    store->links().lists().clearLinkedRecords({});
     runEventLoop(50);
     EXPECT_EQ(store->workbookRevision(), opened);
     EXPECT_TRUE(store->undoStack().isEmpty());
@@ -345,10 +354,10 @@ TEST_F(StoreLinksRelationships, RestoringInACloudProjectMirrorsTheInverseListsBo
 {
     openCloudProject();
     store->setWorkbook(tables.workbook(Tables::Mirroring::bothSides));
-    ASSERT_TRUE(
-        store->links().applyLinkReplacements({ { tables.apollo, tables.ownersField, { tables.bo, tables.cy } } }));
+    ASSERT_TRUE(store->links().lists().applyLinkReplacements(
+        { { tables.apollo, tables.ownersField, { tables.bo, tables.cy } } }));
     const auto inverse = [&](const QUuid& person) {
-        return StoreLinks::recordLinkTargets(store->workbook().recordLinks(), person, tables.personProjectsField);
+        return RecordLinkLists::recordLinkTargets(store->workbook().recordLinks(), person, tables.personProjectsField);
     };
     EXPECT_TRUE(inverse(tables.ana).isEmpty());
     EXPECT_EQ(inverse(tables.bo), QList<QUuid> { tables.apollo });
@@ -359,12 +368,13 @@ TEST_F(StoreLinksRelationships, RestoringInACloudProjectMirrorsTheInverseListsBo
     EXPECT_TRUE(store->isDirty());
 
     // The old list back: Apollo leaves Bo's and Cy's lists and comes back to Ana's.
-    ASSERT_TRUE(store->links().applyLinkReplacements({ { tables.apollo, tables.ownersField, { tables.ana } } }));
+    ASSERT_TRUE(
+        store->links().lists().applyLinkReplacements({ { tables.apollo, tables.ownersField, { tables.ana } } }));
     EXPECT_EQ(inverse(tables.ana), QList<QUuid> { tables.apollo });
     EXPECT_TRUE(inverse(tables.bo).isEmpty() && inverse(tables.cy).isEmpty());
     // A field without an inverse field restores only its own list.
-    ASSERT_TRUE(store->links().applyLinkReplacements({ { tables.red, tables.leadField, { tables.cy } } }));
-    EXPECT_EQ(StoreLinks::recordLinkTargets(store->workbook().recordLinks(), tables.red, tables.leadField),
+    ASSERT_TRUE(store->links().lists().applyLinkReplacements({ { tables.red, tables.leadField, { tables.cy } } }));
+    EXPECT_EQ(RecordLinkLists::recordLinkTargets(store->workbook().recordLinks(), tables.red, tables.leadField),
         QList<QUuid> { tables.cy });
     EXPECT_EQ(store->workbook().recordLinks().size(), 4);
 }

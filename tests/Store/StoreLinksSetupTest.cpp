@@ -3,6 +3,7 @@
 #include "StoreFixture.h"
 
 #include "Store/Links/FieldSetupSaves.h"
+#include "Store/Links/StoreLinkFields.h"
 #include "Store/Links/StoreLinks.h"
 
 #include "Links/FieldColumnBookkeeping.h"
@@ -73,7 +74,7 @@ TEST_F(LinkSetup, TablesOfferedAsTargetsLeaveOutTheActiveTableUnlessItIsAlone)
     open({ orders(), customers(),
              typedTable(QStringLiteral("Staff"), { { QStringLiteral("Who"), SheetColumnType::text } }) },
         1);
-    const QList<LinkedRecordTableOption> three = store->links().linkedRecordTableOptions();
+    const QList<LinkedRecordTableOption> three = store->links().fields().linkedRecordTableOptions();
     ASSERT_EQ(three.size(), 2);
     EXPECT_EQ(three.at(0).name, QStringLiteral("Orders"));
     EXPECT_EQ(three.at(1).name, QStringLiteral("Staff"));
@@ -83,7 +84,7 @@ TEST_F(LinkSetup, TablesOfferedAsTargetsLeaveOutTheActiveTableUnlessItIsAlone)
     alone.setSheets({ store->workbook().sheets().at(0) });
     alone.setActiveSheetIndex(0);
     store->setWorkbook(alone);
-    const QList<LinkedRecordTableOption> one = store->links().linkedRecordTableOptions();
+    const QList<LinkedRecordTableOption> one = store->links().fields().linkedRecordTableOptions();
     ASSERT_EQ(one.size(), 1);
     EXPECT_EQ(one.at(0), (LinkedRecordTableOption { alone.sheets().at(0).id(), QStringLiteral("Orders") }));
 }
@@ -101,7 +102,7 @@ TEST_F(LinkSetup, FieldChoicesNameEveryFieldOfTheTableInColumnOrder)
     shown.mutableSheets().append(items);
     store->setWorkbook(shown);
 
-    const QList<LinkedRecordFieldOption> fields = store->links().fieldOptions(items.id());
+    const QList<LinkedRecordFieldOption> fields = store->links().fields().fieldOptions(items.id());
     const QList<QPair<QString, SheetColumnType>> expected { { QStringLiteral("Name"), SheetColumnType::text },
         { QStringLiteral("Amount"), SheetColumnType::number },
         { QStringLiteral("Field 3"), SheetColumnType::linkedRecord },
@@ -112,7 +113,7 @@ TEST_F(LinkSetup, FieldChoicesNameEveryFieldOfTheTableInColumnOrder)
         EXPECT_EQ(fields.at(i).name, expected.at(i).first) << i;
         EXPECT_EQ(fields.at(i).type, expected.at(i).second) << i;
     }
-    EXPECT_TRUE(store->links().fieldOptions(QUuid::createUuid()).isEmpty());
+    EXPECT_TRUE(store->links().fields().fieldOptions(QUuid::createUuid()).isEmpty());
 
     // A table without field identifiers offers nothing, whatever its cells hold.
     Workbook bare = store->workbook();
@@ -120,7 +121,7 @@ TEST_F(LinkSetup, FieldChoicesNameEveryFieldOfTheTableInColumnOrder)
     noFields.setFieldIDs({});
     bare.mutableSheets()[1] = noFields;
     store->setWorkbook(bare);
-    EXPECT_TRUE(store->links().fieldOptions(items.id()).isEmpty());
+    EXPECT_TRUE(store->links().fields().fieldOptions(items.id()).isEmpty());
 }
 
 TEST_F(LinkSetup, LinkedFieldChoicesListOnlyLinkColumnsAndCallABlankFirstColumnField1)
@@ -205,11 +206,11 @@ protected:
     // Applies the starting setup of `column`, changed by `edit`.
     void apply(qint64 column, const std::function<void(LinkedRecordFieldSetup&)>& edit = {})
     {
-        std::optional<LinkedRecordFieldSetup> setup = store->links().linkedRecordFieldSetup(column);
+        std::optional<LinkedRecordFieldSetup> setup = store->links().fields().linkedRecordFieldSetup(column);
         ASSERT_TRUE(setup);
         if (edit)
             edit(*setup);
-        store->links().applyLinkedRecordFieldSetup(*setup);
+        store->links().fields().applyLinkedRecordFieldSetup(*setup);
         EXPECT_EQ(store->statusText(), QStringLiteral("Linked field configured"));
         EXPECT_FALSE(store->isDirty());
         EXPECT_TRUE(store->projectDirtySet().isEmpty());
@@ -246,15 +247,17 @@ protected:
 TEST_F(LinkFieldSetup, ANewLinkStartsWithTheFirstOtherTableAndItsFirstField)
 {
     openShop();
-    const std::optional<LinkedRecordFieldSetup> setup = store->links().linkedRecordFieldSetup(4);
+    const std::optional<LinkedRecordFieldSetup> setup = store->links().fields().linkedRecordFieldSetup(4);
     ASSERT_TRUE(setup);
     const SpreadsheetSheet& people = table(QStringLiteral("Customers"));
     EXPECT_EQ(*setup,
         (LinkedRecordFieldSetup { 4, QStringLiteral("Field 4"), people.id(), people.fieldIDs().first(), true,
             std::nullopt, true, QStringLiteral("Orders") }));
-    EXPECT_EQ(store->links().defaultReverseFieldName(QStringLiteral("Buyer"), table(QStringLiteral("Orders")).id()),
+    EXPECT_EQ(
+        store->links().fields().defaultReverseFieldName(QStringLiteral("Buyer"), table(QStringLiteral("Orders")).id()),
         QStringLiteral("From field: Buyer"));
-    EXPECT_EQ(store->links().defaultReverseFieldName(QStringLiteral(" "), table(QStringLiteral("Orders")).id()),
+    EXPECT_EQ(
+        store->links().fields().defaultReverseFieldName(QStringLiteral(" "), table(QStringLiteral("Orders")).id()),
         QStringLiteral("From field: Linked record"));
 }
 
@@ -449,9 +452,10 @@ class LookupFieldSetup : public LinkFieldSetup { };
 TEST_F(LookupFieldSetup, ATableWithoutLinksHasNoLookupSetup)
 {
     openShop();
-    EXPECT_FALSE(store->links().lookupFieldSetup(4));
-    EXPECT_TRUE(store->links().lookupTargetFieldOptions(table(QStringLiteral("Orders")).fieldIDs().first()).isEmpty());
-    EXPECT_TRUE(store->links().lookupTargetFieldOptions(QUuid::createUuid()).isEmpty());
+    EXPECT_FALSE(store->links().fields().lookupFieldSetup(4));
+    EXPECT_TRUE(
+        store->links().fields().lookupTargetFieldOptions(table(QStringLiteral("Orders")).fieldIDs().first()).isEmpty());
+    EXPECT_TRUE(store->links().fields().lookupTargetFieldOptions(QUuid::createUuid()).isEmpty());
 }
 
 TEST_F(LookupFieldSetup, ANewLookupFollowsTheLinkAndShowsItsTargetsFirstField)
@@ -460,12 +464,12 @@ TEST_F(LookupFieldSetup, ANewLookupFollowsTheLinkAndShowsItsTargetsFirstField)
     apply(4);
     const SpreadsheetSheet& people = table(QStringLiteral("Customers"));
     const QUuid link = table(QStringLiteral("Orders")).fieldIDs().at(3);
-    const std::optional<zavovoz::LookupFieldSetup> setup = store->links().lookupFieldSetup(5);
+    const std::optional<zavovoz::LookupFieldSetup> setup = store->links().fields().lookupFieldSetup(5);
     ASSERT_TRUE(setup);
     EXPECT_EQ(*setup, (zavovoz::LookupFieldSetup { 5, QStringLiteral("Lookup"), link, people.fieldIDs().first() }));
 
     // Every field of the target is offered, its reverse link field too.
-    const QList<LinkedRecordFieldOption> choices = store->links().lookupTargetFieldOptions(link);
+    const QList<LinkedRecordFieldOption> choices = store->links().fields().lookupTargetFieldOptions(link);
     ASSERT_EQ(choices.size(), 3);
     EXPECT_EQ(choices.at(0).name, QStringLiteral("Customer"));
     EXPECT_EQ(choices.at(2),
@@ -479,7 +483,7 @@ TEST_F(LookupFieldSetup, AnAppliedLookupIsStoredAndItsSetupStartsFromIt)
     const QUuid link = table(QStringLiteral("Orders")).fieldIDs().at(3);
     const QUuid city = table(QStringLiteral("Customers")).fieldIDs().at(1);
     const qsizetype undoSteps = store->undoStack().size();
-    store->links().applyLookupFieldSetup({ 3, QStringLiteral(" \t "), link, city });
+    store->links().fields().applyLookupFieldSetup({ 3, QStringLiteral(" \t "), link, city });
     EXPECT_EQ(store->statusText(), QStringLiteral("Lookup field configured"));
     EXPECT_EQ(store->undoStack().size(), undoSteps);
     EXPECT_FALSE(store->isDirty());
@@ -488,7 +492,7 @@ TEST_F(LookupFieldSetup, AnAppliedLookupIsStoredAndItsSetupStartsFromIt)
     EXPECT_EQ(shop.columnType(3), SheetColumnType::lookup);
     EXPECT_EQ(shop.fieldName(3), QStringLiteral("Lookup"));
     EXPECT_EQ(shop.fieldOptions().value(3), FieldOptions(std::nullopt, LookupFieldOptions(link, city), {}, {}, {}));
-    const std::optional<zavovoz::LookupFieldSetup> again = store->links().lookupFieldSetup(3);
+    const std::optional<zavovoz::LookupFieldSetup> again = store->links().fields().lookupFieldSetup(3);
     ASSERT_TRUE(again);
     EXPECT_EQ(again->targetFieldID, city);
     EXPECT_EQ(again->fieldName, QStringLiteral("Lookup"));

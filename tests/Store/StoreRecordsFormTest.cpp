@@ -4,6 +4,8 @@
 
 #include "StoreRecordsFixture.h"
 
+#include "Store/Models/GridSessionModel.h"
+
 #include <gtest/gtest.h>
 
 using namespace zavovoz;
@@ -150,6 +152,33 @@ TEST_F(StoreRecordsForm, CreatingFillsTheFirstEmptyRowOfTheWholeTable)
     EXPECT_EQ(columnTexts(saved, name, 5), (QStringList { "Pen", "Mug", "Ink", "Cap" }));
     EXPECT_EQ(saved.rawValue(5, count), QStringLiteral("7"));
     EXPECT_EQ(saved.recordIDs().at(3), *created.recordID);
+}
+
+TEST_F(StoreRecordsForm, ANewRecordIsSelectedWhereASortedPageShowsItsRow)
+{
+    // More records than a table the grid orders from memory; the tenth row is the free one.
+    SpreadsheetSheet tasks = typedTable(QStringLiteral("Tasks"), { { QStringLiteral("Name"), SheetColumnType::text } });
+    for (qint64 number = 1; number <= 40; ++number) {
+        if (number != 9)
+            tasks.mutableCells().insert(CellAddress(number + 1, 1),
+                Cell::fromRawValue(QStringLiteral("Task %1").arg(number, 2, 10, QLatin1Char('0'))));
+    }
+    tasks.setRowCountHint(41);
+    tasks.ensureStableIdentifiers();
+    open(tasks);
+    views().sortByColumn(1, ViewSortDirection::descending);
+    const QUuid last = *table().recordID(41);
+    ASSERT_TRUE(waitUntil([&] {
+        const std::optional<TableDataWindow>& page = store->activeTableDataWindow();
+        return page && !page->rows.isEmpty() && page->rows.first().id == last;
+    }));
+
+    RecordFormValues values;
+    values.texts = { { *table().fieldID(1), QStringLiteral("Task 99") } };
+    const RecordWriteResult created = records().createRecord(values, QStringLiteral("Added record"));
+    ASSERT_EQ(created.recordID, table().recordID(10));
+    ASSERT_TRUE(store->gridSession().selectedCellKey().has_value());
+    EXPECT_EQ(store->gridSession().selectedCellKey()->recordID, *created.recordID);
 }
 
 TEST_F(StoreRecordsForm, CreatingWithNothingToWriteCreatesNothing)

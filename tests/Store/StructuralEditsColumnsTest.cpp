@@ -1,6 +1,7 @@
 // Inserting and deleting field columns, their undo and redo, deleting link fields and tables,
 // on real project files that are saved and read back.
 #include "EventLoopWait.h"
+#include "Store/Links/StoreLinkFields.h"
 #include "StoreFixture.h"
 
 #include "Store/Links/StoreLinks.h"
@@ -351,12 +352,12 @@ TEST_P(ColumnEdits, DeletingALinkFieldTakesItsInverseAndTheLookupsThatFollowThem
     const QUuid stays = tasks.fieldIDs().at(6);
     begin();
 
-    EXPECT_EQ(store->links().linkedFieldDeletionMessage(3),
+    EXPECT_EQ(store->links().fields().linkedFieldDeletionMessage(3),
         QStringLiteral(
             "This removes both sides of the linked record field and clears the relationships. Records stay in place."));
-    EXPECT_EQ(store->links().linkedFieldDeletionMessage(2), std::nullopt);
-    EXPECT_EQ(store->links().linkedFieldDeletionMessage(99), std::nullopt);
-    EXPECT_EQ(store->links().addingDependentLookupFields(store->links().linkedFieldGroup(owner)),
+    EXPECT_EQ(store->links().fields().linkedFieldDeletionMessage(2), std::nullopt);
+    EXPECT_EQ(store->links().fields().linkedFieldDeletionMessage(99), std::nullopt);
+    EXPECT_EQ(store->links().fields().addingDependentLookupFields(store->links().fields().linkedFieldGroup(owner)),
         (QSet<QUuid> { owner, inverse, tasks.fieldIDs().at(5), people.fieldIDs().at(3) }));
 
     QList<QUuid> keptTasks = store->workbook().sheets().at(0).fieldIDs();
@@ -466,13 +467,13 @@ TEST_F(ColumnRules, LinkFieldGroupsAndTableDeletion)
     store->setWorkbook(Workbook(1, QStringLiteral("Book"), tables, 2, {}, {}));
     const QSet<QUuid> chain(c.fieldIDs().cbegin(), c.fieldIDs().cend());
     for (const QUuid& field : c.fieldIDs())
-        EXPECT_EQ(store->links().linkedFieldGroup(field), chain);
-    EXPECT_EQ(store->links().linkedFieldGroup(a.fieldIDs().at(1)), QSet<QUuid> { a.fieldIDs().at(1) });
-    EXPECT_EQ(store->links().linkedFieldDeletionMessage(1),
+        EXPECT_EQ(store->links().fields().linkedFieldGroup(field), chain);
+    EXPECT_EQ(store->links().fields().linkedFieldGroup(a.fieldIDs().at(1)), QSet<QUuid> { a.fieldIDs().at(1) });
+    EXPECT_EQ(store->links().fields().linkedFieldDeletionMessage(1),
         QStringLiteral(
             "This removes both sides of the linked record field and clears the relationships. Records stay in place."));
 
-    store->links().deleteTable(1);
+    store->links().fields().deleteTable(1);
     EXPECT_EQ(store->statusText(), QStringLiteral("Deleted table"));
     EXPECT_EQ(store->workbook().activeSheet().name(), QStringLiteral("D"));
     const SpreadsheetSheet keptA = store->workbook().sheets().at(0);
@@ -481,12 +482,12 @@ TEST_F(ColumnRules, LinkFieldGroupsAndTableDeletion)
     EXPECT_EQ(store->selectedCell(), CellAddress(1, 1));
     EXPECT_TRUE(store->projectDirtySet().requiresFullSave || !store->activeProjectID());
 
-    store->links().deleteTable(2); // D, the active and last one: C becomes active
+    store->links().fields().deleteTable(2); // D, the active and last one: C becomes active
     EXPECT_EQ(store->workbook().activeSheet().name(), QStringLiteral("C"));
-    store->links().deleteTable(5);
+    store->links().fields().deleteTable(5);
     EXPECT_EQ(store->workbook().sheets().size(), 2);
-    store->links().deleteTable(0);
-    store->links().deleteTable(0);
+    store->links().fields().deleteTable(0);
+    store->links().fields().deleteTable(0);
     ASSERT_EQ(store->workbook().sheets().size(), 1);
     EXPECT_EQ(store->workbook().activeSheetIndex(), 0);
     EXPECT_EQ(store->statusText(), QStringLiteral("Deleted table"));

@@ -3,6 +3,10 @@
 // after reopening it, the link upkeep that deletes start, and the links of deleted records
 // given back by undo and taken again by redo.
 #include "EventLoopWait.h"
+#include "Links/RecordLinkLists.h"
+#include "Store/Links/StoreLinkLists.h"
+#include "Store/Links/StoreLinkPicker.h"
+#include "Store/Links/StoreLinkUpkeep.h"
 #include "StoreFixture.h"
 
 #include "Persistence/Repository/ProjectRepository.h"
@@ -453,9 +457,9 @@ TEST_F(LinkedRowDeletes, DeletingFromATableNoLinkTargetsGoesThroughTheEngine)
 TEST_F(LinkedRowDeletes, LinkFieldsAreFoundInAnyTableAndATableLinkingToItselfIsATarget)
 {
     open(0);
-    EXPECT_TRUE(store->links().workbookHasLinkedRecordFields());
-    EXPECT_TRUE(store->links().hasLinkedFields(table(0)));
-    EXPECT_FALSE(store->links().hasLinkedFields(table(1)));
+    EXPECT_TRUE(store->links().upkeep().workbookHasLinkedRecordFields());
+    EXPECT_TRUE(store->links().upkeep().hasLinkedFields(table(0)));
+    EXPECT_FALSE(store->links().upkeep().hasLinkedFields(table(1)));
 
     Workbook changed = store->workbook();
     SpreadsheetSheet people = changed.sheets().at(1);
@@ -464,11 +468,11 @@ TEST_F(LinkedRowDeletes, LinkFieldsAreFoundInAnyTableAndATableLinkingToItselfIsA
     people.mutableFieldOptions().insert(2, self);
     changed.mutableSheets()[1] = people;
     store->setWorkbook(changed);
-    EXPECT_TRUE(store->links().hasLinkedFields(table(1)));
+    EXPECT_TRUE(store->links().upkeep().hasLinkedFields(table(1)));
 
     changed.mutableSheets()[1].mutableColumnTypes().insert(2, SheetColumnType::text);
     store->setWorkbook(changed);
-    EXPECT_FALSE(store->links().workbookHasLinkedRecordFields());
+    EXPECT_FALSE(store->links().upkeep().workbookHasLinkedRecordFields());
 }
 
 TEST_F(LinkedRowDeletes, ACloudProjectDropsTheLinksToDeletedRecordsAndRefreshesTheLinkText)
@@ -488,7 +492,7 @@ TEST_F(LinkedRowDeletes, ACloudProjectDropsTheLinksToDeletedRecordsAndRefreshesT
     const QUuid cup = ids.first();
     const QUuid bo = *workbook.sheets().at(1).recordID(3);
 
-    store->links().removeLinksToDeletedRecords({ pen });
+    store->links().upkeep().removeLinksToDeletedRecords({ pen });
     QList<WorkbookRecordLink> remaining;
     for (const WorkbookRecordLink& link : store->workbook().recordLinks()) {
         if (!link.targetRecordIDs.isEmpty())
@@ -510,7 +514,7 @@ TEST(DeletedRecordLinkLists, ReturningRecordsComeBackAtTheirPlacesAndLaterChange
     const QList<WorkbookRecordLink> before
         = { { a, field, { gone, b, alsoGone, c } }, { b, field, { c } }, { gone, field, { c, alsoGone, a } } };
     EXPECT_EQ(
-        StoreLinks::linksOfRecords(before, returning), (QList<WorkbookRecordLink> { before.at(0), before.at(2) }));
+        RecordLinkLists::linksOfRecords(before, returning), (QList<WorkbookRecordLink> { before.at(0), before.at(2) }));
     const struct Case {
         const char* what;
         QList<WorkbookRecordLink> current;
@@ -524,7 +528,8 @@ TEST(DeletedRecordLinkLists, ReturningRecordsComeBackAtTheirPlacesAndLaterChange
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(StoreLinks::linksWithRecordsBack(c.current, StoreLinks::linksOfRecords(before, returning), returning),
+        EXPECT_EQ(RecordLinkLists::linksWithRecordsBack(
+                      c.current, RecordLinkLists::linksOfRecords(before, returning), returning),
             c.restored);
     }
 }
@@ -571,7 +576,7 @@ protected:
     {
         openCloudProject();
         store->setWorkbook(linkedWork(Tables::Mirroring::bothSides));
-        store->links().refreshDerivedCells({ { tables.projects.id(), { tables.apollo, tables.zephyr } },
+        store->links().lists().refreshDerivedCells({ { tables.projects.id(), { tables.apollo, tables.zephyr } },
             { tables.people.id(), { tables.ana, tables.bo, tables.cy } },
             { tables.teams.id(), { tables.red, tables.blue } } });
         Workbook shown = store->workbook();
@@ -580,7 +585,7 @@ protected:
     }
     // Every list as the other end reads it too, from the file.
     Graph storedGraph() const { return repository->loadRecordLinks(projectID).targetIDsByEndpoint; }
-    Graph memoryGraph() const { return StoreLinks::linkTargetGraph(store->workbook().recordLinks()); }
+    Graph memoryGraph() const { return RecordLinkLists::linkTargetGraph(store->workbook().recordLinks()); }
     // The shown text of every record cell (link texts and lookups included), by table name,
     // record and column.
     static QStringList shownCells(const Workbook& work)
@@ -616,7 +621,7 @@ protected:
         const Side file = fileSide();
         EXPECT_EQ(file.graph, expected.graph);
         EXPECT_EQ(file.shown, expected.shown);
-        EXPECT_EQ(memoryGraph(), StoreLinks::linkTargetGraph(reopened().recordLinks()));
+        EXPECT_EQ(memoryGraph(), RecordLinkLists::linkTargetGraph(reopened().recordLinks()));
     }
 
     Tables tables;
@@ -665,7 +670,7 @@ TEST_F(DeletedRecordLinks, AnUndoAfterALaterEditOfTheFileStillGivesTheLinksBack)
     store->structure().deleteRows({ TableRow(2) }); // Ana
     ASSERT_TRUE(waitUntil([&] { return settled(); }, 30000));
     // Bo (now row 2) joins Red, a list that is written to the file and read back.
-    ASSERT_TRUE(store->links().setLinkedRecords({ tables.red }, TableCell(TableRow(2), Tables::team)));
+    ASSERT_TRUE(store->links().picker().setLinkedRecords({ tables.red }, TableCell(TableRow(2), Tables::team)));
     EXPECT_EQ(storedGraph().value({ tables.bo, tables.teamField }), QList<QUuid> { tables.red });
     undo();
     EXPECT_EQ(storedGraph().value({ tables.bo, tables.teamField }), QList<QUuid> { tables.blue });

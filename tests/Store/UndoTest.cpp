@@ -7,6 +7,7 @@
 #include "Persistence/ProjectContentFixture.h"
 
 #include "Store/Editing/CellEditing.h"
+#include "Store/Links/StoreLinkFields.h"
 #include "Store/Links/StoreLinks.h"
 #include "Store/Models/GridSessionModel.h"
 #include "Store/Selection/StoreSelection.h"
@@ -348,8 +349,8 @@ TEST_F(UndoAcrossLinkDeletes, TheStepsThatStayValidAreKeptWithTheirColumnsRenumb
         qint64 noteColumnAfter; // where column 3 of Tasks stands afterwards
     } cases[] = {
         { "the link field", [](SpreadsheetStore& s) { s.structure().deleteColumn(2); }, 2 },
-        { "the table the link points at", [](SpreadsheetStore& s) { s.links().deleteTable(1); }, 2 },
-        { "a table nothing points at", [](SpreadsheetStore& s) { s.links().deleteTable(2); }, 3 },
+        { "the table the link points at", [](SpreadsheetStore& s) { s.links().fields().deleteTable(1); }, 2 },
+        { "a table nothing points at", [](SpreadsheetStore& s) { s.links().fields().deleteTable(2); }, 3 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -395,7 +396,7 @@ TEST_F(UndoAcrossLinkDeletes, AStepOfTheDeletedFieldGoesWithTheOlderOnesAndAnoth
 
     // Deleting the active table makes People active: its history starts empty.
     editCell(CellAddress(3, 1), QStringLiteral("more"));
-    store->links().deleteTable(0);
+    store->links().fields().deleteTable(0);
     EXPECT_EQ(store->workbook().activeSheet().name(), QStringLiteral("People"));
     EXPECT_TRUE(store->undoStack().isEmpty());
     EXPECT_FALSE(manager.canUndo());

@@ -140,6 +140,55 @@ QList<cloud::CloudFailureReport> RecordingCloudFailureReporter::reports() const
     return m_reports;
 }
 
+qint64 ManualCloudWaitClock::wallMilliseconds()
+{
+    QMutexLocker lock(&m_mutex);
+    ++m_readings;
+    return m_now;
+}
+
+int ManualCloudWaitClock::readings() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_readings;
+}
+
+void ManualCloudWaitClock::sleep(int milliseconds)
+{
+    QMutexLocker lock(&m_mutex);
+    m_sleeps.append(milliseconds);
+    const qint64 end = m_now + milliseconds;
+    ++m_sleepers;
+    while (m_now < end) {
+        // Woken when the clock moves; looks at its work's cancellation now and then meanwhile.
+        m_moved.wait(&m_mutex, 20);
+        if (cloud::CloudCancellation::current() && cloud::CloudCancellation::current()->isCancelled()) {
+            --m_sleepers;
+            throw cloud::CloudTaskCancelled();
+        }
+    }
+    --m_sleepers;
+}
+
+void ManualCloudWaitClock::advance(qint64 milliseconds)
+{
+    QMutexLocker lock(&m_mutex);
+    m_now += milliseconds;
+    m_moved.wakeAll();
+}
+
+QList<int> ManualCloudWaitClock::sleeps() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_sleeps;
+}
+
+int ManualCloudWaitClock::sleepers() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_sleepers;
+}
+
 void SteppingCloudWaitClock::sleep(int milliseconds)
 {
     cloud::CloudCancellation::throwIfCancelled();

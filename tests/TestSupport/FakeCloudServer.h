@@ -14,6 +14,7 @@
 #include <QMutex>
 #include <QQueue>
 #include <QStringList>
+#include <QWaitCondition>
 #include <atomic>
 #include <optional>
 
@@ -77,6 +78,29 @@ public:
 private:
     mutable QMutex m_mutex;
     QList<cloud::CloudFailureReport> m_reports;
+};
+
+// A clock that moves only when the test moves it: a sleep returns once the clock has been moved
+// past its end (or throws when the sleeper's work is cancelled). Records every sleep's length.
+class ManualCloudWaitClock final : public cloud::CloudWaitClock {
+public:
+    qint64 wallMilliseconds() override;
+    void sleep(int milliseconds) override;
+    void advance(qint64 milliseconds);
+    // The lengths of the sleeps asked for so far, in order.
+    QList<int> sleeps() const;
+    // How many sleeps wait now.
+    int sleepers() const;
+    // How often the time was read: a deadline taken from it is known to have been set.
+    int readings() const;
+
+private:
+    mutable QMutex m_mutex;
+    QWaitCondition m_moved;
+    qint64 m_now = 1'700'000'000'000;
+    int m_readings = 0;
+    QList<int> m_sleeps;
+    int m_sleepers = 0;
 };
 
 // A clock whose sleeps pass at once, moving its wall time on by their length.

@@ -7,6 +7,7 @@
 #include <QHttpServerRequest>
 #include <QMetaEnum>
 #include <QPointer>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 #include <stdexcept>
@@ -50,6 +51,22 @@ FakeHttpServer::FakeHttpServer(QObject* parent)
     m_port = listen(QHostAddress::LocalHost, 0);
     if (m_port == 0)
         throw std::runtime_error("the fake HTTP server could not listen on 127.0.0.1");
+}
+
+FakeHttpServer::FakeHttpServer(quint16 port, QObject* parent)
+    : QAbstractHttpServer(parent)
+{
+    m_port = listen(QHostAddress::LocalHost, port);
+    if (m_port == 0)
+        throw std::runtime_error("the fake HTTP server could not listen on its 127.0.0.1 port");
+}
+
+quint16 FakeHttpServer::freePort()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0))
+        throw std::runtime_error("no free port on 127.0.0.1");
+    return probe.serverPort();
 }
 
 QUrl FakeHttpServer::baseURL() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_port)); }

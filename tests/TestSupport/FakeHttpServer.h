@@ -40,6 +40,10 @@ public:
     };
 
     explicit FakeHttpServer(QObject* parent = nullptr);
+    // On a port the test chose (a service that comes up where its clients already look).
+    explicit FakeHttpServer(quint16 port, QObject* parent = nullptr);
+    // A port of 127.0.0.1 that was free a moment ago, for a service that is not up yet.
+    static quint16 freePort();
 
     // "http://127.0.0.1:<port>", without a trailing "/".
     QUrl baseURL() const;

@@ -2,6 +2,7 @@
 // driven through the grid with QTest events on a project stored in a temporary library.
 
 #include "GridFixture.h"
+#include "LinkedRecordPickerClicks.h"
 
 #include "DesignSystem/Appearance.h"
 #include "DesignSystem/SheetButton.h"
@@ -10,6 +11,8 @@
 #include "Persistence/Sqlite/SqliteConnection.h"
 #include "Persistence/Sqlite/SqliteRow.h"
 #include "Store/Editing/CellEditing.h"
+#include "Store/Links/StoreLinkLists.h"
+#include "Store/Links/StoreLinkPicker.h"
 #include "Store/Links/StoreLinks.h"
 #include "Store/Saving/LocalSaveQueue.h"
 #include "Workspace/Kanban/KanbanRecordEditorView.h"
@@ -80,22 +83,13 @@ protected:
     }
     void clickRow(LinkedRecordPickerView* picker, const QString& name)
     {
-        QListView* list = picker->listView();
-        for (int row = 0; row < list->model()->rowCount(); ++row) {
-            const QModelIndex index = list->model()->index(row, 0);
-            if (index.data().toString() == name) {
-                list->scrollTo(index);
-                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
-                settle();
-                return;
-            }
-        }
-        ADD_FAILURE() << "no row " << name.toStdString();
+        clickPickerRow(picker, name);
+        settle();
     }
     QList<QUuid> links(const QString& tableName, qint64 row, qint64 column) const
     {
         const SpreadsheetSheet sheet = table(tableName);
-        return store->links().linkedTargetRecordIDs(*sheet.recordID(row), *sheet.fieldID(column));
+        return store->links().lists().linkedTargetRecordIDs(*sheet.recordID(row), *sheet.fieldID(column));
     }
     std::optional<qint64> reverseColumn() const
     {
@@ -468,7 +462,7 @@ TEST_F(LinkPickersTest, ThePickersAndSetupsShowInLightAndDarkAtBothWindowSizes)
     showOrdersAndCustomers();
     makeCustomerLink();
     const SpreadsheetSheet customers = table(QStringLiteral("Customers"));
-    store->links().setLinkedRecords(
+    store->links().picker().setLinkedRecords(
         { *customers.recordID(2), *customers.recordID(5) }, TableCell(TableRow(2), linkColumn));
     settle();
     const QList<std::pair<QString, std::function<void()>>> popovers {

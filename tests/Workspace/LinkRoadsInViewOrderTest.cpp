@@ -4,6 +4,7 @@
 // typed names, pasted names, clearing, and the record form opened from a gallery card. Driven
 // through the shown widgets; the project file is read with plain SQLite afterwards.
 #include "GridKeysFixture.h"
+#include "LinkedRecordPickerClicks.h"
 
 #include "Grid/GridHitRegions.h"
 #include "Model/FieldOptions.h"
@@ -188,30 +189,13 @@ protected:
         QWidget* popover = grid().popovers().popover();
         return popover && popover->isVisible() ? popover->findChild<LinkedRecordPickerView*>() : nullptr;
     }
-    static void clickCandidate(LinkedRecordPickerView* picker, const QString& name)
-    {
-        QListView* list = picker->listView();
-        for (int row = 0; row < list->model()->rowCount(); ++row) {
-            const QModelIndex index = list->model()->index(row, 0);
-            if (index.data().toString() == name) {
-                list->scrollTo(index);
-                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
-                QCoreApplication::processEvents();
-                return;
-            }
-        }
-        ADD_FAILURE() << "no candidate " << name.toStdString();
-    }
 
     // Every live link of the project file, each with its other end through the inverse field,
     // named by the records' and fields' names.
     LinkEdges fileLinks()
     {
         EXPECT_TRUE(waitFor([&] { return !store->gridSession().bulkTableEditState().has_value(); }, 30000));
-        bool saved = false;
-        store->saveProject([&] { saved = true; });
-        EXPECT_TRUE(waitFor([&] { return saved && !store->isDirty() && store->projectDirtySet().isEmpty(); }, 30000));
-        const QString path = repository->projectLocation(projectID).dbPath;
+        const QString path = savedProjectFile(projectID);
         sqlite3* db = nullptr;
         EXPECT_EQ(sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
         sqlite3_stmt* statement = nullptr;
@@ -317,8 +301,8 @@ TEST_P(LinkRoadsInViewOrderTest, ThePickerOfAShownCellTicksPicksAndUnticksThatRe
     EXPECT_EQ(picker->selectedIDs(), QList<QUuid> { customerIDs.at(linked - 1) });
 
     const qint64 picked = linked % customerCount + 1;
-    clickCandidate(picker, customerTitle(picked));
-    clickCandidate(picker, customerTitle(linked));
+    clickPickerRow(picker, customerTitle(picked));
+    clickPickerRow(picker, customerTitle(linked));
     expectFileLinks(with(without(before, link(order, linked)), link(order, picked)));
     settle();
     EXPECT_EQ(shownOrder(row), order);
@@ -336,7 +320,7 @@ TEST_P(LinkRoadsInViewOrderTest, ThePlusControlOfAShownEmptyCellLinksThatRecord)
     LinkedRecordPickerView* picker = shownPicker();
     ASSERT_NE(picker, nullptr);
     EXPECT_TRUE(picker->selectedIDs().isEmpty());
-    clickCandidate(picker, customerTitle(7));
+    clickPickerRow(picker, customerTitle(7));
     expectFileLinks(with(before, link(order, 7)));
 }
 
@@ -423,7 +407,7 @@ TEST_P(LinkRoadsInViewOrderTest, TheRecordFormOfAShownCardLinksThatRecord)
     ASSERT_NE(form.linkPicker(), nullptr);
     auto* picker = form.linkPicker()->findChild<LinkedRecordPickerView*>();
     ASSERT_NE(picker, nullptr);
-    clickCandidate(picker, customerTitle(12));
+    clickPickerRow(picker, customerTitle(12));
     QTest::keyClick(form.linkPicker(), Qt::Key_Escape);
     QTest::mouseClick(form.saveButton(), Qt::LeftButton);
     expectFileLinks(with(before, link(order, 12)));

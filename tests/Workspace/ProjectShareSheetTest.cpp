@@ -1,5 +1,6 @@
 #include "CloudFakes.h"
 
+#include "DesignSystem/Appearance.h"
 #include "DesignSystem/SheetButton.h"
 #include "StartScreen/CloudProjectShareView.h"
 #include "Workspace/Share/LocalProjectShareSheets.h"
@@ -87,6 +88,34 @@ TEST_F(ProjectShareSheetTest, ClosingTheSheetByAnyMeansReturnsTheFlowToIdle)
     QTest::mouseClick(failure->okButton(), Qt::LeftButton);
     EXPECT_EQ(flow.state().kind, Kind::idle);
     EXPECT_FALSE(sheet.isVisible());
+}
+
+// The confirmation of a signed-in account that has not finished its set-up, light and dark, at
+// the default and the smallest window; written when ZAVOVOZ_SCREEN_GRAB_DIR names a folder.
+TEST_F(ProjectShareSheetTest, GrabTheConfirmationOfAnUnfinishedAccount)
+{
+    const QString folder = qEnvironmentVariable("ZAVOVOZ_SCREEN_GRAB_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "no grab folder";
+    cloud.signIn->signedIn = true;
+    cloud.identity.setHasLoadedInitialCloudData(true);
+    ZavovozCloudAccount unfinished = testing::CloudTestStore::readyAccount();
+    unfinished.onboardingComplete = false;
+    cloud.identity.setCloudAccount(unfinished);
+    flow.shareActiveProject();
+    for (const AppearanceMode mode : { AppearanceMode::light, AppearanceMode::dark }) {
+        Appearance::instance().setMode(mode);
+        for (const QSize size : { QSize(1180, 760), QSize(1080, 720) }) {
+            window.resize(size);
+            QTest::qWait(30);
+            const QString name = QStringLiteral("%1/share-unfinished-%2-%3.png")
+                                     .arg(folder, mode == AppearanceMode::dark ? "dark" : "light")
+                                     .arg(size.width());
+            ASSERT_TRUE(sheet.isVisible());
+            EXPECT_TRUE(sheet.grab().save(name));
+        }
+    }
+    Appearance::instance().setMode(AppearanceMode::light);
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "Store/Links/StoreLinkFields.h"
 #include "Workspace/StatusBarView.h"
 #include "Workspace/TableSidebarOrderStorage.h"
 #include "Workspace/TableSidebarRow.h"
@@ -319,7 +320,7 @@ TEST_F(TablesSidebarTest, ADragThatEndsWhereItStartedOrAloneStoresNothing)
     EXPECT_EQ(sidebar->tableDragState(), std::nullopt);
     sidebar->cancelRename(idOf(QStringLiteral("B")));
 
-    store->links().deleteTable(1);
+    store->links().fields().deleteTable(1);
     sidebar->handleDragChanged(idOf(QStringLiteral("A")), 40);
     EXPECT_FALSE(sidebar->dragPreview().isActive());
 }

@@ -15,7 +15,7 @@
 #include "Store/Views/StoreViews.h"
 #include "Store/Views/StoreVisibleGrid.h"
 #include "Support/UuidText.h"
-#include "Workspace/RecordEditorMode.h"
+#include "Workspace/RecordEditor/RecordEditorMode.h"
 #include "Workspace/TablesDetailColumn.h"
 #include "Workspace/ViewBar/FieldVisibilityPopover.h"
 #include "Workspace/ViewBar/FilterPopover.h"

@@ -8,8 +8,11 @@
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Persistence/Sqlite/SqliteStatement.h"
 #include "Persistence/Stored/RowReaders.h"
+#include "Support/ProcessIdentity.h"
 #include "Support/TimeStamps.h"
 #include "Support/UuidText.h"
+
+#include <QStringList>
 
 #include <sqlite3.h>
 
@@ -111,6 +114,32 @@ const QString finishJobStatement = QStringLiteral("UPDATE automation_jobs\n"
                                                   "WHERE id = ? AND deleted_at IS NULL\n"
                                                   "  AND status = ? AND lease_owner = ? AND attempt_count = ?");
 
+// The claiming process beside its lease owner; an owner is one store of one process, so its
+// first row stands.
+const QString noteHolderStatement
+    = QStringLiteral("INSERT OR IGNORE INTO automation_lease_holders (lease_owner, process, recorded_at)\n"
+                     "VALUES (?, ?, ?)");
+
+const QString leaseHoldersQuery = QStringLiteral("SELECT lease_owner, process FROM automation_lease_holders");
+
+const QString expireLeasesStatement = QStringLiteral("UPDATE automation_jobs\n"
+                                                     "SET lease_expires_at = ?, updated_at = ?\n"
+                                                     "WHERE deleted_at IS NULL AND status = ? AND lease_owner = ?\n"
+                                                     "  AND lease_expires_at > ?");
+
+const QString forgetHolderStatement = QStringLiteral("DELETE FROM automation_lease_holders WHERE lease_owner = ?");
+
+const QString& thisProcess()
+{
+    static const QString identity = ProcessIdentity::current();
+    return identity;
+}
+
+QList<SqlValue> holderBindings(const QString& leaseOwner, qint64 time)
+{
+    return { SqlValue(leaseOwner), SqlValue(thisProcess()), SqlValue(time) };
+}
+
 SqlValue optionalTime(const std::optional<QDateTime>& time)
 {
     return time ? SqlValue(TimeStamps::milliseconds(*time)) : SqlValue::null();
@@ -178,6 +207,8 @@ std::optional<AutomationJob> AutomationJobQueue::claimNextJob(
     std::optional<AutomationJob> claimed;
     connection.queryFirst(claimedJobQuery, { SqlValue::uuid(*dueID), SqlValue(running), SqlValue(leaseOwner) },
         [&](const SqliteRow& row) { claimed = jobFromRow(row); });
+    if (claimed)
+        connection.execute(noteHolderStatement, holderBindings(leaseOwner, nowMilliseconds));
     return claimed;
 }
 
@@ -197,6 +228,8 @@ std::optional<AutomationJob> AutomationJobQueue::claimAutomationJob(const QUuid&
             std::optional<AutomationJob> claimed;
             connection.queryFirst(claimedJobQuery, { SqlValue::uuid(jobID), SqlValue(running), SqlValue(leaseOwner) },
                 [&](const SqliteRow& row) { claimed = jobFromRow(row); });
+            if (claimed)
+                connection.execute(noteHolderStatement, holderBindings(leaseOwner, time));
             return claimed;
         });
 }
@@ -261,9 +294,31 @@ QList<AutomationJob> AutomationJobQueue::automationJobs(const QUuid& projectID, 
     return jobs;
 }
 
+qint64 AutomationJobQueue::releaseLeasesOfEndedProcesses(const QUuid& projectID, const QDateTime& now) const
+{
+    const qint64 time = TimeStamps::milliseconds(now);
+    return jobQueueProjectTransaction(m_repository, projectID, [&](SqliteConnection& connection) {
+        QStringList ended;
+        connection.query(leaseHoldersQuery, {}, [&](const SqliteRow& row) {
+            if (ProcessIdentity::hasEnded(row.text(1)))
+                ended.append(row.text(0));
+        });
+        qint64 released = 0;
+        for (const QString& owner : std::as_const(ended)) {
+            connection.execute(expireLeasesStatement,
+                { SqlValue(time), SqlValue(time), SqlValue(rawValue(AutomationJobStatus::running)), SqlValue(owner),
+                    SqlValue(time) });
+            released += lastChanges(connection);
+            connection.execute(forgetHolderStatement, { SqlValue(owner) });
+        }
+        return released;
+    });
+}
+
 struct AutomationJobQueue::Session::Statements {
     ProjectDatabase database;
     SqliteStatement claim;
+    SqliteStatement noteHolder;
     SqliteStatement claimed;
     SqliteStatement renew;
     SqliteStatement fail;
@@ -272,6 +327,7 @@ struct AutomationJobQueue::Session::Statements {
     explicit Statements(ProjectDatabase opened)
         : database(std::move(opened))
         , claim(database.connection().prepare(claimJobByIDStatement))
+        , noteHolder(database.connection().prepare(noteHolderStatement))
         , claimed(database.connection().prepare(claimedJobQuery))
         , renew(database.connection().prepare(renewLeaseStatement))
         , fail(database.connection().prepare(failJobStatement))
@@ -327,6 +383,8 @@ std::optional<AutomationJob> AutomationJobQueue::Session::claimAutomationJob(
         if (read.step())
             claimed = jobFromRow(read.row());
         read.reset();
+        if (claimed)
+            statements.write(statements.noteHolder, holderBindings(leaseOwner, time));
         return claimed;
     });
 }

@@ -75,6 +75,13 @@ public:
     // listing.
     QList<AutomationJob> automationJobs(const QUuid& projectID, AutomationJobStatus status) const;
 
+    // Every claim notes the claiming process beside its lease owner. This lets the leases of
+    // owners whose process has ended on this machine run out at `now`, so that their jobs are
+    // claimable at once, and forgets those owners; the leases of owners that may still run
+    // (this machine's live processes, other machines') stay. Gives the number of jobs let go.
+    // One immediate transaction under the busy rule.
+    qint64 releaseLeasesOfEndedProcesses(const QUuid& projectID, const QDateTime& now) const;
+
     // The claims, renewals and endings of one project's interactive jobs on one connection kept
     // open, with its statements prepared once: what a run of many jobs uses instead of opening
     // the file per call. The same rules as the calls above; each write holds the file's write

@@ -179,6 +179,17 @@ CREATE TABLE IF NOT EXISTS automation_schedules (
 );
 )SQL";
 
+// Not part of the stored format: the process behind each lease owner of automation_jobs, so that
+// a lease whose process has ended on this machine is taken over at once rather than when it
+// runs out. Losing it costs nothing but that; rows go with their ended processes.
+const char* const leaseHolderStatements = R"SQL(
+CREATE TABLE IF NOT EXISTS automation_lease_holders (
+    lease_owner TEXT PRIMARY KEY,
+    process TEXT NOT NULL,
+    recorded_at INTEGER NOT NULL
+);
+)SQL";
+
 const char* const automationJobsBody = R"SQL( (
     id TEXT PRIMARY KEY,
     automation_id TEXT NOT NULL,
@@ -247,7 +258,8 @@ CREATE INDEX IF NOT EXISTS idx_automation_jobs_kind_status ON automation_jobs(ki
 QString ProjectSchemaScripts::tableScript()
 {
     return QString::fromLatin1(tableStatements)
-        + automationJobsTableDefinition(QStringLiteral("IF NOT EXISTS automation_jobs"));
+        + automationJobsTableDefinition(QStringLiteral("IF NOT EXISTS automation_jobs"))
+        + QString::fromLatin1(leaseHolderStatements);
 }
 
 QString ProjectSchemaScripts::indexScript()

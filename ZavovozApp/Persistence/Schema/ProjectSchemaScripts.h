@@ -1,6 +1,7 @@
 #pragma once
-// The fixed SQL texts of the project file: the twelve tables, the twenty-four indexes and
-// the current definition of automation_jobs. Constants; any thread.
+// The fixed SQL texts of the project file: the twelve tables, the twenty-four indexes, the
+// current definition of automation_jobs, and the program's own table of lease holders beside
+// them. Constants; any thread.
 
 #include <QList>
 #include <QString>

@@ -183,7 +183,7 @@ std::optional<QString> automationTestTargetDescription(const AutomationAction& a
     case AutomationActionKind::app:
         return StoreAutomations::automationAppActionTitle(action);
     case AutomationActionKind::showNotification:
-        return QStringLiteral("Mac notification");
+        return QStringLiteral("Desktop notification");
     case AutomationActionKind::httpRequest:
     case AutomationActionKind::browseWeb:
     case AutomationActionKind::useAI:

@@ -597,7 +597,7 @@ void StoreActionTests::testNotificationStep(const AutomationAction& action, qsiz
                 shown ? QStringLiteral("Showed notification") : failure);
             log.renderedInput = trimmedOrNone(shownMessage);
             log.output = trimmedOrNone(shownMessage);
-            log.targetDescription = QStringLiteral("Mac notification");
+            log.targetDescription = QStringLiteral("Desktop notification");
             done(log);
         });
 }

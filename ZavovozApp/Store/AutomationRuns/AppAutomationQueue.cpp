@@ -34,14 +34,17 @@ struct AppAutomationQueue::RequestRun {
     QList<AutomationAction> steps;
     qsizetype nextStep = 0;
     std::shared_ptr<AutomationRunContext> context;
+    // A step of the run changed the workbook: the job ends after its save.
+    bool changedWorkbook = false;
 };
 
 AppAutomationQueue::AppAutomationQueue(StoreContext& store, StoreAutomations& automations, AutomationStepRunner& steps,
-    std::chrono::milliseconds localAIWait)
+    std::chrono::milliseconds localAIWait, Clock clock)
     : m_store(store)
     , m_automations(automations)
     , m_steps(steps)
     , m_localAIWait(localAIWait)
+    , m_clock(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTimeUtc(); }))
 {
 }
 
@@ -214,7 +217,7 @@ void AppAutomationQueue::claimAndRunAutomationJob(
         if (states.remove(*request.buttonRunKey) > 0)
             m_automations.runtime().setAutomationButtonRunStates(states);
     };
-    switch (leases.claimAutomationJob(request, QDateTime::currentDateTimeUtc())) {
+    switch (leases.claimAutomationJob(request, m_clock())) {
     case AutomationJobLeases::ClaimResult::claimed:
         break;
     case AutomationJobLeases::ClaimResult::notClaimable:
@@ -297,9 +300,11 @@ void AppAutomationQueue::runNextStep(const std::shared_ptr<RequestRun>& run)
     AutomationStepRunner::Step step { run->request.projectID, run->steps.at(run->nextStep++), *run->current,
         run->request.trigger, run->request.startedAt, run->context, run->drain->cancellation };
     const QPointer<QObject> alive(&m_context);
-    m_steps.runQueuedStep(step, [this, alive, run](bool succeeded) {
+    const bool inWorkbook = StoreAutomations::isWorkbookActionKind(step.action.kind);
+    m_steps.runQueuedStep(step, [this, alive, run, inWorkbook](bool succeeded) {
         if (!alive)
             return;
+        run->changedWorkbook = run->changedWorkbook || (succeeded && inWorkbook);
         countSteps(succeeded, 1, run);
         // A failed step ends its automation; the request's next automation still runs.
         if (!succeeded)
@@ -325,8 +330,19 @@ void AppAutomationQueue::endRequestRun(const std::shared_ptr<RequestRun>& run)
     const bool cancelled = run->drain->cancellation.isCancelled();
     const bool completed = run->succeeded >= 1 && run->failed == 0 && !cancelled;
     AutomationJobLeases& leases = m_automations.jobLeases();
-    leases.finishAutomationJobRun(request, completed, cancelled);
-    leases.stopAutomationJobLeaseKeeper(request);
+    if (request.projectID && request.trigger.jobID) {
+        // The row ends after what the run applied; its lease is kept alive until then.
+        m_automations.jobEnding().afterRunWrites(request.projectID,
+            run->changedWorkbook ? AutomationJobEnding::RunEffects::inWorkbook
+                                 : AutomationJobEnding::RunEffects::outsideOnly,
+            m_automations.runHistoryHandedOver(), [&leases, request, completed, cancelled](bool written) {
+                if (written)
+                    leases.finishAutomationJobRun(request, completed, cancelled);
+                leases.stopAutomationJobLeaseKeeper(request);
+            });
+    } else {
+        leases.stopAutomationJobLeaseKeeper(request);
+    }
     run->done(completed);
 }
 

@@ -10,6 +10,7 @@
 #include "AI/CancellationToken.h"
 #include "Store/AutomationRuns/StoreAutomations.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 #include <chrono>
@@ -26,8 +27,11 @@ public:
     static constexpr qsizetype maximumRunningRequests = 4;
     static constexpr std::chrono::milliseconds localAIWaitInterval { 120 };
 
+    using Clock = std::function<QDateTime()>;
+
+    // The claims of job rows take their time from `clock` (none: the system's).
     AppAutomationQueue(StoreContext& store, StoreAutomations& automations, AutomationStepRunner& steps,
-        std::chrono::milliseconds localAIWait = localAIWaitInterval);
+        std::chrono::milliseconds localAIWait = localAIWaitInterval, Clock clock = {});
     ~AppAutomationQueue();
     AppAutomationQueue(const AppAutomationQueue&) = delete;
     AppAutomationQueue& operator=(const AppAutomationQueue&) = delete;
@@ -67,6 +71,7 @@ private:
     StoreAutomations& m_automations;
     AutomationStepRunner& m_steps;
     std::chrono::milliseconds m_localAIWait;
+    Clock m_clock;
     std::shared_ptr<Drain> m_drain;
     // Continuations of steps, waits and timers run in its context and end with it.
     QObject m_context;

@@ -56,6 +56,7 @@ void AutomationScheduler::stopAutomationScheduler()
 {
     ++m_generation;
     m_running = false;
+    m_tickWaitsForWorkbook = false;
     m_timer.stop();
     m_processing = false;
 }
@@ -67,8 +68,22 @@ bool AutomationScheduler::mayTick() const
         && !m_store.isFullWorkbookLoading() && m_store.activeProjectID();
 }
 
+void AutomationScheduler::workbookLoaded()
+{
+    if (!m_running || !std::exchange(m_tickWaitsForWorkbook, false))
+        return;
+    // A schedule that came due while the project was closed runs now; otherwise the ticks
+    // keep their interval.
+    m_timer.start(dueScheduledAutomationEntries(m_clock()).isEmpty() ? m_interval : std::chrono::milliseconds(0));
+}
+
 void AutomationScheduler::tick()
 {
+    // The first tick of an opening project would find no records: it runs once they are in.
+    if (m_store.hasActiveDocument() && m_store.activeProjectID() && m_store.isFullWorkbookLoading()) {
+        m_tickWaitsForWorkbook = true;
+        return;
+    }
     const quint64 generation = m_generation;
     // The next tick one interval after this one has ended.
     processScheduledAutomations(m_clock(), [this, generation](const std::optional<AutomationRunSummary>&) {
@@ -91,6 +106,7 @@ void AutomationScheduler::processScheduledAutomations(
     const QUuid projectID = *m_store.activeProjectID();
     const quint64 generation = m_generation;
     m_processing = true;
+    m_automations.resumeInterruptedAutomationRuns(now);
     const QPointer<QObject> alive(&m_context);
     // Whether this tick may go on after a wait: the scheduler neither stopped nor moved to
     // another project meanwhile.
@@ -158,6 +174,7 @@ std::optional<AutomationRunSummary> AutomationScheduler::processScheduledAutomat
         return std::nullopt;
     const QUuid projectID = *m_store.activeProjectID();
     m_processing = true;
+    m_automations.resumeInterruptedAutomationRuns(now);
     m_store.saveProjectNow(SaveCompletion::awaited);
     const QList<DueScheduledAutomationEntry> entries = dueScheduledAutomationEntries(now);
     if (!entries.isEmpty()) {
@@ -257,13 +274,19 @@ std::optional<AutomationJob> AutomationScheduler::claimNextScheduledJob(
 
 void AutomationScheduler::failScheduledJob(const QUuid& projectID, const QUuid& jobID, const QString& message)
 {
+    failScheduledJob(m_store, m_automations, projectID, jobID, message);
+}
+
+void AutomationScheduler::failScheduledJob(StoreContext& store, StoreAutomations& automations, const QUuid& projectID,
+    const QUuid& jobID, const QString& message)
+{
     try {
-        m_store.projectRepository().automationJobQueue().failAutomationJob(
-            projectID, jobID, m_automations.jobLeases().workerID(), message, QDateTime::currentDateTimeUtc());
+        store.projectRepository().automationJobQueue().failAutomationJob(
+            projectID, jobID, automations.jobLeases().workerID(), message, QDateTime::currentDateTimeUtc());
     } catch (const std::exception& failure) {
         Logging::error(
             "AutomationScheduler", QStringLiteral("job not failed: ") + ProjectRepository::errorText(failure));
-        m_store.setStatusText(QStringLiteral("Scheduled automation job could not be failed"));
+        store.setStatusText(QStringLiteral("Scheduled automation job could not be failed"));
     }
 }
 
@@ -321,27 +344,47 @@ std::optional<AutomationRunSummary> AutomationScheduler::runDueScheduledJobs(
         totals.matchedCount += summary->matchedCount;
         totals.appliedCount += summary->appliedCount;
         totals.results += summary->results;
-        if (summary->appliedCount >= 1) {
-            try {
-                m_store.projectRepository().automationJobQueue().finishAutomationJob(
-                    projectID, *job, QDateTime::currentDateTimeUtc());
-            } catch (const std::exception& failure) {
-                Logging::error("AutomationScheduler",
-                    QStringLiteral("job not completed: ") + ProjectRepository::errorText(failure));
-                m_store.setStatusText(QStringLiteral("Scheduled automation job could not be completed"));
-            }
-        } else if (isJobHeldByAppAutomationQueue(job->id)) {
+        if (summary->appliedCount < 1 && isJobHeldByAppAutomationQueue(job->id))
             continue;
-        } else {
-            failScheduledJob(projectID, job->id,
-                summary->results.isEmpty() ? QStringLiteral("Scheduled automation needs setup")
-                                           : summary->results.constFirst().message);
-        }
-        leases.stopAutomationJobLeaseKeeper({ projectID, {}, trigger, startedAt, std::nullopt, false });
+        const AppAutomationRunRequest run { projectID, {}, trigger, startedAt, std::nullopt, false };
+        const std::optional<QString> failure = summary->appliedCount >= 1
+            ? std::nullopt
+            : std::optional<QString>(summary->results.isEmpty() ? QStringLiteral("Scheduled automation needs setup")
+                                                                : summary->results.constFirst().message);
+        // The row ends after what the run applied and its history are in the file.
+        // Both outlive the automations area, which calls this back.
+        StoreContext& store = m_store;
+        StoreAutomations& automations = m_automations;
+        automations.jobEnding().afterRunWrites(projectID,
+            summary->appliedCount >= 1 ? AutomationJobEnding::RunEffects::inWorkbook
+                                       : AutomationJobEnding::RunEffects::outsideOnly,
+            automations.runHistoryHandedOver(),
+            [&store, &automations, projectID, claimed = *job, run, failure](bool written) {
+                if (written)
+                    endScheduledJob(store, automations, projectID, claimed, failure);
+                automations.jobLeases().stopAutomationJobLeaseKeeper(run);
+            });
     }
     if (totals.matchedCount <= 0)
         return std::nullopt;
     return totals;
+}
+
+void AutomationScheduler::endScheduledJob(StoreContext& store, StoreAutomations& automations, const QUuid& projectID,
+    const AutomationJob& claimed, const std::optional<QString>& failure)
+{
+    if (failure) {
+        failScheduledJob(store, automations, projectID, claimed.id, *failure);
+        return;
+    }
+    try {
+        store.projectRepository().automationJobQueue().finishAutomationJob(
+            projectID, claimed, QDateTime::currentDateTimeUtc());
+    } catch (const std::exception& error) {
+        Logging::error(
+            "AutomationScheduler", QStringLiteral("job not completed: ") + ProjectRepository::errorText(error));
+        store.setStatusText(QStringLiteral("Scheduled automation job could not be completed"));
+    }
 }
 
 bool AutomationScheduler::isJobHeldByAppAutomationQueue(const QUuid& jobID) const

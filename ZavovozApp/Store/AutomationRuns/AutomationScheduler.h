@@ -1,6 +1,9 @@
 #pragma once
-// The scheduler of the open project: a tick as soon as it starts and then one interval after
-// each tick has ended, so ticks never overlap. A tick saves the project, finds the schedules
+// The scheduler of the open project: a tick as soon as it starts (as soon as the whole workbook
+// is in, when it is still loading) and then one interval after each tick has ended, so ticks
+// never overlap. A tick first takes over the interactive jobs whose leases ran out or whose
+// holders' processes ended (they go back into the app queue), then saves the project, finds the
+// schedules
 // that are due, has their occurrences planned into job rows, advances the planned schedules in
 // the workbook and the file, and then claims and runs the due scheduled jobs one at a time
 // under a 300-second lease. A job whose outside steps went to the app queue stays leased for
@@ -41,6 +44,9 @@ public:
     // Stops the ticks; a tick under way gives nothing more.
     void stopAutomationScheduler();
     bool isRunning() const { return m_running; }
+    // A tick that found the opening project's workbook still loading runs now when a schedule
+    // is due, else one interval later.
+    void workbookLoaded();
     bool isProcessingScheduledAutomations() const { return m_processing; }
 
     // One tick at `now`: the planning off the main thread for a store of the process's own
@@ -64,6 +70,11 @@ private:
         const QUuid& projectID, const ScheduledAutomationPlanningResult& planning, const QDateTime& now);
     std::optional<AutomationJob> claimNextScheduledJob(SqliteConnection& connection, const QDateTime& now);
     void failScheduledJob(const QUuid& projectID, const QUuid& jobID, const QString& message);
+    static void failScheduledJob(StoreContext& store, StoreAutomations& automations, const QUuid& projectID,
+        const QUuid& jobID, const QString& message);
+    // Succeeded under the claim, or failed with the reason.
+    static void endScheduledJob(StoreContext& store, StoreAutomations& automations, const QUuid& projectID,
+        const AutomationJob& claimed, const std::optional<QString>& failure);
 
     StoreContext& m_store;
     StoreAutomations& m_automations;
@@ -71,6 +82,8 @@ private:
     std::chrono::milliseconds m_interval;
     bool m_running = false;
     bool m_processing = false;
+    // A tick came while the workbook was loading: it waits for the load, not for the interval.
+    bool m_tickWaitsForWorkbook = false;
     // Each start or stop moves it on; a tick of an older one gives nothing more.
     quint64 m_generation = 0;
     QTimer m_timer;

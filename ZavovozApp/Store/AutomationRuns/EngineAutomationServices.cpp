@@ -72,7 +72,7 @@ EngineAutomationServices::EngineAutomationServices(StoreContext& store, EngineAu
     , m_areas(dynamic_cast<StoreAreas&>(store))
     , m_applier(store, m_areas.automations())
     , m_steps(store, m_areas.automations(), withDefaultNotifier(std::move(options.performers), m_areas))
-    , m_queue(store, m_areas.automations(), m_steps, options.localAIWait)
+    , m_queue(store, m_areas.automations(), m_steps, options.localAIWait, options.clock)
     , m_scheduler(store, m_areas.automations(), std::move(options.clock), options.schedulerInterval)
 {
     m_areas.automations().setAppAutomationQueueStarter([this] { m_queue.startAppAutomationQueue(); });
@@ -95,21 +95,27 @@ void EngineAutomationServices::cancelPasses()
 
 void EngineAutomationServices::resumeInterruptedAutomationRuns(const QDateTime& now)
 {
-    const quint64 generation = m_openGeneration;
     if (m_store.isFullWorkbookLoading()) {
-        QTimer::singleShot(50, &m_context, [this, generation, now] {
-            if (generation == m_openGeneration)
-                resumeInterruptedAutomationRuns(now);
-        });
+        m_resumeWaiting = now;
         return;
     }
+    m_resumeWaiting.reset();
     m_areas.automations().resumeInterruptedAutomationRuns(now);
+}
+
+void EngineAutomationServices::workbookLoaded()
+{
+    if (const std::optional<QDateTime> waiting = std::exchange(m_resumeWaiting, std::nullopt))
+        resumeInterruptedAutomationRuns(*waiting);
+    m_scheduler.workbookLoaded();
 }
 
 void EngineAutomationServices::stopAutomationScheduler()
 {
-    ++m_openGeneration;
+    m_resumeWaiting.reset();
     m_scheduler.stopAutomationScheduler();
+    // A job whose effects the closed project never saved stays running; its lease runs out.
+    m_areas.automations().jobEnding().abandonUnsavedEnds();
     cancelPasses();
     // The closed project's waiting job rows stay pending, to be resumed when it opens again;
     // a drain still winding down leaves the next one alone.

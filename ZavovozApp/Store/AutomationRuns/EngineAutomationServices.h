@@ -36,7 +36,7 @@ class StoreContext;
 struct EngineAutomationOptions {
     AutomationStepPerformers performers;
     std::chrono::milliseconds localAIWait = AppAutomationQueue::localAIWaitInterval;
-    // The scheduler's time and the wait between its ticks.
+    // The time of the scheduler and of the job claims, and the wait between ticks.
     AutomationScheduler::Clock clock;
     std::chrono::milliseconds schedulerInterval = AutomationScheduler::tickInterval;
 };
@@ -55,6 +55,8 @@ public:
     void stopAutomationScheduler() override;
     // Once the whole workbook is in: the records the resumed runs are for must be there.
     void resumeInterruptedAutomationRuns(const QDateTime& now) override;
+    // The resumption waiting for it runs, and a tick that found the workbook loading.
+    void workbookLoaded() override;
     void triggerAutomationsForChangedCells(
         const SpreadsheetSheet& beforeSheet, const QList<CellAddress>& changed) override
     {
@@ -91,8 +93,8 @@ private:
     AppAutomationQueue m_queue;
     AutomationScheduler m_scheduler;
     QList<std::shared_ptr<PendingPass>> m_running;
-    // Moves on when the project closes; a resumption waiting for the workbook then gives up.
-    quint64 m_openGeneration = 0;
+    // The resumption waiting for the whole workbook, with its time; none once the project closes.
+    std::optional<QDateTime> m_resumeWaiting;
     // Continuations of engine results run in its context and are dropped with it.
     QObject m_context;
 };

@@ -58,6 +58,7 @@ StoreAutomations::StoreAutomations(StoreContext& store, StoreAreas& areas, Autom
     , m_runtime(runtime)
     , m_historyWriter(historyWriter)
     , m_jobLeases(store, store.projectRepository(), workerID)
+    , m_jobEnding(store, areas)
 {
 }
 
@@ -393,7 +394,8 @@ bool StoreAutomations::recordAutomationRunHistory(const QList<AutomationRunHisto
                 m_store.setStatusText(historyFailureStatus);
             }
         });
-        watcher->setFuture(m_historyWriter->write(runs));
+        m_lastHistoryWrite = m_historyWriter->write(runs);
+        watcher->setFuture(*m_lastHistoryWrite);
         return true;
     }
     if (written.isEmpty())
@@ -413,6 +415,11 @@ bool StoreAutomations::recordAutomationRunHistory(const QList<AutomationRunHisto
 std::shared_ptr<void> StoreAutomations::holdRunHistoryWrites()
 {
     return m_historyWriter ? m_historyWriter->holdWrites() : nullptr;
+}
+
+QFuture<void> StoreAutomations::runHistoryHandedOver() const
+{
+    return m_lastHistoryWrite ? *m_lastHistoryWrite : QtFuture::makeReadyFuture();
 }
 
 AutomationRunSheetLayoutChanges StoreAutomations::automationRunSheetLayoutChanges(

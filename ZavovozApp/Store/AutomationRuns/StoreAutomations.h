@@ -22,11 +22,13 @@
 #include "Model/SpreadsheetSheet.h"
 #include "Model/Workbook.h"
 #include "Persistence/Repository/AutomationRunLogItem.h"
+#include "Store/AutomationRuns/AutomationJobEnding.h"
 #include "Store/AutomationRuns/AutomationJobLeases.h"
 #include "Store/Models/AutomationRuntimeModel.h"
 #include "Store/Services/AutomationRunHistorySnapshot.h"
 
 #include <QDateTime>
+#include <QFuture>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -134,6 +136,9 @@ public:
     // While the token lives, the writer lets its writes wait for the next ones (see
     // AutomationRunHistoryWriter::holdWrites); none without a writer.
     std::shared_ptr<void> holdRunHistoryWrites();
+    // Ends when the history handed to the writer so far is written (the writer keeps their
+    // order), with its failure; at once without a writer, whose writes are done when recorded.
+    QFuture<void> runHistoryHandedOver() const;
     // Only the given tables (every table of either workbook when none).
     static AutomationRunSheetLayoutChanges automationRunSheetLayoutChanges(
         const Workbook& before, const Workbook& after, const std::optional<QSet<QUuid>>& tableIDs);
@@ -147,7 +152,9 @@ public:
         const QDateTime& startedAt, const std::optional<AutomationButtonRunKey>& buttonRunKey, bool claimsDurableJob);
     // The interactive jobs of the open project that a quit, a crash or a close interrupted go
     // back into the queue, oldest first, unless they have been tried three times or their
-    // automation can no longer run: those are failed with the reason.
+    // automation can no longer run: those are failed with the reason. Jobs under a lease that
+    // has run out by `now`, or whose holder's process has ended on this machine, count as
+    // interrupted; those this store runs or has waiting do not.
     void resumeInterruptedAutomationRuns(const QDateTime& now);
     static constexpr qint64 maximumJobAttempts = 3;
     // The trigger a job was queued for, carrying the job's own id; none when the payload is
@@ -165,6 +172,8 @@ public:
     void dropWaitingRunRequests();
     // The claims and leases of the job rows this store runs.
     AutomationJobLeases& jobLeases() { return m_jobLeases; }
+    // The ends of those rows, written after what their runs applied.
+    AutomationJobEnding& jobEnding() { return m_jobEnding; }
 
     // --- run history and run state ---
 
@@ -275,6 +284,9 @@ private:
     std::optional<DeferredRunWrites> m_deferredWrites;
     std::function<void()> m_queueStarter;
     AutomationJobLeases m_jobLeases;
+    // After the leases, so that no end is written once they are gone.
+    AutomationJobEnding m_jobEnding;
+    std::optional<QFuture<void>> m_lastHistoryWrite;
     // Continuations of the writer's results run in its context and are dropped with it.
     QObject m_context;
 };

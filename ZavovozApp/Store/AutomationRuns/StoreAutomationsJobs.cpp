@@ -89,6 +89,13 @@ void StoreAutomations::resumeInterruptedAutomationRuns(const QDateTime& now)
         return;
     const QUuid projectID = *m_store.activeProjectID();
     const AutomationJobQueue& queue = m_store.projectRepository().automationJobQueue();
+    try {
+        // A lease whose process has ended on this machine has nobody left to finish its job.
+        queue.releaseLeasesOfEndedProcesses(projectID, now);
+    } catch (const std::exception& failure) {
+        Logging::error(
+            "AutomationRuns", QStringLiteral("leases not released: ") + ProjectRepository::errorText(failure));
+    }
     const auto read = [&](AutomationJobStatus status) -> QList<AutomationJob> {
         try {
             return queue.automationJobs(projectID, status);

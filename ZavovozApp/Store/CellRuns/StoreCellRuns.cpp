@@ -84,14 +84,18 @@ void StoreCellRuns::setCheckURLStates(const QHash<CellAddress, CheckURLCellRunSt
     m_store.checkURLRun().setCheckURLCellRunStatesByCell(statesByCellKey(states, m_store.workbook().activeSheet()));
 }
 
-QList<CellAddress> StoreCellRuns::selectionAddresses()
+QList<TableCell> StoreCellRuns::selectedTableCells()
 {
     // The grid's positions are those of the view's order; the jobs name the table's cells.
     const CellRange range = m_store.selectedRange();
-    QList<CellAddress> addresses;
-    for (const QList<CellAddress>& line : m_areas.visibleGrid().cellAddresses(range.start, range.end))
-        addresses.append(line);
-    return addresses;
+    QList<TableCell> cells;
+    for (const QList<CellAddress>& line : m_areas.visibleGrid().cellAddresses(range.start, range.end)) {
+        for (const CellAddress& shown : line) {
+            if (const std::optional<TableCell> cell = m_areas.selection().tableCell(ViewCell(shown)))
+                cells.append(*cell);
+        }
+    }
+    return cells;
 }
 
 void StoreCellRuns::publishCells(const SheetCommand::CellSnapshots& after)

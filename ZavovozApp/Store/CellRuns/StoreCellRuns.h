@@ -48,19 +48,19 @@ public:
 
     // --- URL checks ---
     void runCheckURLForSelection() override;
-    void startCheckURLRun(const QList<CellAddress>& addresses, const QString& noJobText) override;
+    void startCheckURLRun(const QList<TableCell>& cells, const QString& noJobText) override;
     void cancelCheckURLRun() override;
     bool isCheckURLRunning() const { return m_checkURLQueue != nullptr; }
     std::optional<QString> resolveCheckURL(const CheckURLExpression& expression, const SpreadsheetSheet& table) const;
     static QString checkURLSourceHash(const QString& raw, const QString& resolvedURL);
-    QList<CheckURLJob> makeCheckURLJobs(const QList<CellAddress>& addresses) const;
+    QList<CheckURLJob> makeCheckURLJobs(const QList<TableCell>& cells) const;
     void applyCheckURLResults(const QList<CheckURLJobResult>& results);
     void finishCheckURLRun(bool cancelled);
     void updateCheckURLProgress();
 
     // --- AI prompt cells ---
     void runLocalAIForSelection() override;
-    void startLocalAIRun(const QList<CellAddress>& addresses, const QString& noJobText) override;
+    void startLocalAIRun(const QList<TableCell>& cells, const QString& noJobText) override;
     void cancelLocalAIRun() override;
     void setRequestLocalAISetup(std::function<void()> request) override { m_requestLocalAISetup = std::move(request); }
     bool isLocalAIRunning() const override { return m_aiQueue != nullptr; }
@@ -71,7 +71,7 @@ public:
     }
     // ZAVOVOZ_LOCAL_AI_USE_MOCK is exactly "1", or a self-check launch argument is given.
     static bool usesMockLocalAI();
-    QList<AIJob> makeLocalAIJobs(const QList<CellAddress>& addresses) const;
+    QList<AIJob> makeLocalAIJobs(const QList<TableCell>& cells) const;
     void applyAIJobResult(const AIJobResult& result);
     void commitLocalAIResult(const AIJobResult& result);
     void updateLocalAIProgress();
@@ -86,7 +86,8 @@ private:
     void setAIStates(const QHash<CellAddress, AICellRunState>& states);
     QHash<CellAddress, CheckURLCellRunState> checkURLStates() const;
     void setCheckURLStates(const QHash<CellAddress, CheckURLCellRunState>& states);
-    QList<CellAddress> selectionAddresses();
+    // The cells of the active table the selected range shows, as the grid shows them.
+    QList<TableCell> selectedTableCells();
     // The cells the grid shows again after `changed` landed in the active table.
     void publishCells(const SheetCommand::CellSnapshots& after);
     void refreshFormulaBar();

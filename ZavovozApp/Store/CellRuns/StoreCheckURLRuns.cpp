@@ -46,13 +46,14 @@ QString StoreCellRuns::checkURLSourceHash(const QString& raw, const QString& res
     return CellRunSources::sourceHash(raw, resolvedURL);
 }
 
-QList<CheckURLJob> StoreCellRuns::makeCheckURLJobs(const QList<CellAddress>& addresses) const
+QList<CheckURLJob> StoreCellRuns::makeCheckURLJobs(const QList<TableCell>& cells) const
 {
     const SpreadsheetSheet table = m_store.workbook().activeSheet();
     QSet<CellAddress> seen;
     QList<QString> urls;
     QHash<QString, CheckURLJob> jobs;
-    for (const CellAddress& address : addresses) {
+    for (const TableCell& cell : cells) {
+        const CellAddress address = cell.address();
         if (seen.contains(address))
             continue;
         seen.insert(address);
@@ -78,10 +79,10 @@ QList<CheckURLJob> StoreCellRuns::makeCheckURLJobs(const QList<CellAddress>& add
 
 void StoreCellRuns::runCheckURLForSelection()
 {
-    startCheckURLRun(selectionAddresses(), QStringLiteral("Select CHECKURL cells first"));
+    startCheckURLRun(selectedTableCells(), QStringLiteral("Select CHECKURL cells first"));
 }
 
-void StoreCellRuns::startCheckURLRun(const QList<CellAddress>& addresses, const QString& noJobText)
+void StoreCellRuns::startCheckURLRun(const QList<TableCell>& cells, const QString& noJobText)
 {
     if (!m_store.hasActiveDocument())
         return;
@@ -93,7 +94,7 @@ void StoreCellRuns::startCheckURLRun(const QList<CellAddress>& addresses, const 
         m_store.setStatusText(QStringLiteral("CHECKURL is already running"));
         return;
     }
-    const QList<CheckURLJob> jobs = makeCheckURLJobs(addresses);
+    const QList<CheckURLJob> jobs = makeCheckURLJobs(cells);
     if (jobs.isEmpty()) {
         m_store.setStatusText(noJobText);
         return;

@@ -31,12 +31,13 @@ AICellRunState aiState(CellRunPhase phase, const QString& message = {}) { return
 
 bool StoreCellRuns::usesMockLocalAI() { return usesMockLocalAIBackend(); }
 
-QList<AIJob> StoreCellRuns::makeLocalAIJobs(const QList<CellAddress>& addresses) const
+QList<AIJob> StoreCellRuns::makeLocalAIJobs(const QList<TableCell>& cells) const
 {
     const SpreadsheetSheet table = m_store.workbook().activeSheet();
     QSet<CellAddress> seen;
     QList<AIJob> jobs;
-    for (const CellAddress& address : addresses) {
+    for (const TableCell& cell : cells) {
+        const CellAddress address = cell.address();
         if (seen.contains(address))
             continue;
         seen.insert(address);
@@ -54,10 +55,10 @@ QList<AIJob> StoreCellRuns::makeLocalAIJobs(const QList<CellAddress>& addresses)
 
 void StoreCellRuns::runLocalAIForSelection()
 {
-    startLocalAIRun(selectionAddresses(), QStringLiteral("Select AI.PROMPT cells first"));
+    startLocalAIRun(selectedTableCells(), QStringLiteral("Select AI.PROMPT cells first"));
 }
 
-void StoreCellRuns::startLocalAIRun(const QList<CellAddress>& addresses, const QString& noJobText)
+void StoreCellRuns::startLocalAIRun(const QList<TableCell>& cells, const QString& noJobText)
 {
     if (!m_store.hasActiveDocument())
         return;
@@ -69,7 +70,7 @@ void StoreCellRuns::startLocalAIRun(const QList<CellAddress>& addresses, const Q
         m_store.setStatusText(QStringLiteral("Local AI is already running"));
         return;
     }
-    const QList<AIJob> jobs = makeLocalAIJobs(addresses);
+    const QList<AIJob> jobs = makeLocalAIJobs(cells);
     if (jobs.isEmpty()) {
         m_store.setStatusText(noJobText);
         return;

@@ -224,7 +224,7 @@ void CloudProjectOpening::installCloudProject(const Workbook& workbook,
     m_store.projectLibrary().setOpeningProjectID(std::nullopt);
     session.setIsZavovozCloudRefreshing(false);
     m_store.setStatusText(statusText);
-    rememberCloudProject(m_services.cache, summary.id, summary.latestVersion, workbook);
+    rememberCloudProject(m_services.cache, summary.id, summary.latestVersion, workbook, m_store.cloudSignIn());
     if (summary.canManage)
         m_store.cloudBridge().loadCloudSharing();
 }

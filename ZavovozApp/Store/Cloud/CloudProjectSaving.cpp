@@ -363,7 +363,8 @@ void CloudProjectSaving::applyCloudSaveResponse(const cloud::ZavovozCloudSaveRes
     if (!open || open->id != sent.projectID) {
         recordCloudProjectSummary(m_store.cloudIdentity(), response.project);
         if (!sent.wasPatch)
-            rememberCloudProject(m_services.cache, sent.projectID, response.project.latestVersion, sent.workbook);
+            rememberCloudProject(
+                m_services.cache, sent.projectID, response.project.latestVersion, sent.workbook, m_store.cloudSignIn());
         return;
     }
     if (sent.wasPatch) {
@@ -374,7 +375,8 @@ void CloudProjectSaving::applyCloudSaveResponse(const cloud::ZavovozCloudSaveRes
         m_snapshotRequested = false;
         // Only a snapshot rewrites the cache entry; a patch leaves the older one, which the
         // batches after it continue.
-        rememberCloudProject(m_services.cache, sent.projectID, response.project.latestVersion, sent.workbook);
+        rememberCloudProject(
+            m_services.cache, sent.projectID, response.project.latestVersion, sent.workbook, m_store.cloudSignIn());
     }
     m_lastSavedShapes = tableShapes(sent.workbook);
     StoreCloudAccess(m_store, m_store.cloudSignIn()).setActiveCloudProject(activeCloudProject(response.project));
@@ -601,7 +603,8 @@ void CloudProjectSaving::sendFlush(const PendingCloudFlush& flush, bool retriedL
             if (alive.expired())
                 return;
             if (!wasPatch)
-                rememberCloudProject(m_services.cache, flush.projectID, response.project.latestVersion, flush.workbook);
+                rememberCloudProject(m_services.cache, flush.projectID, response.project.latestVersion, flush.workbook,
+                    m_store.cloudSignIn());
             finishTakenFlush(flush, response.project);
             done();
         },

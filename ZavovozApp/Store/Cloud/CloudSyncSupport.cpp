@@ -1,7 +1,9 @@
 #include "Store/Cloud/CloudSyncSupport.h"
 
+#include "Store/Cloud/CloudDiskQueue.h"
 #include "Store/Models/CloudIdentityModel.h"
 #include "Store/Services/CloudRequests.h"
+#include "Store/Services/CloudSignIn.h"
 
 #include "Cloud/ZavovozCloudClientError.h"
 #include "Support/ZavovozError.h"
@@ -43,28 +45,19 @@ void recordCloudProjectSummary(CloudIdentityModel& identity, const cloud::Zavovo
 }
 
 void rememberCloudProject(const std::shared_ptr<const cloud::ZavovozCloudProjectCache>& cache, const QUuid& projectID,
-    qint64 version, const Workbook& workbook)
+    qint64 version, const Workbook& workbook, const CloudSignIn& signIn)
 {
-    if (!cache)
+    if (!cache || !signIn.hasAuthenticatedSession())
         return;
-    QThreadPool::globalInstance()->start([cache, projectID, version, workbook] {
-        try {
-            cache->saveCachedCloudProject(projectID, version, workbook);
-        } catch (...) {
-        }
-    });
+    CloudDiskQueue::shared().enqueue(
+        [cache, projectID, version, workbook] { cache->saveCachedCloudProject(projectID, version, workbook); });
 }
 
 void dropCachedCloudProject(const std::shared_ptr<const cloud::ZavovozCloudProjectCache>& cache, const QUuid& projectID)
 {
     if (!cache)
         return;
-    QThreadPool::globalInstance()->start([cache, projectID] {
-        try {
-            cache->removeCachedCloudProject(projectID);
-        } catch (...) {
-        }
-    });
+    CloudDiskQueue::shared().enqueue([cache, projectID] { cache->removeCachedCloudProject(projectID); });
 }
 
 QString cloudRecoveryCopyName(const QString& name)

@@ -24,6 +24,7 @@
 namespace zavovoz {
 
 class CloudIdentityModel;
+class CloudSignIn;
 
 // Runs `work` on the global pool; `done` with its result, or `failed` with what it threw, on
 // the main thread, and only while `context` lives.
@@ -63,11 +64,12 @@ ZavovozCloudActiveProject activeCloudProject(const cloud::ZavovozCloudProjectSum
 // in neither list joins the cached one.
 void recordCloudProjectSummary(CloudIdentityModel& identity, const cloud::ZavovozCloudProjectSummary& summary);
 
-// The cache entry of the project at `version`, written in the background; a failed write
-// leaves the previous entry. Nothing without a cache.
+// The cache entry of the project at `version`, written on the cloud disk queue; a failed write
+// leaves the previous entry. Nothing without a cache, or once `signIn` has no session: a
+// signed-out account leaves no project on this computer.
 void rememberCloudProject(const std::shared_ptr<const cloud::ZavovozCloudProjectCache>& cache, const QUuid& projectID,
-    qint64 version, const Workbook& workbook);
-// The project's entry removed in the background.
+    qint64 version, const Workbook& workbook, const CloudSignIn& signIn);
+// The project's entry removed on the cloud disk queue, after every write asked for before.
 void dropCachedCloudProject(
     const std::shared_ptr<const cloud::ZavovozCloudProjectCache>& cache, const QUuid& projectID);
 

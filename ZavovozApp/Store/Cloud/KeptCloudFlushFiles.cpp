@@ -4,18 +4,54 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QSaveFile>
 
 namespace zavovoz {
 
 namespace {
 
-// The kept flushes some window of this process holds, by file: another window leaves them.
-QSet<QString>& claimedByThisProcess()
+// The kept flushes some window of this process holds, by file: another window leaves them. A
+// file being removed stays claimed until it is gone, so no window takes it up meanwhile.
+class ProcessClaims {
+public:
+    // Every claim is numbered, so that a removal lets go only of the claim it was asked under.
+    quint64 insert(const QString& path)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_paths.insert(path, ++m_claims);
+        return m_claims;
+    }
+    quint64 current(const QString& path) const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_paths.value(path);
+    }
+    void remove(const QString& path, std::optional<quint64> claim = std::nullopt)
+    {
+        QMutexLocker lock(&m_mutex);
+        if (!claim || m_paths.value(path) == *claim)
+            m_paths.remove(path);
+    }
+    bool contains(const QString& path) const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_paths.contains(path);
+    }
+
+private:
+    mutable QMutex m_mutex;
+    QHash<QString, quint64> m_paths;
+    quint64 m_claims = 0;
+};
+
+ProcessClaims& claimedByThisProcess()
 {
-    static QSet<QString> claimed;
+    static ProcessClaims claimed;
     return claimed;
 }
 
@@ -96,9 +132,12 @@ void KeptCloudFlushFiles::remove(const QUuid& projectID)
     if (m_folder.isEmpty())
         return;
     const QString path = pathOf(projectID);
-    claimedByThisProcess().remove(path);
     m_claimed.remove(path);
-    CloudDiskQueue::shared().enqueue([path] { QFile::remove(path); });
+    // A flush of the project written after this removal was asked for keeps its claim.
+    CloudDiskQueue::shared().enqueue([path, claim = claimedByThisProcess().current(path)] {
+        QFile::remove(path);
+        claimedByThisProcess().remove(path, claim);
+    });
 }
 
 QList<PendingCloudFlush> KeptCloudFlushFiles::claimLeftByEarlierRuns(const std::function<bool(const QUuid&)>& skip)

@@ -44,10 +44,26 @@ void StoreCloudAccess::scheduleDeferredInitialCloudAccountRefresh()
             return;
         // The handle goes before the refresh, so that the refresh may ask for a new wait.
         m_deferredRefreshTask.release()->deleteLater();
+        if (loaded) {
+            m_cloud.cloudBridge().refreshCloudAccount();
+            return;
+        }
+        markCloudInitializationUnavailable();
+        refreshOnceLoaded();
+    });
+}
+
+void StoreCloudAccess::refreshOnceLoaded()
+{
+    // The client goes on trying to reach its service; the account follows once it has.
+    m_deferredRefreshTask = std::make_unique<QObject>();
+    QPointer<QObject> task(m_deferredRefreshTask.get());
+    m_signIn.waitUntilLoaded(-1, task, [this, task](bool loaded) {
+        if (!task)
+            return;
+        m_deferredRefreshTask.release()->deleteLater();
         if (loaded)
             m_cloud.cloudBridge().refreshCloudAccount();
-        else
-            markCloudInitializationUnavailable();
     });
 }
 

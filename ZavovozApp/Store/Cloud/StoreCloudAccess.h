@@ -27,7 +27,8 @@ public:
     // empties the webhooks and their operations; the same project only takes the new value.
     void setActiveCloudProject(const std::optional<ZavovozCloudActiveProject>& project);
     // With a configured identity service and no refresh pending: waits for the identity client,
-    // then refreshes the account, or marks the cloud unavailable when it did not load.
+    // then refreshes the account, or marks the cloud unavailable when it did not load and
+    // refreshes it once the client has loaded after all.
     void scheduleDeferredInitialCloudAccountRefresh();
     bool isDeferredInitialCloudAccountRefreshPending() const { return m_deferredRefreshTask != nullptr; }
     // The store's teardown: a pending refresh never runs.
@@ -36,6 +37,8 @@ public:
     void markCloudInitializationUnavailable();
 
 private:
+    void refreshOnceLoaded();
+
     CloudState& m_cloud;
     CloudSignIn& m_signIn;
     // Present while the deferred refresh waits; its end drops the wait's answer.

@@ -5,6 +5,7 @@
 #include "Cloud/ZavovozCloudClerkAuth.h"
 #include "Cloud/ZavovozCloudProjectCache.h"
 #include "Store/AutomationManagement/StoreAppConnections.h"
+#include "Store/Cloud/CloudDiskQueue.h"
 #include "Store/Cloud/StoreCloudAccess.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Models/AutomationRuntimeModel.h"
@@ -18,7 +19,6 @@
 
 #include <QDateTime>
 #include <QPointer>
-#include <QThreadPool>
 #include <QTimer>
 
 #include <algorithm>
@@ -344,13 +344,10 @@ void ZavovozCloudBridge::signOutOfCloud()
     cancelCloudProjectsRefresh();
     m_store.appConnections().resetAutomationAppConnectionStatuses(false);
     // No cached cloud project stays on this computer; a folder that cannot go is left.
+    // The removal goes after every cache write asked for before it; none is asked for after.
     const QString cacheFolder = cloud::ZavovozCloudProjectCache(appDataFolder()).cloudProjectCacheDirectory();
-    QThreadPool::globalInstance()->start([cacheFolder] {
-        try {
-            cloud::ZavovozCloudProjectCache::removeCloudProjectCache(cacheFolder);
-        } catch (...) {
-        }
-    });
+    CloudDiskQueue::shared().enqueue(
+        [cacheFolder] { cloud::ZavovozCloudProjectCache::removeCloudProjectCache(cacheFolder); });
 }
 
 } // namespace zavovoz

@@ -266,7 +266,7 @@ void ZavovozCloudBridge::saveCloudRecoveryCopy()
     }
     dropUnsavedCloudEdits();
     m_store.toasts().showCloudToast(QStringLiteral("Created a local recovery copy"), ZavovozCloudToast::Tone::success);
-    m_store.openProject(*copy, QStringLiteral("Saved recovery copy on this Mac"));
+    m_store.openProject(*copy, QStringLiteral("Saved recovery copy on this computer"));
     static_cast<SaveTarget&>(m_store).loadLibraryList();
 }
 

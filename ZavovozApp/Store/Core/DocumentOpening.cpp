@@ -23,6 +23,7 @@
 #include "Store/Recalculation/StoreRecalculation.h"
 #include "Store/Saving/LocalSaveQueue.h"
 #include "Store/Saving/StoreTextHelpers.h"
+#include "Store/Selection/StoreSelection.h"
 #include "Store/Services/AutomationServices.h"
 #include "Store/Views/StoreVisibleGrid.h"
 #include "Support/Logging.h"
@@ -415,11 +416,13 @@ void DocumentOpening::installFullWorkbook(qint64 generation, const QUuid& projec
     // Set again so that the selection binds to the records that now stand behind its rows.
     m_store.setSelectedCell(cell);
     m_store.setSelectedRange(range);
-    m_store.gridSession().setFormulaText(m_store.m_workbook.activeSheet().rawValue(cell.row, cell.column));
+    m_store.gridSession().setFormulaText(m_store.selection().selectedRawText());
     m_store.clearUndoHistory();
     prepareSortIndexes();
 
     runWaitingOperations(generation, projectID);
+    // A schedule missed while the project was closed runs now, not a tick interval later.
+    m_store.automationServices().workbookLoaded();
 }
 
 void DocumentOpening::prepareSortIndexes()

@@ -25,6 +25,7 @@
 #include "Store/Editing/BulkTableEdits.h"
 #include "Store/Editing/CellEditing.h"
 #include "Store/Editing/StoreAttachments.h"
+#include "Store/Links/StoreLinkLists.h"
 #include "Store/Links/StoreLinks.h"
 #include "Store/Models/AIRunModel.h"
 #include "Store/Models/AutomationRuntimeModel.h"
@@ -457,7 +458,7 @@ StructuralEdits& SpreadsheetStore::structure() { return *m_parts->structure; }
 StoreLinks& SpreadsheetStore::links() { return *m_parts->links; }
 CellWrites& SpreadsheetStore::cellWrites() { return *m_parts->editing; }
 TableEditQueue& SpreadsheetStore::tableEditQueue() { return *m_parts->bulkEdits; }
-LinkLists& SpreadsheetStore::linkLists() { return *m_parts->links; }
+LinkLists& SpreadsheetStore::linkLists() { return m_parts->links->lists(); }
 StoreRecords& SpreadsheetStore::records() { return *m_parts->records; }
 DataDeletion& SpreadsheetStore::dataDeletion() { return *m_parts->dataDeletion; }
 

@@ -3,13 +3,15 @@
 #include "Store/Core/SpreadsheetStore.h"
 
 #include "Links/FieldColumnBookkeeping.h"
+#include "Store/Links/StoreLinkLists.h"
+#include "Store/Links/StoreLinkUpkeep.h"
 #include "Store/Links/StoreLinks.h"
 
 namespace zavovoz {
 
 void SpreadsheetStore::applyLinkedRecordReplacements(const QList<LinkedRecordReplacement>& replacements)
 {
-    links().applyLinkReplacements(replacements);
+    links().lists().applyLinkReplacements(replacements);
 }
 
 void SpreadsheetStore::replayLinksOfDeletedRecords(const RowStructureChange& change, UndoDirection direction)
@@ -18,7 +20,7 @@ void SpreadsheetStore::replayLinksOfDeletedRecords(const RowStructureChange& cha
     records.reserve(change.removedRecords.size());
     for (const auto& [index, id] : change.removedRecords)
         records.append(id);
-    links().replayLinksOfDeletedRecords(change.removedLinks, records, direction);
+    links().upkeep().replayLinksOfDeletedRecords(change.removedLinks, records, direction);
 }
 
 void SpreadsheetStore::insertColumn(qsizetype tableIndex, qint64 column)

@@ -213,6 +213,7 @@ void SpreadsheetStore::overlayCommandCells(const SheetCommand& command)
 
 void SpreadsheetStore::noteProjectPersisted()
 {
+    m_parts->localSaveQueue->noteRevisionSaved(m_workbookRevision);
     if (m_parts->tableDataSources.isEmpty())
         return;
     for (const std::shared_ptr<TableDataSource>& source : std::as_const(m_parts->tableDataSources))

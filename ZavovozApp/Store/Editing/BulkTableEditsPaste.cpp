@@ -12,6 +12,7 @@
 #include "Store/EditEngine/TableEditEngine.h"
 #include "Store/Editing/CellEditing.h"
 #include "Store/Editing/PastedCellValues.h"
+#include "Store/Links/StoreLinkText.h"
 #include "Store/Links/StoreLinks.h"
 #include "Store/Models/GridSessionModel.h"
 #include "Store/Saving/StoreDirtyMarks.h"
@@ -191,8 +192,8 @@ bool BulkTableEdits::pasteMixedValuesThroughEngine(const PasteInput& input)
                 continue;
             if (TextServices::trimmed(item.text).isEmpty()) {
                 linkedReplacements.append({ *recordID, *fieldID, {} });
-            } else if (const auto descriptor
-                = m_areas.links().linkedRecordTextDescriptor(TableCell::inTable(item.address), item.text, working)) {
+            } else if (const auto descriptor = m_areas.links().text().linkedRecordTextDescriptor(
+                           TableCell::inTable(item.address), item.text, working)) {
                 linkedText.append(*descriptor);
             } else {
                 continue;

@@ -10,6 +10,7 @@
 #include "Store/Saving/LocalProjectSaveJob.h"
 #include "Store/Saving/StoreDirtyMarks.h"
 #include "Store/Saving/StoreTextHelpers.h"
+#include "Store/Selection/StoreSelection.h"
 #include "Store/Undo/StoreUndoHistory.h"
 #include "Store/Views/StoreViews.h"
 #include "Store/Views/StoreVisibleGrid.h"
@@ -80,8 +81,7 @@ void BulkTableEdits::publishTableEditResult(const TableEditResult& result, const
     }
 
     moveSelection(result, job);
-    const SpreadsheetSheet& active = m_store.workbook().activeSheet();
-    m_store.gridSession().setFormulaText(active.rawValue(m_store.selectedCell().row, m_store.selectedCell().column));
+    m_store.gridSession().setFormulaText(m_areas.selection().selectedRawText());
     if (links)
         m_store.resetTableDataSources();
     else

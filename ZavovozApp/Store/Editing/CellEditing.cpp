@@ -6,6 +6,7 @@
 #include "Store/Context/CellEditValues.h"
 #include "Store/Context/StoreAreas.h"
 #include "Store/Context/StoreContext.h"
+#include "Store/Links/StoreLinkText.h"
 #include "Store/Links/StoreLinks.h"
 #include "Store/Models/AIRunModel.h"
 #include "Store/Models/CheckURLRunModel.h"
@@ -104,7 +105,8 @@ void CellEditing::run(const Edit& edit)
 {
     if (!m_store.ensureCanEdit())
         return;
-    if (m_areas.links().setLinkedRecordCellText(edit.text, TableCell(TableRow(edit.row), edit.column), edit.undo))
+    if (m_areas.links().text().setLinkedRecordCellText(
+            edit.text, TableCell(TableRow(edit.row), edit.column), edit.undo))
         return;
     if (setSelectCellValue(edit))
         return;
@@ -248,11 +250,11 @@ void CellEditing::followUp(const QString& text, const CellAddress& address)
     CellRunServices& runs = m_store.cellRunServices();
     const QString upper = upperTrimmed(text);
     if (runs.parsesAIPrompt(text))
-        runs.startLocalAIRun({ address }, finishAIPromptText());
+        runs.startLocalAIRun({ TableCell::inTable(address) }, finishAIPromptText());
     else if (upper.startsWith(QLatin1String("=AI.PROMPT(")) || upper.startsWith(QLatin1String("=AIPROMPT(")))
         m_store.setStatusText(finishAIPromptText());
     else if (runs.parsesCheckURL(text))
-        runs.startCheckURLRun({ address }, finishCheckURLText());
+        runs.startCheckURLRun({ TableCell::inTable(address) }, finishCheckURLText());
     else if (upper.startsWith(QLatin1String("=CHECKURL(")))
         m_store.setStatusText(finishCheckURLText());
     else

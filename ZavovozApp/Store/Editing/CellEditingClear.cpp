@@ -6,6 +6,7 @@
 #include "Store/Context/StoreContext.h"
 #include "Store/Editing/BulkTableEdits.h"
 #include "Store/Editing/WaitingSelection.h"
+#include "Store/Links/StoreLinkLists.h"
 #include "Store/Links/StoreLinks.h"
 #include "Store/Selection/StoreSelection.h"
 #include "Store/Services/AutomationServices.h"
@@ -54,7 +55,7 @@ void CellEditing::clearSelection()
                 emptied.append({ *recordID, *fieldID, {} });
         }
     }
-    QList<LinkedRecordReplacement> linked = m_areas.links().currentLinks(emptied);
+    QList<LinkedRecordReplacement> linked = m_areas.links().lists().currentLinks(emptied);
     // Lists that are empty already need no replacement.
     for (qsizetype i = linked.size() - 1; i >= 0; --i) {
         if (linked.at(i).targetRecordIDs.isEmpty()) {
@@ -70,7 +71,7 @@ void CellEditing::clearSelection()
     showInLoadedRows(after);
     m_store.automationServices().scheduleAutomationPass(previous, addresses);
     if (!emptied.isEmpty()) {
-        m_areas.links().applyLinkReplacements(emptied);
+        m_areas.links().lists().applyLinkReplacements(emptied);
         resetFormulaBar();
     }
 }
@@ -111,7 +112,7 @@ bool CellEditing::clearCellsThroughTableEdit(const QList<CellAddress>& addresses
     removeCells(working, addresses, before, after);
     // The engine empties the lists; this step holds them too, so one undo gives the cells and
     // their links back, and publishing records no second step.
-    const QString status = finishClear(working, before, after, m_areas.links().currentLinks(emptied), emptied);
+    const QString status = finishClear(working, before, after, m_areas.links().lists().currentLinks(emptied), emptied);
 
     const CellRange range = m_store.selectedRange();
     TableEditCommand command = m_areas.bulkEdits().newCommand();

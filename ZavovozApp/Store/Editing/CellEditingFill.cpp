@@ -114,14 +114,14 @@ void CellEditing::startCellRuns(const QList<CellAddress>& written)
 {
     CellRunServices& runs = m_store.cellRunServices();
     const SpreadsheetSheet& active = m_store.workbook().activeSheet();
-    QList<CellAddress> prompts;
-    QList<CellAddress> checks;
+    QList<TableCell> prompts;
+    QList<TableCell> checks;
     for (const CellAddress& address : written) {
         const QString raw = active.rawValue(address.row, address.column);
         if (runs.parsesAIPrompt(raw))
-            prompts.append(address);
+            prompts.append(TableCell::inTable(address));
         if (runs.parsesCheckURL(raw))
-            checks.append(address);
+            checks.append(TableCell::inTable(address));
     }
     if (!prompts.isEmpty())
         runs.startLocalAIRun(prompts, finishAIPromptText());

@@ -11,6 +11,8 @@
 #include "Store/Context/StoreAreas.h"
 #include "Store/Context/StoreContext.h"
 #include "Store/Editing/WaitingSelection.h"
+#include "Store/Links/StoreLinkLists.h"
+#include "Store/Links/StoreLinkText.h"
 #include "Store/Links/StoreLinks.h"
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Saving/StoreDirtyMarks.h"
@@ -36,7 +38,7 @@ struct CellEditing::PasteWalk {
     SheetCommand::CellSnapshots before;
     SheetCommand::CellSnapshots after;
     QSet<qint64> selectColumns;
-    StoreLinks::LinkTextEntries linkTexts;
+    StoreLinkText::LinkTextEntries linkTexts;
     QList<LinkedRecordReplacement> linksToClear;
     qsizetype invalidNumbers = 0;
     qsizetype skippedFiles = 0;
@@ -327,19 +329,19 @@ CellEditing::LinkChanges CellEditing::linkPastedTexts(const PasteWalk& walk)
     LinkChanges changes;
     if (m_store.cloudSession().activeZavovozCloudProject()) {
         // A cloud project links the records its names match, each cell a step of its own.
-        m_areas.links().applyLinkedRecordText(walk.linkTexts, walk.previous);
+        m_areas.links().text().applyLinkedRecordText(walk.linkTexts, walk.previous);
     } else {
         // The links area makes records for new names and sets the lists; the paste's own step
         // holds the lists with its cells.
         QList<LinkedRecordTextDescriptor> descriptors;
         for (const auto& [cell, text] : walk.linkTexts) {
             if (const std::optional<LinkedRecordTextDescriptor> descriptor
-                = m_areas.links().linkedRecordTextDescriptor(cell, text))
+                = m_areas.links().text().linkedRecordTextDescriptor(cell, text))
                 descriptors.append(*descriptor);
         }
-        const QList<StoreLinks::LinkedRecordRelationshipChange> linked
-            = m_areas.links().applyLinkedRecordTextDescriptors(descriptors, walk.previous, UndoRecording::skip);
-        for (const StoreLinks::LinkedRecordRelationshipChange& change : linked) {
+        const QList<StoreLinkLists::LinkedRecordRelationshipChange> linked
+            = m_areas.links().text().applyLinkedRecordTextDescriptors(descriptors, walk.previous, UndoRecording::skip);
+        for (const StoreLinkLists::LinkedRecordRelationshipChange& change : linked) {
             if (change.oldTargetIDs == change.newTargetIDs)
                 continue;
             changes.before.append({ change.sourceRecordID, change.sourceFieldID, change.oldTargetIDs });
@@ -347,7 +349,7 @@ CellEditing::LinkChanges CellEditing::linkPastedTexts(const PasteWalk& walk)
         }
     }
     // Blank texts empty the lists that are not empty already.
-    const QList<LinkedRecordReplacement> current = m_areas.links().currentLinks(walk.linksToClear);
+    const QList<LinkedRecordReplacement> current = m_areas.links().lists().currentLinks(walk.linksToClear);
     QList<LinkedRecordReplacement> before;
     QList<LinkedRecordReplacement> cleared;
     for (qsizetype i = 0; i < current.size(); ++i) {
@@ -356,7 +358,7 @@ CellEditing::LinkChanges CellEditing::linkPastedTexts(const PasteWalk& walk)
             cleared.append(walk.linksToClear.at(i));
         }
     }
-    if (!m_areas.links().applyLinkReplacements(cleared))
+    if (!m_areas.links().lists().applyLinkReplacements(cleared))
         return changes; // the alert says so; those lists stay as they were
     changes.before.append(before);
     changes.after.append(cleared);

@@ -231,6 +231,7 @@ void LocalSaveQueue::finishLocalSave(
     // writes both.
     SaveLog::logLocalSaveStaleSuccess(
         snapshot.projectID, reason, snapshot.workbookRevision, m_document.workbookRevision());
+    noteRevisionSaved(snapshot.workbookRevision);
     requestLocalSave({ .reason = LocalProjectSaveReason::autosave });
 }
 
@@ -431,6 +432,35 @@ void LocalSaveQueue::waitForLocalProjectSaveQueueToDrain(std::function<void()> d
         return;
     }
     m_waiters.append(done ? std::move(done) : [] {});
+}
+
+void LocalSaveQueue::whenRevisionSaved(const QUuid& projectID, qint64 revision, std::function<void()> done)
+{
+    if (m_document.activeProjectID() != projectID)
+        return;
+    if (!hasChanges()) {
+        done();
+        return;
+    }
+    m_revisionWaiters.append({ projectID, revision, std::move(done) });
+}
+
+void LocalSaveQueue::noteRevisionSaved(qint64 revision)
+{
+    const std::optional<QUuid>& projectID = m_document.activeProjectID();
+    QList<std::function<void()>> saved;
+    QList<RevisionWaiter> waiting;
+    for (RevisionWaiter& waiter : m_revisionWaiters) {
+        if (waiter.projectID != projectID)
+            continue;
+        if (waiter.revision <= revision)
+            saved.append(std::move(waiter.done));
+        else
+            waiting.append(std::move(waiter));
+    }
+    m_revisionWaiters = std::move(waiting);
+    for (const std::function<void()>& done : std::as_const(saved))
+        done();
 }
 
 void LocalSaveQueue::finishPendingLocalSaves(std::function<void(bool)> done)

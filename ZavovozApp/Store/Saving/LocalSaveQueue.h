@@ -64,6 +64,14 @@ public:
     void waitForLocalProjectSaveQueueToDrain(std::function<void()> done);
     void finishPendingLocalSaves(std::function<void(bool)> done);
 
+    // Runs `done` once the open project's file holds its workbook as it stood at `revision`: at
+    // once when nothing is unsaved, else after the first save of that revision or a later one.
+    // Dropped unseen when another project is open by then.
+    void whenRevisionSaved(const QUuid& projectID, qint64 revision, std::function<void()> done);
+    // A save, or a write that stored every change, has put the open project's workbook of
+    // `revision` into its file.
+    void noteRevisionSaved(qint64 revision);
+
 signals:
     void localProjectSaveQueueChanged();
     void localProjectSaveDrainTaskChanged();
@@ -97,6 +105,12 @@ private:
     bool m_draining = false;
     bool m_drainCancelled = false;
     QList<std::function<void()>> m_waiters;
+    struct RevisionWaiter {
+        QUuid projectID;
+        qint64 revision = 0;
+        std::function<void()> done;
+    };
+    QList<RevisionWaiter> m_revisionWaiters;
     std::unique_ptr<QFutureWatcher<bool>> m_saveWatcher;
     std::unique_ptr<QFutureWatcher<void>> m_tableEditWatcher;
 };

@@ -12,6 +12,8 @@
 #include "Store/Models/CheckURLRunModel.h"
 #include "Store/Models/GridSessionModel.h"
 
+#include <QSet>
+
 #include <algorithm>
 
 namespace zavovoz {
@@ -201,6 +203,30 @@ QString StoreSelection::selectedRawText() const
 {
     const std::optional<TableCell> cell = selectedTableCell();
     return cell ? rawTextAt(cell->address()) : QString();
+}
+
+std::optional<qint64> StoreSelection::topShownRow(const QList<TableRow>& rows, const SpreadsheetSheet& table) const
+{
+    if (rows.isEmpty())
+        return std::nullopt;
+    const TableRow lowest = *std::min_element(rows.cbegin(), rows.cend());
+    const std::optional<TableDataWindow> page = pageOf(table);
+    if (!page || followsTableOrder(table) || !table.recordsLoaded())
+        return shownCell(TableCell(lowest, 1), table).row;
+    QSet<QUuid> records;
+    for (const TableRow row : rows) {
+        if (const std::optional<QUuid> id = table.recordID(row.number()))
+            records.insert(*id);
+    }
+    // The first place of the view's order that holds one of the records is the top-most.
+    const qint64 first = table.firstRecordRow();
+    if (const TableRecordOrder* order = recordOrder(table)) {
+        for (qsizetype place = 0; place < order->records.size(); ++place) {
+            if (records.contains(order->records.at(place).id))
+                return first + place;
+        }
+    }
+    return shownCell(TableCell(lowest, 1), table).row;
 }
 
 void StoreSelection::selectTableCell(const TableCell& cell)

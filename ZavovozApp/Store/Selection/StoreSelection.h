@@ -20,6 +20,7 @@
 #include "Store/Models/CellRunStates.h"
 
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <optional>
 
@@ -65,6 +66,9 @@ public:
     std::optional<TableCell> tableCell(const ViewCell& cell) const;
     // Where a cell of the table is shown in the grid; the cell itself when that is not known.
     CellAddress shownCell(const TableCell& cell, const SpreadsheetSheet& table) const;
+    // The top-most grid row that shows one of the rows of the table; none for no rows. One pass
+    // over the view's order, however many rows there are.
+    std::optional<qint64> topShownRow(const QList<TableRow>& rows, const SpreadsheetSheet& table) const;
     // The cell of the active table becomes the selected cell and range, where the grid shows it.
     void selectTableCell(const TableCell& cell);
     // The cell of the active table the selected cell shows; none as for tableCell.

@@ -17,7 +17,10 @@ public:
     virtual ~AutomationServices() = default;
     virtual void startAutomationScheduler() = 0;
     virtual void stopAutomationScheduler() = 0;
+    // Called as the project opens; the runs wait for its whole workbook.
     virtual void resumeInterruptedAutomationRuns(const QDateTime& now) = 0;
+    // The whole workbook of the opening project has been installed.
+    virtual void workbookLoaded() { }
     // The table as it was before an edit and the addresses the edit changed: run now, on this
     // call, or in chunks off the main thread.
     virtual void triggerAutomationsForChangedCells(

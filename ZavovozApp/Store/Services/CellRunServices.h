@@ -3,7 +3,7 @@
 // complete prompt or check, and starting the run of the cells just written or selected (StoreCellRuns).
 // One per store, owned by it; main thread only.
 
-#include "Model/CellAddress.h"
+#include "Store/Context/TableCell.h"
 
 #include <QList>
 #include <QString>
@@ -19,9 +19,10 @@ public:
     virtual bool parsesAIPrompt(const QString& text) const = 0;
     // Whether the raw text is a URL-check formula that parses whole.
     virtual bool parsesCheckURL(const QString& text) const = 0;
-    // `noJobText` goes to the status line when the addresses yield nothing to run.
-    virtual void startLocalAIRun(const QList<CellAddress>& addresses, const QString& noJobText) = 0;
-    virtual void startCheckURLRun(const QList<CellAddress>& addresses, const QString& noJobText) = 0;
+    // The runs of cells of the active table; `noJobText` goes to the status line when the
+    // cells yield nothing to run.
+    virtual void startLocalAIRun(const QList<TableCell>& cells, const QString& noJobText) = 0;
+    virtual void startCheckURLRun(const QList<TableCell>& cells, const QString& noJobText) = 0;
     // Stops the running URL check, if any, and marks its pending cells cancelled.
     virtual void cancelCheckURLRun() { }
     // The runs of the selected cells ("Select AI.PROMPT cells first", "Select CHECKURL cells first").

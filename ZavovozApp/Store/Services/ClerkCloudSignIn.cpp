@@ -3,7 +3,6 @@
 #include "Cloud/ZavovozCloudClerkAuth.h"
 #include "Support/PoolTask.h"
 
-#include <QDeadlineTimer>
 #include <QFutureWatcher>
 #include <QPointer>
 #include <QTimer>
@@ -59,11 +58,15 @@ void ClerkCloudSignIn::waitUntilLoaded(int timeoutMilliseconds, QObject* context
         done(true);
         return;
     }
-    // Tested every 0.1 s on the main thread's timer, never blocking it.
+    // Tested every 0.1 s on the main thread's timer, never blocking it; the limit runs on the
+    // sign-in's clock, which the wait keeps alive.
     auto* timer = new QTimer(context);
-    const QDeadlineTimer deadline(timeoutMilliseconds);
-    QObject::connect(timer, &QTimer::timeout, context, [timer, client, deadline, done] {
-        if (!client->isLoaded() && !deadline.hasExpired())
+    cloud::CloudWaitClock* clock = &m_auth->clock();
+    const std::optional<qint64> deadline = timeoutMilliseconds >= 0
+        ? std::optional<qint64>(clock->steadyMilliseconds() + timeoutMilliseconds)
+        : std::nullopt;
+    QObject::connect(timer, &QTimer::timeout, context, [timer, client, clock, deadline, done, auth = m_auth] {
+        if (!client->isLoaded() && !(deadline && clock->steadyMilliseconds() >= *deadline))
             return;
         timer->deleteLater();
         done(client->isLoaded());

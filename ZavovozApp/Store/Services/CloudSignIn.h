@@ -28,8 +28,8 @@ public:
     // refused a session the client still held.
     virtual void resetIdentityClient() { }
     // Calls `done` on the main thread with whether the identity client has loaded, at the
-    // latest after `timeoutMilliseconds`; never when `context` is gone by then. Without a
-    // configured service the client counts as loaded at once.
+    // latest after `timeoutMilliseconds` (a negative one: no limit); never when `context` is
+    // gone by then. Without a configured service the client counts as loaded at once.
     virtual void waitUntilLoaded(int timeoutMilliseconds, QObject* context, std::function<void(bool loaded)> done)
     {
         Q_UNUSED(timeoutMilliseconds);

@@ -5,10 +5,12 @@
 #include "Store/Context/StoreAreas.h"
 #include "Store/Context/StoreContext.h"
 #include "Store/Editing/BulkTableEdits.h"
+#include "Store/Links/StoreLinkUpkeep.h"
 #include "Store/Links/StoreLinks.h"
 #include "Store/Models/GridSessionModel.h"
 #include "Store/Recalculation/StoreRecalculation.h"
 #include "Store/Saving/AutosaveScheduler.h"
+#include "Store/Selection/StoreSelection.h"
 #include "Store/Undo/StoreUndoHistory.h"
 
 #include <algorithm>
@@ -17,11 +19,9 @@ namespace zavovoz {
 
 namespace {
 
-void showSelectedCellInFormulaBar(StoreContext& store)
+void showSelectedCellInFormulaBar(StoreContext& store, StoreAreas& areas)
 {
-    const SpreadsheetSheet& table = store.workbook().activeSheet();
-    const Cell* cell = table.cells().cell(store.selectedCell());
-    store.gridSession().setFormulaText(cell ? cell->rawValue : QString());
+    store.gridSession().setFormulaText(areas.selection().selectedRawText());
 }
 
 } // namespace
@@ -45,7 +45,7 @@ void StructuralEdits::commitStructuralEdit(Commit commit)
     m_store.dropVisibleGridState();
     m_store.setSelectedCell(commit.selection.start);
     m_store.setSelectedRange(commit.selection);
-    showSelectedCellInFormulaBar(m_store);
+    showSelectedCellInFormulaBar(m_store, m_areas);
     m_store.markFullSaveRequired();
     m_store.setIsDirty(true);
     m_areas.undoHistory().recordUndoCommand(commit.command);
@@ -67,14 +67,14 @@ void StructuralEdits::persistAfterDelete(const DeletePersistence& persistence)
     }
     m_areas.autosaveScheduler().cancelAutosave();
     m_store.saveProjectNow(SaveCompletion::awaited);
-    m_areas.links().reloadAfterStructuralDelete();
+    m_areas.links().upkeep().reloadAfterStructuralDelete();
 
     const SpreadsheetSheet& table = m_store.workbook().activeSheet();
     const CellAddress selected(std::max<qint64>(1, std::min(table.rowCountHint(), persistence.selectedRow)),
         std::max<qint64>(1, std::min(table.columnCountHint(), m_store.selectedCell().column)));
     m_store.setSelectedCell(selected);
     m_store.setSelectedRange(CellRange(selected, selected));
-    showSelectedCellInFormulaBar(m_store);
+    showSelectedCellInFormulaBar(m_store, m_areas);
     // As the engine's road ends: the delete's own text, not the save's.
     m_store.setStatusText(persistence.statusText);
 }

@@ -4,6 +4,8 @@
 #include "Links/FieldColumnBookkeeping.h"
 #include "Store/Context/StoreAreas.h"
 #include "Store/Context/StoreContext.h"
+#include "Store/Links/StoreLinkFields.h"
+#include "Store/Links/StoreLinkUpkeep.h"
 #include "Store/Links/StoreLinks.h"
 #include "Store/Undo/ColumnReshaping.h"
 #include "Store/Undo/StoreUndoHistory.h"
@@ -158,7 +160,7 @@ void StructuralEdits::deleteFieldColumn(qint64 column)
         return;
     const std::optional<QUuid> fieldID = before.fieldID(column);
     const bool referenced = fieldID && anyOptionsReferTo(workbook, *fieldID);
-    const bool persist = m_store.activeProjectID() && m_areas.links().workbookHasLinkedRecordFields();
+    const bool persist = m_store.activeProjectID() && m_areas.links().upkeep().workbookHasLinkedRecordFields();
     if (fieldID && before.columnType(column) == SheetColumnType::linkedRecord) {
         deleteLinkedField(*fieldID);
         return;
@@ -202,8 +204,8 @@ void StructuralEdits::deleteLinkedField(const QUuid& fieldID)
 {
     StoreLinks& links = m_areas.links();
     const Workbook before = m_store.workbook();
-    links.removeFields(links.addingDependentLookupFields(links.linkedFieldGroup(fieldID)));
-    links.completeLinkStructureChange(QStringLiteral("Deleted linked field"));
+    links.fields().removeFields(links.fields().addingDependentLookupFields(links.fields().linkedFieldGroup(fieldID)));
+    links.fields().completeLinkStructureChange(QStringLiteral("Deleted linked field"));
     // The undo steps recorded before are renumbered; those that name what went are dropped.
     m_areas.undoHistory().keepStepsAfterRemovals(before);
 }

@@ -2,8 +2,10 @@
 // table's rows, so that a step holds the removed rows, never the whole table.
 #include "Store/Structure/StructuralEdits.h"
 
+#include "Links/RecordLinkLists.h"
 #include "Store/Context/StoreAreas.h"
 #include "Store/Context/StoreContext.h"
+#include "Store/Links/StoreLinkUpkeep.h"
 #include "Store/Links/StoreLinks.h"
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Selection/StoreSelection.h"
@@ -92,15 +94,15 @@ void StructuralEdits::deleteRows(const QList<TableRow>& rows)
     // The selection stays where the grid showed the rows, which in a sorted or filtered page
     // of the table are other places than the rows' own.
     QList<qint64> recordRows;
+    QList<TableRow> inside;
     recordRows.reserve(rows.size());
-    std::optional<qint64> lowestShown;
     for (const TableRow row : rows) {
         if (row.number() < 1 || row.number() > count)
             continue;
         recordRows.append(row.number());
-        const qint64 shown = m_areas.selection().shownCell(TableCell(row, 1), before).row;
-        lowestShown = std::min(lowestShown.value_or(shown), shown);
+        inside.append(row);
     }
+    const std::optional<qint64> lowestShown = m_areas.selection().topShownRow(inside, before);
     const QList<qint64> deleted = rowsInside(recordRows, count);
     if (deleted.isEmpty())
         return;
@@ -109,7 +111,7 @@ void StructuralEdits::deleteRows(const QList<TableRow>& rows)
         return;
     }
     const qint64 lowest = std::max<qint64>(1, lowestShown.value_or(deleted.first()));
-    const bool linkTarget = m_areas.links().hasLinkedFields(before);
+    const bool linkTarget = m_areas.links().upkeep().hasLinkedFields(before);
 
     Commit commit;
     commit.table = before;
@@ -131,7 +133,7 @@ void StructuralEdits::deleteRows(const QList<TableRow>& rows)
         removedIDs.append(id);
     // The file drops these lists with the records (a cloud project prunes them below): the
     // step keeps them, so that undo can give the records their links back.
-    change.removedLinks = StoreLinks::linksOfRecords(
+    change.removedLinks = RecordLinkLists::linksOfRecords(
         m_store.workbook().recordLinks(), QSet<QUuid>(removedIDs.cbegin(), removedIDs.cend()));
     const bool one = deleted.size() == 1;
     const QString status = one ? QStringLiteral("Deleted row from sheet")
@@ -147,11 +149,11 @@ void StructuralEdits::deleteRows(const QList<TableRow>& rows)
     commitStructuralEdit(std::move(commit));
 
     // Every deleted row held a record (the header row is refused above).
-    if (!m_areas.links().workbookHasLinkedRecordFields())
+    if (!m_areas.links().upkeep().workbookHasLinkedRecordFields())
         return;
     if (!m_store.activeProjectID()) {
         if (m_store.cloudSession().activeZavovozCloudProject())
-            m_areas.links().removeLinksToDeletedRecords(removedIDs);
+            m_areas.links().upkeep().removeLinksToDeletedRecords(removedIDs);
         return;
     }
     DeletePersistence persistence;

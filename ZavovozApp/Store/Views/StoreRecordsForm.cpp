@@ -10,6 +10,7 @@
 #include "Store/Context/StoreContext.h"
 #include "Store/EditEngine/PasteInput.h"
 #include "Store/Models/GridSessionModel.h"
+#include "Store/Selection/StoreSelection.h"
 #include "Store/Undo/StoreUndoHistory.h"
 #include "Store/Views/StoreViews.h"
 #include "Support/TextServices.h"
@@ -206,9 +207,7 @@ RecordWriteResult StoreRecords::createRecord(const RecordFormValues& values, con
     const qint64 column = !assignments.isEmpty()
         ? assignments.first().column
         : m_store.workbook().activeSheet().fieldIDs().indexOf(links.first().fieldID) + 1;
-    const CellAddress selected(row, column);
-    m_store.setSelectedCell(selected);
-    m_store.setSelectedRange(CellRange(selected, selected));
+    m_areas.selection().selectTableCell(TableCell(TableRow(row), column));
     m_store.gridSession().setFormulaText(m_store.workbook().activeSheet().rawValue(row, column));
     m_store.markFullSaveRequired();
     m_store.setIsDirty(true);

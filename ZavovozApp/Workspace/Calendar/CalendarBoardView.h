@@ -6,7 +6,7 @@
 // Follows the store on the next turn after a change. Owned by the view router; the store
 // outlives it; main thread.
 
-#include "Workspace/RecordEditorMode.h"
+#include "Workspace/RecordEditor/RecordEditorMode.h"
 
 #include <QDate>
 #include <QPointer>

@@ -1,6 +1,7 @@
 #include "Workspace/Calendar/CalendarMonthModel.h"
 
-#include <QLocale>
+#include "Workspace/Pickers/DateCellPickerMonth.h"
+
 #include <QTimeZone>
 
 #include <algorithm>
@@ -27,19 +28,12 @@ const QStringList& CalendarMonthModel::weekdays()
     return names;
 }
 
-QDate CalendarMonthModel::monthStart(const QDate& date)
-{
-    if (!date.isValid())
-        return date;
-    return QDate(date.year(), date.month(), 1);
-}
+// The month arithmetic and title are the date picker's; the board differs in its cells.
+QDate CalendarMonthModel::monthStart(const QDate& date) { return DateCellPickerMonth::monthStart(date); }
 
 QDate CalendarMonthModel::monthStart(const QDateTime& moment) { return monthStart(eventDay(moment)); }
 
-QString CalendarMonthModel::monthTitle(const QDate& month)
-{
-    return QLocale::c().toString(month, QStringLiteral("MMMM yyyy"));
-}
+QString CalendarMonthModel::monthTitle(const QDate& month) { return DateCellPickerMonth::monthTitle(month); }
 
 QString CalendarMonthModel::dayID(const QDate& day)
 {

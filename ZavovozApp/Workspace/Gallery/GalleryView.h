@@ -5,7 +5,7 @@
 // next turn after a change. Owned by the view router; the store outlives it; main thread.
 
 #include "Workspace/Gallery/GalleryGridColumns.h"
-#include "Workspace/RecordEditorMode.h"
+#include "Workspace/RecordEditor/RecordEditorMode.h"
 
 #include <QWidget>
 #include <functional>

@@ -2,7 +2,8 @@
 
 #include "Model/CellValueParser.h"
 #include "Support/TextServices.h"
-#include "Workspace/Calendar/CalendarMonthModel.h"
+
+#include <QLocale>
 
 namespace zavovoz {
 
@@ -25,8 +26,12 @@ std::optional<QDate> DateCellPickerMonth::parseCellDate(const QString& text)
     return read->toLocalTime().date();
 }
 
-// The month arithmetic is the calendar board's; the picker differs in its cells and names.
-QDate DateCellPickerMonth::monthStart(const QDate& date) { return CalendarMonthModel::monthStart(date); }
+QDate DateCellPickerMonth::monthStart(const QDate& date)
+{
+    if (!date.isValid())
+        return date;
+    return QDate(date.year(), date.month(), 1);
+}
 
 QList<CalendarDay> DateCellPickerMonth::days(const QDate& visibleMonth)
 {
@@ -50,7 +55,7 @@ QList<CalendarDay> DateCellPickerMonth::days(const QDate& visibleMonth)
 
 QString DateCellPickerMonth::monthTitle(const QDate& visibleMonth)
 {
-    return CalendarMonthModel::monthTitle(visibleMonth);
+    return QLocale::c().toString(visibleMonth, QStringLiteral("MMMM yyyy"));
 }
 
 QDate DateCellPickerMonth::shiftMonth(const QDate& visibleMonth, int months)

@@ -10,6 +10,7 @@
 #include "DesignSystem/Surfaces/SheetPopoverHeader.h"
 #include "Model/Workbook.h"
 #include "Store/Core/SpreadsheetStore.h"
+#include "Store/Links/StoreLinkFields.h"
 #include "Store/Links/StoreLinks.h"
 
 #include <QCheckBox>
@@ -46,17 +47,17 @@ QCheckBox* linkSetupToggle(const QString& title, bool on)
 LinkedRecordFieldSetup LinkedRecordFieldSetupView::initialSetup(SpreadsheetStore& store, qint64 column)
 {
     StoreLinks& links = store.links();
-    if (const std::optional<LinkedRecordFieldSetup> stored = links.linkedRecordFieldSetup(column))
+    if (const std::optional<LinkedRecordFieldSetup> stored = links.fields().linkedRecordFieldSetup(column))
         return *stored;
     LinkedRecordFieldSetup setup;
     setup.column = column;
     const Workbook& workbook = store.workbook();
     if (!workbook.sheets().isEmpty())
         setup.fieldName = workbook.activeSheet().rawValue(1, std::max<qint64>(1, column));
-    const QList<LinkedRecordTableOption> tables = links.linkedRecordTableOptions();
+    const QList<LinkedRecordTableOption> tables = links.fields().linkedRecordTableOptions();
     setup.targetTableID = tables.isEmpty() ? QUuid::createUuid() : tables.first().id;
     const QList<LinkedRecordFieldOption> fields
-        = tables.isEmpty() ? QList<LinkedRecordFieldOption>() : links.fieldOptions(tables.first().id);
+        = tables.isEmpty() ? QList<LinkedRecordFieldOption>() : links.fields().fieldOptions(tables.first().id);
     setup.displayFieldID = fields.isEmpty() ? QUuid::createUuid() : fields.first().id;
     setup.allowsMultiple = true;
     setup.inverseFieldID.reset();
@@ -142,7 +143,7 @@ bool LinkedRecordFieldSetupView::showsNoTableHint() const { return !m_noTableHin
 void LinkedRecordFieldSetupView::chooseTargetTable(const QUuid& tableID)
 {
     m_setup.targetTableID = tableID;
-    const QList<LinkedRecordFieldOption> fields = m_store.links().fieldOptions(tableID);
+    const QList<LinkedRecordFieldOption> fields = m_store.links().fields().fieldOptions(tableID);
     if (!fields.isEmpty())
         m_setup.displayFieldID = fields.first().id;
     refreshLists();
@@ -153,7 +154,7 @@ void LinkedRecordFieldSetupView::done()
     // The store validates; the popover closes whatever it did.
     const LinkedRecordFieldSetup setup = m_setup;
     const std::function<void()> onClose = m_onClose;
-    m_store.links().applyLinkedRecordFieldSetup(setup);
+    m_store.links().fields().applyLinkedRecordFieldSetup(setup);
     if (onClose)
         onClose();
 }
@@ -164,14 +165,14 @@ void LinkedRecordFieldSetupView::refreshLists()
         return;
     m_refreshing = true;
     StoreLinks& links = m_store.links();
-    const QList<LinkedRecordTableOption> tables = links.linkedRecordTableOptions();
+    const QList<LinkedRecordTableOption> tables = links.fields().linkedRecordTableOptions();
     m_tablePicker->clear();
     for (const LinkedRecordTableOption& table : tables)
         m_tablePicker->addItem(table.name, table.id);
     // A target that is not offered leaves the picker without a choice.
     m_tablePicker->setCurrentIndex(m_tablePicker->findData(m_setup.targetTableID));
     m_displayPicker->clear();
-    for (const LinkedRecordFieldOption& field : links.fieldOptions(m_setup.targetTableID))
+    for (const LinkedRecordFieldOption& field : links.fields().fieldOptions(m_setup.targetTableID))
         m_displayPicker->addItem(columnTypeIcon(field.type), field.name, field.id);
     m_displayPicker->setCurrentIndex(m_displayPicker->findData(m_setup.displayFieldID));
     m_noTableHint->setVisible(tables.isEmpty());

@@ -7,8 +7,10 @@
 #include "DesignSystem/Rows/SheetRowStyle.h"
 #include "DesignSystem/SheetLabel.h"
 #include "DesignSystem/SheetTextFieldChrome.h"
+#include "Links/LinkedRecordNames.h"
 #include "Model/Workbook.h"
 #include "Store/Core/SpreadsheetStore.h"
+#include "Store/Links/StoreLinkPicker.h"
 #include "Store/Links/StoreLinks.h"
 
 #include <QAbstractButton>
@@ -172,10 +174,10 @@ LinkedRecordPickerView::Source LinkedRecordPickerView::cellSource(SpreadsheetSto
 {
     StoreLinks& links = store.links();
     Source source;
-    source.targetTableName = links.linkedTableName(cell.column);
-    source.selectedIDs = links.linkedRecordIDs(cell);
+    source.targetTableName = links.picker().linkedTableName(cell.column);
+    source.selectedIDs = links.picker().linkedRecordIDs(cell);
     const Workbook& workbook = store.workbook();
-    const std::optional<LinkedRecordFieldOptions> options = links.isLinkedRecordCell(cell)
+    const std::optional<LinkedRecordFieldOptions> options = links.picker().isLinkedRecordCell(cell)
         ? workbook.activeSheet().fieldOptions().value(cell.column).linkedRecord
         : std::nullopt;
     const std::optional<qsizetype> target
@@ -184,16 +186,16 @@ LinkedRecordPickerView::Source LinkedRecordPickerView::cellSource(SpreadsheetSto
         // The table is copied (shared, never changed in place) for the worker.
         source.loadCandidates = [table = workbook.sheets().at(*target), options = *options,
                                     selected = QSet<QUuid>(source.selectedIDs.cbegin(), source.selectedIDs.cend())] {
-            return StoreLinks::linkedRecordCandidates(table, options, selected);
+            return LinkedRecordNames::linkedRecordCandidates(table, options, selected);
         };
     } else {
-        source.candidates = links.linkedRecordCandidates(cell);
+        source.candidates = links.picker().linkedRecordCandidates(cell);
     }
-    source.allowsMultiple = links.linkedFieldAllowsMultiple(cell.column);
+    source.allowsMultiple = links.picker().linkedFieldAllowsMultiple(cell.column);
     QPointer<SpreadsheetStore> guarded(&store);
     source.write = [guarded, cell](const QList<QUuid>& ids) {
         if (guarded)
-            guarded->links().setLinkedRecords(ids, cell);
+            guarded->links().picker().setLinkedRecords(ids, cell);
     };
     return source;
 }

@@ -10,6 +10,7 @@
 #include "DesignSystem/Surfaces/SheetPopoverHeader.h"
 #include "Model/Workbook.h"
 #include "Store/Core/SpreadsheetStore.h"
+#include "Store/Links/StoreLinkFields.h"
 #include "Store/Links/StoreLinks.h"
 
 #include <QComboBox>
@@ -33,7 +34,7 @@ QList<LinkedRecordFieldOption> lookupLinkChoices(SpreadsheetStore& store)
 
 LookupFieldSetup LookupFieldSetupView::initialSetup(SpreadsheetStore& store, qint64 column)
 {
-    if (const std::optional<LookupFieldSetup> stored = store.links().lookupFieldSetup(column))
+    if (const std::optional<LookupFieldSetup> stored = store.links().fields().lookupFieldSetup(column))
         return *stored;
     LookupFieldSetup setup;
     setup.column = column;
@@ -42,7 +43,7 @@ LookupFieldSetup LookupFieldSetupView::initialSetup(SpreadsheetStore& store, qin
         setup.fieldName = workbook.activeSheet().rawValue(1, std::max<qint64>(1, column));
     const QList<LinkedRecordFieldOption> links = lookupLinkChoices(store);
     setup.linkedFieldID = links.isEmpty() ? QUuid::createUuid() : links.first().id;
-    const QList<LinkedRecordFieldOption> targets = store.links().lookupTargetFieldOptions(setup.linkedFieldID);
+    const QList<LinkedRecordFieldOption> targets = store.links().fields().lookupTargetFieldOptions(setup.linkedFieldID);
     setup.targetFieldID = targets.isEmpty() ? QUuid::createUuid() : targets.first().id;
     return setup;
 }
@@ -110,13 +111,13 @@ bool LookupFieldSetupView::showsNoLinkHint() const { return !m_noLinkHint->isHid
 bool LookupFieldSetupView::canApply() const
 {
     return !lookupLinkChoices(m_store).isEmpty()
-        && !m_store.links().lookupTargetFieldOptions(m_setup.linkedFieldID).isEmpty();
+        && !m_store.links().fields().lookupTargetFieldOptions(m_setup.linkedFieldID).isEmpty();
 }
 
 void LookupFieldSetupView::chooseLinkedField(const QUuid& fieldID)
 {
     m_setup.linkedFieldID = fieldID;
-    const QList<LinkedRecordFieldOption> targets = m_store.links().lookupTargetFieldOptions(fieldID);
+    const QList<LinkedRecordFieldOption> targets = m_store.links().fields().lookupTargetFieldOptions(fieldID);
     if (!targets.isEmpty())
         m_setup.targetFieldID = targets.first().id;
     refreshLists();
@@ -128,7 +129,7 @@ void LookupFieldSetupView::done()
         return;
     const LookupFieldSetup setup = m_setup;
     const std::function<void()> onClose = m_onClose;
-    m_store.links().applyLookupFieldSetup(setup);
+    m_store.links().fields().applyLookupFieldSetup(setup);
     if (onClose)
         onClose();
 }
@@ -144,7 +145,8 @@ void LookupFieldSetupView::refreshLists()
         m_linkedPicker->addItem(columnTypeIcon(link.type), link.name, link.id);
     m_linkedPicker->setCurrentIndex(m_linkedPicker->findData(m_setup.linkedFieldID));
     m_targetPicker->clear();
-    for (const LinkedRecordFieldOption& field : m_store.links().lookupTargetFieldOptions(m_setup.linkedFieldID))
+    for (const LinkedRecordFieldOption& field :
+        m_store.links().fields().lookupTargetFieldOptions(m_setup.linkedFieldID))
         m_targetPicker->addItem(columnTypeIcon(field.type), field.name, field.id);
     m_targetPicker->setCurrentIndex(m_targetPicker->findData(m_setup.targetFieldID));
     m_noLinkHint->setVisible(links.isEmpty());

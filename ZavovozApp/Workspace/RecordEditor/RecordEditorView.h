@@ -4,8 +4,8 @@
 // store's record writes with "Added record" or "Updated record"; a refused value is named in
 // the status. Owned by its presenter; the store outlives it; main thread.
 
+#include "Workspace/RecordEditor/RecordEditorMode.h"
 #include "Workspace/RecordEditor/RecordFormView.h"
-#include "Workspace/RecordEditorMode.h"
 
 namespace zavovoz {
 

@@ -6,6 +6,8 @@
 #include "DesignSystem/SheetLabel.h"
 #include "Grid/GridPopover.h"
 #include "Store/Core/SpreadsheetStore.h"
+#include "Store/Links/StoreLinkLists.h"
+#include "Store/Links/StoreLinkPicker.h"
 #include "Store/Links/StoreLinks.h"
 #include "Workspace/Pickers/LinkedRecordPickerView.h"
 
@@ -106,7 +108,8 @@ void RecordFormView::load(QList<RecordViewField> fields)
             continue;
         }
         m_linkDrafts.insert(field.id,
-            m_linkRecordID ? m_linkStore->links().linkedTargetRecordIDs(*m_linkRecordID, field.id) : QList<QUuid>());
+            m_linkRecordID ? m_linkStore->links().lists().linkedTargetRecordIDs(*m_linkRecordID, field.id)
+                           : QList<QUuid>());
     }
     m_linkInitial = m_linkDrafts;
     m_fields = fields;
@@ -158,10 +161,10 @@ void RecordFormView::openLinkPicker(const QUuid& fieldID, QWidget* anchor)
     // The form's own records are chosen here and written with Save, like its texts.
     StoreLinks& links = m_linkStore->links();
     LinkedRecordPickerView::Source source;
-    source.targetTableName = links.linkedTableName(field->column);
-    source.candidates = links.linkedRecordCandidates(field->column);
+    source.targetTableName = links.picker().linkedTableName(field->column);
+    source.candidates = links.picker().linkedRecordCandidates(field->column);
     source.selectedIDs = m_linkDrafts.value(fieldID);
-    source.allowsMultiple = links.linkedFieldAllowsMultiple(field->column);
+    source.allowsMultiple = links.picker().linkedFieldAllowsMultiple(field->column);
     QPointer<RecordFormView> form(this);
     source.write = [form, fieldID](const QList<QUuid>& ids) {
         if (form)
@@ -193,7 +196,8 @@ QStringList RecordFormView::linkedNames(const RecordViewField& field, const QLis
 {
     QHash<QUuid, QString> names;
     if (m_linkStore) {
-        for (const LinkedRecordCandidate& candidate : m_linkStore->links().linkedRecordCandidates(field.column))
+        for (const LinkedRecordCandidate& candidate :
+            m_linkStore->links().picker().linkedRecordCandidates(field.column))
             names.insert(candidate.id, candidate.displayName);
     }
     QStringList shown;

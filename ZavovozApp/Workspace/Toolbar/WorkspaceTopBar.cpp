@@ -9,8 +9,8 @@
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Models/ProjectLibraryModel.h"
+#include "Workspace/Navigation/WorkspaceNavigation.h"
 #include "Workspace/Toolbar/ToolbarChromeButton.h"
-#include "Workspace/ZavovozNavigationCoordinator.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
@@ -21,7 +21,7 @@ namespace {
 
 QVariant sectionValue(SpreadsheetWorkspaceSection section) { return QVariant::fromValue(int(section)); }
 
-QVariant selectionOf(const ZavovozNavigationCoordinator& navigation)
+QVariant selectionOf(const WorkspaceNavigation& navigation)
 {
     return sectionValue(navigation.workspace() == WorkspaceRoute::automations ? SpreadsheetWorkspaceSection::automations
                                                                               : SpreadsheetWorkspaceSection::data);
@@ -51,8 +51,8 @@ private:
 
 } // namespace
 
-WorkspaceTopBar::WorkspaceTopBar(SpreadsheetStore& store, ZavovozNavigationCoordinator& navigation,
-    UpdateController& updates, Actions actions, QWidget* parent)
+WorkspaceTopBar::WorkspaceTopBar(SpreadsheetStore& store, WorkspaceNavigation& navigation, UpdateController& updates,
+    Actions actions, QWidget* parent)
     : SheetNavigationChromeBackground(parent)
     , m_store(store)
     , m_navigation(navigation)
@@ -87,7 +87,7 @@ WorkspaceTopBar::WorkspaceTopBar(SpreadsheetStore& store, ZavovozNavigationCoord
                 ? WorkspaceRoute::automations
                 : WorkspaceRoute::tables);
     });
-    connect(&navigation, &ZavovozNavigationCoordinator::workspaceChanged, this,
+    connect(&navigation, &WorkspaceNavigation::workspaceChanged, this,
         [this] { m_sections->setSelection(selectionOf(m_navigation)); });
 
     auto* trailing = new QWidget(this);

@@ -3,11 +3,11 @@
 // section control in its centre, and on its trailing side the update badge (while an update
 // is offered), the cloud refresh button (cloud projects only), Share, Local AI and the
 // settings menu button. Its empty space drags the window and a double click there acts as
-// the title bar's. The bar only reads the store, the coordinator and the update controller;
+// the title bar's. The bar only reads the store, the window's navigation and the update controller;
 // its buttons call the store or the window's actions.
 //
 // Made by the window (MainWindowView) and handed to the workspace split view as its top bar.
-// The store, the coordinator and the update controller outlive it. Owned by its Qt parent;
+// The store, the window's navigation and the update controller outlive it. Owned by its Qt parent;
 // main thread.
 
 #include "DesignSystem/SheetSidebarBackground.h"
@@ -24,7 +24,7 @@ class SheetSegmentedControl;
 class SpreadsheetStore;
 class UpdateController;
 class UpdateTitlebarAccessory;
-class ZavovozNavigationCoordinator;
+class WorkspaceNavigation;
 
 class WorkspaceTopBar : public SheetNavigationChromeBackground {
     Q_OBJECT
@@ -41,7 +41,7 @@ public:
         std::function<void()> showSettings;
     };
 
-    WorkspaceTopBar(SpreadsheetStore& store, ZavovozNavigationCoordinator& navigation, UpdateController& updates,
+    WorkspaceTopBar(SpreadsheetStore& store, WorkspaceNavigation& navigation, UpdateController& updates,
         Actions actions, QWidget* parent = nullptr);
 
     SheetSegmentedControl* sectionControl() const { return m_sections; }
@@ -60,7 +60,7 @@ private:
     QWidget* makeSettingsMenuButton();
 
     SpreadsheetStore& m_store;
-    ZavovozNavigationCoordinator& m_navigation;
+    WorkspaceNavigation& m_navigation;
     Actions m_actions;
     SheetSegmentedControl* m_sections;
     QHBoxLayout* m_trailing;

@@ -10,6 +10,7 @@
 #include "Support/UuidText.h"
 #include "Workspace/Calendar/CalendarSetupSheet.h"
 #include "Workspace/Kanban/KanbanSetupView.h"
+#include "Workspace/Navigation/WorkspaceNavigation.h"
 #include "Workspace/ViewBar/FieldVisibilityPopover.h"
 #include "Workspace/ViewBar/FilterPopover.h"
 #include "Workspace/ViewBar/SortPopover.h"
@@ -17,7 +18,6 @@
 #include "Workspace/ViewBar/ViewOptionsPopover.h"
 #include "Workspace/ViewBar/ViewSearchControl.h"
 #include "Workspace/ViewBar/ViewTypeLook.h"
-#include "Workspace/ZavovozNavigationCoordinator.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -44,8 +44,7 @@ const SheetView* findView(const SpreadsheetSheet& table, const QUuid& viewID)
 
 } // namespace
 
-ViewControlBarView::ViewControlBarView(
-    SpreadsheetStore& store, ZavovozNavigationCoordinator& navigation, QWidget* parent)
+ViewControlBarView::ViewControlBarView(SpreadsheetStore& store, WorkspaceNavigation& navigation, QWidget* parent)
     : QWidget(parent)
     , m_store(store)
     , m_navigation(&navigation)

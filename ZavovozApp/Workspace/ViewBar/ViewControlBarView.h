@@ -4,9 +4,9 @@
 // rest, then the search and the field-visibility, filter and sort chips with their summaries.
 // Each chip opens its popover below it; one popover shows at a time. A tab's menu renames the
 // view through a dialog and deletes it after a confirmation. While on screen the bar answers
-// the coordinator's Find request by opening its search. Reads the store on every change and
-// changes the project only through its view operations and the coordinator.
-// Owned by the tables detail column; store and coordinator outlive it; main thread.
+// the window's Find request by opening its search. Reads the store on every change and
+// changes the project only through its view operations and the window's navigation.
+// Owned by the tables detail column; the store outlives it; main thread.
 
 #include "Model/SheetViewType.h"
 #include "Workspace/ViewBar/ViewBarChips.h"
@@ -30,14 +30,14 @@ class GridPopover;
 class SpreadsheetStore;
 class ViewSearchControl;
 class ViewTabChip;
-class ZavovozNavigationCoordinator;
+class WorkspaceNavigation;
 
 class ViewControlBarView : public QWidget {
     Q_OBJECT
 public:
     static constexpr int barHeight = 40;
 
-    ViewControlBarView(SpreadsheetStore& store, ZavovozNavigationCoordinator& navigation, QWidget* parent = nullptr);
+    ViewControlBarView(SpreadsheetStore& store, WorkspaceNavigation& navigation, QWidget* parent = nullptr);
     ~ViewControlBarView() override;
 
     bool isCompact() const { return m_compact; }
@@ -102,8 +102,8 @@ private:
     void closeDeleteConfirmation();
 
     SpreadsheetStore& m_store;
-    // The window's main view may destroy its coordinator before the bar.
-    QPointer<ZavovozNavigationCoordinator> m_navigation;
+    // The window's main view may destroy its navigation before the bar.
+    QPointer<WorkspaceNavigation> m_navigation;
     bool m_compact = false;
     QWidget* m_strip;
     QHBoxLayout* m_stripRow;

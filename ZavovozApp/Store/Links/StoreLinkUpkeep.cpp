@@ -1,18 +1,22 @@
 // What deleting records leaves to the links between tables: whether any link field exists or
 // points at a table, the reload of a local project after its delete was saved, the in-memory
 // clean-up of a cloud project's links, and the links of deleted records on undo and redo.
-#include "Store/Links/StoreLinks.h"
+#include "Store/Links/StoreLinkUpkeep.h"
 
 #include "Links/LinkedRecordDerivedRefresh.h"
+#include "Links/RecordLinkLists.h"
 #include "Links/WorkbookLinkIntegrity.h"
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Persistence/Stored/LoadedRecordLinks.h"
 #include "Store/Context/SheetCommand.h"
 #include "Store/Context/StoreAreas.h"
 #include "Store/Context/StoreContext.h"
+#include "Store/Links/StoreLinkLists.h"
+#include "Store/Links/StoreLinks.h"
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Models/GridSessionModel.h"
 #include "Store/Saving/AutosaveScheduler.h"
+#include "Store/Selection/StoreSelection.h"
 #include "Store/Views/StoreViews.h"
 #include "Store/Views/StoreVisibleGrid.h"
 
@@ -27,7 +31,7 @@ namespace {
 
 // The links of and to the records in `deleted` go, the derived cells of the records that
 // pointed at them are refreshed, and a full save is scheduled.
-void dropLinksToDeletedRecords(StoreContext& store, StoreAreas& areas, StoreLinks& links, const QSet<QUuid>& deleted)
+void dropLinksToDeletedRecords(StoreContext& store, StoreAreas& areas, const QSet<QUuid>& deleted)
 {
     // Collected from the lists as they were, before pruning; links from deleted records
     // change no record that stays.
@@ -49,7 +53,7 @@ void dropLinksToDeletedRecords(StoreContext& store, StoreAreas& areas, StoreLink
     if (!changes.isEmpty() && store.cloudSession().activeZavovozCloudProject()) {
         // The lists live in the workbook: the store's refresh reads them there and reaches the
         // lookups of other tables that read through the changed records.
-        links.refreshAfterRelationshipChanges(changes);
+        areas.links().lists().refreshAfterRelationshipChanges(changes);
     } else if (!changes.isEmpty()) {
         // The file still holds the deleted records' links (its save failed), so the texts are
         // refreshed from the lists in memory.
@@ -61,16 +65,14 @@ void dropLinksToDeletedRecords(StoreContext& store, StoreAreas& areas, StoreLink
         store.setWorkbook(refreshed);
     }
     areas.visibleGrid().dropVisibleGridCache();
-    const SpreadsheetSheet& active = store.workbook().activeSheet();
-    const Cell* cell = active.cells().cell(store.selectedCell());
-    store.gridSession().setFormulaText(cell ? cell->rawValue : QString());
+    store.gridSession().setFormulaText(areas.selection().selectedRawText());
     store.setIsDirty(true);
     store.markFullSaveRequired();
     store.scheduleAutosave();
 }
 
 // dropLinksToDeletedRecords for every record a link names that no table holds any more.
-void dropLinksOfMissingRecords(StoreContext& store, StoreAreas& areas, StoreLinks& links)
+void dropLinksOfMissingRecords(StoreContext& store, StoreAreas& areas)
 {
     QSet<QUuid> existing;
     for (const SpreadsheetSheet& table : store.workbook().sheets()) {
@@ -86,12 +88,18 @@ void dropLinksOfMissingRecords(StoreContext& store, StoreAreas& areas, StoreLink
                 missing.insert(target);
         }
     }
-    dropLinksToDeletedRecords(store, areas, links, missing);
+    dropLinksToDeletedRecords(store, areas, missing);
 }
 
 } // namespace
 
-bool StoreLinks::workbookHasLinkedRecordFields() const
+StoreLinkUpkeep::StoreLinkUpkeep(StoreContext& store, StoreAreas& areas)
+    : m_store(store)
+    , m_areas(areas)
+{
+}
+
+bool StoreLinkUpkeep::workbookHasLinkedRecordFields() const
 {
     for (const SpreadsheetSheet& table : m_store.workbook().sheets()) {
         for (const SheetColumnType type : table.columnTypes()) {
@@ -102,7 +110,7 @@ bool StoreLinks::workbookHasLinkedRecordFields() const
     return false;
 }
 
-bool StoreLinks::hasLinkedFields(const SpreadsheetSheet& table) const
+bool StoreLinkUpkeep::hasLinkedFields(const SpreadsheetSheet& table) const
 {
     // The options decide, whatever the column's type: a field whose type changed may still
     // hold links to the table.
@@ -115,7 +123,7 @@ bool StoreLinks::hasLinkedFields(const SpreadsheetSheet& table) const
     return false;
 }
 
-void StoreLinks::reloadAfterStructuralDelete()
+void StoreLinkUpkeep::reloadAfterStructuralDelete()
 {
     const std::optional<QUuid> projectID = m_store.activeProjectID();
     if (!projectID)
@@ -124,7 +132,7 @@ void StoreLinks::reloadAfterStructuralDelete()
         // The save before this did not write the workbook (its failure is reported): the file
         // still holds the records the delete took, so reading it back would lose the edits.
         // The links are tidied in memory instead, as the reload would have given them.
-        dropLinksOfMissingRecords(m_store, m_areas, *this);
+        dropLinksOfMissingRecords(m_store, m_areas);
         return;
     }
     Workbook loaded;
@@ -138,53 +146,14 @@ void StoreLinks::reloadAfterStructuralDelete()
     m_store.resetTableDataSources();
 }
 
-void StoreLinks::removeLinksToDeletedRecords(const QList<QUuid>& deletedRecordIDs)
+void StoreLinkUpkeep::removeLinksToDeletedRecords(const QList<QUuid>& deletedRecordIDs)
 {
     if (!m_store.cloudSession().activeZavovozCloudProject() || deletedRecordIDs.isEmpty())
         return;
-    dropLinksToDeletedRecords(m_store, m_areas, *this, QSet<QUuid>(deletedRecordIDs.cbegin(), deletedRecordIDs.cend()));
+    dropLinksToDeletedRecords(m_store, m_areas, QSet<QUuid>(deletedRecordIDs.cbegin(), deletedRecordIDs.cend()));
 }
 
-QList<WorkbookRecordLink> StoreLinks::linksOfRecords(
-    const QList<WorkbookRecordLink>& links, const QSet<QUuid>& recordIDs)
-{
-    QList<WorkbookRecordLink> touched;
-    if (recordIDs.isEmpty())
-        return touched;
-    for (const WorkbookRecordLink& link : links) {
-        if (recordIDs.contains(link.sourceRecordID)
-            || std::any_of(link.targetRecordIDs.cbegin(), link.targetRecordIDs.cend(),
-                [&](const QUuid& id) { return recordIDs.contains(id); }))
-            touched.append(link);
-    }
-    return touched;
-}
-
-QList<WorkbookRecordLink> StoreLinks::linksWithRecordsBack(
-    const QList<WorkbookRecordLink>& current, const QList<WorkbookRecordLink>& removed, const QSet<QUuid>& recordIDs)
-{
-    QHash<LinkedRecordTargetEndpoint, qsizetype> positions;
-    for (qsizetype i = 0; i < current.size(); ++i)
-        positions.insert({ current.at(i).sourceRecordID, current.at(i).sourceFieldID }, i);
-    QList<WorkbookRecordLink> restored;
-    restored.reserve(removed.size());
-    for (const WorkbookRecordLink& was : removed) {
-        const auto found = positions.constFind({ was.sourceRecordID, was.sourceFieldID });
-        // What other edits did to the list since stays; only the returning records come back.
-        QList<QUuid> targets = found == positions.cend() ? QList<QUuid>() : current.at(*found).targetRecordIDs;
-        targets.removeIf([&](const QUuid& id) { return recordIDs.contains(id); });
-        const bool returning = recordIDs.contains(was.sourceRecordID);
-        for (qsizetype i = 0; i < was.targetRecordIDs.size(); ++i) {
-            const QUuid& id = was.targetRecordIDs.at(i);
-            if ((returning || recordIDs.contains(id)) && !targets.contains(id))
-                targets.insert(std::min(i, targets.size()), id);
-        }
-        restored.append({ was.sourceRecordID, was.sourceFieldID, targets });
-    }
-    return restored;
-}
-
-void StoreLinks::replayLinksOfDeletedRecords(
+void StoreLinkUpkeep::replayLinksOfDeletedRecords(
     const QList<WorkbookRecordLink>& removed, const QList<QUuid>& recordIDs, UndoDirection direction)
 {
     const std::optional<QUuid> projectID = m_store.activeProjectID();
@@ -207,14 +176,14 @@ void StoreLinks::replayLinksOfDeletedRecords(
     const Workbook& workbook = m_store.workbook();
     // A list whose field or records went meanwhile (a field deleted without undo) is left out.
     const QList<WorkbookRecordLink> lists = LoadedRecordLinks::validatedRecordLinks(
-        linksWithRecordsBack(workbook.recordLinks(), removed, returning), workbook);
+        RecordLinkLists::linksWithRecordsBack(workbook.recordLinks(), removed, returning), workbook);
     QList<LinkedRecordReplacement> replacements;
     replacements.reserve(lists.size());
     for (const WorkbookRecordLink& list : lists)
         replacements.append({ list.sourceRecordID, list.sourceFieldID, list.targetRecordIDs });
     // The lists are the ones each record stored (or held, with the mirrors, in a cloud project):
     // written row for row, each leaves the other end's own list alone.
-    applyLinkReplacements(replacements, RecordLinkStore::InverseRows::kept);
+    m_areas.links().lists().applyLinkReplacements(replacements, RecordLinkStore::InverseRows::kept);
 }
 
 } // namespace zavovoz

@@ -1,9 +1,10 @@
 // Lookup field setup: the link and target field a lookup column starts from, the target
 // table's fields on offer, and applying a setup.
-#include "Store/Links/StoreLinks.h"
+#include "Store/Links/StoreLinkFields.h"
 
 #include "Store/Context/StoreAreas.h"
 #include "Store/Context/StoreContext.h"
+#include "Store/Links/StoreLinks.h"
 #include "Store/Saving/LocalSaveQueue.h"
 #include "Support/TextServices.h"
 
@@ -17,7 +18,7 @@ QString lookupName() { return QStringLiteral("Lookup"); }
 
 } // namespace
 
-QList<LinkedRecordFieldOption> StoreLinks::lookupTargetFieldOptions(const QUuid& linkedFieldID) const
+QList<LinkedRecordFieldOption> StoreLinkFields::lookupTargetFieldOptions(const QUuid& linkedFieldID) const
 {
     if (m_store.workbook().sheets().isEmpty())
         return {};
@@ -27,7 +28,7 @@ QList<LinkedRecordFieldOption> StoreLinks::lookupTargetFieldOptions(const QUuid&
     return fieldOptions(*link->second.targetTableID);
 }
 
-std::optional<LookupFieldSetup> StoreLinks::lookupFieldSetup(qint64 column) const
+std::optional<LookupFieldSetup> StoreLinkFields::lookupFieldSetup(qint64 column) const
 {
     if (m_store.workbook().sheets().isEmpty())
         return std::nullopt;
@@ -54,7 +55,7 @@ std::optional<LookupFieldSetup> StoreLinks::lookupFieldSetup(qint64 column) cons
     return LookupFieldSetup { column, name.isEmpty() ? lookupName() : name, *linkedField, *targetField };
 }
 
-void StoreLinks::applyLookupFieldSetup(const LookupFieldSetup& setup)
+void StoreLinkFields::applyLookupFieldSetup(const LookupFieldSetup& setup)
 {
     if (!m_store.admitChange([this, setup] { applyLookupFieldSetup(setup); }) || !m_store.ensureCanEdit()
         || m_store.workbook().sheets().isEmpty())

@@ -1,31 +1,35 @@
 // Record names of link targets: the cached record name index of a target table, the record
 // made for a new name, and typed names matched against every record of the target table.
-#include "Store/Links/StoreLinks.h"
+#include "Store/Links/StoreLinkPicker.h"
 
+#include "Links/LinkedRecordNames.h"
 #include "Links/RecordNameIndex.h"
+#include "Model/Workbook.h"
 #include "Store/Context/CellEditValues.h"
 #include "Store/Context/StoreAreas.h"
 #include "Store/Context/StoreContext.h"
+#include "Store/Links/StoreLinks.h"
 #include "Store/Saving/StoreDirtyMarks.h"
 
 #include <algorithm>
 
 namespace zavovoz {
 
-bool StoreLinks::NameIndexCache::matches(const SpreadsheetSheet& table, qint64 column) const
+bool StoreLinkPicker::NameIndexCache::matches(const SpreadsheetSheet& table, qint64 column) const
 {
     // Cell revisions are unique in the process, so a table of another project never matches.
     return cellsRevision == table.cellsRevision() && displayColumn == column && usesHeaderRow == table.usesHeaderRow()
         && recordIDs == table.recordIDs();
 }
 
-QHash<QString, QUuid> StoreLinks::recordNameIndex(const QUuid& tableID, const LinkedRecordFieldOptions& options) const
+QHash<QString, QUuid> StoreLinkPicker::recordNameIndex(
+    const QUuid& tableID, const LinkedRecordFieldOptions& options) const
 {
     const std::optional<qsizetype> index = m_store.workbook().indexOfSheet(tableID);
     if (!index)
         return {};
     const SpreadsheetSheet table = m_store.workbook().sheets().at(*index);
-    const qint64 column = displayColumn(options, table);
+    const qint64 column = LinkedRecordNames::displayColumn(options, table);
     // Typing into link cells commits often against one unchanged target table: the index of a
     // large table is built once, not per commit.
     NameIndexCache& cache = m_nameIndexes[tableID];
@@ -35,7 +39,7 @@ QHash<QString, QUuid> StoreLinks::recordNameIndex(const QUuid& tableID, const Li
     return cache.index;
 }
 
-std::optional<QUuid> StoreLinks::createRecord(const QString& name, qsizetype tableIndex, qint64 column)
+std::optional<QUuid> StoreLinkPicker::createRecord(const QString& name, qsizetype tableIndex, qint64 column)
 {
     const Workbook& current = m_store.workbook();
     if (tableIndex < 0 || tableIndex >= current.sheets().size())
@@ -87,7 +91,7 @@ std::optional<QUuid> StoreLinks::createRecord(const QString& name, qsizetype tab
     return recordID;
 }
 
-StoreLinks::NameMatches StoreLinks::matchLinkedRecordNames(
+StoreLinkPicker::NameMatches StoreLinkPicker::matchLinkedRecordNames(
     const QStringList& names, const LinkedRecordFieldOptions& options) const
 {
     NameMatches matches;
@@ -106,7 +110,7 @@ StoreLinks::NameMatches StoreLinks::matchLinkedRecordNames(
     return matches;
 }
 
-QString StoreLinks::unmatchedLinkedRecordNamesMessage(
+QString StoreLinkPicker::unmatchedLinkedRecordNamesMessage(
     const QStringList& names, const std::optional<QUuid>& targetTableID) const
 {
     QString table = QStringLiteral("the linked table");
@@ -119,7 +123,8 @@ QString StoreLinks::unmatchedLinkedRecordNamesMessage(
     return QString::number(names.size()) + QStringLiteral(" names had no match in ") + table;
 }
 
-std::optional<QUuid> StoreLinks::findOrCreateLinkedRecord(const QString& name, const LinkedRecordFieldOptions& options)
+std::optional<QUuid> StoreLinkPicker::findOrCreateLinkedRecord(
+    const QString& name, const LinkedRecordFieldOptions& options)
 {
     const std::optional<qsizetype> tableIndex
         = options.targetTableID ? m_store.workbook().indexOfSheet(*options.targetTableID) : std::nullopt;
@@ -131,7 +136,8 @@ std::optional<QUuid> StoreLinks::findOrCreateLinkedRecord(const QString& name, c
         return found;
     if (key.isEmpty())
         return std::nullopt; // a blank name names no record, and makes none
-    return createRecord(name, *tableIndex, displayColumn(options, m_store.workbook().sheets().at(*tableIndex)));
+    return createRecord(
+        name, *tableIndex, LinkedRecordNames::displayColumn(options, m_store.workbook().sheets().at(*tableIndex)));
 }
 
 } // namespace zavovoz

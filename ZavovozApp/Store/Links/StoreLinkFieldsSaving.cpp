@@ -1,12 +1,14 @@
 // How a field setup reaches the project file: pending edits first, then each table the setup
 // changed on its own (a full save only when fields went or moved), the link lists it rewrote,
 // and the project read back so that the open workbook equals the stored one.
-#include "Store/Links/StoreLinks.h"
+#include "Store/Links/StoreLinkFields.h"
 
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Store/Context/StoreAreas.h"
 #include "Store/Context/StoreContext.h"
 #include "Store/Links/FieldSetupSaves.h"
+#include "Store/Links/StoreLinkLists.h"
+#include "Store/Links/StoreLinks.h"
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Saving/AutosaveScheduler.h"
 #include "Store/Views/StoreViews.h"
@@ -24,7 +26,7 @@ bool isLocalProject(StoreContext& store)
 
 } // namespace
 
-bool StoreLinks::saveBeforeFieldSetup()
+bool StoreLinkFields::saveBeforeFieldSetup()
 {
     if (!isLocalProject(m_store))
         return true;
@@ -33,7 +35,7 @@ bool StoreLinks::saveBeforeFieldSetup()
     return !m_store.isDirty() && m_store.projectDirtySet().isEmpty();
 }
 
-bool StoreLinks::saveAndReloadAfterFieldSetup(
+bool StoreLinkFields::saveAndReloadAfterFieldSetup(
     const Workbook& before, bool pendingSaved, const QList<LinkedRecordReplacement>& linkLists)
 {
     const auto saveNow = [this](const std::optional<ProjectDirtySet>& dirty) {

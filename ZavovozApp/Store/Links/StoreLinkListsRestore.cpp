@@ -1,8 +1,9 @@
 // Replacing the whole link list of many cells at once: clearing them, and putting saved
 // lists back on undo and redo. A library project keeps its lists in its database, so both
 // end in a replacement there; a cloud project keeps them in its workbook.
-#include "Store/Links/StoreLinks.h"
+#include "Store/Links/StoreLinkLists.h"
 
+#include "Links/RecordLinkLists.h"
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Persistence/Stored/LoadedRecordLinks.h"
 #include "Store/Context/StoreAreas.h"
@@ -10,9 +11,11 @@
 #include "Store/Context/TableEditQueue.h"
 #include "Store/EditEngine/TableEditCommand.h"
 #include "Store/EditEngine/TableEditPublishContext.h"
+#include "Store/Links/StoreLinks.h"
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Models/GridSessionModel.h"
 #include "Store/Saving/AutosaveScheduler.h"
+#include "Store/Selection/StoreSelection.h"
 #include "Store/Views/StoreViews.h"
 #include "Store/Views/StoreVisibleGrid.h"
 
@@ -24,13 +27,13 @@ const QString restoreFailure = QStringLiteral("The linked records could not be u
 
 // A link field's inverse field, only where it still lies in the link's target table: a field
 // of another table never mirrors this link's records.
-std::optional<QUuid> inverseFieldOf(const StoreLinks& links, const StoreLinks::FieldLocation& source)
+std::optional<QUuid> inverseFieldOf(const StoreLinkLists& lists, const StoreLinkLists::FieldLocation& source)
 {
     const std::optional<LinkedRecordFieldOptions> options
         = source.table.fieldOptions().value(source.column).linkedRecord;
     if (!options || !options->inverseFieldID || !options->targetTableID)
         return std::nullopt;
-    const std::optional<StoreLinks::FieldLocation> inverse = links.locateField(*options->inverseFieldID);
+    const std::optional<StoreLinkLists::FieldLocation> inverse = lists.locateField(*options->inverseFieldID);
     if (!inverse || inverse->table.id() != *options->targetTableID)
         return std::nullopt;
     return options->inverseFieldID;
@@ -38,7 +41,7 @@ std::optional<QUuid> inverseFieldOf(const StoreLinks& links, const StoreLinks::F
 
 } // namespace
 
-QList<StoreLinks::LinkedRecordRelationshipChange> StoreLinks::relationshipChanges(
+QList<StoreLinkLists::LinkedRecordRelationshipChange> StoreLinkLists::relationshipChanges(
     const QList<LinkedRecordReplacement>& replacements) const
 {
     // One read of the project's links answers every cell as the per-cell read would.
@@ -60,7 +63,7 @@ QList<StoreLinks::LinkedRecordRelationshipChange> StoreLinks::relationshipChange
     return changes;
 }
 
-QList<LinkedRecordReplacement> StoreLinks::currentLinks(const QList<LinkedRecordReplacement>& cells) const
+QList<LinkedRecordReplacement> StoreLinkLists::currentLinks(const QList<LinkedRecordReplacement>& cells) const
 {
     QList<LinkedRecordReplacement> current;
     current.reserve(cells.size());
@@ -69,7 +72,7 @@ QList<LinkedRecordReplacement> StoreLinks::currentLinks(const QList<LinkedRecord
     return current;
 }
 
-void StoreLinks::clearLinkedRecords(const QList<LinkedRecordTargetEndpoint>& keys)
+void StoreLinkLists::clearLinkedRecords(const QList<LinkedRecordTargetEndpoint>& keys)
 {
     if (!m_store.activeProjectID() || keys.isEmpty())
         return;
@@ -99,13 +102,11 @@ void StoreLinks::clearLinkedRecords(const QList<LinkedRecordTargetEndpoint>& key
         return;
     refreshAfterRelationshipChanges(changes);
     recordLinkChangeUndo(changes, QStringLiteral("Clear Links"));
-    const SpreadsheetSheet& active = m_store.workbook().activeSheet();
-    const auto selected = active.cells().constFind(m_store.selectedCell());
-    m_store.gridSession().setFormulaText(selected == active.cells().cend() ? QString() : selected->rawValue);
+    m_store.gridSession().setFormulaText(m_areas.selection().selectedRawText());
     reloadAfterDatabaseReplacement();
 }
 
-bool StoreLinks::applyLinkReplacements(
+bool StoreLinkLists::applyLinkReplacements(
     const QList<LinkedRecordReplacement>& replacements, RecordLinkStore::InverseRows inverseRows)
 {
     if (replacements.isEmpty())
@@ -121,8 +122,8 @@ bool StoreLinks::applyLinkReplacements(
             if (!inverse)
                 continue;
             Workbook workbook = m_store.workbook();
-            syncInverseRecordLinks(workbook.mutableRecordLinks(), change.sourceRecordID, *inverse, change.oldTargetIDs,
-                change.newTargetIDs);
+            RecordLinkLists::syncInverseRecordLinks(workbook.mutableRecordLinks(), change.sourceRecordID, *inverse,
+                change.oldTargetIDs, change.newTargetIDs);
             m_store.setWorkbook(workbook);
         }
         refreshAfterRelationshipChanges(changes);
@@ -140,7 +141,7 @@ bool StoreLinks::applyLinkReplacements(
     return true;
 }
 
-bool StoreLinks::replaceInProjectDatabase(const QList<LinkedRecordReplacement>& replacements,
+bool StoreLinkLists::replaceInProjectDatabase(const QList<LinkedRecordReplacement>& replacements,
     const QString& failureMessage, RecordLinkStore::InverseRows inverseRows)
 {
     m_areas.autosaveScheduler().cancelAutosave();
@@ -166,7 +167,7 @@ bool StoreLinks::replaceInProjectDatabase(const QList<LinkedRecordReplacement>& 
     return true;
 }
 
-void StoreLinks::reloadAfterDatabaseReplacement()
+void StoreLinkLists::reloadAfterDatabaseReplacement()
 {
     m_store.resetTableDataSources();
     m_store.loadLibraryList();

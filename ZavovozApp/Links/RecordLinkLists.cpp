@@ -1,15 +1,8 @@
-// The link lists of record cells: where a cell's targets are read, how link text splits into
-// record names, which column names a record, and the arithmetic of a workbook's link lists.
-#include "Store/Links/StoreLinks.h"
+#include "Links/RecordLinkLists.h"
 
-#include "Persistence/Repository/ProjectRepository.h"
-#include "Store/Context/StoreAreas.h"
-#include "Store/Context/StoreContext.h"
-#include "Store/Models/CloudSessionModel.h"
-#include "Support/TextServices.h"
 #include "Support/UuidLists.h"
 
-#include <QSet>
+#include <algorithm>
 
 namespace zavovoz {
 
@@ -27,50 +20,14 @@ qsizetype entryIndex(const QList<WorkbookRecordLink>& links, const QUuid& source
 
 } // namespace
 
-QList<QUuid> StoreLinks::linkedTargetRecordIDs(const QUuid& recordID, const QUuid& fieldID) const
-{
-    if (const std::optional<QUuid>& projectID = m_store.activeProjectID()) {
-        // A cell whose list cannot be read shows as unlinked; the reader reports nothing.
-        try {
-            return m_store.projectRepository().linkedRecordIDs(recordID, fieldID, *projectID);
-        } catch (const std::exception&) {
-            return {};
-        }
-    }
-    if (m_store.cloudSession().activeZavovozCloudProject())
-        return recordLinkTargets(m_store.workbook().recordLinks(), recordID, fieldID);
-    return {};
-}
-
-QStringList StoreLinks::linkedRecordNames(const QString& text, bool allowsMultiple)
-{
-    QStringList names;
-    for (const QString& piece : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        const QString name = TextServices::trimmed(piece);
-        if (!name.isEmpty())
-            names.append(name);
-    }
-    if (!allowsMultiple && names.size() > 1)
-        names = names.mid(0, 1);
-    return names;
-}
-
-qint64 StoreLinks::displayColumn(const LinkedRecordFieldOptions& options, const SpreadsheetSheet& sheet)
-{
-    if (!options.displayFieldID)
-        return 1;
-    const qsizetype position = sheet.fieldIDs().indexOf(*options.displayFieldID);
-    return position < 0 ? 1 : position + 1;
-}
-
-QList<QUuid> StoreLinks::recordLinkTargets(
+QList<QUuid> RecordLinkLists::recordLinkTargets(
     const QList<WorkbookRecordLink>& links, const QUuid& sourceRecordID, const QUuid& sourceFieldID)
 {
     const qsizetype index = entryIndex(links, sourceRecordID, sourceFieldID);
     return index < 0 ? QList<QUuid>() : links.at(index).targetRecordIDs;
 }
 
-void StoreLinks::setRecordLinkTargets(QList<WorkbookRecordLink>& links, const QUuid& sourceRecordID,
+void RecordLinkLists::setRecordLinkTargets(QList<WorkbookRecordLink>& links, const QUuid& sourceRecordID,
     const QUuid& sourceFieldID, const QList<QUuid>& targetRecordIDs)
 {
     const QList<QUuid> targets = UuidLists::withoutRepeats(targetRecordIDs);
@@ -85,7 +42,7 @@ void StoreLinks::setRecordLinkTargets(QList<WorkbookRecordLink>& links, const QU
     }
 }
 
-void StoreLinks::syncInverseRecordLinks(QList<WorkbookRecordLink>& links, const QUuid& sourceRecordID,
+void RecordLinkLists::syncInverseRecordLinks(QList<WorkbookRecordLink>& links, const QUuid& sourceRecordID,
     const QUuid& inverseFieldID, const QList<QUuid>& oldTargetIDs, const QList<QUuid>& newTargetIDs)
 {
     const QSet<QUuid> oldTargets(oldTargetIDs.cbegin(), oldTargetIDs.cend());
@@ -103,7 +60,7 @@ void StoreLinks::syncInverseRecordLinks(QList<WorkbookRecordLink>& links, const 
     }
 }
 
-QHash<LinkedRecordTargetEndpoint, QList<QUuid>> StoreLinks::linkTargetGraph(const QList<WorkbookRecordLink>& links)
+QHash<LinkedRecordTargetEndpoint, QList<QUuid>> RecordLinkLists::linkTargetGraph(const QList<WorkbookRecordLink>& links)
 {
     QHash<LinkedRecordTargetEndpoint, QList<QUuid>> graph;
     QHash<LinkedRecordTargetEndpoint, QSet<QUuid>> held;
@@ -121,15 +78,43 @@ QHash<LinkedRecordTargetEndpoint, QList<QUuid>> StoreLinks::linkTargetGraph(cons
     return graph;
 }
 
-std::optional<StoreLinks::FieldLocation> StoreLinks::locateField(const QUuid& id) const
+QList<WorkbookRecordLink> RecordLinkLists::linksOfRecords(
+    const QList<WorkbookRecordLink>& links, const QSet<QUuid>& recordIDs)
 {
-    const QList<SpreadsheetSheet>& tables = m_store.workbook().sheets();
-    for (qsizetype i = 0; i < tables.size(); ++i) {
-        const qsizetype position = tables.at(i).fieldIDs().indexOf(id);
-        if (position >= 0)
-            return FieldLocation { i, position + 1, tables.at(i) };
+    QList<WorkbookRecordLink> touched;
+    if (recordIDs.isEmpty())
+        return touched;
+    for (const WorkbookRecordLink& link : links) {
+        if (recordIDs.contains(link.sourceRecordID)
+            || std::any_of(link.targetRecordIDs.cbegin(), link.targetRecordIDs.cend(),
+                [&](const QUuid& id) { return recordIDs.contains(id); }))
+            touched.append(link);
     }
-    return std::nullopt;
+    return touched;
+}
+
+QList<WorkbookRecordLink> RecordLinkLists::linksWithRecordsBack(
+    const QList<WorkbookRecordLink>& current, const QList<WorkbookRecordLink>& removed, const QSet<QUuid>& recordIDs)
+{
+    QHash<LinkedRecordTargetEndpoint, qsizetype> positions;
+    for (qsizetype i = 0; i < current.size(); ++i)
+        positions.insert({ current.at(i).sourceRecordID, current.at(i).sourceFieldID }, i);
+    QList<WorkbookRecordLink> restored;
+    restored.reserve(removed.size());
+    for (const WorkbookRecordLink& was : removed) {
+        const auto found = positions.constFind({ was.sourceRecordID, was.sourceFieldID });
+        // What other edits did to the list since stays; only the returning records come back.
+        QList<QUuid> targets = found == positions.cend() ? QList<QUuid>() : current.at(*found).targetRecordIDs;
+        targets.removeIf([&](const QUuid& id) { return recordIDs.contains(id); });
+        const bool returning = recordIDs.contains(was.sourceRecordID);
+        for (qsizetype i = 0; i < was.targetRecordIDs.size(); ++i) {
+            const QUuid& id = was.targetRecordIDs.at(i);
+            if ((returning || recordIDs.contains(id)) && !targets.contains(id))
+                targets.insert(std::min(i, targets.size()), id);
+        }
+        restored.append({ was.sourceRecordID, was.sourceFieldID, targets });
+    }
+    return restored;
 }
 
 } // namespace zavovoz

@@ -1,6 +1,6 @@
 // Deleting link fields and tables: the link field group, the lookups that follow it, the
 // removal of fields from every table and the common end of both deletions.
-#include "Store/Links/StoreLinks.h"
+#include "Store/Links/StoreLinkFields.h"
 
 #include "Links/WorkbookLinkIntegrity.h"
 #include "Persistence/Repository/ProjectRepository.h"
@@ -9,9 +9,11 @@
 #include "Store/Context/TableEditQueue.h"
 #include "Store/EditEngine/TableEditCommand.h"
 #include "Store/EditEngine/TableEditPublishContext.h"
+#include "Store/Links/StoreLinks.h"
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Models/GridSessionModel.h"
 #include "Store/Recalculation/StoreRecalculation.h"
+#include "Store/Selection/StoreSelection.h"
 #include "Store/Undo/StoreUndoHistory.h"
 
 #include <algorithm>
@@ -46,7 +48,7 @@ QSet<QUuid> closure(QSet<QUuid> fields, const std::function<bool(QSet<QUuid>&)>&
 
 } // namespace
 
-std::optional<QString> StoreLinks::linkedFieldDeletionMessage(qint64 column) const
+std::optional<QString> StoreLinkFields::linkedFieldDeletionMessage(qint64 column) const
 {
     const Workbook& workbook = m_store.workbook();
     const SpreadsheetSheet& active = workbook.activeSheet();
@@ -70,7 +72,7 @@ std::optional<QString> StoreLinks::linkedFieldDeletionMessage(qint64 column) con
         "This removes both sides of the linked record field and clears the relationships. Records stay in place.");
 }
 
-QSet<QUuid> StoreLinks::linkedFieldGroup(const QUuid& fieldID) const
+QSet<QUuid> StoreLinkFields::linkedFieldGroup(const QUuid& fieldID) const
 {
     const Workbook& workbook = m_store.workbook();
     return closure({ fieldID }, [&workbook](QSet<QUuid>& group) {
@@ -95,7 +97,7 @@ QSet<QUuid> StoreLinks::linkedFieldGroup(const QUuid& fieldID) const
     });
 }
 
-QSet<QUuid> StoreLinks::addingDependentLookupFields(const QSet<QUuid>& fields) const
+QSet<QUuid> StoreLinkFields::addingDependentLookupFields(const QSet<QUuid>& fields) const
 {
     const Workbook& workbook = m_store.workbook();
     return closure(fields, [&workbook](QSet<QUuid>& found) {
@@ -112,7 +114,7 @@ QSet<QUuid> StoreLinks::addingDependentLookupFields(const QSet<QUuid>& fields) c
     });
 }
 
-void StoreLinks::removeFields(const QSet<QUuid>& fields)
+void StoreLinkFields::removeFields(const QSet<QUuid>& fields)
 {
     if (fields.isEmpty())
         return;
@@ -131,7 +133,7 @@ void StoreLinks::removeFields(const QSet<QUuid>& fields)
     }
 }
 
-void StoreLinks::deleteTable(qsizetype index)
+void StoreLinkFields::deleteTable(qsizetype index)
 {
     if (!m_store.admitChange([this, index] { deleteTable(index); }) || !m_store.ensureCanEdit() || index < 0
         || index >= m_store.workbook().sheets().size())
@@ -168,7 +170,7 @@ void StoreLinks::deleteTable(qsizetype index)
     m_areas.undoHistory().keepStepsAfterRemovals(before);
 }
 
-void StoreLinks::completeLinkStructureChange(const QString& statusText)
+void StoreLinkFields::completeLinkStructureChange(const QString& statusText)
 {
     if (m_store.cloudSession().activeZavovozCloudProject()) {
         Workbook workbook = m_store.workbook();
@@ -185,7 +187,7 @@ void StoreLinks::completeLinkStructureChange(const QString& statusText)
         std::max<qint64>(1, std::min(selected.column, active.columnCountHint())));
     m_store.setSelectedCell(kept);
     m_store.setSelectedRange(CellRange(kept, kept));
-    m_store.gridSession().setFormulaText(active.rawValue(kept.row, kept.column));
+    m_store.gridSession().setFormulaText(m_areas.selection().selectedRawText());
     m_store.setStatusText(statusText);
 }
 

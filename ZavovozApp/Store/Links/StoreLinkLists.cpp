@@ -1,14 +1,21 @@
-// The one ending of every link edit the store applies itself: the derived cells the changed
-// lists touch are rewritten (with the lookups that read through them and the formulas that
-// read those), and one undo step can put the old lists back.
-#include "Store/Links/StoreLinks.h"
+// The link lists of record cells: where a cell's targets are read, where a field is, and the
+// one ending of every link edit the store applies itself: the derived cells the changed lists
+// touch are rewritten (with the lookups that read through them and the formulas that read
+// those), and one undo step can put the old lists back.
+#include "Store/Links/StoreLinkLists.h"
 
 #include "Links/LinkedRecordDisplayResolver.h"
+#include "Links/RecordLinkLists.h"
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Store/Context/StoreAreas.h"
 #include "Store/Context/StoreContext.h"
+#include "Store/Links/StoreLinks.h"
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Undo/StoreUndoHistory.h"
+#include "Support/TextServices.h"
+#include "Support/UuidLists.h"
+
+#include <QSet>
 
 #include <algorithm>
 
@@ -23,7 +30,39 @@ struct LookupEntry {
 
 } // namespace
 
-void StoreLinks::recordLinkChangeUndo(const QList<LinkedRecordRelationshipChange>& changes, const QString& actionName)
+StoreLinkLists::StoreLinkLists(StoreContext& store, StoreAreas& areas)
+    : m_store(store)
+    , m_areas(areas)
+{
+}
+
+QList<QUuid> StoreLinkLists::linkedTargetRecordIDs(const QUuid& recordID, const QUuid& fieldID) const
+{
+    if (const std::optional<QUuid>& projectID = m_store.activeProjectID()) {
+        // A cell whose list cannot be read shows as unlinked; the reader reports nothing.
+        try {
+            return m_store.projectRepository().linkedRecordIDs(recordID, fieldID, *projectID);
+        } catch (const std::exception&) {
+            return {};
+        }
+    }
+    if (m_store.cloudSession().activeZavovozCloudProject())
+        return RecordLinkLists::recordLinkTargets(m_store.workbook().recordLinks(), recordID, fieldID);
+    return {};
+}
+
+std::optional<StoreLinkLists::FieldLocation> StoreLinkLists::locateField(const QUuid& id) const
+{
+    const QList<SpreadsheetSheet>& tables = m_store.workbook().sheets();
+    for (qsizetype i = 0; i < tables.size(); ++i) {
+        const qsizetype position = tables.at(i).fieldIDs().indexOf(id);
+        if (position >= 0)
+            return FieldLocation { i, position + 1, tables.at(i) };
+    }
+    return std::nullopt;
+}
+void StoreLinkLists::recordLinkChangeUndo(
+    const QList<LinkedRecordRelationshipChange>& changes, const QString& actionName)
 {
     QList<LinkedRecordReplacement> oldLists;
     QList<LinkedRecordReplacement> newLists;
@@ -43,7 +82,7 @@ void StoreLinks::recordLinkChangeUndo(const QList<LinkedRecordRelationshipChange
     m_areas.undoHistory().recordUndoCommand(command);
 }
 
-bool StoreLinks::replaceLinkLists(
+bool StoreLinkLists::replaceLinkLists(
     const QList<LinkedRecordReplacement>& lists, UndoRecording undo, const QString& actionName)
 {
     // The old lists are read before the write replaces them.
@@ -55,15 +94,16 @@ bool StoreLinks::replaceLinkLists(
     return true;
 }
 
-void StoreLinks::setWorkbookRecordLinkTargets(
+void StoreLinkLists::setWorkbookRecordLinkTargets(
     const QUuid& sourceRecordID, const QUuid& sourceFieldID, const QList<QUuid>& targetRecordIDs)
 {
     Workbook workbook = m_store.workbook();
-    setRecordLinkTargets(workbook.mutableRecordLinks(), sourceRecordID, sourceFieldID, targetRecordIDs);
+    RecordLinkLists::setRecordLinkTargets(
+        workbook.mutableRecordLinks(), sourceRecordID, sourceFieldID, targetRecordIDs);
     m_store.setWorkbook(workbook);
 }
 
-void StoreLinks::refreshAfterRelationshipChanges(const QList<LinkedRecordRelationshipChange>& changes)
+void StoreLinkLists::refreshAfterRelationshipChanges(const QList<LinkedRecordRelationshipChange>& changes)
 {
     AffectedRecords affected;
     for (const LinkedRecordRelationshipChange& change : changes) {
@@ -84,7 +124,7 @@ void StoreLinks::refreshAfterRelationshipChanges(const QList<LinkedRecordRelatio
     refreshDerivedCells(affected);
 }
 
-LinkedRecordDerivedRefresh::Result StoreLinks::refreshDerivedCells(const AffectedRecords& affectedRecordsByTable)
+LinkedRecordDerivedRefresh::Result StoreLinkLists::refreshDerivedCells(const AffectedRecords& affectedRecordsByTable)
 {
     LinkedRecordDerivedRefresh::Result result;
     if (affectedRecordsByTable.isEmpty())
@@ -99,7 +139,7 @@ LinkedRecordDerivedRefresh::Result StoreLinks::refreshDerivedCells(const Affecte
         } catch (const std::exception&) {
         }
     } else if (m_store.cloudSession().activeZavovozCloudProject()) {
-        graph = LinkedRecordTargetGraph { linkTargetGraph(m_store.workbook().recordLinks()) };
+        graph = LinkedRecordTargetGraph { RecordLinkLists::linkTargetGraph(m_store.workbook().recordLinks()) };
     } else {
         return result;
     }
@@ -131,7 +171,7 @@ LinkedRecordDerivedRefresh::Result StoreLinks::refreshDerivedCells(const Affecte
     return result;
 }
 
-StoreLinks::AffectedRecords StoreLinks::expandAffectedRecordsThroughLookups(
+StoreLinkLists::AffectedRecords StoreLinkLists::expandAffectedRecordsThroughLookups(
     const AffectedRecords& affected, const std::optional<LinkedRecordTargetGraph>& linkGraph) const
 {
     AffectedRecords widened = affected;
@@ -182,7 +222,7 @@ StoreLinks::AffectedRecords StoreLinks::expandAffectedRecordsThroughLookups(
     return widened;
 }
 
-WorkbookDisplaySource StoreLinks::makeWorkbookDisplaySource(
+WorkbookDisplaySource StoreLinkLists::makeWorkbookDisplaySource(
     const QUuid& projectID, const std::optional<LinkedRecordTargetGraph>& linkGraph) const
 {
     const ProjectRepository& repository = m_store.projectRepository();

@@ -1,4 +1,4 @@
-#include "Workspace/RecordEditorMode.h"
+#include "Workspace/RecordEditor/RecordEditorMode.h"
 
 #include "Support/UuidText.h"
 

@@ -1,11 +1,16 @@
 // Names pasted into link cells of a cloud project: matched against the records that exist
 // (none is made), in one undo step; a paste of many cells is matched on a copy of the workbook
 // off the main thread and adopted only while the workbook is unchanged.
-#include "Store/Links/StoreLinks.h"
+#include "Store/Links/StoreLinkText.h"
 
+#include "Links/LinkedRecordNames.h"
+#include "Links/RecordLinkLists.h"
 #include "Links/RecordNameIndex.h"
 #include "Store/Context/StoreAreas.h"
 #include "Store/Context/StoreContext.h"
+#include "Store/Links/StoreLinkLists.h"
+#include "Store/Links/StoreLinkPicker.h"
+#include "Store/Links/StoreLinks.h"
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Models/GridSessionModel.h"
 #include "Store/Selection/StoreSelection.h"
@@ -31,7 +36,7 @@ QString linkedWithUnmatched(qsizetype changed, qsizetype unmatched)
 
 } // namespace
 
-std::optional<StoreLinks::CloudLinkedTextDescriptor> StoreLinks::cloudLinkedTextDescriptor(
+std::optional<StoreLinkText::CloudLinkedTextDescriptor> StoreLinkText::cloudLinkedTextDescriptor(
     const TableCell& tableCell, const QString& text) const
 {
     const std::optional<LinkedRecordTextDescriptor> cell = linkedRecordTextDescriptor(tableCell, text);
@@ -40,13 +45,13 @@ std::optional<StoreLinks::CloudLinkedTextDescriptor> StoreLinks::cloudLinkedText
     const std::optional<qsizetype> target = m_store.workbook().indexOfSheet(cell->targetTableID);
     if (!target)
         return std::nullopt;
-    const std::optional<LinkedRecordFieldOptions> options = linkOptions(tableCell.column);
+    const std::optional<LinkedRecordFieldOptions> options = m_areas.links().picker().linkOptions(tableCell.column);
     return CloudLinkedTextDescriptor { cell->address, cell->sourceRecordID, cell->sourceFieldID,
         options ? options->inverseFieldID : std::nullopt, cell->targetTableID,
-        displayColumn(*options, m_store.workbook().sheets().at(*target)), cell->requestedValues };
+        LinkedRecordNames::displayColumn(*options, m_store.workbook().sheets().at(*target)), cell->requestedValues };
 }
 
-StoreLinks::CloudLinkedTextResult StoreLinks::resolveCloudLinkedText(
+StoreLinkText::CloudLinkedTextResult StoreLinkText::resolveCloudLinkedText(
     Workbook workbook, const QList<CloudLinkedTextDescriptor>& descriptors)
 {
     CloudLinkedTextResult result;
@@ -75,24 +80,26 @@ StoreLinks::CloudLinkedTextResult StoreLinks::resolveCloudLinkedText(
         }
         if (matched.isEmpty())
             continue;
-        const QList<QUuid> old = recordLinkTargets(links, descriptor.sourceRecordID, descriptor.sourceFieldID);
+        const QList<QUuid> old
+            = RecordLinkLists::recordLinkTargets(links, descriptor.sourceRecordID, descriptor.sourceFieldID);
         if (old == matched)
             continue;
-        setRecordLinkTargets(links, descriptor.sourceRecordID, descriptor.sourceFieldID, matched);
+        RecordLinkLists::setRecordLinkTargets(links, descriptor.sourceRecordID, descriptor.sourceFieldID, matched);
         if (descriptor.inverseFieldID)
-            syncInverseRecordLinks(links, descriptor.sourceRecordID, *descriptor.inverseFieldID, old, matched);
+            RecordLinkLists::syncInverseRecordLinks(
+                links, descriptor.sourceRecordID, *descriptor.inverseFieldID, old, matched);
         result.changes.append({ descriptor.sourceRecordID, descriptor.sourceFieldID, old, matched });
         result.changedAddresses.append(descriptor.address);
     }
     workbook.mutableRecordLinks() = links;
     if (!result.changes.isEmpty())
         LinkedRecordDerivedRefresh::refresh(
-            workbook, result.changes, LinkedRecordTargetGraph { linkTargetGraph(links) });
+            workbook, result.changes, LinkedRecordTargetGraph { RecordLinkLists::linkTargetGraph(links) });
     result.workbook = workbook;
     return result;
 }
 
-void StoreLinks::applyCloudLinkedRecordText(const LinkTextEntries& entries, const SpreadsheetSheet& beforeSheet)
+void StoreLinkText::applyCloudLinkedRecordText(const LinkTextEntries& entries, const SpreadsheetSheet& beforeSheet)
 {
     if (!m_store.ensureCanEdit())
         return;
@@ -125,7 +132,7 @@ void StoreLinks::applyCloudLinkedRecordText(const LinkTextEntries& entries, cons
     watcher->setFuture(future);
 }
 
-void StoreLinks::applyCloudLinkedTextResult(const CloudLinkedTextResult& result, const LinkTextEntries& entries,
+void StoreLinkText::applyCloudLinkedTextResult(const CloudLinkedTextResult& result, const LinkTextEntries& entries,
     const SpreadsheetSheet& beforeSheet, qint64 workbookRevision)
 {
     m_store.gridSession().setBulkEditMessage(std::nullopt);
@@ -144,7 +151,7 @@ void StoreLinks::applyCloudLinkedTextResult(const CloudLinkedTextResult& result,
     finishCloudLinkedText(result.changes, result.changedAddresses, result.unmatchedCount, beforeSheet);
 }
 
-void StoreLinks::applyLinkedRecordTextInWorkbook(const LinkTextEntries& entries, const SpreadsheetSheet& beforeSheet)
+void StoreLinkText::applyLinkedRecordTextInWorkbook(const LinkTextEntries& entries, const SpreadsheetSheet& beforeSheet)
 {
     if (!m_store.ensureCanEdit())
         return;
@@ -156,12 +163,13 @@ void StoreLinks::applyLinkedRecordTextInWorkbook(const LinkTextEntries& entries,
     QHash<QUuid, QHash<QString, QUuid>> indexes;
     for (const auto& [tableCell, text] : entries) {
         const std::optional<LinkedRecordTextDescriptor> cell = linkedRecordTextDescriptor(tableCell, text);
-        const std::optional<LinkedRecordFieldOptions> options = linkOptions(tableCell.column);
+        const std::optional<LinkedRecordFieldOptions> options = m_areas.links().picker().linkOptions(tableCell.column);
         if (!cell || !options)
             continue;
         auto index = indexes.find(cell->targetTableID);
         if (index == indexes.end())
-            index = indexes.insert(cell->targetTableID, recordNameIndex(cell->targetTableID, *options));
+            index = indexes.insert(
+                cell->targetTableID, m_areas.links().picker().recordNameIndex(cell->targetTableID, *options));
         QList<QUuid> matched;
         for (const QString& name : cell->requestedValues) {
             const auto found = index->constFind(RecordNameIndex::foldedName(name));
@@ -175,13 +183,14 @@ void StoreLinks::applyLinkedRecordTextInWorkbook(const LinkTextEntries& entries,
         }
         if (matched.isEmpty())
             continue;
-        const QList<QUuid> old = linkedTargetRecordIDs(cell->sourceRecordID, cell->sourceFieldID);
+        const QList<QUuid> old
+            = m_areas.links().lists().linkedTargetRecordIDs(cell->sourceRecordID, cell->sourceFieldID);
         if (old == matched)
             continue;
-        setWorkbookRecordLinkTargets(cell->sourceRecordID, cell->sourceFieldID, matched);
+        m_areas.links().lists().setWorkbookRecordLinkTargets(cell->sourceRecordID, cell->sourceFieldID, matched);
         if (options->inverseFieldID) {
             Workbook workbook = m_store.workbook();
-            syncInverseRecordLinks(
+            RecordLinkLists::syncInverseRecordLinks(
                 workbook.mutableRecordLinks(), cell->sourceRecordID, *options->inverseFieldID, old, matched);
             m_store.setWorkbook(workbook);
         }
@@ -192,11 +201,11 @@ void StoreLinks::applyLinkedRecordTextInWorkbook(const LinkTextEntries& entries,
         reportUnmatchedPastedNames(unmatched, sample, sampleTable);
         return;
     }
-    refreshAfterRelationshipChanges(changes);
+    m_areas.links().lists().refreshAfterRelationshipChanges(changes);
     finishCloudLinkedText(changes, addresses, unmatched, beforeSheet);
 }
 
-void StoreLinks::finishCloudLinkedText(const QList<LinkedRecordRelationshipChange>& changes,
+void StoreLinkText::finishCloudLinkedText(const QList<LinkedRecordRelationshipChange>& changes,
     const QList<CellAddress>& addresses, qsizetype unmatched, const SpreadsheetSheet& beforeSheet)
 {
     m_areas.visibleGrid().dropVisibleGridCache();
@@ -204,18 +213,18 @@ void StoreLinks::finishCloudLinkedText(const QList<LinkedRecordRelationshipChang
     m_store.setIsDirty(true);
     // The cloud save sends the whole workbook, which it holds.
     m_store.markFullSaveRequired();
-    recordLinkChangeUndo(changes, QStringLiteral("Link Records"));
+    m_areas.links().lists().recordLinkChangeUndo(changes, QStringLiteral("Link Records"));
     m_store.setStatusText(linkedWithUnmatched(changes.size(), unmatched));
     m_store.automationServices().scheduleAutomationPass(beforeSheet, addresses);
     m_store.scheduleAutosave();
 }
 
-void StoreLinks::reportUnmatchedPastedNames(
+void StoreLinkText::reportUnmatchedPastedNames(
     qsizetype unmatched, const std::optional<QString>& sample, const std::optional<QUuid>& tableID)
 {
     if (unmatched == 1)
-        m_store.setStatusText(
-            unmatchedLinkedRecordNamesMessage(sample ? QStringList { *sample } : QStringList {}, tableID));
+        m_store.setStatusText(m_areas.links().picker().unmatchedLinkedRecordNamesMessage(
+            sample ? QStringList { *sample } : QStringList {}, tableID));
     else if (unmatched > 1)
         m_store.setStatusText(
             QStringLiteral("No matching records for ") + QString::number(unmatched) + QStringLiteral(" pasted names"));

@@ -1,11 +1,13 @@
-// Link field setup: the setup a column starts from, the reverse field made in the target table,
-// and applying a setup, which keeps the two sides of a link paired or frees both.
-#include "Store/Links/StoreLinks.h"
+// Link field setup: the tables and fields a set-up offers, the setup a column starts from, the
+// reverse field made in the target table, and applying a setup, which keeps the two sides of a
+// link paired or frees both.
+#include "Store/Links/StoreLinkFields.h"
 
 #include "Links/FieldColumnBookkeeping.h"
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Store/Context/StoreAreas.h"
 #include "Store/Context/StoreContext.h"
+#include "Store/Links/StoreLinks.h"
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Saving/LocalSaveQueue.h"
 #include "Store/Views/StoreViews.h"
@@ -166,7 +168,45 @@ QList<LinkedRecordReplacement> rewrittenLinkLists(
 
 } // namespace
 
-std::optional<LinkedRecordFieldSetup> StoreLinks::linkedRecordFieldSetup(qint64 column) const
+StoreLinkFields::StoreLinkFields(StoreContext& store, StoreAreas& areas)
+    : m_store(store)
+    , m_areas(areas)
+{
+}
+
+QList<LinkedRecordTableOption> StoreLinkFields::linkedRecordTableOptions() const
+{
+    const QList<SpreadsheetSheet>& tables = m_store.workbook().sheets();
+    if (tables.isEmpty())
+        return {};
+    const QUuid activeID = m_store.workbook().activeSheet().id();
+    QList<LinkedRecordTableOption> options;
+    for (const SpreadsheetSheet& table : tables) {
+        if (table.id() != activeID)
+            options.append({ table.id(), table.name() });
+    }
+    // A project of one table links the table to itself.
+    if (options.isEmpty()) {
+        for (const SpreadsheetSheet& table : tables)
+            options.append({ table.id(), table.name() });
+    }
+    return options;
+}
+
+QList<LinkedRecordFieldOption> StoreLinkFields::fieldOptions(const QUuid& tableID) const
+{
+    const std::optional<qsizetype> index = m_store.workbook().indexOfSheet(tableID);
+    if (!index)
+        return {};
+    const SpreadsheetSheet table = m_store.workbook().sheets().at(*index);
+    QList<LinkedRecordFieldOption> options;
+    options.reserve(table.fieldIDs().size());
+    for (qsizetype position = 0; position < table.fieldIDs().size(); ++position)
+        options.append(table.fieldOption(position + 1));
+    return options;
+}
+
+std::optional<LinkedRecordFieldSetup> StoreLinkFields::linkedRecordFieldSetup(qint64 column) const
 {
     if (m_store.workbook().sheets().isEmpty())
         return std::nullopt;
@@ -199,27 +239,12 @@ std::optional<LinkedRecordFieldSetup> StoreLinks::linkedRecordFieldSetup(qint64 
     return setup;
 }
 
-QString StoreLinks::defaultReverseFieldName(const QString& fieldName, const QUuid& targetTableID) const
+QString StoreLinkFields::defaultReverseFieldName(const QString& fieldName, const QUuid& targetTableID) const
 {
     return defaultReverseName(m_store.workbook(), fieldName, targetTableID);
 }
 
-qint64 StoreLinks::reverseFieldColumn(const LinkedRecordFieldSetup& setup, qsizetype targetTableIndex) const
-{
-    return reverseColumn(m_store.workbook(), setup, targetTableIndex);
-}
-
-std::optional<QUuid> StoreLinks::ensureReverseField(
-    const LinkedRecordFieldSetup& setup, const QUuid& sourceTableID, const QUuid& sourceFieldID)
-{
-    Workbook workbook = m_store.workbook();
-    const std::optional<QUuid> reverse = makeReverseField(workbook, setup, sourceTableID, sourceFieldID);
-    if (!setup.inverseFieldID && reverse)
-        m_store.setWorkbook(workbook);
-    return reverse;
-}
-
-void StoreLinks::applyLinkedRecordFieldSetup(const LinkedRecordFieldSetup& setup)
+void StoreLinkFields::applyLinkedRecordFieldSetup(const LinkedRecordFieldSetup& setup)
 {
     if (!m_store.admitChange([this, setup] { applyLinkedRecordFieldSetup(setup); }) || !m_store.ensureCanEdit()
         || m_store.workbook().sheets().isEmpty())

@@ -1,14 +1,18 @@
-// Link text typed or pasted into link cells: the link-cell test and the picker's questions,
-// typed names committed to one cell, and pasted names set on many cells, records made for
-// names without a match in a library project and only matched in a cloud project.
-#include "Store/Links/StoreLinks.h"
+// Link text typed or pasted into link cells: typed names committed to one cell, and pasted
+// names set on many cells, records made for names without a match in a library project and
+// only matched in a cloud project.
+#include "Store/Links/StoreLinkText.h"
 
 #include "Links/BatchLinkedRecordTargetCreator.h"
+#include "Links/LinkedRecordNames.h"
 #include "Store/Context/StoreAreas.h"
 #include "Store/Context/StoreContext.h"
 #include "Store/Context/TableEditQueue.h"
 #include "Store/EditEngine/TableEditCommand.h"
 #include "Store/EditEngine/TableEditPublishContext.h"
+#include "Store/Links/StoreLinkLists.h"
+#include "Store/Links/StoreLinkPicker.h"
+#include "Store/Links/StoreLinks.h"
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Models/GridSessionModel.h"
 #include "Store/Saving/StoreDirtyMarks.h"
@@ -29,56 +33,13 @@ QString linkedCount(qsizetype count)
 
 } // namespace
 
-std::optional<TableCellKey> StoreLinks::cellKey(const TableCell& cell, const SpreadsheetSheet& table)
+StoreLinkText::StoreLinkText(StoreContext& store, StoreAreas& areas)
+    : m_store(store)
+    , m_areas(areas)
 {
-    // The whole table is in memory once edits run, so a row of its own order names its record.
-    const std::optional<QUuid> recordID = table.recordID(cell.row.number());
-    const std::optional<QUuid> fieldID = table.fieldID(cell.column);
-    if (!recordID || !fieldID)
-        return std::nullopt;
-    return TableCellKey { *recordID, *fieldID };
 }
 
-bool StoreLinks::isLinkedRecordCell(const TableCell& cell) const
-{
-    const SpreadsheetSheet& active = m_store.workbook().activeSheet();
-    return cell.row.number() >= active.firstRecordRow()
-        && active.columnType(cell.column) == SheetColumnType::linkedRecord;
-}
-
-std::optional<LinkedRecordFieldOptions> StoreLinks::linkOptions(qint64 column) const
-{
-    std::optional<LinkedRecordFieldOptions> options
-        = m_store.workbook().activeSheet().fieldOptions().value(column).linkedRecord;
-    if (!options || !options->targetTableID)
-        return std::nullopt;
-    return options;
-}
-
-QString StoreLinks::linkedTableName(qint64 column) const
-{
-    const std::optional<LinkedRecordFieldOptions> options = linkOptions(column);
-    const std::optional<qsizetype> index
-        = options ? m_store.workbook().indexOfSheet(*options->targetTableID) : std::nullopt;
-    return index ? m_store.workbook().sheets().at(*index).name() : QStringLiteral("records");
-}
-
-bool StoreLinks::linkedFieldAllowsMultiple(qint64 column) const
-{
-    const std::optional<LinkedRecordFieldOptions> options
-        = m_store.workbook().activeSheet().fieldOptions().value(column).linkedRecord;
-    return !options || options->allowsMultiple;
-}
-
-QList<QUuid> StoreLinks::linkedRecordIDs(const TableCell& cell) const
-{
-    if (!isLinkedRecordCell(cell))
-        return {};
-    const std::optional<TableCellKey> key = cellKey(cell, m_store.workbook().activeSheet());
-    return key ? linkedTargetRecordIDs(key->recordID, key->fieldID) : QList<QUuid> {};
-}
-
-std::optional<LinkedRecordTextDescriptor> StoreLinks::linkedRecordTextDescriptor(
+std::optional<LinkedRecordTextDescriptor> StoreLinkText::linkedRecordTextDescriptor(
     const TableCell& cell, const QString& text, const std::optional<SpreadsheetSheet>& table) const
 {
     const SpreadsheetSheet& sheet = table ? *table : m_store.workbook().activeSheet();
@@ -87,31 +48,31 @@ std::optional<LinkedRecordTextDescriptor> StoreLinks::linkedRecordTextDescriptor
     const std::optional<LinkedRecordFieldOptions> options = sheet.fieldOptions().value(cell.column).linkedRecord;
     if (!options || !options->targetTableID)
         return std::nullopt;
-    const std::optional<TableCellKey> key = cellKey(cell, sheet);
+    const std::optional<TableCellKey> key = m_areas.links().picker().cellKey(cell, sheet);
     if (!key)
         return std::nullopt;
-    const QStringList names = linkedRecordNames(text, options->allowsMultiple);
+    const QStringList names = LinkedRecordNames::linkedRecordNames(text, options->allowsMultiple);
     if (names.isEmpty())
         return std::nullopt;
     return LinkedRecordTextDescriptor { cell.address(), key->recordID, key->fieldID, *options->targetTableID,
         options->displayFieldID, names };
 }
 
-bool StoreLinks::setLinkedRecordCellText(const QString& text, const TableCell& cell, UndoRecording undo)
+bool StoreLinkText::setLinkedRecordCellText(const QString& text, const TableCell& cell, UndoRecording undo)
 {
     // The names are matched against records the shell does not hold: refused, and handled.
     if (!m_store.admitChange({}))
         return true;
     if (m_store.cloudSession().activeZavovozCloudProject())
         return commitLinkedRecordText(text, cell);
-    if (!m_store.activeProjectID() || !isLinkedRecordCell(cell))
+    if (!m_store.activeProjectID() || !m_areas.links().picker().isLinkedRecordCell(cell))
         return false;
-    const std::optional<LinkedRecordFieldOptions> options = linkOptions(cell.column);
+    const std::optional<LinkedRecordFieldOptions> options = m_areas.links().picker().linkOptions(cell.column);
     if (!options)
         return false;
     QList<QUuid> targets;
-    for (const QString& name : linkedRecordNames(text, options->allowsMultiple)) {
-        const std::optional<QUuid> target = findOrCreateLinkedRecord(name, *options);
+    for (const QString& name : LinkedRecordNames::linkedRecordNames(text, options->allowsMultiple)) {
+        const std::optional<QUuid> target = m_areas.links().picker().findOrCreateLinkedRecord(name, *options);
         if (!target) {
             m_store.setStatusText(QStringLiteral("The linked record could not be created."));
             return true;
@@ -119,33 +80,35 @@ bool StoreLinks::setLinkedRecordCellText(const QString& text, const TableCell& c
         if (!targets.contains(*target))
             targets.append(*target);
     }
-    setLinkedRecords(targets, cell, undo);
+    m_areas.links().picker().setLinkedRecords(targets, cell, undo);
     return true;
 }
 
-bool StoreLinks::commitLinkedRecordText(const QString& text, const TableCell& cell)
+bool StoreLinkText::commitLinkedRecordText(const QString& text, const TableCell& cell)
 {
-    const std::optional<LinkedRecordFieldOptions> options = linkOptions(cell.column);
-    if (!isLinkedRecordCell(cell) || !options)
+    const std::optional<LinkedRecordFieldOptions> options = m_areas.links().picker().linkOptions(cell.column);
+    if (!m_areas.links().picker().isLinkedRecordCell(cell) || !options)
         return false;
-    const QStringList names = linkedRecordNames(text, options->allowsMultiple);
+    const QStringList names = LinkedRecordNames::linkedRecordNames(text, options->allowsMultiple);
     if (names.isEmpty()) {
-        applyLinkedRecordsInWorkbook({}, cell);
+        m_areas.links().picker().applyLinkedRecordsInWorkbook({}, cell);
         return true;
     }
-    const NameMatches matches = matchLinkedRecordNames(names, *options);
+    const StoreLinkPicker::NameMatches matches = m_areas.links().picker().matchLinkedRecordNames(names, *options);
     if (!matches.matched.isEmpty()) {
-        applyLinkedRecordsInWorkbook(matches.matched, cell);
+        m_areas.links().picker().applyLinkedRecordsInWorkbook(matches.matched, cell);
         if (!matches.unmatched.isEmpty())
-            m_store.setStatusText(unmatchedLinkedRecordNamesMessage(matches.unmatched, options->targetTableID));
+            m_store.setStatusText(
+                m_areas.links().picker().unmatchedLinkedRecordNamesMessage(matches.unmatched, options->targetTableID));
         return true;
     }
     m_store.gridSession().setFormulaText(m_store.workbook().activeSheet().rawValue(cell.row.number(), cell.column));
-    m_store.setStatusText(unmatchedLinkedRecordNamesMessage(matches.unmatched, options->targetTableID));
+    m_store.setStatusText(
+        m_areas.links().picker().unmatchedLinkedRecordNamesMessage(matches.unmatched, options->targetTableID));
     return true;
 }
 
-void StoreLinks::applyLinkedRecordText(const LinkTextEntries& entries, const SpreadsheetSheet& beforeSheet)
+void StoreLinkText::applyLinkedRecordText(const LinkTextEntries& entries, const SpreadsheetSheet& beforeSheet)
 {
     if (m_store.cloudSession().activeZavovozCloudProject()) {
         applyCloudLinkedRecordText(entries, beforeSheet);
@@ -178,7 +141,7 @@ void StoreLinks::applyLinkedRecordText(const LinkTextEntries& entries, const Spr
     m_store.gridSession().setBulkEditMessage(std::nullopt);
 }
 
-StoreLinks::ResolvedLinkText StoreLinks::resolveLinkText(const QList<LinkedRecordTextDescriptor>& descriptors)
+StoreLinkText::ResolvedLinkText StoreLinkText::resolveLinkText(const QList<LinkedRecordTextDescriptor>& descriptors)
 {
     // One creator per target table for the whole call, so a name made once is found again;
     // the first descriptor that reaches a table fixes its display column.
@@ -210,13 +173,14 @@ StoreLinks::ResolvedLinkText StoreLinks::resolveLinkText(const QList<LinkedRecor
         }
         resolved.replacements.append({ descriptor.sourceRecordID, descriptor.sourceFieldID, targets });
         resolved.changes.append({ descriptor.sourceRecordID, descriptor.sourceFieldID,
-            linkedTargetRecordIDs(descriptor.sourceRecordID, descriptor.sourceFieldID), targets });
+            m_areas.links().lists().linkedTargetRecordIDs(descriptor.sourceRecordID, descriptor.sourceFieldID),
+            targets });
     }
     writeBackCreatedRecords(creators);
     return resolved;
 }
 
-QList<StoreLinks::LinkedRecordRelationshipChange> StoreLinks::applyLinkedRecordTextDescriptors(
+QList<StoreLinkLists::LinkedRecordRelationshipChange> StoreLinkText::applyLinkedRecordTextDescriptors(
     const QList<LinkedRecordTextDescriptor>& descriptors, const SpreadsheetSheet& beforeSheet, UndoRecording undo)
 {
     const std::optional<QUuid> projectID = m_store.activeProjectID();
@@ -226,13 +190,14 @@ QList<StoreLinks::LinkedRecordRelationshipChange> StoreLinks::applyLinkedRecordT
 
     // New target records reach the database (in the save before the replacement) before any
     // link row names them.
-    if (!replaceInProjectDatabase(replacements, QStringLiteral("The linked records could not be updated.")))
+    if (!m_areas.links().lists().replaceInProjectDatabase(
+            replacements, QStringLiteral("The linked records could not be updated.")))
         return {};
-    refreshAfterRelationshipChanges(changes);
+    m_areas.links().lists().refreshAfterRelationshipChanges(changes);
     if (undo == UndoRecording::record)
-        recordLinkChangeUndo(changes, QStringLiteral("Link Records"));
+        m_areas.links().lists().recordLinkChangeUndo(changes, QStringLiteral("Link Records"));
     m_store.gridSession().setFormulaText(m_areas.selection().selectedRawText());
-    reloadAfterDatabaseReplacement();
+    m_areas.links().lists().reloadAfterDatabaseReplacement();
     m_store.setStatusText(
         failed ? QStringLiteral("Some linked records could not be created") : linkedCount(descriptors.size()));
     QList<CellAddress> addresses;
@@ -242,7 +207,7 @@ QList<StoreLinks::LinkedRecordRelationshipChange> StoreLinks::applyLinkedRecordT
     return changes;
 }
 
-void StoreLinks::writeBackCreatedRecords(const std::map<QUuid, BatchLinkedRecordTargetCreator>& creators)
+void StoreLinkText::writeBackCreatedRecords(const std::map<QUuid, BatchLinkedRecordTargetCreator>& creators)
 {
     for (const auto& [tableID, creator] : creators) {
         if (!creator.didCreate())

@@ -1,0 +1,1 @@
+#include "Workspace/Navigation/WorkspaceNavigation.h"

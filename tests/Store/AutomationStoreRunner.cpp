@@ -1,0 +1,101 @@
+// A store of the application's own kind in a process that the job-end test kills: it opens a
+// library project, resumes and runs its interrupted automation job, and holds every save of its
+// background writer until a line "save" comes on standard input. It says "save waiting" when a
+// save is held and "drained" once the app automation queue has ended the run.
+//   AutomationStoreRunner LIBRARY PROJECT
+
+#include "Persistence/Repository/ProjectRepository.h"
+#include "Store/AutomationRuns/EngineAutomationServices.h"
+#include "Store/Core/SpreadsheetStore.h"
+#include "Store/Models/CloudIdentityModel.h"
+#include "Store/Saving/ProjectAutosaveWriter.h"
+#include "Support/UuidText.h"
+
+#include <QCoreApplication>
+#include <QSemaphore>
+#include <QThreadPool>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <thread>
+
+using namespace zavovoz;
+
+namespace {
+
+void say(const char* line)
+{
+    std::printf("%s\n", line);
+    std::fflush(stdout);
+}
+
+class HeldWriter final : public ProjectAutosaveWriter {
+public:
+    HeldWriter(const QString& libraryPath, std::shared_ptr<QSemaphore> gate)
+        : ProjectAutosaveWriter(libraryPath)
+        , m_gate(std::move(gate))
+    {
+        m_pool.setMaxThreadCount(1);
+    }
+
+    QFuture<bool> write(const ProjectAutosaveSnapshot& snapshot, bool updatesLibraryMetadata) override
+    {
+        say("save waiting");
+        return QtConcurrent::run(&m_pool, [this, snapshot, updatesLibraryMetadata] {
+            m_gate->acquire();
+            return ProjectAutosaveWriter::write(snapshot, updatesLibraryMetadata).result();
+        });
+    }
+
+private:
+    std::shared_ptr<QSemaphore> m_gate;
+    QThreadPool m_pool;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    const QStringList arguments = application.arguments();
+    if (arguments.size() < 3) {
+        std::fprintf(stderr, "usage: AutomationStoreRunner LIBRARY PROJECT\n");
+        return 2;
+    }
+    auto gate = std::make_shared<QSemaphore>();
+    std::thread([gate] {
+        std::string line;
+        while (std::getline(std::cin, line)) {
+            if (line == "save")
+                gate->release();
+        }
+    }).detach();
+
+    ProjectRepository repository(ProjectRepository::Location::libraryFile, arguments[1]);
+    CloudIdentityModel identity;
+    StoreServices services;
+    // The application's own store: its run history goes through the background writer.
+    services.processRepository = &repository;
+    services.makeProjectAutosaveWriter
+        = [gate](const QString& libraryPath) { return std::make_unique<HeldWriter>(libraryPath, gate); };
+    SpreadsheetStore store(repository, false, identity, services);
+    store.openProject(*UuidText::parse(arguments[2]), QStringLiteral("Opened"));
+
+    bool started = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, &application, [&] {
+        const bool running = store.automationServices().hasAppAutomationRun();
+        if (running)
+            started = true;
+        else if (started) {
+            say("drained");
+            watch.stop();
+        }
+    });
+    watch.start(5);
+    return application.exec();
+}
