@@ -34,6 +34,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QThreadPool>
 #include <QUuid>
 #include <exception>
 #include <functional>
@@ -292,6 +293,9 @@ private:
     std::optional<QFuture<void>> m_lastHistoryWrite;
     // Continuations of the writer's results run in its context and are dropped with it.
     QObject m_context;
+    // The job rows read when a project opens; it goes first and waits for a read under way,
+    // which uses the repository's file.
+    QThreadPool m_jobReads;
 };
 
 } // namespace zavovoz

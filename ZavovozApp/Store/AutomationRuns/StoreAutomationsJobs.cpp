@@ -101,7 +101,7 @@ void StoreAutomations::resumeInterruptedAutomationRuns(const QDateTime& now)
             return;
         resumeAutomationJobs(projectID, watcher->future().result(), now);
     });
-    watcher->setFuture(PoolTask::run(*QThreadPool::globalInstance(), [&queue, projectID, now] {
+    watcher->setFuture(PoolTask::run(m_jobReads, [&queue, projectID, now] {
         try {
             // A lease whose process has ended on this machine has nobody left to finish its job.
             queue.releaseLeasesOfEndedProcesses(projectID, now);
