@@ -134,6 +134,9 @@ public:
     // The latest run dates move on; the runs are handed to the writer, or written at once in
     // one transaction. False only when the immediate write failed (after the alert).
     bool recordAutomationRunHistory(const QList<AutomationRunHistorySnapshot>& runs);
+    // Several such writes of one project, in order, as if one after another; written at once
+    // they go in one transaction.
+    bool recordAutomationRunHistory(const QList<QList<AutomationRunHistorySnapshot>>& writes);
     // While the token lives, the writer lets its writes wait for the next ones (see
     // AutomationRunHistoryWriter::holdWrites); none without a writer.
     std::shared_ptr<void> holdRunHistoryWrites();

@@ -58,8 +58,8 @@ void StoreAutomations::queueAutomationJobs(const QList<Automation>& automations,
                     startedAt, std::nullopt, std::nullopt, AutomationJobKind::interactive, payload);
             bool written = false;
             try {
-                written
-                    = m_store.projectRepository().automationJobQueue().enqueueAutomationJobs({ job }, *projectID) > 0;
+                // On the connection the job's claim and end use too.
+                written = m_jobLeases.enqueueAutomationJob(*projectID, job);
             } catch (const std::exception& failure) {
                 // The run still goes to the queue; it only cannot be resumed after a restart.
                 Logging::error(

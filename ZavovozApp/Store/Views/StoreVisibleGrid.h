@@ -26,13 +26,12 @@ class QThreadPool;
 
 namespace zavovoz {
 
-class GridData;
 class StoreAreas;
 class StoreContext;
 
 class StoreVisibleGrid {
 public:
-    StoreVisibleGrid(StoreContext& store, StoreAreas& areas, GridData& grid);
+    StoreVisibleGrid(StoreContext& store, StoreAreas& areas);
     // Waits for a count of a view's records still running on its thread.
     ~StoreVisibleGrid();
     StoreVisibleGrid(const StoreVisibleGrid&) = delete;
@@ -103,7 +102,6 @@ public:
 private:
     StoreContext& m_store;
     StoreAreas& m_areas;
-    GridData& m_grid;
 
     // The paged and in-memory halves of makeVisibleGridCache: rows, visibleDataRowCount,
     // rowsWithData and displayRowCount of the grid.
