@@ -141,7 +141,7 @@ protected:
         settle();
     }
     template <class Board> Board* board() const { return window->findChild<Board*>(); }
-    const SheetView& activeView() const { return store->workbook().activeSheet().activeView(); }
+    SheetView activeView() const { return store->workbook().activeSheet().activeView(); }
     // The record the window's dialog was asked to edit, if it was asked to.
     std::optional<QUuid> editedRecord() const
     {

@@ -101,7 +101,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(column.get()));
     }
     ViewControlBarView& bar() const { return *column->viewControlBar(); }
-    const SheetView& activeView() const { return store->workbook().activeSheet().activeView(); }
+    SheetView activeView() const { return store->workbook().activeSheet().activeView(); }
 
     // The names the grid shows, top to bottom, once the rows for the view's rules are in.
     QStringList shownNames() const
