@@ -63,7 +63,7 @@ QString AutomationValuePickerHeader::title() const { return m_title->text(); }
 AutomationValuePickerRow::AutomationValuePickerRow(AutomationValuePickerNode node, QWidget* parent)
     : QAbstractButton(parent)
     , m_node(std::move(node))
-    , m_hover(new HoverAnimation(this))
+    , m_hover(new HoverAnimation(this, HoverAnimation::Turns::withPointer))
 {
     setObjectName(QStringLiteral("value-picker-row"));
     setEnabled(!m_node.isDisabled);
@@ -127,18 +127,6 @@ void AutomationValuePickerRow::paintEvent(QPaintEvent*)
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()), 4, 4);
     painter.fillPath(shape, DesignTokens::hoverFill.withOpacity(m_hover->progress()).resolved());
-}
-
-void AutomationValuePickerRow::enterEvent(QEnterEvent* event)
-{
-    QAbstractButton::enterEvent(event);
-    m_hover->setOn(true);
-}
-
-void AutomationValuePickerRow::leaveEvent(QEvent* event)
-{
-    QAbstractButton::leaveEvent(event);
-    m_hover->setOn(false);
 }
 
 AutomationValuePickerContentView::AutomationValuePickerContentView(
