@@ -6,21 +6,21 @@ namespace zavovoz {
 
 namespace {
 
-    // Counts a thread as waiting for as long as it is in scope.
-    class Waiting {
-    public:
-        explicit Waiting(std::atomic<int>& waiters)
-            : m_waiters(waiters)
-        {
-            ++m_waiters;
-        }
-        ~Waiting() { --m_waiters; }
-        Waiting(const Waiting&) = delete;
-        Waiting& operator=(const Waiting&) = delete;
+// Counts a thread as waiting for as long as it is in scope.
+class Waiting {
+public:
+    explicit Waiting(std::atomic<int>& waiters)
+        : m_waiters(waiters)
+    {
+        ++m_waiters;
+    }
+    ~Waiting() { --m_waiters; }
+    Waiting(const Waiting&) = delete;
+    Waiting& operator=(const Waiting&) = delete;
 
-    private:
-        std::atomic<int>& m_waiters;
-    };
+private:
+    std::atomic<int>& m_waiters;
+};
 
 } // namespace
 
