@@ -2,6 +2,7 @@
 
 #include "DesignSystem/DesignTokens.h"
 #include "DesignSystem/Rows/SheetSidebarButtonRow.h"
+#include "DesignSystem/ScrollingColumn.h"
 #include "DesignSystem/SheetLabel.h"
 #include "Model/SpreadsheetSheet.h"
 #include "Model/ViewRowRules.h"
@@ -103,22 +104,13 @@ QWidget* TablesSidebarView::makeList()
 {
     const int outer = qRound(sidebarOuterPadding);
     m_scroll = new QScrollArea(this);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    auto* content = new QWidget;
-    content->setAutoFillBackground(false);
-    auto* insets = new QVBoxLayout(content);
-    insets->setContentsMargins(outer, 0, outer, 0);
-    insets->setSpacing(0);
-    m_list = new QWidget(content);
+    QVBoxLayout* insets = ScrollingColumn::install(*m_scroll, QMargins(outer, 0, outer, 0), 0);
+    m_list = new QWidget(m_scroll->widget());
     m_list->setObjectName(QLatin1String(listCoordinateSpace));
     insets->addWidget(m_list);
     insets->addStretch(1);
-    m_scroll->setWidget(content);
-    // The sidebar's own colour shows through the list (setWidget turns filling on).
-    content->setAutoFillBackground(false);
+    // The sidebar's own colour shows through the list.
+    m_scroll->widget()->setAutoFillBackground(false);
     return m_scroll;
 }
 

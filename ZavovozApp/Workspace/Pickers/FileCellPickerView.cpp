@@ -5,6 +5,7 @@
 #include "DesignSystem/DesignTokens.h"
 #include "DesignSystem/HairlineDivider.h"
 #include "DesignSystem/LayoutClearing.h"
+#include "DesignSystem/ScrollingColumn.h"
 #include "DesignSystem/SheetButton.h"
 #include "DesignSystem/SheetLabel.h"
 #include "DesignSystem/SymbolTable.h"
@@ -125,16 +126,7 @@ FileCellPickerView::FileCellPickerView(
 QWidget* FileCellPickerView::makeList()
 {
     m_scroll = new QScrollArea(this);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    auto* list = new QWidget;
-    list->setAutoFillBackground(false);
-    m_rows = new QVBoxLayout(list);
-    m_rows->setContentsMargins(0, 0, 0, 0);
-    m_rows->setSpacing(0);
-    m_scroll->setWidget(list);
+    m_rows = ScrollingColumn::install(*m_scroll, QMargins(), 0);
     return m_scroll;
 }
 

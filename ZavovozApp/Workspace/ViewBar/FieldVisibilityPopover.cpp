@@ -6,6 +6,7 @@
 #include "DesignSystem/HairlineDivider.h"
 #include "DesignSystem/HoverAnimation.h"
 #include "DesignSystem/SafeSymbol.h"
+#include "DesignSystem/ScrollingColumn.h"
 #include "DesignSystem/SheetButton.h"
 #include "DesignSystem/SheetLabel.h"
 #include "Model/Workbook.h"
@@ -117,18 +118,9 @@ FieldVisibilityPopover::FieldVisibilityPopover(SpreadsheetStore& store, QWidget*
     column->addWidget(new HairlineDivider(this));
 
     auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setMaximumHeight(360);
-    scroll->viewport()->setAutoFillBackground(false);
-    auto* list = new QWidget;
-    list->setAutoFillBackground(false);
-    m_list = new QVBoxLayout(list);
-    m_list->setContentsMargins(4, 4, 4, 4);
-    m_list->setSpacing(2);
+    m_list = ScrollingColumn::install(*scroll, QMargins(4, 4, 4, 4), 2);
     m_list->addStretch(1);
-    scroll->setWidget(list);
     column->addWidget(scroll);
 
     connect(&store, &SpreadsheetStore::workbookChanged, this, &FieldVisibilityPopover::refresh);
