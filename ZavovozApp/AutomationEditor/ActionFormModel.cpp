@@ -293,8 +293,11 @@ void ActionFormModel::loadAppConnectionStatus()
     const QString key = currentAppConnectionStatusKey();
     // A run that a newer one replaced still finishes; the key comparison keeps its answer out.
     if (m_state.appID == AutomationAppRegistry::redditAppID) {
+        m_redditLookupKey = key;
         m_store.refreshRedditConnection().then(
             this, [this, key](const std::optional<cloud::ZavovozCloudRedditStatus>& status) {
+                if (m_redditLookupKey == key)
+                    m_redditLookupKey.reset();
                 m_state.redditUsername = status ? status->redditUsername : std::nullopt;
                 m_state.redditNeedsReconnect = status && status->connected && !status->isFullyAuthorized();
                 finishConnectionLoad(key, status && status->connected && status->isFullyAuthorized());
@@ -465,6 +468,27 @@ bool ActionFormModel::hasSavedAppConnection(const QString& appID, const QString&
     if (app == AutomationAppRegistry::redditAppID)
         return AutomationAppConnector::isRedditConnected();
     return false;
+}
+
+void ActionFormModel::redditSetupCameOnScreen()
+{
+    // The form's own look-up, as it appears or under way, shows what the service says.
+    const QString key = currentAppConnectionStatusKey();
+    if (!m_loadedTaskID || m_redditLookupKey == key)
+        return;
+    m_store.refreshRedditConnection().then(
+        this, [this, key](const std::optional<cloud::ZavovozCloudRedditStatus>& status) {
+            // No answer changes nothing; an answer for a selection left since is dropped.
+            if (!status || currentAppConnectionStatusKey() != key)
+                return;
+            const bool needsReconnect = status->connected && !status->isFullyAuthorized();
+            update([&](ActionFormState& s) {
+                s.redditUsername = status->redditUsername;
+                s.redditNeedsReconnect = needsReconnect;
+                s.appConnectionIsConnected = status->connected && status->isFullyAuthorized();
+                s.isEditingAppConnection = s.isEditingAppConnection || needsReconnect;
+            });
+        });
 }
 
 void ActionFormModel::applyRedditConnectionStatus(

@@ -118,6 +118,10 @@ public:
     static QString makeAppConnectionStatusKey(QStringView appID, QStringView appActionID, QStringView appConnectionID);
     // Reads the credential store (or the Reddit flag); any thread.
     static bool hasSavedAppConnection(const QString& appID, const QString& actionID, const QString& connectionID);
+    // The Reddit set-up has come on screen: it asks the service for the account again and shows
+    // what it hears, its message and a flow under way left alone; not while the form's own
+    // look-up of the connection is under way, which shows its answer.
+    void redditSetupCameOnScreen();
     void applyRedditConnectionStatus(
         bool isConnected, const std::optional<QString>& username, const std::optional<QStringList>& scopes);
     TestStatusTone testStatusTone() const;
@@ -169,6 +173,8 @@ private:
     // The draft as last seen by the change handler; set when the form first appears.
     std::optional<AutomationAction> m_seenDraft;
     std::optional<QString> m_loadedTaskID;
+    // The key of the form's own look-up of the Reddit account while it is under way.
+    std::optional<QString> m_redditLookupKey;
 };
 
 } // namespace zavovoz

@@ -78,6 +78,7 @@ void AutomationActionFormSection::rebuild()
         m_postHogSetupMemory.reset();
     m_builtAppInputs = false;
     m_builtSubredditField = false;
+    m_builtRedditSetup = false;
     QWidget* next = actionTypeSection();
     // What the inputs kept goes with them when they no longer show.
     if (!m_builtAppInputs)
@@ -88,6 +89,10 @@ void AutomationActionFormSection::rebuild()
         m_subredditList.clear();
     }
     replaceAutomationFormContent(m_stack, m_content, next);
+    // Built again on every change of the form: the service is asked when the setup appears.
+    if (m_builtRedditSetup && !std::exchange(m_redditSetupOnScreen, true))
+        m_model->redditSetupCameOnScreen();
+    m_redditSetupOnScreen = m_builtRedditSetup;
 }
 
 QWidget* AutomationActionFormSection::actionTypeSection()

@@ -93,6 +93,9 @@ private:
     QPointer<AutomationRedditSubredditList> m_subredditList;
     bool m_builtAppInputs = false;
     bool m_builtSubredditField = false;
+    // The Reddit connection setup was built by the last rebuild, and it showed before it.
+    bool m_builtRedditSetup = false;
+    bool m_redditSetupOnScreen = false;
 };
 
 } // namespace zavovoz

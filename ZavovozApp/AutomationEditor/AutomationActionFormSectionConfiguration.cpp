@@ -97,9 +97,10 @@ QWidget* AutomationActionFormSection::appSection()
             if (!m_postHogSetupMemory)
                 m_postHogSetupMemory = std::make_shared<std::optional<AutomationPostHogConnectionView::SavedState>>();
             rows.append(new AutomationPostHogConnectionView(*m_model, m_postHogSetupMemory, onSaved, onCancel));
-        } else if (s.appID == Registry::redditAppID)
+        } else if (s.appID == Registry::redditAppID) {
             rows.append(new AutomationRedditConnectionView(*m_model, onCancel));
-        else
+            m_builtRedditSetup = true;
+        } else
             rows.append(new AutomationQuorvaneConnectionView(*m_model, onSaved, onCancel));
         return column(rows);
     }

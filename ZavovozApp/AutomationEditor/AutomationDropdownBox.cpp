@@ -1,21 +1,89 @@
 #include "AutomationEditor/AutomationDropdownBox.h"
 
+#include "AutomationEditor/AutomationActionTypeDropdown.h"
+
 #include "DesignSystem/ColumnTypeIcon.h"
 #include "DesignSystem/DesignTokens.h"
 #include "DesignSystem/SheetFormField.h"
+#include "DesignSystem/SheetInputContainerChrome.h"
 #include "DesignSystem/SheetLabel.h"
+#include "DesignSystem/SymbolTable.h"
 
 #include <QComboBox>
-#include <QGraphicsOpacityEffect>
+#include <QMenu>
+#include <QPainter>
 #include <QVBoxLayout>
 
 namespace zavovoz {
+
+namespace {
+
+constexpr int iconSide = 14;
+constexpr qreal chevronSize = 10;
+
+// The combo box keeps its rows, its keyboard and its signals; what shows is the kit's: the
+// chosen row's icon and title and the up-down chevron inside the kit's input box, and the rows
+// open as the menu of the action type dropdown, the current one checked.
+class KitDropdownComboBox final : public QComboBox {
+public:
+    KitDropdownComboBox()
+    {
+        setFrame(false);
+        setCursor(Qt::PointingHandCursor);
+    }
+
+    void showPopup() override
+    {
+        auto* menu = new QMenu(this);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->setObjectName(QStringLiteral("automation-dropdown-menu"));
+        menu->setFont(DesignTokens::bodyFont.font());
+        for (int index = 0; index < count(); ++index) {
+            QAction* row = AutomationActionTypeMenuLabel { itemText(index), {}, index == currentIndex() }.addTo(menu);
+            row->setIcon(itemIcon(index));
+            connect(row, &QAction::triggered, this, [this, index] {
+                setCurrentIndex(index);
+                emit activated(index);
+            });
+        }
+        QWidget* box = parentWidget() ? parentWidget() : this;
+        menu->popup(box->mapToGlobal(QPoint(0, box->height())));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        // Off, it fades with the box around it.
+        if (!isEnabled())
+            painter.setOpacity(DesignTokens::disabledOpacity);
+        const QRect area = rect();
+        int left = 0;
+        const QIcon icon = itemIcon(currentIndex());
+        if (!icon.isNull()) {
+            icon.paint(&painter, QRect(left, (area.height() - iconSide) / 2, iconSide, iconSide));
+            left += iconSide + 6;
+        }
+        const QRectF chevron(area.width() - iconSide, (area.height() - iconSide) / 2.0, iconSide, iconSide);
+        SymbolTable::paint(painter, chevron, SymbolTable::resolve(u"chevron.up.chevron.down", u"chevron.down"),
+            DesignTokens::textTertiary.resolved(), chevronSize);
+        const QFont font = DesignTokens::bodyFont.font();
+        painter.setFont(font);
+        painter.setPen(DesignTokens::textPrimary.resolved());
+        const QRect text(left, 0, int(chevron.left()) - 6 - left, area.height());
+        painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
+            QFontMetrics(font).elidedText(currentText(), Qt::ElideRight, text.width()));
+    }
+};
+
+} // namespace
 
 AutomationDropdownBox::AutomationDropdownBox(const QString& title, const QString& placeholder,
     const QList<AutomationDropdownRow>& rows, std::optional<int> chosen, std::optional<int> maxWidth, bool isDisabled,
     QWidget* parent)
     : QWidget(parent)
-    , m_box(new QComboBox)
+    , m_box(new KitDropdownComboBox)
     , m_showsPlaceholder(!chosen || *chosen < 0 || *chosen >= rows.size())
     , m_isOff(isDisabled || rows.isEmpty())
 {
@@ -37,17 +105,15 @@ AutomationDropdownBox::AutomationDropdownBox(const QString& title, const QString
         title + QStringLiteral(", ") + (m_showsPlaceholder ? placeholder : rows.at(*chosen).title));
     m_box->setToolTip(title);
     m_box->setEnabled(!m_isOff);
-    if (m_isOff) {
-        auto* fade = new QGraphicsOpacityEffect(this);
-        fade->setOpacity(0.55);
-        setGraphicsEffect(fade);
-    }
     if (maxWidth)
         setMaximumWidth(*maxWidth);
 
+    auto* chrome = new SheetInputContainerChrome(SheetFieldSize::regular);
+    chrome->addWidget(m_box, 1);
+    chrome->setEnabled(!m_isOff);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* field = new SheetFormField(title, DesignTokens::captionFont, m_box);
+    auto* field = new SheetFormField(title, DesignTokens::captionFont, chrome);
     if (m_isOff)
         field->titleLabel()->setColor(DesignTokens::textTertiary);
     layout->addWidget(field);

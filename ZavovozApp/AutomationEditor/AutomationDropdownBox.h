@@ -1,10 +1,10 @@
 #pragma once
 // What every labelled dropdown of the automation editor shares: the title in the small font
-// above a box showing the chosen row, or the placeholder when no row is chosen, and a menu of
-// the rows, each with its field type's or its own symbol before the title. It is off (faded,
-// cannot be opened) while disabled or without rows; the accessible name is the title, ", " and
-// what the box shows. The typed dropdowns map rows to their values. Owned by its Qt parent;
-// main thread.
+// above the kit's input box showing the chosen row, or the placeholder when no row is chosen,
+// with the up-down chevron, and a menu of the rows, each with its field type's or its own
+// symbol before the title, as the action type dropdown draws them. It is off (faded, cannot be
+// opened) while disabled or without rows; the accessible name is the title, ", " and what the
+// box shows. The typed dropdowns map rows to their values. Owned by its Qt parent; main thread.
 
 #include "Model/SheetColumnType.h"
 

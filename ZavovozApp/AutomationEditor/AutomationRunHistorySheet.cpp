@@ -1,5 +1,7 @@
 #include "AutomationEditor/AutomationRunHistorySheet.h"
 
+#include "AutomationEditor/AutomationDateTimeText.h"
+
 #include "Automation/AutomationAppRegistry.h"
 #include "DesignSystem/Appearance.h"
 #include "DesignSystem/Chips/SheetBadge.h"
@@ -13,7 +15,6 @@
 
 #include <QFontDatabase>
 #include <QHBoxLayout>
-#include <QLocale>
 #include <QPainter>
 #include <QScrollArea>
 #include <QShortcut>
@@ -44,15 +45,6 @@ SheetLabel* label(const QString& text, FontToken font, ColorToken color, bool wr
         shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
     }
     return shown;
-}
-
-// The date as "Dec 18, 2026" and the time in the short form, in the person's language.
-QString dateAndTimeText(const QDateTime& time)
-{
-    const QLocale locale;
-    const QDateTime local = time.toLocalTime();
-    return locale.toString(local.date(), QStringLiteral("MMM d, yyyy")) + QStringLiteral(" at ")
-        + locale.toString(local.time(), QLocale::ShortFormat);
 }
 
 QString capitalisedWords(const QString& text)
@@ -193,8 +185,9 @@ AutomationRunHistoryRow::AutomationRunHistoryRow(const AutomationRunLogItem& run
     times->addWidget(
         label(relativeTimeText(run.startedAt, now), DesignTokens::captionFont, DesignTokens::textSecondary), 0,
         Qt::AlignRight);
-    times->addWidget(label(dateAndTimeText(run.startedAt), DesignTokens::captionFont, DesignTokens::textTertiary), 0,
-        Qt::AlignRight);
+    times->addWidget(
+        label(AutomationDateTimeText::dateAtTime(run.startedAt), DesignTokens::captionFont, DesignTokens::textTertiary),
+        0, Qt::AlignRight);
     if (const std::optional<QString> duration = durationText(run.durationMS))
         times->addWidget(label(*duration, DesignTokens::captionFont, DesignTokens::textTertiary), 0, Qt::AlignRight);
     top->addLayout(times);
@@ -232,7 +225,7 @@ QString AutomationWebhookLatestRequestSummary::prettyPayload(const QString& payl
 
 QString AutomationWebhookLatestRequestSummary::receivedAtText(qint64 receivedAt)
 {
-    return dateAndTimeText(QDateTime::fromMSecsSinceEpoch(receivedAt));
+    return AutomationDateTimeText::dateAtTime(QDateTime::fromMSecsSinceEpoch(receivedAt));
 }
 
 AutomationWebhookLatestRequestSummary::AutomationWebhookLatestRequestSummary(

@@ -1,5 +1,7 @@
 #include "AutomationEditor/AutomationWebhookTriggerSetupView.h"
 
+#include "AutomationEditor/AutomationDateTimeText.h"
+
 #include "AutomationEditor/AutomationSidebarSection.h"
 
 #include "DesignSystem/Controls/SheetInlineHint.h"
@@ -18,7 +20,6 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QJsonDocument>
-#include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
@@ -135,13 +136,7 @@ QString AutomationWebhookTriggerSetupView::taskKey(
 
 QString AutomationWebhookTriggerSetupView::formattedReceivedAt(qint64 milliseconds)
 {
-    const QDateTime time = QDateTime::fromMSecsSinceEpoch(milliseconds).toLocalTime();
-    const QLocale locale;
-    // Some locales' short time still carries the seconds.
-    QString timeFormat = locale.timeFormat(QLocale::ShortFormat);
-    timeFormat.remove(QStringLiteral(":ss"));
-    return locale.toString(time.date(), QStringLiteral("MMM d, yyyy")) + QStringLiteral(" at ")
-        + locale.toString(time.time(), timeFormat);
+    return AutomationDateTimeText::dateAtTime(QDateTime::fromMSecsSinceEpoch(milliseconds));
 }
 
 AutomationWebhookTriggerSetupView::Shown AutomationWebhookTriggerSetupView::shown() const

@@ -136,10 +136,12 @@ LocalAIModelCardInputs LocalAISetupView::cardInputs(const LocalModelManifest& en
     LocalAIModelCardInputs card;
     const LocalAIModelLoadState& load = m_loadMonitor.state();
     card.manifest = entry;
-    card.isActive = ModelInstaller::activeModelID() == entry.id;
     card.isInstalled = ModelInstaller::isInstalled(entry);
     card.isCompatible = LocalAISetupRules::isCompatible(entry);
-    card.canRun = LocalAISetupRules::isRuntimePresent(entry);
+    // Installed with its runtime at hand: a card that says it runs here, or that it is the active
+    // model, offers no install, so neither may hold for a model that is not installed.
+    card.canRun = m_installer.canRun(entry);
+    card.isActive = ModelInstaller::activeModelID() == entry.id && card.canRun;
     const std::optional<LocalModelManifest> recommended = m_installer.recommendedManifest();
     card.isRecommended = recommended && recommended->id == entry.id;
     card.isInstallTarget = m_installer.selectedManifest().id == entry.id;

@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFutureWatcher>
+#include <QLoggingCategory>
 #include <QThreadPool>
 #include <QTimer>
 #include <cstdio>
@@ -209,6 +210,9 @@ bool SelfCheckLaunchModes::runAutomationAISmokeCheckIfRequested(const QStringLis
 {
     if (!arguments.contains(QStringLiteral("--automation-ai-smoke-test")))
         return false;
+    // Its sentence is what the check writes; the routine lines of its stores (their saves among
+    // them) stay off standard error, while warnings and errors still reach it.
+    QLoggingCategory::setFilterRules(QStringLiteral("zavovoz.*.info=false"));
     QTimer::singleShot(0, [] { runAutomationAISmokeCheck(); });
     return true;
 }

@@ -9,14 +9,22 @@
 // its connection and statements (as a drain does); once on an empty queue and once beside
 // 10,000 leases other workers hold.
 //
+// The whole road of an interactive job as a store runs it (its row written, claimed by its id,
+// its lease renewed once, finished) in a file that already holds 10,000, 100,000 or 1,000,000
+// ended jobs: opening the file for each call, beside the one session a store keeps per project
+// file, and beside the scheduler's road (claim and finish on one connection), all in one run.
+// Each reports "jobs/s" of wall-clock time, the time a person waits.
+//
 // Running it: build/bench/Persistence/AutomationJobQueueBench
-// Every figure is for the whole batch of jobs (one iteration = 10,000 jobs).
+// Every figure is for the whole batch of jobs (one iteration = 10,000 jobs, or the batch the
+// name gives).
 
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Support/TimeStamps.h"
 #include "Support/UuidText.h"
 
 #include <benchmark/benchmark.h>
+#include <map>
 #include <memory>
 
 using namespace zavovoz;
@@ -198,5 +206,139 @@ void ClaimRenewAndFinishOnOneSessionBesideHeldLeases(benchmark::State& state)
     runInteractiveJobs(state, 10'000, Connections::keptBySession);
 }
 BENCHMARK(ClaimRenewAndFinishOnOneSessionBesideHeldLeases)->Arg(10'000)->Unit(benchmark::kMillisecond);
+
+// A project file per size of its history: `ended` jobs that have run to their end, beside which
+// each measured batch is written, run and deleted again.
+struct HistoryProject {
+    QueueProject queue;
+    QUuid batchAutomationID;
+
+    explicit HistoryProject(qint64 ended)
+    {
+        Workbook workbook = queue.repository.openProject(queue.projectID);
+        QList<Automation> automations = workbook.automations();
+        Automation batch = Automation::fromJson(QJsonObject { { QStringLiteral("name"), QStringLiteral("Measured") } });
+        batchAutomationID = batch.id;
+        automations.append(batch);
+        workbook.setAutomations(automations);
+        queue.repository.saveWorkbookFully(workbook, queue.projectID, {}, ProjectRepository::LibraryUpdate::refresh);
+        QList<AutomationJob> history = queue.jobs(ended, AutomationJobKind::interactive);
+        for (AutomationJob& job : history) {
+            job.status = AutomationJobStatus::succeeded;
+            job.finishedAt = job.updatedAt;
+        }
+        queue.repository.automationJobQueue().enqueueAutomationJobs(history, queue.projectID);
+    }
+
+    QList<AutomationJob> batch(qint64 count) const
+    {
+        QList<AutomationJob> made = queue.jobs(count, AutomationJobKind::interactive);
+        for (AutomationJob& job : made) {
+            job.automationID = batchAutomationID;
+            job.uniqueKey = QStringLiteral("interactive:") + UuidText::format(job.id);
+        }
+        return made;
+    }
+
+    void dropBatch() const
+    {
+        ProjectDatabase database
+            = queue.repository.openProjectDatabase(queue.repository.projectLocation(queue.projectID).dbPath);
+        database.connection().execute(QStringLiteral("DELETE FROM automation_jobs WHERE automation_id = ?"),
+            { SqlValue::uuid(batchAutomationID) });
+    }
+};
+
+HistoryProject& historyProject(qint64 ended)
+{
+    static std::map<qint64, std::unique_ptr<HistoryProject>> made;
+    std::unique_ptr<HistoryProject>& project = made[ended];
+    if (!project)
+        project = std::make_unique<HistoryProject>(ended);
+    return *project;
+}
+
+enum class Road { openedPerCall, oneSession, scheduler };
+
+void runJobRoad(benchmark::State& state, Road road)
+{
+    HistoryProject& project = historyProject(state.range(0));
+    const qint64 count = state.range(1);
+    const AutomationJobQueue& queue = project.queue.repository.automationJobQueue();
+    const QUuid projectID = project.queue.projectID;
+    const QDateTime claimTime = TimeStamps::fromMilliseconds(now);
+    const QString owner = QStringLiteral("bench");
+    const auto lease = std::chrono::seconds(600);
+    for (auto _ : state) {
+        state.PauseTiming();
+        project.dropBatch();
+        const QList<AutomationJob> made = project.batch(count);
+        state.ResumeTiming();
+        bool ran = true;
+        if (road == Road::openedPerCall) {
+            for (const AutomationJob& job : made) {
+                const std::optional<AutomationJob> claimed = queue.enqueueAutomationJobs({ job }, projectID) == 1
+                    ? queue.claimAutomationJob(projectID, job.id, owner, claimTime, lease)
+                    : std::nullopt;
+                ran = ran && claimed && queue.renewAutomationJobLease(projectID, job.id, owner, claimTime, lease)
+                    && queue.finishAutomationJob(projectID, *claimed, claimTime);
+            }
+        } else if (road == Road::oneSession) {
+            // The store's road: one connection for the project's jobs, statements prepared once.
+            AutomationJobQueue::Session session(project.queue.repository, projectID);
+            for (const AutomationJob& job : made) {
+                const std::optional<AutomationJob> claimed = session.enqueueAutomationJob(job)
+                    ? session.claimAutomationJob(job.id, owner, claimTime, lease)
+                    : std::nullopt;
+                ran = ran && claimed && session.renewAutomationJobLease(job.id, owner, claimTime, lease)
+                    && session.finishAutomationJob(*claimed, claimTime);
+            }
+        } else {
+            // The scheduler's: its rows written at once, each claimed and finished on one connection.
+            QList<AutomationJob> scheduled = made;
+            for (AutomationJob& job : scheduled)
+                job.kind = AutomationJobKind::scheduled;
+            queue.enqueueAutomationJobs(scheduled, projectID);
+            ProjectDatabase database = project.queue.repository.openProjectDatabase(
+                project.queue.repository.projectLocation(projectID).dbPath);
+            qint64 claimedCount = 0;
+            while (const std::optional<AutomationJob> job
+                = ProjectRepository::withImmediateTransaction(database.connection(), [&](SqliteConnection& connection) {
+                      return AutomationJobQueue::claimNextJob(
+                          connection, now, owner, TimeStamps::fromMilliseconds(now + 300'000));
+                  })) {
+                ran = ran && AutomationJobQueue::finishAutomationJob(database.connection(), *job, claimTime);
+                ++claimedCount;
+            }
+            ran = ran && claimedCount == count;
+        }
+        if (!ran) {
+            state.SkipWithError("a job was not written, claimed, renewed and finished");
+            return;
+        }
+    }
+    state.counters["jobs/s"] = benchmark::Counter(double(count), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void InteractiveJobsOpeningTheFilePerCall(benchmark::State& state) { runJobRoad(state, Road::openedPerCall); }
+BENCHMARK(InteractiveJobsOpeningTheFilePerCall)
+    ->ArgsProduct({ { 10'000, 100'000, 1'000'000 }, { 500 } })
+    ->ArgNames({ "ended", "jobs" })
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+void InteractiveJobsOnOneSession(benchmark::State& state) { runJobRoad(state, Road::oneSession); }
+BENCHMARK(InteractiveJobsOnOneSession)
+    ->ArgsProduct({ { 10'000, 100'000, 1'000'000 }, { 10'000 } })
+    ->ArgNames({ "ended", "jobs" })
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+void ScheduledJobsOnTheClaimConnection(benchmark::State& state) { runJobRoad(state, Road::scheduler); }
+BENCHMARK(ScheduledJobsOnTheClaimConnection)
+    ->ArgsProduct({ { 10'000, 100'000, 1'000'000 }, { 10'000 } })
+    ->ArgNames({ "ended", "jobs" })
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,9 +1,12 @@
 // The action type dropdown on its own: what the box and the menu show for a selection in or
-// out of the offered kinds, and that every pick is reported, the current kind's too.
+// out of the offered kinds, and that every pick is reported, the current kind's too. The step
+// form's other dropdowns are drawn the same way.
 #include "AutomationEditor/AutomationActionTypeDropdown.h"
+#include "AutomationEditor/AutomationTextDropdownField.h"
 #include "DesignSystem/SheetInputContainerChrome.h"
 #include "DesignSystem/SheetLabel.h"
 
+#include <QComboBox>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
@@ -58,6 +61,36 @@ TEST(ActionTypeDropdownTest, EveryPickIsReportedAndTheKeyboardOpensTheMenu)
     EXPECT_EQ(picked.first().first().value<Kind>(), Kind::useAI);
     // The dropdown itself does not change what it shows.
     EXPECT_EQ(dropdown.selectionLabel()->text(), QStringLiteral("Use AI"));
+}
+
+TEST(ActionTypeDropdownTest, ThePlainDropdownsAreTheKitsBoxAndMenuToo)
+{
+    AutomationTextDropdownField method(QStringLiteral("Method"), QStringLiteral("Choose method"),
+        { { QStringLiteral("GET"), QStringLiteral("GET"), QStringLiteral("GET") },
+            { QStringLiteral("POST"), QStringLiteral("POST"), QStringLiteral("POST") } },
+        QStringLiteral("POST"), 140);
+    method.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&method));
+    EXPECT_NE(qobject_cast<SheetInputContainerChrome*>(method.comboBox()->parentWidget()), nullptr);
+    QSignalSpy picked(&method, &AutomationTextDropdownField::selected);
+
+    method.comboBox()->showPopup();
+    auto* menu = method.findChild<QMenu*>(QStringLiteral("automation-dropdown-menu"));
+    ASSERT_NE(menu, nullptr);
+    QStringList rows;
+    QStringList checked;
+    for (QAction* action : menu->actions()) {
+        rows.append(action->text().section(u'\t', 0, 0));
+        if (AutomationActionTypeMenuLabel::isSelectedRow(action))
+            checked.append(rows.constLast());
+    }
+    EXPECT_EQ(rows, QStringList({ QStringLiteral("GET"), QStringLiteral("POST") }));
+    EXPECT_EQ(checked, QStringList { QStringLiteral("POST") });
+    menu->actions().constFirst()->trigger();
+    ASSERT_EQ(picked.size(), 1);
+    EXPECT_EQ(picked.at(0).at(0).toString(), QStringLiteral("GET"));
+    EXPECT_EQ(method.currentValue(), QStringLiteral("GET"));
+    menu->close();
 }
 
 } // namespace

@@ -251,6 +251,41 @@ TEST_F(AppStepSectionTest, RedditConnectsOnceAtATimeAndDisconnectReportsNotConne
         QStringLiteral("Connect Reddit account"));
 }
 
+TEST_F(AppStepSectionTest, TheRedditSetupAsksForTheAccountEachTimeItComesOnScreen)
+{
+    cloud::ZavovozCloudRedditStatus linked;
+    linked.connected = true;
+    linked.redditUsername = QStringLiteral("ada");
+    linked.scopes = QStringList { QStringLiteral("identity"), QStringLiteral("read"), QStringLiteral("mysubreddits") };
+    show(appStep(Registry::redditAppID, Registry::redditSearchActionID));
+    ASSERT_EQ(store.redditAnswers.size(), 1); // the form's own look-up
+    store.answerReddit(0, linked);
+    settle();
+    EXPECT_EQ(named<AutomationRedditConnectionView>("reddit-connection"), nullptr);
+
+    // The account changed meanwhile: the setup hears of it as it opens.
+    form->model().beginEditingAppConnection();
+    settle();
+    ASSERT_EQ(store.redditAnswers.size(), 2);
+    linked.redditUsername = QStringLiteral("bea");
+    store.answerReddit(1, linked);
+    settle();
+    EXPECT_EQ(named<SheetLabel>("reddit-connected-as")->text(), QStringLiteral("Connected as u/bea"));
+
+    // Each time it comes on screen again; an answer that does not come changes nothing.
+    form->model().stopEditingAppConnection();
+    settle();
+    EXPECT_EQ(named<AutomationRedditConnectionView>("reddit-connection"), nullptr);
+    form->model().beginEditingAppConnection();
+    settle();
+    ASSERT_EQ(store.redditAnswers.size(), 3);
+    store.answerReddit(2, std::nullopt);
+    settle();
+    EXPECT_EQ(named<SheetLabel>("reddit-connected-as")->text(), QStringLiteral("Connected as u/bea"));
+    EXPECT_EQ(named<AutomationRedditConnectionView>("reddit-connection")->actionButton()->text(),
+        QStringLiteral("Disconnect"));
+}
+
 TEST_F(AppStepSectionTest, TheChooserCardWithOneAppOrNoneOpensNoMenu)
 {
     QStringList picked;

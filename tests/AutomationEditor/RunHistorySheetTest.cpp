@@ -6,14 +6,17 @@
 #include "StoreFixture.h"
 
 #include "Automation/AutomationTemplateRenderer.h"
+#include "AutomationEditor/AutomationDateTimeText.h"
 #include "AutomationEditor/AutomationRunHistorySheet.h"
 #include "AutomationEditor/StoreAutomationRunHistorySource.h"
 #include "DesignSystem/SheetButton.h"
 #include "Store/AutomationRuns/StoreAutomations.h"
 #include "Store/Editing/CellEditing.h"
 #include "Store/Models/AutomationRuntimeModel.h"
+#include "TestSupport/ScopedTimeZone.h"
 
 #include <QLabel>
+#include <QLocale>
 #include <QTest>
 
 namespace zavovoz::testing {
@@ -259,6 +262,29 @@ TEST(RunHistoryRowTest, TheTextsOfARunFollowWhatWasRecorded)
     EXPECT_EQ(Summary::prettyPayload(QStringLiteral("42")), QStringLiteral("42"));
     EXPECT_EQ(Summary::prettyPayload(QStringLiteral("not json")), QStringLiteral("not json"));
     EXPECT_EQ(Summary::prettyPayload(QStringLiteral("[1,2]")), QStringLiteral("[\n    1,\n    2\n]"));
+}
+
+TEST(RunHistoryRowTest, TimesDropTheSecondsInEveryLanguage)
+{
+    const ScopedTimeZone zone("UTC");
+    const QDateTime time(QDate(2026, 12, 18), QTime(14, 5, 37), Qt::UTC);
+    const QLocale previous;
+    const struct {
+        QLocale locale;
+        const char* text;
+    } cases[] = {
+        { QLocale::c(), "Dec 18, 2026 at 14:05" },
+        { QLocale(QLocale::English, QLocale::UnitedStates), "Dec 18, 2026 at 2:05 PM" },
+        { QLocale(QLocale::German, QLocale::Germany), "Dez. 18, 2026 at 14:05" },
+    };
+    for (const auto& check : cases) {
+        SCOPED_TRACE(check.locale.name().toStdString());
+        QLocale::setDefault(check.locale);
+        EXPECT_EQ(AutomationDateTimeText::dateAtTime(time), QString::fromUtf8(check.text));
+        EXPECT_EQ(AutomationWebhookLatestRequestSummary::receivedAtText(time.toMSecsSinceEpoch()),
+            QString::fromUtf8(check.text));
+    }
+    QLocale::setDefault(previous);
 }
 
 } // namespace

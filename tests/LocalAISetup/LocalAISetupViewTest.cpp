@@ -166,12 +166,17 @@ protected:
 TEST_F(LocalAISetupViewTest, InstallShowsProgressCancelStopsItAndASecondInstallEnds)
 {
     showSheet();
-    // Nothing installed: the default entry is active but cannot run, so the privacy note shows.
+    // Nothing installed: the default entry is the active one but cannot run, so the privacy
+    // note shows, and no card says that it is active or that it runs here: each offers its install.
     EXPECT_EQ(view->panelName(), QStringLiteral("privacy"));
     EXPECT_EQ(view->statusText(), QStringLiteral("Install Local AI"));
     EXPECT_EQ(view->primaryButton()->text(), QStringLiteral("Install Selected Model"));
-    EXPECT_NE(control(e2b, Control::activeBadge), nullptr);
-    EXPECT_EQ(detail(e4b), QStringLiteral("Runs on this computer"));
+    for (const QString& id : { e2b, e4b }) {
+        SCOPED_TRACE(id.toStdString());
+        EXPECT_EQ(control(id, Control::activeBadge), nullptr);
+        EXPECT_NE(control(id, Control::install), nullptr);
+        EXPECT_EQ(detail(id), QStringLiteral("Can install on this computer"));
+    }
     saveScreens(QStringLiteral("not-installed"));
 
     serve(catalog[2]);

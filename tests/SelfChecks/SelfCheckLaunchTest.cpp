@@ -121,6 +121,8 @@ TEST_F(SelfCheckLaunchTest, TheAutomationAISelfCheckPassesInItsOwnLibraryAndEnds
     EXPECT_EQ(result.status, 0) << result.describe();
     EXPECT_EQ(result.output, "Automation AI smoke check passed\n") << result.describe();
     EXPECT_EQ(result.messages(), QStringList()) << result.describe();
+    // Nothing at all on standard error, the log's own lines included.
+    EXPECT_TRUE(result.errors.isEmpty()) << result.describe();
     // Its library went with it; the user's library holds none of its projects, and nothing
     // reached the hosted service.
     EXPECT_EQ(leftRepositories(folder), QStringList());

@@ -317,6 +317,7 @@ qint64 AutomationJobQueue::releaseLeasesOfEndedProcesses(const QUuid& projectID,
 
 struct AutomationJobQueue::Session::Statements {
     ProjectDatabase database;
+    SqliteStatement insert;
     SqliteStatement claim;
     SqliteStatement noteHolder;
     SqliteStatement claimed;
@@ -326,6 +327,7 @@ struct AutomationJobQueue::Session::Statements {
 
     explicit Statements(ProjectDatabase opened)
         : database(std::move(opened))
+        , insert(database.connection().prepare(insertJobStatement))
         , claim(database.connection().prepare(claimJobByIDStatement))
         , noteHolder(database.connection().prepare(noteHolderStatement))
         , claimed(database.connection().prepare(claimedJobQuery))
@@ -362,6 +364,13 @@ AutomationJobQueue::Session::Session(const ProjectRepository& repository, const 
 }
 
 AutomationJobQueue::Session::~Session() = default;
+
+bool AutomationJobQueue::Session::enqueueAutomationJob(const AutomationJob& job)
+{
+    Statements& statements = *m_statements;
+    return statements.transaction(
+        m_repository, [&] { return statements.write(statements.insert, insertBindings(job)) > 0; });
+}
 
 std::optional<AutomationJob> AutomationJobQueue::Session::claimAutomationJob(
     const QUuid& jobID, const QString& leaseOwner, const QDateTime& now, std::chrono::milliseconds lease)

@@ -82,10 +82,10 @@ public:
     // One immediate transaction under the busy rule.
     qint64 releaseLeasesOfEndedProcesses(const QUuid& projectID, const QDateTime& now) const;
 
-    // The claims, renewals and endings of one project's interactive jobs on one connection kept
-    // open, with its statements prepared once: what a run of many jobs uses instead of opening
-    // the file per call. The same rules as the calls above; each write holds the file's write
-    // gate and runs under the busy rule. One thread at a time.
+    // The rows, claims, renewals and endings of one project's interactive jobs on one connection
+    // kept open, with its statements prepared once: what a run of many jobs uses instead of
+    // opening the file per call. The same rules as the calls above; each write holds the file's
+    // write gate and runs under the busy rule. One thread at a time.
     class Session {
     public:
         Session(const ProjectRepository& repository, const QUuid& projectID);
@@ -93,6 +93,8 @@ public:
         Session(const Session&) = delete;
         Session& operator=(const Session&) = delete;
 
+        // True when the row was inserted (false: its unique key or id is stored already).
+        bool enqueueAutomationJob(const AutomationJob& job);
         std::optional<AutomationJob> claimAutomationJob(
             const QUuid& jobID, const QString& leaseOwner, const QDateTime& now, std::chrono::milliseconds lease);
         bool renewAutomationJobLease(

@@ -47,6 +47,11 @@ template <class Write> auto AutomationJobLeases::onSession(const QUuid& projectI
     }
 }
 
+bool AutomationJobLeases::enqueueAutomationJob(const QUuid& projectID, const AutomationJob& job)
+{
+    return onSession(projectID, [&](AutomationJobQueue::Session& jobs) { return jobs.enqueueAutomationJob(job); });
+}
+
 AutomationJobLeases::ClaimResult AutomationJobLeases::claimAutomationJob(
     const AppAutomationRunRequest& request, const QDateTime& now)
 {

@@ -49,6 +49,13 @@ void AutomationScheduler::startAutomationScheduler()
     if (!m_store.hasActiveDocument() || !m_store.activeProjectID())
         return;
     m_running = true;
+    // An opening project's first tick waits for its whole workbook from the start, so whether
+    // it runs at once (a schedule due) or an interval later never hangs on which of the timer
+    // and the load comes first.
+    if (m_store.isFullWorkbookLoading()) {
+        m_tickWaitsForWorkbook = true;
+        return;
+    }
     m_timer.start(0);
 }
 
@@ -304,7 +311,6 @@ std::optional<AutomationRunSummary> AutomationScheduler::runDueScheduledJobs(
         return std::nullopt;
     }
     AutomationRunSummary totals;
-    AutomationJobLeases& leases = m_automations.jobLeases();
     for (;;) {
         std::optional<AutomationJob> job;
         try {
@@ -319,51 +325,7 @@ std::optional<AutomationRunSummary> AutomationScheduler::runDueScheduledJobs(
         }
         if (!job)
             break;
-        const QDateTime startedAt = QDateTime::currentDateTimeUtc();
-        if (!job->triggerRecordID) {
-            failScheduledJob(projectID, job->id, QStringLiteral("Scheduled job did not include a record"));
-            continue;
-        }
-        AutomationRunTrigger trigger;
-        trigger.eventKind = AutomationRunEventKind::scheduledTime;
-        trigger.tableID = job->triggerTableID;
-        trigger.recordID = *job->triggerRecordID;
-        trigger.scheduleID = job->scheduleID;
-        trigger.jobID = job->id;
-        trigger.scheduledFor = job->scheduledFor;
-        // The run finishes the job under this claim when its steps go to the app queue.
-        leases.holdClaimedJob(*job);
-        AutomationWorkbookIndex index;
-        const std::optional<AutomationRunSummary> summary
-            = m_automations.runAutomations(trigger, startedAt, false, std::nullopt, index);
-        if (!summary) {
-            failScheduledJob(projectID, job->id, scheduledJobFailureMessage());
-            leases.stopAutomationJobLeaseKeeper({ projectID, {}, trigger, startedAt, std::nullopt, false });
-            continue;
-        }
-        totals.matchedCount += summary->matchedCount;
-        totals.appliedCount += summary->appliedCount;
-        totals.results += summary->results;
-        if (summary->appliedCount < 1 && isJobHeldByAppAutomationQueue(job->id))
-            continue;
-        const AppAutomationRunRequest run { projectID, {}, trigger, startedAt, std::nullopt, false };
-        const std::optional<QString> failure = summary->appliedCount >= 1
-            ? std::nullopt
-            : std::optional<QString>(summary->results.isEmpty() ? QStringLiteral("Scheduled automation needs setup")
-                                                                : summary->results.constFirst().message);
-        // The row ends after what the run applied and its history are in the file.
-        // Both outlive the automations area, which calls this back.
-        StoreContext& store = m_store;
-        StoreAutomations& automations = m_automations;
-        automations.jobEnding().afterRunWrites(projectID,
-            summary->appliedCount >= 1 ? AutomationJobEnding::RunEffects::inWorkbook
-                                       : AutomationJobEnding::RunEffects::outsideOnly,
-            automations.runHistoryHandedOver(),
-            [&store, &automations, projectID, claimed = *job, run, failure](bool written) {
-                if (written)
-                    endScheduledJob(store, automations, projectID, claimed, failure);
-                automations.jobLeases().stopAutomationJobLeaseKeeper(run);
-            });
+        runClaimedScheduledJob(projectID, *job, totals);
     }
     if (totals.matchedCount <= 0)
         return std::nullopt;
@@ -385,6 +347,57 @@ void AutomationScheduler::endScheduledJob(StoreContext& store, StoreAutomations&
             "AutomationScheduler", QStringLiteral("job not completed: ") + ProjectRepository::errorText(error));
         store.setStatusText(QStringLiteral("Scheduled automation job could not be completed"));
     }
+}
+
+void AutomationScheduler::runClaimedScheduledJob(
+    const QUuid& projectID, const AutomationJob& job, AutomationRunSummary& totals)
+{
+    AutomationJobLeases& leases = m_automations.jobLeases();
+    const QDateTime startedAt = QDateTime::currentDateTimeUtc();
+    if (!job.triggerRecordID) {
+        failScheduledJob(projectID, job.id, QStringLiteral("Scheduled job did not include a record"));
+        return;
+    }
+    AutomationRunTrigger trigger;
+    trigger.eventKind = AutomationRunEventKind::scheduledTime;
+    trigger.tableID = job.triggerTableID;
+    trigger.recordID = *job.triggerRecordID;
+    trigger.scheduleID = job.scheduleID;
+    trigger.jobID = job.id;
+    trigger.scheduledFor = job.scheduledFor;
+    // The run finishes the job under this claim when its steps go to the app queue.
+    leases.holdClaimedJob(job);
+    AutomationWorkbookIndex index;
+    const std::optional<AutomationRunSummary> summary
+        = m_automations.runAutomations(trigger, startedAt, false, std::nullopt, index);
+    if (!summary) {
+        failScheduledJob(projectID, job.id, scheduledJobFailureMessage());
+        leases.stopAutomationJobLeaseKeeper({ projectID, {}, trigger, startedAt, std::nullopt, false });
+        return;
+    }
+    totals.matchedCount += summary->matchedCount;
+    totals.appliedCount += summary->appliedCount;
+    totals.results += summary->results;
+    if (summary->appliedCount < 1 && isJobHeldByAppAutomationQueue(job.id))
+        return;
+    const AppAutomationRunRequest run { projectID, {}, trigger, startedAt, std::nullopt, false };
+    const std::optional<QString> failure = summary->appliedCount >= 1
+        ? std::nullopt
+        : std::optional<QString>(summary->results.isEmpty() ? QStringLiteral("Scheduled automation needs setup")
+                                                            : summary->results.constFirst().message);
+    // The row ends after what the run applied and its history are in the file. The store and
+    // its automations area outlive the callback, which the area holds.
+    StoreContext& store = m_store;
+    StoreAutomations& automations = m_automations;
+    automations.jobEnding().afterRunWrites(projectID,
+        summary->appliedCount >= 1 ? AutomationJobEnding::RunEffects::inWorkbook
+                                   : AutomationJobEnding::RunEffects::outsideOnly,
+        automations.runHistoryHandedOver(),
+        [&store, &automations, projectID, claimed = job, run, failure](bool written) {
+            if (written)
+                endScheduledJob(store, automations, projectID, claimed, failure);
+            automations.jobLeases().stopAutomationJobLeaseKeeper(run);
+        });
 }
 
 bool AutomationScheduler::isJobHeldByAppAutomationQueue(const QUuid& jobID) const

@@ -1,14 +1,14 @@
 #pragma once
-// The scheduler of the open project: a tick as soon as it starts (as soon as the whole workbook
-// is in, when it is still loading) and then one interval after each tick has ended, so ticks
-// never overlap. A tick first takes over the interactive jobs whose leases ran out or whose
-// holders' processes ended (they go back into the app queue), then saves the project, finds the
-// schedules
-// that are due, has their occurrences planned into job rows, advances the planned schedules in
-// the workbook and the file, and then claims and runs the due scheduled jobs one at a time
-// under a 300-second lease. A job whose outside steps went to the app queue stays leased for
-// that queue, its lease kept alive from then on. Time comes from an injectable clock. Owned by
-// the store's automation services; main thread only.
+// The scheduler of the open project: a tick as soon as it starts (while the whole workbook is
+// still loading: once it is in when a schedule is due, else an interval later) and then one
+// interval after each tick has ended, so ticks never overlap. A tick first takes over the
+// interactive jobs whose leases ran out or whose holders' processes ended (they go back into
+// the app queue), then saves the project, finds the schedules that are due, has their
+// occurrences planned into job rows, advances the planned schedules in the workbook and the
+// file, and then claims and runs the due scheduled jobs one at a time under a 300-second
+// lease. A job whose outside steps went to the app queue stays leased for that queue, its
+// lease kept alive from then on. Time comes from an injectable clock. Owned by the store's
+// automation services; main thread only.
 
 #include "Model/Automation/AutomationJob.h"
 #include "Model/Automation/AutomationRunSummary.h"
@@ -69,6 +69,9 @@ private:
     void advanceSchedules(
         const QUuid& projectID, const ScheduledAutomationPlanningResult& planning, const QDateTime& now);
     std::optional<AutomationJob> claimNextScheduledJob(SqliteConnection& connection, const QDateTime& now);
+    // Runs a job this tick claimed and ends its row after what the run applied; adds its
+    // counts to `totals`.
+    void runClaimedScheduledJob(const QUuid& projectID, const AutomationJob& job, AutomationRunSummary& totals);
     void failScheduledJob(const QUuid& projectID, const QUuid& jobID, const QString& message);
     static void failScheduledJob(StoreContext& store, StoreAutomations& automations, const QUuid& projectID,
         const QUuid& jobID, const QString& message);
