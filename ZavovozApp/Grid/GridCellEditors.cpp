@@ -14,6 +14,7 @@
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Editing/CellEditing.h"
 #include "Store/Selection/StoreSelection.h"
+#include "Store/Views/StoreGridData.h"
 #include "Store/Views/StoreViews.h"
 #include "Store/Views/StoreVisibleGrid.h"
 #include "Support/Logging.h"
@@ -186,7 +187,7 @@ void GridCellEditors::openCellEditor(
     SpreadsheetStore& store = m_store;
     const SpreadsheetSheet layoutSheet = store.visibleGrid().visibleGridCache().grid.layoutSheet;
     const CellAddress shown = store.visibleGrid().displayPosition(cell.row, cell.column).value_or(CellAddress(1, 1));
-    const QString text = initialText.value_or(store.editing().rawValue(ViewCell(cell)));
+    const QString text = initialText.value_or(store.gridData().rawValue(ViewCell(cell)));
 
     auto* field = new CellEditorField(m_grid.viewport());
     field->setFont(FontToken { 13, QFont::Normal }.font());
@@ -418,7 +419,7 @@ bool GridCellEditors::canUseExpandedEditor(qint64 row, qint64 column)
 {
     if (!m_grid.hasActiveTable())
         return false;
-    const GridCellFacts facts = GridCellFacts::fromStore(m_store);
+    const GridCellFacts facts = GridCellFacts::fromStore(m_store.gridData());
     return GridHitRegions(m_grid.displayGeometry(m_grid.renderSnapshot()), facts).canExpandCell(row, column);
 }
 
@@ -445,13 +446,13 @@ void GridCellEditors::openExpandedEditor(
     SpreadsheetStore& store = m_store;
     const CellAddress cell(row, column);
     m_grid.selectAndShow(cell, cell, cell);
-    const QString shown = text.value_or(store.editing().rawValue(ViewCell(row, column)));
+    const QString shown = text.value_or(store.gridData().rawValue(ViewCell(row, column)));
 
     // The commit goes to the table and record the editor was opened on, whatever is active
     // when the popover closes.
     const EditedTable table = activeEditedTable();
     const std::optional<TableCellKey> key = store.selection().cellKey(cell, store.workbook().activeSheet());
-    const QString opened = store.editing().rawValue(ViewCell(row, column));
+    const QString opened = store.gridData().rawValue(ViewCell(row, column));
     QPointer<SpreadsheetGridView> grid(&m_grid);
     auto* editor
         = new CellExpansionEditorView(shown, selection, [grid, cell, table, key, opened](const QString& committed) {

@@ -3,6 +3,7 @@
 #include "Grid/GridStoreReads.h"
 #include "Grid/SpreadsheetGridView.h"
 #include "Store/Core/SpreadsheetStore.h"
+#include "Store/Views/StoreGridData.h"
 
 #include <QTimer>
 
@@ -56,7 +57,7 @@ void GridLoadingSpinner::interrupt()
 
 void GridLoadingSpinner::advance()
 {
-    if (GridStoreReads::automationButtonRunStates(m_store).isEmpty()) {
+    if (GridStoreReads::automationButtonRunStates(m_store.gridData()).isEmpty()) {
         stop();
         return;
     }

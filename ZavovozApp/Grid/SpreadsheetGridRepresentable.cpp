@@ -8,6 +8,7 @@
 #include "Store/Models/AIRunModel.h"
 #include "Store/Models/CheckURLRunModel.h"
 #include "Store/Models/GridSessionModel.h"
+#include "Store/Views/StoreGridData.h"
 #include "Support/UuidText.h"
 
 #include <QMetaObject>
@@ -68,7 +69,7 @@ GridRepresentableRefreshSignature SpreadsheetGridRepresentable::refreshSignature
     const SpreadsheetSheet& sheet = m_store.workbook().activeSheet();
     return GridRepresentableRefreshSignature { m_store.dataRevision(), m_store.viewConfigRevision(),
         m_store.navigationRevision(), sheet.id(), sheet.activeView().id,
-        GridStoreReads::isFilterEditorPresented(m_store) };
+        GridStoreReads::isFilterEditorPresented(m_store.gridData()) };
 }
 
 void SpreadsheetGridRepresentable::scheduleUpdate()

@@ -8,6 +8,7 @@
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Editing/CellEditing.h"
 #include "Store/Selection/StoreSelection.h"
+#include "Store/Views/StoreGridData.h"
 #include "Store/Views/StoreViews.h"
 
 #include <QPointer>
@@ -81,11 +82,11 @@ void SpreadsheetGridView::toggleBooleanCell(qint64 row, qint64 column)
     if (!m_store.editGate().canEditActiveProject() || row < table.firstRecordRow()
         || table.columnType(column) != SheetColumnType::boolean)
         return;
-    const CellEditing& editing = m_store.editing();
+    const StoreGridData& shown = m_store.gridData();
     const ViewCell cell(row, column);
-    std::optional<bool> current = GridCellText::booleanValue(editing.displayValue(cell));
+    std::optional<bool> current = GridCellText::booleanValue(shown.displayValue(cell));
     if (!current)
-        current = GridCellText::booleanValue(editing.rawValue(cell));
+        current = GridCellText::booleanValue(shown.rawValue(cell));
     // An unreadable value counts as unchecked.
     const QString next = current.value_or(false) ? QStringLiteral("false") : QStringLiteral("true");
     m_store.editing().setCellValue(next, cell, UndoRecording::record);

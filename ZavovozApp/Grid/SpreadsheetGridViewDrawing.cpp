@@ -6,6 +6,7 @@
 #include "Grid/GridPalette.h"
 #include "Grid/GridStoreReads.h"
 #include "Store/Core/SpreadsheetStore.h"
+#include "Store/Views/StoreGridData.h"
 
 #include <QPainter>
 
@@ -19,11 +20,11 @@ void SpreadsheetGridView::drawGrid(QPainter& painter, const QRectF& dirtyRect)
     // and with it the cached snapshot, while this paint keeps drawing one state.
     const GridRenderSnapshot snapshot = renderSnapshot();
     const GridDisplayGeometry geometry = displayGeometry(snapshot);
-    const GridCellFacts facts = GridCellFacts::fromStore(m_store, shownCopiedRange(snapshot));
+    const GridCellFacts facts = GridCellFacts::fromStore(m_store.gridData(), shownCopiedRange(snapshot));
     const GridHitRegions hitRegions(geometry, facts);
     const GridPainter::State state = paintState();
     GridPainter gridPainter(
-        painter, geometry, facts, hitRegions, palette, m_symbolImageCache, m_textCache, m_store, state);
+        painter, geometry, facts, hitRegions, palette, m_symbolImageCache, m_textCache, m_store.gridData(), state);
     if (const std::optional<QRectF> area = gridPainter.drawingArea(dirtyRect))
         requestRows(*area, snapshot);
     gridPainter.paint(dirtyRect);
@@ -49,8 +50,8 @@ GridPainter::State SpreadsheetGridView::paintState() const
     state.hoveredButtonCell = m_hover.buttonCell;
     state.hoveredBooleanCell = m_hover.booleanCell;
     state.isAddColumnHovered = m_hover.isAddColumnHovered;
-    state.isFilterEditorPresented = GridStoreReads::isFilterEditorPresented(m_store);
-    state.automationButtonRunStates = GridStoreReads::automationButtonRunStates(m_store);
+    state.isFilterEditorPresented = GridStoreReads::isFilterEditorPresented(m_store.gridData());
+    state.automationButtonRunStates = GridStoreReads::automationButtonRunStates(m_store.gridData());
     state.loadingSpinnerPhase = m_loadingSpinner.phase();
     state.animatedColumnDropX = m_pointerDrag.animatedColumnDropX();
     const std::optional<GridDragState>& drag = m_pointerDrag.state();

@@ -4,6 +4,7 @@
 #include "Grid/GridHitRegions.h"
 #include "Grid/GridHoverRegions.h"
 #include "Store/Core/SpreadsheetStore.h"
+#include "Store/Views/StoreGridData.h"
 
 namespace zavovoz {
 
@@ -11,7 +12,7 @@ void SpreadsheetGridView::hoverAt(const QPointF& point)
 {
     const GridRenderSnapshot snapshot = renderSnapshot();
     const GridDisplayGeometry geometry = displayGeometry(snapshot);
-    const GridCellFacts facts = GridCellFacts::fromStore(m_store, shownCopiedRange(snapshot));
+    const GridCellFacts facts = GridCellFacts::fromStore(m_store.gridData(), shownCopiedRange(snapshot));
     const GridHitRegions hitRegions(geometry, facts);
     const GridHoverRegions regions(geometry, hitRegions, facts);
 
@@ -39,7 +40,7 @@ QList<GridCursorRect> SpreadsheetGridView::cursorRects()
 {
     const GridRenderSnapshot snapshot = renderSnapshot();
     const GridDisplayGeometry geometry = displayGeometry(snapshot);
-    const GridCellFacts facts = GridCellFacts::fromStore(m_store, shownCopiedRange(snapshot));
+    const GridCellFacts facts = GridCellFacts::fromStore(m_store.gridData(), shownCopiedRange(snapshot));
     const GridHitRegions hitRegions(geometry, facts);
     return GridHoverRegions(geometry, hitRegions, facts).cursorRects();
 }

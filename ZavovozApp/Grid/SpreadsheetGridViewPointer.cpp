@@ -15,6 +15,7 @@
 #include "Store/Models/GridSessionModel.h"
 #include "Store/Selection/StoreSelection.h"
 #include "Store/Structure/StructuralEdits.h"
+#include "Store/Views/StoreGridData.h"
 #include "Store/Views/StoreViews.h"
 #include "Store/Views/StoreVisibleGrid.h"
 
@@ -61,7 +62,7 @@ void SpreadsheetGridView::pressAt(Qt::KeyboardModifiers modifiers, int clickCoun
         pressColumnHeader(modifiers, clicks, point, geometry);
         return;
     }
-    const GridCellFacts facts = GridCellFacts::fromStore(m_store, shownCopiedRange(snapshot));
+    const GridCellFacts facts = GridCellFacts::fromStore(m_store.gridData(), shownCopiedRange(snapshot));
     const GridHitRegions hits(geometry, facts);
     if (const std::optional<CellAddress> cell = hits.expandControlHit(point)) {
         m_editors.openExpandedEditor(cell->row, cell->column, std::nullopt, std::nullopt);
@@ -317,13 +318,13 @@ void SpreadsheetGridView::fitColumnWidth(qint64 column)
     const QFontMetricsF cellMetrics(FontToken { 13, QFont::Normal }.font());
     const QString title = m_store.views().columnTitle(column);
     double wanted = headerMetrics.horizontalAdvance(GridCellText::singleLinePreview(title)) + titleFitPadding;
-    const CellEditing& editing = m_store.editing();
+    const StoreGridData& shown = m_store.gridData();
     for (qint64 row = 1; row <= table.rowCountHint(); ++row) {
-        const CellEditing::TableDataWindowCellLookup lookup = editing.tableDataWindowCellLookup(ViewCell(row, column));
+        const StoreGridData::TableDataWindowCellLookup lookup = shown.tableDataWindowCellLookup(ViewCell(row, column));
         QString text;
-        if (lookup.kind == CellEditing::TableDataWindowCellLookup::Kind::cell)
+        if (lookup.kind == StoreGridData::TableDataWindowCellLookup::Kind::cell)
             text = lookup.cell.computedValue().value_or(lookup.cell.rawValue);
-        else if (lookup.kind == CellEditing::TableDataWindowCellLookup::Kind::noWindow)
+        else if (lookup.kind == StoreGridData::TableDataWindowCellLookup::Kind::noWindow)
             text = table.displayValue(row, column);
         if (text.isEmpty())
             continue;

@@ -5,7 +5,7 @@
 
 #include "Model/Workbook.h"
 #include "Store/Core/SpreadsheetStore.h"
-#include "Store/Editing/CellEditing.h"
+#include "Store/Views/StoreGridData.h"
 #include "Store/Views/StoreViews.h"
 #include "Support/TextServices.h"
 
@@ -17,13 +17,13 @@ namespace zavovoz {
 
 const GridRenderSnapshot& SpreadsheetGridView::renderSnapshot()
 {
-    return m_snapshotCache.snapshot(m_store, m_layout, m_pointerDrag.fillDragEndDisplayRow());
+    return m_snapshotCache.snapshot(m_store.gridData(), m_layout, m_pointerDrag.fillDragEndDisplayRow());
 }
 
 GridExternalStateSignature SpreadsheetGridView::externalStateSignature() const
 {
-    return GridExternalStateSignature::capture(
-        m_store, GridStoreReads::automationButtonRunStates(m_store), GridStoreReads::isFilterEditorPresented(m_store));
+    return GridExternalStateSignature::capture(m_store, GridStoreReads::automationButtonRunStates(m_store.gridData()),
+        GridStoreReads::isFilterEditorPresented(m_store.gridData()));
 }
 
 GridDisplayGeometry SpreadsheetGridView::displayGeometry(const GridRenderSnapshot& snapshot) const
@@ -125,9 +125,9 @@ void SpreadsheetGridView::revealFirstSearchMatch()
         row = std::max<qint64>(row, 1);
         column = std::max<qint64>(column, 1);
         if (paged) {
-            const CellEditing::TableDataWindowCellLookup lookup
-                = m_store.editing().tableDataWindowCellLookup(ViewCell(row, column));
-            return lookup.kind == CellEditing::TableDataWindowCellLookup::Kind::cell
+            const StoreGridData::TableDataWindowCellLookup lookup
+                = m_store.gridData().tableDataWindowCellLookup(ViewCell(row, column));
+            return lookup.kind == StoreGridData::TableDataWindowCellLookup::Kind::cell
                 ? lookup.cell.computedValue().value_or(lookup.cell.rawValue)
                 : QString();
         }

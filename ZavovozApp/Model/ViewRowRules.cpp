@@ -558,16 +558,21 @@ struct SortEntries {
     }
 };
 
+// Thrown out of a sort that is given up.
+struct SortStopped { };
+
 // One key per row: whether it holds data, then each rule's key in turn.
 template <typename HoldsData>
-SortEntries sortEntries(
-    const QList<qint64>& rows, const SpreadsheetSheet& sheet, const QList<ViewSortRule>& sorts, HoldsData holdsData)
+SortEntries sortEntries(const QList<qint64>& rows, const SpreadsheetSheet& sheet, const QList<ViewSortRule>& sorts,
+    HoldsData holdsData, const std::atomic<bool>* stop = nullptr)
 {
     const std::vector<SortColumn> columns = sortColumns(sheet, sorts);
     SortEntries sorted;
     sorted.entries.reserve(size_t(rows.size()));
     sorted.keys.reserve(rows.size() * 24 * qsizetype(std::max<size_t>(columns.size(), 1)));
     for (const qint64 row : std::as_const(rows)) {
+        if (stop && (sorted.entries.size() & 4095) == 0 && stop->load(std::memory_order_relaxed))
+            throw SortStopped();
         SortEntry entry { 0, row, sorted.keys.size(), 0, holdsData(row) };
         // No key is a prefix of another, so the joined keys order rule by rule.
         if (entry.hasData)
@@ -602,11 +607,21 @@ SortEntries sortEntries(
     return sorted;
 }
 
-QList<qint64> sortedByKeys(SortEntries sorted)
+QList<qint64> sortedByKeys(SortEntries sorted, const std::atomic<bool>* stop = nullptr)
 {
     std::vector<SortEntry>& entries = sorted.entries;
-    std::sort(entries.begin(), entries.end(),
-        [&sorted](const SortEntry& a, const SortEntry& b) { return sorted.before(a, b); });
+    if (stop) {
+        // A sort of a million keys takes a second or more: it is looked in on now and then.
+        quint32 compares = 0;
+        std::sort(entries.begin(), entries.end(), [&](const SortEntry& a, const SortEntry& b) {
+            if ((++compares & 0xFFFF) == 0 && stop->load(std::memory_order_relaxed))
+                throw SortStopped();
+            return sorted.before(a, b);
+        });
+    } else {
+        std::sort(entries.begin(), entries.end(),
+            [&sorted](const SortEntry& a, const SortEntry& b) { return sorted.before(a, b); });
+    }
     QList<qint64> rows;
     rows.reserve(qsizetype(entries.size()));
     for (const SortEntry& entry : entries)
@@ -630,6 +645,18 @@ QList<qint64> ViewRowRules::sortedRowsHoldingData(
     const QList<qint64>& rows, const SpreadsheetSheet& sheet, const QList<ViewSortRule>& sorts)
 {
     return sortedByKeys(sortEntries(rows, sheet, sorts, [](qint64) { return true; }));
+}
+
+QList<qint64> ViewRowRules::sortedRowsHoldingData(const QList<qint64>& rows, const SpreadsheetSheet& sheet,
+    const QList<ViewSortRule>& sorts, const std::atomic<bool>& stop)
+{
+    try {
+        return sortedByKeys(sortEntries(
+                                rows, sheet, sorts, [](qint64) { return true; }, &stop),
+            &stop);
+    } catch (const SortStopped&) {
+        return {};
+    }
 }
 
 } // namespace zavovoz

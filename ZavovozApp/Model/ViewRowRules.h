@@ -15,6 +15,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <atomic>
 #include <optional>
 
 namespace zavovoz {
@@ -92,6 +93,10 @@ public:
     // The same order for rows that all hold data, without a set to ask.
     static QList<qint64> sortedRowsHoldingData(
         const QList<qint64>& rows, const SpreadsheetSheet& sheet, const QList<ViewSortRule>& sorts);
+    // The same, given up once `stop` is set (looked at while the keys are made and sorted): an
+    // empty list then.
+    static QList<qint64> sortedRowsHoldingData(const QList<qint64>& rows, const SpreadsheetSheet& sheet,
+        const QList<ViewSortRule>& sorts, const std::atomic<bool>& stop);
 };
 
 } // namespace zavovoz

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <stdexcept>
+#include <unistd.h>
 
 namespace zavovoz {
 
@@ -22,6 +23,11 @@ namespace {
 // the benchmarks that write to it never change the kept file. Empty when not set. Empty the
 // folder when the generated table changes: a kept file is not checked against it.
 QString cacheFolder() { return qEnvironmentVariable("ZAVOVOZ_BENCH_PROJECT_CACHE"); }
+
+// With ZAVOVOZ_BENCH_PROJECT_CACHE_LINK=1 the kept file is linked into the run's repository
+// instead of copied, for runs of benchmarks that only read the project file: a million
+// records' file is several gigabytes, and a copy doubles what the disk must hold.
+bool linksCachedFiles() { return qEnvironmentVariable("ZAVOVOZ_BENCH_PROJECT_CACHE_LINK") == QStringLiteral("1"); }
 
 // The project of `records` copied from the cache, written there first when it is not kept yet.
 StoredBenchProject cachedProject(qint64 records, const QString& folder, const QString& path)
@@ -46,7 +52,10 @@ StoredBenchProject cachedProject(qint64 records, const QString& folder, const QS
         throw std::runtime_error("the bench project cache's id file holds no id");
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile::remove(path);
-    if (!QFile::copy(cachedFile, path))
+    const bool placed = linksCachedFiles()
+        ? ::link(QFile::encodeName(cachedFile).constData(), QFile::encodeName(path).constData()) == 0
+        : QFile::copy(cachedFile, path);
+    if (!placed)
         throw std::runtime_error("cannot copy the cached bench project");
     RawProjectFile::registerProject(BenchProjects::repository(), projectID, path);
     // The file holds one table; its id is read without loading its rows.

@@ -1,6 +1,7 @@
 // The automation pass after a paste of 10,000 cells (2,000 records by 5 text fields) into a
 // stored table with five automations, beside the same paste into the same table without
-// automations, in the same iteration and through the store as the grid's paste goes: the
+// automations, in the same iteration (tables of 2,000 records, and with the writer also of
+// 10,000 and 100,000, the paste always into the first 2,000) and through the store as the grid's paste goes: the
 // table edit road writes the paste to the project file and publishes it, then the pass runs
 // on the edit engine's thread chunk by chunk, each chunk's result is applied on the main
 // thread with its undo step, and its cells are saved. Each side is timed until the store has
@@ -41,13 +42,15 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 #include <memory>
+#include <utility>
 
 using namespace zavovoz;
 
 namespace {
 
-constexpr qint64 benchRecords = 2000;
+constexpr qint64 pastedRecords = 2000;
 constexpr qint64 pastedFields = 5;
 constexpr qint64 writtenField = pastedFields + 1;
 
@@ -81,18 +84,18 @@ Automation passBenchAutomation(const SpreadsheetSheet& table, AutomationTriggerK
     return automation;
 }
 
-// Leads: a header row of six text fields and 2,000 records with every field filled.
-SpreadsheetSheet passBenchTable()
+// Leads: a header row of six text fields and `records` records with every field filled.
+SpreadsheetSheet passBenchTable(qint64 records = pastedRecords)
 {
     SpreadsheetSheet table;
     table.setId(QUuid::createUuid());
     table.setName(QStringLiteral("Leads"));
     table.setUsesHeaderRow(true);
     table.setColumnCountHint(writtenField);
-    table.setRowCountHint(benchRecords + 1);
+    table.setRowCountHint(records + 1);
     for (qint64 column = 1; column <= writtenField; ++column)
         table.mutableCells().insert(CellAddress(1, column), Cell::fromRawValue(QStringLiteral("Field %1").arg(column)));
-    for (qint64 row = 2; row <= benchRecords + 1; ++row) {
+    for (qint64 row = 2; row <= records + 1; ++row) {
         for (qint64 column = 1; column <= writtenField; ++column)
             table.mutableCells().insert(
                 CellAddress(row, column), Cell::fromRawValue(QStringLiteral("r%1 c%2").arg(row).arg(column)));
@@ -135,9 +138,9 @@ struct OpenStore {
 // The bench table stored as a project of its own, with or without the automations, open in
 // a store with its whole table loaded, as a window shows it; `withHistoryWriter` names the
 // bench repository as the process's, which gives the store its run-history writer.
-std::unique_ptr<OpenStore> openStore(bool withAutomations, bool withHistoryWriter)
+std::unique_ptr<OpenStore> openStore(bool withAutomations, bool withHistoryWriter, qint64 records)
 {
-    const SpreadsheetSheet table = passBenchTable();
+    const SpreadsheetSheet table = passBenchTable(records);
     const QUuid projectID = BenchProjects::repository().createProject(
         Workbook(1, withAutomations ? QStringLiteral("Automated") : QStringLiteral("Plain"), { table }, 0,
             withAutomations ? passBenchAutomations(table) : QList<Automation>(), {}));
@@ -161,8 +164,8 @@ std::unique_ptr<OpenStore> openStore(bool withAutomations, bool withHistoryWrite
 QList<QStringList> pastedRows(int iteration)
 {
     QList<QStringList> rows;
-    rows.reserve(benchRecords);
-    for (qint64 row = 0; row < benchRecords; ++row) {
+    rows.reserve(pastedRecords);
+    for (qint64 row = 0; row < pastedRecords; ++row) {
         QStringList texts;
         for (qint64 column = 1; column <= pastedFields; ++column)
             texts.append(QStringLiteral("p%1 r%2 c%3").arg(iteration).arg(row).arg(column));
@@ -200,17 +203,19 @@ Timed pasteUntil(SpreadsheetStore& store, const QList<QStringList>& rows, const 
 
 void PasteThenPassThroughStore(benchmark::State& state)
 {
-    // Made once per mode: a store made again would be a second window on the same project.
+    // Made once per mode and size: a store made again would be a second window on the same
+    // project.
     const bool withWriter = state.range(0) == 1;
-    static const std::unique_ptr<OpenStore> plainWithout = openStore(false, false);
-    static const std::unique_ptr<OpenStore> automatedWithout = openStore(true, false);
-    static const std::unique_ptr<OpenStore> plainWith = openStore(false, true);
-    static const std::unique_ptr<OpenStore> automatedWith = openStore(true, true);
-    const std::unique_ptr<OpenStore>& plain = withWriter ? plainWith : plainWithout;
-    const std::unique_ptr<OpenStore>& automated = withWriter ? automatedWith : automatedWithout;
-    SpreadsheetStore& alone = *plain->store;
-    SpreadsheetStore& withPass = *automated->store;
-    const qint64 lastRow = benchRecords + 1;
+    const qint64 records = state.range(1);
+    static std::map<std::pair<bool, qint64>, std::pair<std::unique_ptr<OpenStore>, std::unique_ptr<OpenStore>>> made;
+    auto& stores = made[{ withWriter, records }];
+    if (!stores.first) {
+        stores.first = openStore(false, withWriter, records);
+        stores.second = openStore(true, withWriter, records);
+    }
+    SpreadsheetStore& alone = *stores.first->store;
+    SpreadsheetStore& withPass = *stores.second->store;
+    const qint64 lastRow = pastedRecords + 1;
     Timed pasteTotal;
     Timed passTotal;
     int iteration = 0;
@@ -269,9 +274,11 @@ void PasteThenPassThroughStore(benchmark::State& state)
     state.counters["undo_steps"] = benchmark::Counter(double(withPass.undoStack().size()));
 }
 BENCHMARK(PasteThenPassThroughStore)
-    ->ArgName("history_writer")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({ "history_writer", "records" })
+    ->Args({ 0, pastedRecords })
+    ->Args({ 1, pastedRecords })
+    ->Args({ 1, 10000 })
+    ->Args({ 1, 100000 })
     ->Unit(benchmark::kMillisecond)
     ->Iterations(6);
 
@@ -283,7 +290,7 @@ void PassInMemory(benchmark::State& state)
     const Workbook before(1, QStringLiteral("Bench"), { table }, 0, passBenchAutomations(table), {});
     QList<CellValueEditDescriptor> paste;
     QList<CellAddress> addresses;
-    for (qint64 row = 2; row <= benchRecords + 1; ++row) {
+    for (qint64 row = 2; row <= pastedRecords + 1; ++row) {
         for (qint64 column = 1; column <= pastedFields; ++column) {
             const CellAddress address(row, column);
             paste.append(CellValueEditDescriptor { address, QStringLiteral("pasted %1 %2").arg(row).arg(column),

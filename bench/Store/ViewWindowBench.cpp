@@ -44,6 +44,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFutureWatcher>
+#include <QThread>
 
 #include <benchmark/benchmark.h>
 
@@ -447,8 +448,35 @@ void runSortIndexBuild(benchmark::State& state)
     state.counters["columns"] = double(table.columnCountHint());
 }
 
+// The table leaving (its project closed, the application quitting) while its column orders are
+// being built: until every build has stopped.
+void runSortIndexStop(benchmark::State& state)
+{
+    SpreadsheetSheet table = BenchProjects::loaded(state.range(0)).sheets().at(0);
+    qint64 edit = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        table.mutableCells().insert(
+            CellAddress(table.firstRecordRow(), 2), Cell::fromRawValue(QStringLiteral("Stop %1").arg(++edit)));
+        SheetSortIndexes::shared().prepare(table);
+        // Under way: the columns' sorts have started.
+        QThread::msleep(300);
+        state.ResumeTiming();
+        const double seconds = BenchMeasures::secondsOf([&] {
+            SheetSortIndexes::shared().remove({ table.id() });
+            SheetSortIndexes::shared().waitForBuilds();
+        });
+        state.SetIterationTime(seconds);
+    }
+}
+
 } // namespace
 
+BENCHMARK(runSortIndexStop)
+    ->Apply(BenchMeasures::flatSizes)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(runSortIndexBuild)
     ->Apply(BenchMeasures::flatSizes)
     ->Iterations(2)

@@ -69,8 +69,12 @@ TEST(URLSessionCheckURLPerformer, OutcomesAgainstAFakeServer)
     const quint16 closedPort = closed.serverPort();
     closed.close();
 
-    // A short time-out so that the silent server ends the check quickly.
-    URLSessionCheckURLPerformer performer(1, std::make_shared<QNetworkAccessManager>());
+    // The store's performer for the servers that answer: on a loaded machine an answer may
+    // take longer than a short time-out. A performer of a short time-out for the silent
+    // server, so that it ends the check quickly.
+    const auto session = std::make_shared<QNetworkAccessManager>();
+    URLSessionCheckURLPerformer performer(10, session);
+    URLSessionCheckURLPerformer impatient(1, session);
     const QString base = server.baseURL().toString();
     const QList<QPair<QString, CheckURLOutcome>> cases = {
         { base + "/ok", CheckURLOutcome::reachedWith(200) },
@@ -82,7 +86,7 @@ TEST(URLSessionCheckURLPerformer, OutcomesAgainstAFakeServer)
     };
     for (const auto& [url, expected] : cases) {
         SCOPED_TRACE(url.toStdString());
-        EXPECT_EQ(checked(performer, QUrl(url)), expected);
+        EXPECT_EQ(checked(url.endsWith(u"/slow") ? impatient : performer, QUrl(url)), expected);
     }
     const CheckURLOutcome refused = checked(performer, QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(closedPort)));
     EXPECT_FALSE(refused.reached);

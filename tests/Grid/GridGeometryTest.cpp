@@ -3,6 +3,7 @@
 #include "Grid/GridDisplayGeometry.h"
 #include "Grid/GridHitRegions.h"
 #include "Grid/GridPaging.h"
+#include "Store/Views/StoreGridData.h"
 
 #include <cmath>
 #include <limits>
@@ -367,7 +368,7 @@ TEST_F(GridCellFactsFromStore, TheFactsReadTheActiveTable)
     show(sheet);
     store->setSelectedCell(CellAddress(2, 3));
 
-    const GridCellFacts facts = GridCellFacts::fromStore(*store);
+    const GridCellFacts facts = GridCellFacts::fromStore(store->gridData());
     EXPECT_TRUE(facts.usesHeaderRow);
     EXPECT_EQ(facts.selectedCell, CellAddress(2, 3));
     EXPECT_EQ(facts.columnType(2), SheetColumnType::boolean);

@@ -4,6 +4,7 @@
 #include "Grid/GridExternalStateSignature.h"
 #include "Grid/GridSnapshotCache.h"
 #include "Store/Selection/StoreSelection.h"
+#include "Store/Views/StoreGridData.h"
 #include "Store/Views/StoreViews.h"
 #include "Store/Views/StoreVisibleGrid.h"
 
@@ -237,7 +238,7 @@ TEST_F(GridSnapshotFromStore, TheSnapshotAndSignatureFollowTheStore)
 
     GridLayout layout;
     GridSnapshotCache snapshots;
-    const GridRenderSnapshot first = snapshots.snapshot(*store, layout);
+    const GridRenderSnapshot first = snapshots.snapshot(store->gridData(), layout);
     // The identity is the layout sheet's, which the store makes anew with each visible grid.
     EXPECT_EQ(first.activeSheetID, store->visibleGrid().visibleGridCache().grid.layoutSheet.id());
     EXPECT_EQ(first.visibleGrid.columns, (QList<qint64> { 1, 3 }));
@@ -245,10 +246,10 @@ TEST_F(GridSnapshotFromStore, TheSnapshotAndSignatureFollowTheStore)
     EXPECT_DOUBLE_EQ(layout.rowHeight, 52.2);
     EXPECT_EQ(first.displayPosition(first.visibleGrid.rows.first(), 3), CellAddress(1, 2));
 
-    snapshots.snapshot(*store, layout);
+    snapshots.snapshot(store->gridData(), layout);
     EXPECT_EQ(snapshots.buildCount(), 1u);
     store->views().resizeColumn(1, 120);
-    EXPECT_EQ(snapshots.snapshot(*store, layout).columnWidths, (QList<double> { 120, 90 }));
+    EXPECT_EQ(snapshots.snapshot(store->gridData(), layout).columnWidths, (QList<double> { 120, 90 }));
     EXPECT_EQ(snapshots.buildCount(), 2u);
 
     const GridExternalStateSignature before = GridExternalStateSignature::capture(*store);

@@ -11,6 +11,7 @@
 #include "Model/Workbook.h"
 #include "Store/Editing/CellEditing.h"
 #include "Store/Models/GridSessionModel.h"
+#include "Store/Views/StoreGridData.h"
 #include "Store/Views/StoreViews.h"
 
 #include <sqlite3.h>
@@ -100,7 +101,7 @@ protected:
     QString shown(qint64 displayRow, qint64 column)
     {
         const CellAddress cell = grid().displayGeometry(grid().renderSnapshot()).actualPosition(displayRow, column);
-        return store->editing().displayValue(ViewCell(cell.row, cell.column));
+        return store->gridData().displayValue(ViewCell(cell.row, cell.column));
     }
     CellAddress gridCell(qint64 displayRow, qint64 column)
     {
@@ -213,7 +214,7 @@ TEST_F(GridViewOrderEditsTest, TheExpandedEditorWritesTheRecordItWasOpenedOn)
     click(cellCentre(2, notesColumn));
     // The regions hold the geometry and the facts by reference: both must outlive them.
     const GridDisplayGeometry geometry = grid().displayGeometry(grid().renderSnapshot());
-    const GridCellFacts facts = GridCellFacts::fromStore(*store);
+    const GridCellFacts facts = GridCellFacts::fromStore(store->gridData());
     const GridHitRegions regions(geometry, facts);
     const std::optional<QRectF> control = regions.expandControlRect();
     ASSERT_TRUE(control);

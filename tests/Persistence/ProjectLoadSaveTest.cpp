@@ -186,6 +186,11 @@ TEST_F(ProjectLoadSave, aTableFromAnOpenShellIsNeverRewrittenWhole)
     const ProjectOpenShell shell = repository.loadOpenShell(project);
     ASSERT_EQ(shell.tables.size(), 2);
     EXPECT_EQ(shell.tables.at(0).recordCount, 31);
+    // Read for a window's opening, the shell leaves the counts out and is otherwise the same.
+    ProjectOpenShell uncounted = shell;
+    for (ProjectTableSummary& table : uncounted.tables)
+        table.recordCount = 0;
+    EXPECT_EQ(repository.loadOpenShell(project, ShellRecordCounts::leftOut), uncounted);
 
     Workbook renamed = shellWorkbook(shell);
     renamed.mutableSheets()[0].setName("Humans");

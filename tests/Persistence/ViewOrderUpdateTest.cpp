@@ -138,10 +138,10 @@ TEST(ViewOrderUpdateTest, AnOrderIsComputedWholeWhenRecordsOrTypesChanged)
     EXPECT_FALSE(SheetRecordOrder::updated(previous, before, retyped, {}, sorts).has_value());
 }
 
-// A view sorted by one column of a table whose column orders are in walks them: the same
-// records in the same order as sorting them afresh, either way, with ties, values read from
-// the text and texts of one column, blanks and a record holding nothing; another content of
-// the table finds no index.
+// A view sorted by one column of a table whose column orders are in walks them, filtered or
+// not: the same records in the same order as sorting them afresh, either way, with ties,
+// values read from the text and texts of one column, blanks and a record holding nothing;
+// another content of the table finds no index.
 TEST(ViewOrderUpdateTest, AnOrderWalkedFromAColumnIndexIsTheOrderComputedAfresh)
 {
     for (const bool headerRow : { true, false }) {
@@ -151,17 +151,27 @@ TEST(ViewOrderUpdateTest, AnOrderWalkedFromAColumnIndexIsTheOrderComputedAfresh)
         for (const qint64 column : { 1, 2 })
             for (const ViewSortDirection direction : { ViewSortDirection::ascending, ViewSortDirection::descending })
                 rules.append(ViewSortRule { QUuid::createUuid(), column, direction });
+        const QList<QList<ViewFilterRule>> filterSets { {},
+            { ViewFilterRule(QUuid::createUuid(), 2, ViewFilterOperation::greaterThan, QStringLiteral("2")) },
+            { ViewFilterRule(QUuid::createUuid(), 1, ViewFilterOperation::contains, QStringLiteral("a")) } };
         QList<QList<QUuid>> afresh;
-        for (const ViewSortRule& rule : rules)
-            afresh.append(ids(*SheetRecordOrder::order(table, {}, { rule })));
+        for (const QList<ViewFilterRule>& filters : filterSets)
+            for (const ViewSortRule& rule : rules)
+                afresh.append(ids(*SheetRecordOrder::order(table, filters, { rule })));
 
         SheetSortIndexes::shared().prepare(table);
         SheetSortIndexes::shared().waitForBuilds();
-        for (qsizetype i = 0; i < rules.size(); ++i) {
-            SCOPED_TRACE(i);
-            ASSERT_TRUE(SheetSortIndexes::shared().sortedRows(table, rules[i]).has_value());
-            EXPECT_EQ(ids(*SheetRecordOrder::order(table, {}, { rules[i] })), afresh[i]);
-        }
+        qsizetype i = 0;
+        for (const QList<ViewFilterRule>& filters : filterSets)
+            for (const ViewSortRule& rule : rules) {
+                SCOPED_TRACE(i);
+                ASSERT_TRUE(SheetSortIndexes::shared().sortedRows(table, rule).has_value());
+                EXPECT_EQ(ids(*SheetRecordOrder::order(table, filters, { rule })), afresh[i]);
+                // A window's records cut from the places are the whole order's at those places.
+                const std::vector<qint32> places = *SheetRecordOrder::places(table, filters, { rule });
+                EXPECT_EQ(ids(SheetRecordOrder::slice(table, places, 5, 12)), afresh[i].mid(5, 7));
+                ++i;
+            }
 
         SpreadsheetSheet edited = table;
         edited.mutableCells().insert(CellAddress(edited.firstRecordRow(), 2), Cell::fromRawValue(QStringLiteral("7")));

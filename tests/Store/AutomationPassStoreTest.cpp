@@ -63,6 +63,37 @@ protected:
 
     QString cellText(qint64 row, qint64 column) const { return store->workbook().activeSheet().rawValue(row, column); }
 
+    // A paste of `records` names into Name, run until the last record's rename is saved and
+    // its history written.
+    void pasteNamesAndSettle(qint64 records)
+    {
+        QList<QStringList> names;
+        for (qint64 record = 0; record < records; ++record)
+            names.append({ QStringLiteral("pasted %1").arg(record) });
+        store->editing().paste(names, ViewCell(2, 1));
+        const AutomationRunHistoryWriter* writer = store->automationRunHistoryWriter();
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                return cellText(records + 1, 2) == QStringLiteral("renamed to pasted %1").arg(records - 1) && settled()
+                    && !store->isDirty() && !(writer && writer->isWriting());
+            },
+            60000));
+    }
+
+    // Rows of the project's run history, the largest rowid and the rows of the last rename.
+    QStringList historyCounts(const QUuid& projectID, qint64 records) const
+    {
+        const ProjectRepository fresh(ProjectRepository::Location::libraryFile, repository->libraryPath());
+        ProjectDatabase database = fresh.openProjectDatabase(fresh.projectLocation(projectID).dbPath);
+        QStringList counts;
+        database.connection().query("SELECT COUNT(*), MAX(rowid), SUM(new_raw_value = ?) FROM automation_runs",
+            { SqlValue(QStringLiteral("renamed to pasted %1").arg(records - 1)) }, [&](const SqliteRow& row) {
+                for (int column = 0; column < 3; ++column)
+                    counts.append(QString::number(row.integer(column)));
+            });
+        return counts;
+    }
+
     QUuid tableID;
 };
 
@@ -170,28 +201,32 @@ TEST_F(AutomationsAfterEdits, APassWithTheHistoryWriterWritesOnlyTheRowsTheCutKe
     constexpr qint64 records = 1300;
     const QUuid projectID = createProject(1, records - 2);
     openLoaded(projectID);
-    QList<QStringList> names;
-    for (qint64 record = 0; record < records; ++record)
-        names.append({ QStringLiteral("pasted %1").arg(record) });
 
-    store->editing().paste(names, ViewCell(2, 1));
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            return cellText(records + 1, 2) == QStringLiteral("renamed to pasted 1299") && settled()
-                && !store->isDirty() && !store->automationRunHistoryWriter()->isWriting();
-        },
-        60000));
+    pasteNamesAndSettle(records);
 
-    const ProjectRepository fresh(ProjectRepository::Location::libraryFile, repository->libraryPath());
-    ProjectDatabase database = fresh.openProjectDatabase(fresh.projectLocation(projectID).dbPath);
-    QStringList counts;
-    database.connection().query("SELECT COUNT(*), MAX(rowid), SUM(new_raw_value = 'renamed to pasted 1299') "
-                                "FROM automation_runs",
-        {}, [&](const SqliteRow& row) {
-            for (int column = 0; column < 3; ++column)
-                counts.append(QString::number(row.integer(column)));
-        });
-    EXPECT_EQ(counts, (QStringList { QStringLiteral("1000"), QStringLiteral("1000"), QStringLiteral("1") }));
+    EXPECT_EQ(historyCounts(projectID, records),
+        (QStringList { QStringLiteral("1000"), QStringLiteral("1000"), QStringLiteral("1") }));
+}
+
+// A store without a history writer writes the history of a pass's chunks at once, together
+// after the last chunk: as the writer does, it never writes the 300 rows the cut deletes. The
+// chunks' changes are saved together too, and the file holds every record's.
+TEST_F(AutomationsAfterEdits, APassWithoutTheHistoryWriterWritesItsChunksTogetherAndKeepsEveryRecord)
+{
+    ASSERT_EQ(store->automationRunHistoryWriter(), nullptr);
+    constexpr qint64 records = 1300;
+    const QUuid projectID = createProject(1, records - 2);
+    openLoaded(projectID);
+
+    pasteNamesAndSettle(records);
+
+    EXPECT_EQ(historyCounts(projectID, records),
+        (QStringList { QStringLiteral("1000"), QStringLiteral("1000"), QStringLiteral("1") }));
+    const SpreadsheetSheet saved = reopenedProject(projectID).sheets().at(0);
+    qint64 renamed = 0;
+    for (qint64 row = 2; row <= records + 1; ++row)
+        renamed += saved.rawValue(row, 2) == QStringLiteral("renamed to pasted %1").arg(row - 2) ? 1 : 0;
+    EXPECT_EQ(renamed, records);
 }
 
 } // namespace

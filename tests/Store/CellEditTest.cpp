@@ -91,14 +91,17 @@ SpreadsheetSheet peopleTable()
     return table;
 }
 
-// Lets the test decide when the whole workbook arrives.
+// Lets the test decide when the whole workbook arrives, and tells it when the load is read.
 struct GatedLoad {
     QSemaphore gate;
+    QSemaphore read;
     Workbook operator()(const QString& libraryPath, const QUuid& projectID)
     {
         gate.acquire();
         const ProjectRepository repository(ProjectRepository::Location::libraryFile, libraryPath);
-        return repository.loadWorkbook(projectID);
+        Workbook loaded = repository.loadWorkbook(projectID);
+        read.release();
+        return loaded;
     }
 };
 
@@ -378,6 +381,9 @@ TEST_F(CellEdit, AnEditWhileTheWorkbookLoadsWaitsAndIsKept)
     store->editing().setCellValue(QStringLiteral("Cup"), ViewCell(2, name));
     EXPECT_TRUE(store->undoStack().isEmpty());
     load->gate.release();
+    // The workbook arrives before the event loop turns again: whatever the opening started
+    // meanwhile (the first scheduler tick) meets the loaded project and its waiting edit.
+    load->read.acquire();
     ASSERT_TRUE(waitUntil([&] { return !store->isFullWorkbookLoading(); }, 30000));
 
     EXPECT_EQ(store->workbook().activeSheet().rawValue(2, name), QStringLiteral("Cup"));

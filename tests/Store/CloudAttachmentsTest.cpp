@@ -8,6 +8,7 @@
 #include "Store/Editing/CellEditing.h"
 #include "Store/Editing/StoreAttachments.h"
 #include "Store/Selection/StoreSelection.h"
+#include "Store/Views/StoreGridData.h"
 #include "TestSupport/FakeHttpServer.h"
 
 #include <QFile>
@@ -100,7 +101,7 @@ protected:
         EXPECT_TRUE(waitUntil([&] { return finished; }, 10'000));
         return notes;
     }
-    QList<FileAttachment> shown() const { return store->editing().attachments(ViewCell(2, filesColumn)); }
+    QList<FileAttachment> shown() const { return store->gridData().attachments(ViewCell(2, filesColumn)); }
     QString lastUndoName() const
     {
         return store->undoStack().isEmpty() ? QString() : store->undoStack().last().actionName;

@@ -1,6 +1,7 @@
 // Copy, cut and the reads of cells by grid position: the clipboard's text of a block, a cut
 // that clears only what reached the clipboard, and reads that prefer the loaded rows.
 #include "CellBatchFixture.h"
+#include "Store/Views/StoreGridData.h"
 
 namespace zavovoz::testing {
 namespace {
@@ -69,32 +70,33 @@ protected:
 
 TEST_F(CellReads, TheLoadedRowsAnswerFirstAndTheTableOtherwise)
 {
-    using Kind = CellEditing::TableDataWindowCellLookup::Kind;
+    using Kind = StoreGridData::TableDataWindowCellLookup::Kind;
+    const StoreGridData& shown = store->gridData();
     CellEditing& editing = store->editing();
     // Without loaded rows every read is the table's.
-    EXPECT_EQ(editing.tableDataWindowCellLookup(ViewCell(2, qty)).kind, Kind::noWindow);
-    EXPECT_EQ(editing.rawValue(ViewCell(2, qty)), QStringLiteral("=1+1"));
-    EXPECT_EQ(editing.displayValue(ViewCell(2, qty)), QStringLiteral("2"));
-    EXPECT_EQ(editing.attachments(ViewCell(2, qty)).size(), 1);
+    EXPECT_EQ(shown.tableDataWindowCellLookup(ViewCell(2, qty)).kind, Kind::noWindow);
+    EXPECT_EQ(shown.rawValue(ViewCell(2, qty)), QStringLiteral("=1+1"));
+    EXPECT_EQ(shown.displayValue(ViewCell(2, qty)), QStringLiteral("2"));
+    EXPECT_EQ(shown.attachments(ViewCell(2, qty)).size(), 1);
     EXPECT_EQ(editing.selectedCellValues(ViewCell(2, qty), ViewCell(2, qty)),
         (QList<QStringList> { { QStringLiteral("=1+1") } }));
 
     store->setActiveTableDataWindow(window);
-    EXPECT_EQ(editing.rawValue(ViewCell(1, qty)), QStringLiteral("Qty")); // the header row is the table's
-    EXPECT_EQ(editing.rawValue(ViewCell(3, qty)), QStringLiteral("window"));
-    EXPECT_EQ(editing.tableDataWindowCellLookup(ViewCell(2, qty)).kind, Kind::empty);
-    EXPECT_EQ(editing.displayValue(ViewCell(2, qty)), QString());
-    EXPECT_TRUE(editing.attachments(ViewCell(2, qty)).isEmpty());
-    EXPECT_EQ(editing.rawValue(ViewCell(9, qty)), QString()); // outside the loaded page
-    EXPECT_EQ(editing.rawValue(ViewCell(3, notes + 1)), QStringLiteral("extra")); // a field the table lacks
-    EXPECT_EQ(editing.tableDataWindowCellLookup(ViewCell(3, notes + 2)).kind, Kind::empty);
+    EXPECT_EQ(shown.rawValue(ViewCell(1, qty)), QStringLiteral("Qty")); // the header row is the table's
+    EXPECT_EQ(shown.rawValue(ViewCell(3, qty)), QStringLiteral("window"));
+    EXPECT_EQ(shown.tableDataWindowCellLookup(ViewCell(2, qty)).kind, Kind::empty);
+    EXPECT_EQ(shown.displayValue(ViewCell(2, qty)), QString());
+    EXPECT_TRUE(shown.attachments(ViewCell(2, qty)).isEmpty());
+    EXPECT_EQ(shown.rawValue(ViewCell(9, qty)), QString()); // outside the loaded page
+    EXPECT_EQ(shown.rawValue(ViewCell(3, notes + 1)), QStringLiteral("extra")); // a field the table lacks
+    EXPECT_EQ(shown.tableDataWindowCellLookup(ViewCell(3, notes + 2)).kind, Kind::empty);
     // Copy reads the table in memory, never the loaded rows.
     EXPECT_EQ(editing.selectedCellValues(ViewCell(3, qty), ViewCell(3, qty)),
         (QList<QStringList> { { QStringLiteral("5") } }));
 
     window.tableID = QUuid::createUuid();
     store->setActiveTableDataWindow(window);
-    EXPECT_EQ(editing.rawValue(ViewCell(9, qty)), QStringLiteral("sheet"));
+    EXPECT_EQ(shown.rawValue(ViewCell(9, qty)), QStringLiteral("sheet"));
 }
 
 } // namespace

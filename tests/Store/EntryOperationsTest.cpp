@@ -304,7 +304,8 @@ TEST_F(EntryOperationsTest, ACsvFileWithFormulasIsStoredAndShownWithTheirValues)
     const QString path
         = writeFile(QStringLiteral("Budget.csv"), "Item,Amount,Double\nRent,1200,=B2*2\nFood,300,=B3+C2\n");
     std::optional<TableDataWindow> first;
-    QObject::connect(store.get(), &SpreadsheetStore::activeTableDataWindowChanged, [&] {
+    QObject context; // ends the connection before what it writes to goes
+    QObject::connect(store.get(), &SpreadsheetStore::activeTableDataWindowChanged, &context, [&] {
         if (!first && store->activeTableDataWindow() && !store->activeTableDataWindow()->rows.isEmpty())
             first = store->activeTableDataWindow();
     });
@@ -335,7 +336,8 @@ TEST_F(EntryOperationsTest, ALargeFileIsReadAndWrittenOffTheMainThreadWithProgre
         csv += "Item " + QByteArray::number(record) + "," + QByteArray::number(record * 3) + ",2024-05-01,n\n";
     const QString path = writeFile(QStringLiteral("Large.csv"), csv);
     QList<ProjectImportProgress> steps;
-    QObject::connect(&store->projectLibrary(), &ProjectLibraryModel::projectImportProgressChanged, [&] {
+    QObject context; // ends the connection before what it writes to goes
+    QObject::connect(&store->projectLibrary(), &ProjectLibraryModel::projectImportProgressChanged, &context, [&] {
         if (const auto& progress = store->projectLibrary().projectImportProgress())
             steps.append(*progress);
     });

@@ -56,7 +56,10 @@ protected:
 TEST_F(FileImportCancelTest, AnImportReportsRecordsReadThenRecordsWrittenUpToTheWhole)
 {
     QList<ProjectImportProgress> steps;
-    QObject::connect(&store->projectLibrary(), &ProjectLibraryModel::projectImportProgressChanged, [&] {
+    // Ends the connection before `steps` goes: a report that comes after the test (an import
+    // still running when a wait gave up, the store's teardown) reaches nothing of it.
+    QObject context;
+    QObject::connect(&store->projectLibrary(), &ProjectLibraryModel::projectImportProgressChanged, &context, [&] {
         if (const auto& progress = store->projectLibrary().projectImportProgress())
             steps.append(*progress);
     });
@@ -165,7 +168,8 @@ TEST_F(FileImportCancelTest, ACancelledImportIntoTheProjectAddsNoTableAndLeavesI
     ASSERT_FALSE(store->isDirty());
 
     QList<ProjectImportProgress> steps;
-    QObject::connect(&store->projectLibrary(), &ProjectLibraryModel::tableImportProgressChanged, [&] {
+    QObject context; // ends the connection before `steps` goes
+    QObject::connect(&store->projectLibrary(), &ProjectLibraryModel::tableImportProgressChanged, &context, [&] {
         if (const auto& progress = store->projectLibrary().tableImportProgress())
             steps.append(*progress);
     });

@@ -96,7 +96,8 @@ TEST_F(FileImportTest, AChosenFileBecomesAProjectWithProgressAndStatus)
 {
     panels->openAnswers = { writeFile(QStringLiteral("Orders.csv"), "Item,Amount\nLamp,40\nDesk,250\n") };
     QList<ProjectImportProgress> steps;
-    QObject::connect(&store->projectLibrary(), &ProjectLibraryModel::projectImportProgressChanged, [&] {
+    QObject context; // ends the connection before what it writes to goes
+    QObject::connect(&store->projectLibrary(), &ProjectLibraryModel::projectImportProgressChanged, &context, [&] {
         if (const auto& progress = store->projectLibrary().projectImportProgress())
             steps.append(*progress);
     });

@@ -121,5 +121,37 @@ TEST_F(LargeTableOrderingTest, TheGridCountsOnlyTheRecordsThatHoldData)
     EXPECT_EQ(store->activeTableDataWindow()->totalRowCount, recordsWithData / 10);
 }
 
+// The windows of a sorted view are cut from the records' places at once, at its head and
+// after a jump down the view, while the whole order is still being made behind them: every
+// row shown stands for the record at its place, and a typed name lands on that record.
+TEST_F(LargeTableOrderingTest, ARowOfAWindowCutBeforeTheWholeOrderIsMadeIsEditedOnItsRecord)
+{
+    store->views().sortByColumn(2, ViewSortDirection::descending);
+    const qint64 header = store->workbook().activeSheet().firstRecordRow() - 1;
+    for (const qint64 from : { qint64(0), qint64(2000) }) {
+        SCOPED_TRACE(from);
+        store->loadActiveTableWindow(from, from + 40);
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                const std::optional<TableDataWindow> window = store->activeTableDataWindow();
+                return window && !window->rows.isEmpty() && window->rows.first().displayIndex <= from
+                    && window->rows.last().displayIndex >= from + 39;
+            },
+            30000));
+        const TableDataWindow window = *store->activeTableDataWindow();
+        EXPECT_EQ(window.totalRowCount, recordsWithData + emptyRecords);
+        for (const TableDataRow& row : window.rows)
+            ASSERT_EQ(
+                row.cellsByFieldID.value(fieldID(2)).rawValue, QString::number(recordsWithData - row.displayIndex));
+        // The record at place from + 10 of the view: amount recordsWithData - from - 10.
+        const qint64 place = from + 10;
+        const QString typed = QStringLiteral("Typed %1").arg(place);
+        store->editing().setCellValue(typed, ViewCell(CellAddress(place + 1 + header, 1)));
+        const qint64 record = recordsWithData - place;
+        ASSERT_TRUE(waitUntil([&] { return store->workbook().activeSheet().rawValue(record + header, 1) == typed; }));
+        EXPECT_EQ(store->workbook().activeSheet().rawValue(record + header, 2), QString::number(record));
+    }
+}
+
 } // namespace
 } // namespace zavovoz::testing

@@ -111,7 +111,9 @@ protected:
 TEST_F(ProjectClosingTest, ClosingWithNothingUnsavedNeverSavesAndEndsReady)
 {
     QStringList statuses;
-    QObject::connect(store.get(), &SpreadsheetStore::statusTextChanged, [&] { statuses.append(store->statusText()); });
+    QObject context; // ends the connection before what it writes to goes
+    QObject::connect(
+        store.get(), &SpreadsheetStore::statusTextChanged, &context, [&] { statuses.append(store->statusText()); });
     EXPECT_EQ(close(), std::optional<bool>(true));
     EXPECT_FALSE(statuses.contains(QStringLiteral("Saving project")));
     EXPECT_EQ(store->statusText(), QStringLiteral("Ready"));

@@ -318,7 +318,9 @@ TEST_F(ProjectOpening, OpensFromItsShellStampsAndListsItThenInstallsTheWholeWork
 {
     const QUuid id = createProject(QStringLiteral("Garden"), 40);
     QStringList statuses;
-    QObject::connect(store.get(), &SpreadsheetStore::statusTextChanged, [&] { statuses << store->statusText(); });
+    QObject context; // ends the connection before what it writes to goes
+    QObject::connect(
+        store.get(), &SpreadsheetStore::statusTextChanged, &context, [&] { statuses << store->statusText(); });
     loader->hold();
 
     store->openProject(id, QStringLiteral("Opened project"));

@@ -30,16 +30,18 @@ public:
     bool hasAuthenticatedSession() const override { return signedIn; }
 };
 
-// Counts the emissions of one signal.
+// Counts the emissions of one signal while it lives; an emission after it has gone (the
+// store's teardown) reaches nothing of it.
 class SignalCounter {
 public:
     template <class Object, class Signal> SignalCounter(Object* object, Signal signal)
     {
-        QObject::connect(object, signal, [this] { ++m_count; });
+        QObject::connect(object, signal, &m_context, [this] { ++m_count; });
     }
     int count() const { return m_count; }
 
 private:
+    QObject m_context;
     int m_count = 0;
 };
 

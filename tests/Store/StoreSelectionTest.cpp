@@ -37,6 +37,9 @@ public:
     void setSuppressWorkbookMutationSideEffects(bool suppress) override { suppressed = suppress; }
     void incrementNavigationRevision() override { calls << QStringLiteral("navigation"); }
     qint64 workbookRevision() const override { return 0; }
+    qint64 dataRevision() const override { return 0; }
+    qint64 viewConfigRevision() const override { return 0; }
+    qint64 navigationRevision() const override { return 0; }
     const std::optional<QUuid>& activeProjectID() const override { return projectID; }
     const std::optional<QUrl>& fileURL() const override { return url; }
     bool hasActiveDocument() const override { return true; }

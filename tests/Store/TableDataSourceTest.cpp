@@ -141,7 +141,8 @@ TEST_F(TableDataSourceTest, AnOrderFromMemoryLastsAsLongAsTheTablesContent)
     ASSERT_TRUE(loaded.recordsLoaded());
     const QList<ViewSortRule> descending { ViewSortRule { QUuid::createUuid(), 1, ViewSortDirection::descending } };
     const QUuid firstDescending = read(0, 40, descending, loaded).rows.first().id;
-    ASSERT_TRUE(source->cachedOrder().has_value());
+    // The first window is cut from the records' places; their whole order is made behind it.
+    ASSERT_TRUE(waitUntil([&] { return source->cachedOrder().has_value(); }));
     EXPECT_EQ(source->cachedOrder()->source, TableRecordOrderSource::memory);
     EXPECT_EQ(source->cachedOrder()->records.size(), sourceRecords);
     EXPECT_EQ(read(0, 40, descending).rows.first().id, firstDescending);

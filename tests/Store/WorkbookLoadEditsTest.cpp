@@ -260,7 +260,9 @@ TEST_F(EditsWhileTheWorkbookLoads, CellEditsWaitForTheWholeWorkbookAndLandOnceIn
 
     const SpreadsheetSheet shell = store->workbook().activeSheet();
     QStringList statuses;
-    QObject::connect(store.get(), &SpreadsheetStore::statusTextChanged, [&] { statuses << store->statusText(); });
+    QObject context; // ends the connection before what it writes to goes
+    QObject::connect(
+        store.get(), &SpreadsheetStore::statusTextChanged, &context, [&] { statuses << store->statusText(); });
 
     store->editing().setCellValue(QStringLiteral("typed"), ViewCell(2, 1));
     store->editing().paste({ { QStringLiteral("p1") }, { QStringLiteral("p2") } }, ViewCell(3, 1));

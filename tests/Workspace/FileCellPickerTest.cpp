@@ -8,6 +8,7 @@
 #include "DesignSystem/Appearance.h"
 #include "DesignSystem/SheetButton.h"
 #include "Store/Editing/CellEditing.h"
+#include "Store/Views/StoreGridData.h"
 #include "TestSupport/QueuedWork.h"
 #include "Workspace/Pickers/FileCellPickerView.h"
 
@@ -91,7 +92,7 @@ TEST_F(FileCellPickerTest, ReturnOnAFileCellShowsItsFilesAndAProjectOutsideTheCl
     // Removing outside the cloud changes nothing, silently.
     clickButton(picker->removeButton(first));
     EXPECT_EQ(picker->attachments().size(), 2);
-    EXPECT_EQ(store->editing().attachments(ViewCell(2, notes)).size(), 2);
+    EXPECT_EQ(store->gridData().attachments(ViewCell(2, notes)).size(), 2);
     EXPECT_FALSE(picker->errorMessage());
 
     const QString path = folder.filePath(QStringLiteral("photo.png"));
@@ -107,7 +108,7 @@ TEST_F(FileCellPickerTest, ReturnOnAFileCellShowsItsFilesAndAProjectOutsideTheCl
     ASSERT_TRUE(waitFor([&] { return !picker->isUploading(); }));
     EXPECT_EQ(picker->errorMessage(),
         "File attachments require a Cloud project. Move this project to Cloud to attach files.");
-    EXPECT_EQ(store->editing().attachments(ViewCell(2, notes)).size(), 2);
+    EXPECT_EQ(store->gridData().attachments(ViewCell(2, notes)).size(), 2);
     EXPECT_TRUE(picker->addButton()->isEnabled());
 
     // The panel cancelled: nothing runs, the message stays until the next batch.

@@ -6,6 +6,7 @@
 
 #include "DesignSystem/Rows/SheetChoiceRow.h"
 #include "DesignSystem/SheetButton.h"
+#include "Store/Views/StoreGridData.h"
 #include "Store/Views/StoreKanban.h"
 #include "TestSupport/QueuedWork.h"
 #include "Workspace/Kanban/KanbanBoardHeader.h"
@@ -293,12 +294,12 @@ TEST_F(KanbanBoardTest, TheFilterPopoverMarksTheStoreWhileItIsOnScreen)
     open({ { "Write", "To do" } });
     show();
     ViewControlBarView* bar = column->viewControlBar();
-    EXPECT_FALSE(store->isFilterEditorPresented());
+    EXPECT_FALSE(store->gridData().isFilterEditorPresented());
     QTest::mouseClick(bar->filterChip(), Qt::LeftButton, {}, bar->filterChip()->rect().center());
     ASSERT_TRUE(bar->openPopover().has_value());
-    EXPECT_TRUE(store->isFilterEditorPresented());
+    EXPECT_TRUE(store->gridData().isFilterEditorPresented());
     QTest::mouseClick(bar->filterChip(), Qt::LeftButton, {}, bar->filterChip()->rect().center());
-    EXPECT_TRUE(waitFor([&] { return !store->isFilterEditorPresented(); }, 5000));
+    EXPECT_TRUE(waitFor([&] { return !store->gridData().isFilterEditorPresented(); }, 5000));
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "Model/FieldOptions.h"
 #include "Store/Editing/CellEditing.h"
 #include "Store/Models/GridSessionModel.h"
+#include "Store/Views/StoreGridData.h"
 #include "Store/Views/StoreViews.h"
 #include "Workspace/Gallery/GalleryCardGrid.h"
 #include "Workspace/Gallery/GalleryView.h"
@@ -153,7 +154,7 @@ protected:
     QUuid shownOrder(qint64 displayRow)
     {
         const CellAddress cell = gridCell(displayRow, orderName);
-        const QString name = store->editing().displayValue(ViewCell(cell.row, cell.column));
+        const QString name = store->gridData().displayValue(ViewCell(cell.row, cell.column));
         for (qint64 number = 1; number <= orderCount; ++number) {
             if (orderTitle(number) == name)
                 return orderIDs.at(number - 1);
@@ -175,7 +176,7 @@ protected:
     QString shownCustomerText(qint64 displayRow)
     {
         const CellAddress cell = gridCell(displayRow, orderCustomer);
-        return store->editing().displayValue(ViewCell(cell.row, cell.column));
+        return store->gridData().displayValue(ViewCell(cell.row, cell.column));
     }
     void selectShown(qint64 displayRow, qint64 lastDisplayRow = 0)
     {

@@ -349,7 +349,8 @@ TEST_F(MainWindowViewTest, CommandsActOnTheStore)
     EXPECT_EQ(store->gridSession().workspaceSection(), SpreadsheetWorkspaceSection::data);
     EXPECT_FALSE(commands.focusSearch);
     int published = 0;
-    QObject::connect(view.get(), &MainWindowView::focusedCommandsChanged, [&] { ++published; });
+    QObject context; // ends the connection before what it writes to goes
+    QObject::connect(view.get(), &MainWindowView::focusedCommandsChanged, &context, [&] { ++published; });
 
     click(QStringLiteral("start-screen-blank-project-row"));
     ASSERT_TRUE(waitFor([&] { return store->hasActiveDocument() && store->activeProjectID().has_value(); }));

@@ -289,7 +289,8 @@ TEST_F(ProjectShareFlowTest, ASignInRequestIsDroppedWhenTheFlowOrASheetIsBusy)
 TEST_F(ProjectShareFlowTest, TheSettingsPageWinsOverAShareResumeAfterSignIn)
 {
     int settingsRequests = 0;
-    QObject::connect(flow.get(), &ProjectShareFlow::showSettingsPageRequested, [&] { ++settingsRequests; });
+    QObject context; // ends the connection before what it writes to goes
+    QObject::connect(flow.get(), &ProjectShareFlow::showSettingsPageRequested, &context, [&] { ++settingsRequests; });
     store().cloudSession().setCloudAuthPresentation(
         ZavovozCloudAuthPresentation { QUuid::createUuid(), Mode::signIn, std::nullopt });
     flow->handleResumeNotification(cloud.store.get());

@@ -7,6 +7,7 @@
 #include "Model/ViewSortDirection.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Editing/CellEditing.h"
+#include "Store/Views/StoreGridData.h"
 #include "Store/Views/StoreViews.h"
 #include "Workspace/Pickers/SelectOptionChip.h"
 #include "Workspace/Pickers/SelectOptionColorMenu.h"
@@ -225,7 +226,7 @@ TEST_F(SelectOptionPickerTest, ASortedViewWritesTheRecordTheGridShowsAndKeepsItS
     store->views().sortByColumn(name, ViewSortDirection::descending);
     // Sorted by name downwards, the first row shows Item 8, the table's row 9, once the page
     // read in that order has arrived.
-    ASSERT_TRUE(waitFor([&] { return store->editing().displayValue(ViewCell(2, name)) == cellText(7, name); }));
+    ASSERT_TRUE(waitFor([&] { return store->gridData().displayValue(ViewCell(2, name)) == cellText(7, name); }));
     settle();
     SelectOptionPickerView* picker = openPicker(1);
     ASSERT_NE(picker, nullptr);

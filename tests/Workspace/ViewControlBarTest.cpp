@@ -12,6 +12,7 @@
 #include "PaintedTexts.h"
 #include "Store/Editing/CellEditing.h"
 #include "Store/Saving/AutosaveScheduler.h"
+#include "Store/Views/StoreGridData.h"
 #include "Store/Views/StoreViews.h"
 #include "Store/Views/StoreVisibleGrid.h"
 #include "Support/UuidText.h"
@@ -109,7 +110,7 @@ protected:
         const VisibleGrid& grid = store->visibleGrid().visibleGridCache().grid;
         QStringList names;
         for (const qint64 row : grid.rows) {
-            const QString name = store->editing().rawValue(ViewCell(row, 1));
+            const QString name = store->gridData().rawValue(ViewCell(row, 1));
             if (!name.isEmpty() && name != QStringLiteral("Name"))
                 names.append(name);
         }

@@ -218,7 +218,9 @@ TEST_F(ZadProjectFlowTest, CancelStopsTheStepAndItsLateAnswerChangesNothing)
     EXPECT_TRUE(reports.isEmpty());
 
     // Exit leaves the flow idle with no session.
-    QObject::connect(flow.get(), &ZadProjectFlow::exited, [&] { screens.append(AnalyticsScreen::startScreen); });
+    QObject context; // ends the connection before what it writes to goes
+    QObject::connect(
+        flow.get(), &ZadProjectFlow::exited, &context, [&] { screens.append(AnalyticsScreen::startScreen); });
     flow->exit();
     EXPECT_EQ(flow->phase().kind(), ZadFlowPhase::Kind::idle);
     EXPECT_EQ(screens.last(), AnalyticsScreen::startScreen);

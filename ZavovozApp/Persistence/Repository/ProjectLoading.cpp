@@ -107,13 +107,14 @@ Workbook ProjectReader::readWorkbook(const QUuid& projectID, SqliteConnection& c
     return workbook;
 }
 
-ProjectOpenShell ProjectReader::loadOpenShell(const QUuid& projectID) const
+ProjectOpenShell ProjectReader::loadOpenShell(const QUuid& projectID, ShellRecordCounts counts) const
 {
     const ProjectLocation location = m_repository.projectLocation(projectID);
-    return m_repository.busyRetryPolicy().run([&] { return readOpenShell(projectID, location); });
+    return m_repository.busyRetryPolicy().run([&] { return readOpenShell(projectID, location, counts); });
 }
 
-ProjectOpenShell ProjectReader::readOpenShell(const QUuid& projectID, const ProjectLocation& location) const
+ProjectOpenShell ProjectReader::readOpenShell(
+    const QUuid& projectID, const ProjectLocation& location, ShellRecordCounts counts) const
 {
     ProjectDatabase database = m_repository.openProjectDatabase(location.dbPath);
     SqliteConnection& connection = database.connection();
@@ -124,12 +125,12 @@ ProjectOpenShell ProjectReader::readOpenShell(const QUuid& projectID, const Proj
     shell.id = meta->id;
     shell.name = meta->name;
     shell.activeTableID = meta->activeTableID;
-    shell.tables = loadTableSummaries(connection);
+    shell.tables = loadTableSummaries(connection, counts);
     shell.automations = normalizedAutomationOrder(AutomationRows::loadAutomations(connection));
     return shell;
 }
 
-QList<ProjectTableSummary> ProjectReader::loadTableSummaries(SqliteConnection& connection)
+QList<ProjectTableSummary> ProjectReader::loadTableSummaries(SqliteConnection& connection, ShellRecordCounts counts)
 {
     QList<ProjectTableSummary> summaries;
     connection.query(QString::fromLatin1(tableSummariesQuery), {}, [&](const SqliteRow& row) {
@@ -149,7 +150,8 @@ QList<ProjectTableSummary> ProjectReader::loadTableSummaries(SqliteConnection& c
         }
         for (const StoredTableView& view : stableSortedByOrder(loadViews(summary.id, connection)))
             summary.views.append(sheetView(view, fieldIDs));
-        summary.recordCount = recordCount(summary.id, connection);
+        if (counts == ShellRecordCounts::counted)
+            summary.recordCount = recordCount(summary.id, connection);
     }
     return summaries;
 }

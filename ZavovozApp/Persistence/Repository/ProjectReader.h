@@ -37,7 +37,7 @@ public:
     }
 
     Workbook loadWorkbook(const QUuid& projectID) const;
-    ProjectOpenShell loadOpenShell(const QUuid& projectID) const;
+    ProjectOpenShell loadOpenShell(const QUuid& projectID, ShellRecordCounts counts = ShellRecordCounts::counted) const;
 
     // --- stored rows of a project, on the caller's connection ---
     static QList<StoredField> loadFields(const QUuid& tableID, SqliteConnection& connection);
@@ -56,9 +56,11 @@ public:
 
 private:
     Workbook readWorkbook(const QUuid& projectID, SqliteConnection& connection) const;
-    ProjectOpenShell readOpenShell(const QUuid& projectID, const ProjectLocation& location) const;
+    ProjectOpenShell readOpenShell(const QUuid& projectID, const ProjectLocation& location,
+        ShellRecordCounts counts = ShellRecordCounts::counted) const;
     static std::optional<StoredProjectMeta> loadProjectMeta(const QUuid& projectID, SqliteConnection& connection);
-    static QList<ProjectTableSummary> loadTableSummaries(SqliteConnection& connection);
+    static QList<ProjectTableSummary> loadTableSummaries(
+        SqliteConnection& connection, ShellRecordCounts counts = ShellRecordCounts::counted);
 
     const ProjectRepository& m_repository;
 };

@@ -153,7 +153,10 @@ public:
 
     // --- loading, saving, creating and opening ---
     Workbook loadWorkbook(const QUuid& projectID) const { return m_reader.loadWorkbook(projectID); }
-    ProjectOpenShell loadOpenShell(const QUuid& projectID) const { return m_reader.loadOpenShell(projectID); }
+    ProjectOpenShell loadOpenShell(const QUuid& projectID, ShellRecordCounts counts = ShellRecordCounts::counted) const
+    {
+        return m_reader.loadOpenShell(projectID, counts);
+    }
     void saveWorkbook(const Workbook& workbook, const QUuid& projectID, const ProjectDirtySet& dirtySet) const
     {
         m_saver.saveWorkbook(workbook, projectID, dirtySet);

@@ -12,13 +12,17 @@
 
 namespace zavovoz {
 
+// Whether a shell's read counts each table's live records: a scan of a million index entries
+// that a window opening the project does not need (its rows come with their own count).
+enum class ShellRecordCounts { counted, leftOut };
+
 struct ProjectTableSummary {
     QUuid id;
     QString name;
     std::optional<QUuid> activeViewID; // as stored, even when it names no view
     QList<TableDataField> fields; // in field order
     QList<SheetView> views; // in view order; empty when the table has none
-    qint64 recordCount = 0;
+    qint64 recordCount = 0; // 0 in a shell read with its counts left out
 
     friend bool operator==(const ProjectTableSummary&, const ProjectTableSummary&) = default;
 };

@@ -73,46 +73,91 @@ QByteArray rowKey(const SpreadsheetSheet& table, qint64 row, const QList<ViewSor
 std::optional<TableRecordOrder> SheetRecordOrder::order(
     const SpreadsheetSheet& table, const QList<ViewFilterRule>& filters, const QList<ViewSortRule>& sorts)
 {
+    const std::optional<std::vector<qint32>> found = places(table, filters, sorts);
+    if (!found)
+        return std::nullopt;
+    return fromPlaces(table, *found);
+}
+
+std::optional<std::vector<qint32>> SheetRecordOrder::places(
+    const SpreadsheetSheet& table, const QList<ViewFilterRule>& filters, const QList<ViewSortRule>& sorts)
+{
     if (namesRecordTime(table, filters, sorts))
         return std::nullopt;
 
-    const QList<QUuid>& recordIDs = table.recordIDs();
+    const qsizetype count = table.recordIDs().size();
     const qint64 firstRow = table.firstRecordRow();
-    QList<qint64> rows;
+    std::vector<qint32> places;
+    if (filters.isEmpty() && sorts.isEmpty()) {
+        places.resize(size_t(count));
+        std::iota(places.begin(), places.end(), 0);
+        return places;
+    }
     // A view sorted by one column of a large table walks that column's index when it is in.
-    std::optional<QList<qint64>> indexed;
     if (filters.isEmpty() && sorts.size() == 1)
-        indexed = SheetSortIndexes::shared().sortedRows(table, sorts.first());
-    if (indexed) {
-        rows = std::move(*indexed);
-    } else {
-        rows = QList<qint64>(recordIDs.size(), 0);
-        std::iota(rows.begin(), rows.end(), firstRow);
-    }
-    if (!indexed && (!filters.isEmpty() || !sorts.isEmpty())) {
-        // A filtered view shows only the rows that hold data; a sorted one puts the rows
-        // without data last in row order, whatever the sorts say.
-        std::optional<QList<bool>> known = SheetSortIndexes::shared().recordsHoldingData(table);
-        const QList<bool> holding = known ? std::move(*known) : ViewRowRules::rowsHoldData(rows, table);
-        QList<qint64> withData;
-        QList<qint64> withoutData;
-        withData.reserve(rows.size());
-        for (qsizetype i = 0; i < rows.size(); ++i)
-            (holding[i] ? withData : withoutData).append(rows[i]);
-        if (!filters.isEmpty())
-            withData = ViewRowRules::rowsMatchingFilters(withData, table, filters);
-        rows = sorts.isEmpty() ? withData : ViewRowRules::sortedRowsHoldingData(withData, table, sorts);
-        if (filters.isEmpty())
-            rows.append(withoutData);
-    }
+        if (std::optional<std::vector<qint32>> indexed = SheetSortIndexes::shared().sortedPlaces(table, sorts.first()))
+            return indexed;
 
+    // A filtered view shows only the rows that hold data; a sorted one puts the rows without
+    // data last in row order, whatever the sorts say.
+    std::optional<QList<bool>> known = SheetSortIndexes::shared().recordsHoldingData(table);
+    QList<bool> holding;
+    if (known) {
+        holding = std::move(*known);
+    } else {
+        QList<qint64> rows(count, 0);
+        std::iota(rows.begin(), rows.end(), firstRow);
+        holding = ViewRowRules::rowsHoldData(rows, table);
+    }
+    QList<qint64> withData;
+    withData.reserve(count);
+    for (qsizetype record = 0; record < count; ++record) {
+        if (holding[record])
+            withData.append(firstRow + record);
+    }
+    if (!filters.isEmpty()) {
+        withData = ViewRowRules::rowsMatchingFilters(withData, table, filters);
+        // The records that pass, in the order of the one sort's index when it is in.
+        if (sorts.size() == 1) {
+            std::vector<char> passing(size_t(count), 0);
+            for (const qint64 row : std::as_const(withData))
+                passing[size_t(row - firstRow)] = 1;
+            if (std::optional<std::vector<qint32>> indexed
+                = SheetSortIndexes::shared().sortedPlaces(table, sorts.first(), &passing))
+                return indexed;
+        }
+    }
+    const QList<qint64> rows = sorts.isEmpty() ? withData : ViewRowRules::sortedRowsHoldingData(withData, table, sorts);
+    places.reserve(size_t(filters.isEmpty() ? count : rows.size()));
+    for (const qint64 row : rows)
+        places.push_back(qint32(row - firstRow));
+    if (filters.isEmpty()) {
+        for (qsizetype record = 0; record < count; ++record) {
+            if (!holding[record])
+                places.push_back(qint32(record));
+        }
+    }
+    return places;
+}
+
+TableRecordOrder SheetRecordOrder::fromPlaces(const SpreadsheetSheet& table, const std::vector<qint32>& places)
+{
+    return slice(table, places, 0, qint64(places.size()));
+}
+
+TableRecordOrder SheetRecordOrder::slice(
+    const SpreadsheetSheet& table, const std::vector<qint32>& places, qint64 from, qint64 to)
+{
+    const QList<QUuid>& recordIDs = table.recordIDs();
     TableRecordOrder result;
     result.tableID = table.id();
     result.source = TableRecordOrderSource::memory;
-    result.records.reserve(rows.size());
-    for (const qint64 row : std::as_const(rows)) {
-        const qsizetype record = qsizetype(row - firstRow);
-        result.records.append(TableOrderedRecord { recordIDs.at(record), double(record), {}, {} });
+    const qint64 start = std::clamp<qint64>(from, 0, qint64(places.size()));
+    const qint64 end = std::clamp<qint64>(to, start, qint64(places.size()));
+    result.records.reserve(end - start);
+    for (qint64 position = start; position < end; ++position) {
+        const qint32 place = places[size_t(position)];
+        result.records.append(TableOrderedRecord { recordIDs.at(place), double(place), {}, {} });
     }
     return result;
 }
@@ -121,8 +166,28 @@ std::optional<TableRecordOrder> SheetRecordOrder::updated(const TableRecordOrder
     const SpreadsheetSheet& before, const SpreadsheetSheet& after, const QList<ViewFilterRule>& filters,
     const QList<ViewSortRule>& sorts)
 {
-    if (previous.source != TableRecordOrderSource::memory || previous.tableID != after.id() || before.id() != after.id()
-        || before.recordIDs() != after.recordIDs() || before.fieldIDs() != after.fieldIDs()
+    if (previous.source != TableRecordOrderSource::memory || previous.tableID != after.id())
+        return std::nullopt;
+    // An order from memory numbers its records by their places.
+    std::vector<qint32> places;
+    places.reserve(size_t(previous.records.size()));
+    const qsizetype count = before.recordIDs().size();
+    for (const TableOrderedRecord& record : previous.records) {
+        if (!(record.orderIndex >= 0 && record.orderIndex < double(count)))
+            return std::nullopt;
+        places.push_back(qint32(record.orderIndex));
+    }
+    const std::optional<std::vector<qint32>> moved = updatedPlaces(places, before, after, filters, sorts);
+    if (!moved)
+        return std::nullopt;
+    return fromPlaces(after, *moved);
+}
+
+std::optional<std::vector<qint32>> SheetRecordOrder::updatedPlaces(const std::vector<qint32>& previous,
+    const SpreadsheetSheet& before, const SpreadsheetSheet& after, const QList<ViewFilterRule>& filters,
+    const QList<ViewSortRule>& sorts)
+{
+    if (before.id() != after.id() || before.recordIDs() != after.recordIDs() || before.fieldIDs() != after.fieldIDs()
         || before.columnTypes() != after.columnTypes() || before.usesHeaderRow() != after.usesHeaderRow()
         || before.firstRecordRow() != after.firstRecordRow() || before.columnCountHint() != after.columnCountHint()
         || before.fieldOptions() != after.fieldOptions() || namesRecordTime(after, filters, sorts))
@@ -139,34 +204,31 @@ std::optional<TableRecordOrder> SheetRecordOrder::updated(const TableRecordOrder
         return previous;
 
     const qint64 firstRow = after.firstRecordRow();
-    const QList<QUuid>& recordIDs = after.recordIDs();
-    const qsizetype limit = std::max<qsizetype>(64, recordIDs.size() / 16);
-    const QList<qint64> changed
-        = changedRecordRows(before.cells(), after.cells(), firstRow, firstRow + recordIDs.size(), limit);
+    const qsizetype count = after.recordIDs().size();
+    const qsizetype limit = std::max<qsizetype>(64, count / 16);
+    const QList<qint64> changed = changedRecordRows(before.cells(), after.cells(), firstRow, firstRow + count, limit);
     if (changed.size() > limit)
         return std::nullopt;
     if (changed.isEmpty())
         return previous;
 
     // The records left in place keep their order: their cells, and so their keys, are the same.
-    // They are named by their places in the previous order, whose entries are copied as they
-    // are: a million of them are walked once, in order, without a lookup each.
-    std::vector<bool> moved(size_t(recordIDs.size()), false);
+    // A million of them are walked once, in order, without a lookup each.
+    std::vector<bool> moved(size_t(count), false);
     for (const qint64 row : changed)
         moved[size_t(row - firstRow)] = true;
-    std::vector<qsizetype> kept;
-    kept.reserve(size_t(previous.records.size()));
-    for (qsizetype place = 0; place < previous.records.size(); ++place) {
-        const double record = previous.records[place].orderIndex;
-        if (!(record >= 0 && record < double(recordIDs.size())))
+    std::vector<qint32> kept;
+    kept.reserve(previous.size());
+    for (const qint32 record : previous) {
+        if (record < 0 || record >= count)
             return std::nullopt;
         if (!moved[size_t(record)])
-            kept.push_back(place);
+            kept.push_back(record);
     }
-    auto keptRow = [&](qsizetype place) { return firstRow + qint64(previous.records[place].orderIndex); };
+    auto keptRow = [&](qint32 record) { return firstRow + qint64(record); };
     // Rows with data come first; after them, in a view without filters, the rest in row order.
     const auto withDataEnd = filters.isEmpty() ? std::partition_point(kept.cbegin(), kept.cend(),
-                                 [&](qsizetype place) { return ViewRowRules::rowHasData(keptRow(place), after); })
+                                 [&](qint32 record) { return ViewRowRules::rowHasData(keptRow(record), after); })
                                                : kept.cend();
 
     struct Placed {
@@ -204,8 +266,8 @@ std::optional<TableRecordOrder> SheetRecordOrder::updated(const TableRecordOrder
     for (const Placed& entry : placed) {
         const auto from = entry.hasData ? kept.cbegin() : withDataEnd;
         const auto to = entry.hasData ? withDataEnd : kept.cend();
-        const auto at = std::partition_point(from, to, [&](qsizetype place) {
-            const qint64 row = keptRow(place);
+        const auto at = std::partition_point(from, to, [&](qint32 record) {
+            const qint64 row = keptRow(record);
             if (!entry.hasData || sorts.isEmpty())
                 return row < entry.row;
             const QByteArray& key = keptKey(row);
@@ -214,18 +276,14 @@ std::optional<TableRecordOrder> SheetRecordOrder::updated(const TableRecordOrder
         positions.push_back(at - kept.cbegin());
     }
 
-    TableRecordOrder result;
-    result.tableID = after.id();
-    result.source = TableRecordOrderSource::memory;
-    result.records.reserve(qsizetype(kept.size() + placed.size()));
+    std::vector<qint32> result;
+    result.reserve(kept.size() + placed.size());
     size_t next = 0;
     for (size_t i = 0; i <= kept.size(); ++i) {
-        for (; next < placed.size() && positions[next] == qsizetype(i); ++next) {
-            const qsizetype record = qsizetype(placed[next].row - firstRow);
-            result.records.append(TableOrderedRecord { recordIDs.at(record), double(record), {}, {} });
-        }
+        for (; next < placed.size() && positions[next] == qsizetype(i); ++next)
+            result.push_back(qint32(placed[next].row - firstRow));
         if (i < kept.size())
-            result.records.append(previous.records[kept[i]]);
+            result.push_back(kept[i]);
     }
     return result;
 }

@@ -11,6 +11,7 @@
 
 #include <QList>
 #include <optional>
+#include <vector>
 
 namespace zavovoz {
 
@@ -21,12 +22,26 @@ public:
     // None when a filter or sort names a record time field: only the file holds the times.
     static std::optional<TableRecordOrder> order(
         const SpreadsheetSheet& table, const QList<ViewFilterRule>& filters, const QList<ViewSortRule>& sorts);
+    // The same order as the records' places among the table's records (row - first record
+    // row): what a window needs, without a record entry for each of a million records. A view
+    // sorted by one column, filtered or not, walks that column's index when it is in.
+    static std::optional<std::vector<qint32>> places(
+        const SpreadsheetSheet& table, const QList<ViewFilterRule>& filters, const QList<ViewSortRule>& sorts);
+    // The order of `places` of the table, as order() gives it; of the places from..<to alone
+    // for slice().
+    static TableRecordOrder fromPlaces(const SpreadsheetSheet& table, const std::vector<qint32>& places);
+    static TableRecordOrder slice(
+        const SpreadsheetSheet& table, const std::vector<qint32>& places, qint64 from, qint64 to);
     // `previous`, the order of `before` for the same rules, brought to `after` by placing again
     // only the records whose cells differ: what order(after, …) gives. None where more than
     // cells changed (records, fields, types, options, the header row) or so many records that
     // computing the order whole costs less.
     static std::optional<TableRecordOrder> updated(const TableRecordOrder& previous, const SpreadsheetSheet& before,
         const SpreadsheetSheet& after, const QList<ViewFilterRule>& filters, const QList<ViewSortRule>& sorts);
+    // The same for an order as places.
+    static std::optional<std::vector<qint32>> updatedPlaces(const std::vector<qint32>& previous,
+        const SpreadsheetSheet& before, const SpreadsheetSheet& after, const QList<ViewFilterRule>& filters,
+        const QList<ViewSortRule>& sorts);
 };
 
 } // namespace zavovoz

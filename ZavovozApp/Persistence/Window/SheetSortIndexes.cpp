@@ -65,7 +65,7 @@ void SheetSortIndexes::prepare(const SpreadsheetSheet& table)
             return;
         if (found != m_tables.cend())
             found->stale->store(true);
-        m_tables.insert(table.id(), Indexes { content, stale, std::nullopt, {} });
+        m_tables.insert(table.id(), Indexes { content, stale, std::nullopt, nullptr, {} });
     }
     m_pool.start([this, table, content, stale] { build(table, content, stale); });
 }
@@ -78,18 +78,25 @@ void SheetSortIndexes::build(
     QList<qint64> rows(table.recordIDs().size(), 0);
     std::iota(rows.begin(), rows.end(), table.firstRecordRow());
     const QList<bool> holding = ViewRowRules::rowsHoldData(rows, table);
+    auto withoutData = std::make_shared<std::vector<qint32>>();
+    for (qsizetype record = 0; record < holding.size(); ++record) {
+        if (!holding[record])
+            withoutData->push_back(qint32(record));
+    }
     {
         const std::lock_guard<std::mutex> lock(m_lock);
         const auto found = m_tables.find(table.id());
         if (stale->load() || found == m_tables.end() || found->content != content)
             return;
         found->holding = holding;
+        found->withoutData = std::move(withoutData);
     }
     for (qint64 column = 1; column <= table.columnCountHint(); ++column) {
         m_pool.start([this, table, content, stale, holding, column] {
             if (stale->load())
                 return;
-            auto order = std::make_shared<const ColumnOrder>(buildColumn(table, column, holding));
+            // A table that leaves, or the application's end, stops the column being built.
+            auto order = std::make_shared<const ColumnOrder>(buildColumn(table, column, holding, *stale));
             const std::lock_guard<std::mutex> lock(m_lock);
             const auto found = m_tables.find(table.id());
             if (!stale->load() && found != m_tables.end() && found->content == content)
@@ -99,7 +106,7 @@ void SheetSortIndexes::build(
 }
 
 SheetSortIndexes::ColumnOrder SheetSortIndexes::buildColumn(
-    const SpreadsheetSheet& table, qint64 column, const QList<bool>& holding)
+    const SpreadsheetSheet& table, qint64 column, const QList<bool>& holding, const std::atomic<bool>& stale)
 {
     const qint64 first = table.firstRecordRow();
     QList<qint64> withData;
@@ -110,7 +117,7 @@ SheetSortIndexes::ColumnOrder SheetSortIndexes::buildColumn(
     }
     // The one sort every view road sorts by, so the order is the same by construction.
     const ViewSortRule rule { QUuid(), column, ViewSortDirection::ascending };
-    const QList<qint64> sorted = ViewRowRules::sortedRowsHoldingData(withData, table, { rule });
+    const QList<qint64> sorted = ViewRowRules::sortedRowsHoldingData(withData, table, { rule }, stale);
     const SheetColumnType type = ViewRowRules::viewColumnType(column, table);
 
     ColumnOrder order;
@@ -118,6 +125,8 @@ SheetSortIndexes::ColumnOrder SheetSortIndexes::buildColumn(
     order.textStart = order.emptyStart = sorted.size();
     QByteArray previous;
     for (qsizetype position = 0; position < sorted.size(); ++position) {
+        if ((position & 4095) == 0 && stale.load(std::memory_order_relaxed))
+            return {};
         const qint64 row = sorted.at(position);
         order.ascending.push_back(qint32(row - first));
         QByteArray key = ViewRowRules::sortKey(
@@ -138,9 +147,23 @@ SheetSortIndexes::ColumnOrder SheetSortIndexes::buildColumn(
 
 std::optional<QList<qint64>> SheetSortIndexes::sortedRows(const SpreadsheetSheet& table, const ViewSortRule& rule)
 {
+    const std::optional<std::vector<qint32>> places = sortedPlaces(table, rule);
+    if (!places)
+        return std::nullopt;
+    const qint64 first = table.firstRecordRow();
+    QList<qint64> rows;
+    rows.reserve(qsizetype(places->size()));
+    for (const qint32 place : *places)
+        rows.append(first + place);
+    return rows;
+}
+
+std::optional<std::vector<qint32>> SheetSortIndexes::sortedPlaces(
+    const SpreadsheetSheet& table, const ViewSortRule& rule, const std::vector<char>* keep)
+{
     const qint64 column = std::max<qint64>(rule.column, 1);
     std::shared_ptr<const ColumnOrder> order;
-    std::optional<QList<bool>> holding;
+    std::shared_ptr<const std::vector<qint32>> withoutData;
     {
         const Content content = Content::of(table);
         const std::lock_guard<std::mutex> lock(m_lock);
@@ -148,17 +171,20 @@ std::optional<QList<qint64>> SheetSortIndexes::sortedRows(const SpreadsheetSheet
         if (found == m_tables.cend() || found->content != content || !found->holding)
             return std::nullopt;
         order = found->columns.value(column);
-        holding = found->holding;
+        withoutData = found->withoutData;
     }
-    if (!order || rule.column != column)
+    if (!order || !withoutData || rule.column != column)
         return std::nullopt;
 
-    const qint64 first = table.firstRecordRow();
-    QList<qint64> rows;
-    rows.reserve(holding->size());
+    std::vector<qint32> places;
+    places.reserve(keep ? 0 : order->ascending.size() + withoutData->size());
+    const auto add = [&](qint32 place) {
+        if (!keep || (*keep)[size_t(place)])
+            places.push_back(place);
+    };
     if (rule.direction == ViewSortDirection::ascending) {
         for (const qint32 record : order->ascending)
-            rows.append(first + record);
+            add(record);
     } else {
         // A descending key is the ascending one with every byte after its kind turned over:
         // within each kind the runs of equal keys come in reverse, each run still by row, and
@@ -172,19 +198,18 @@ std::optional<QList<qint64>> SheetSortIndexes::sortedRows(const SpreadsheetSheet
                     break;
                 const qsizetype end = run + 1 != starts.cend() ? std::min<qsizetype>(*(run + 1), to) : to;
                 for (qsizetype position = *run; position < end; ++position)
-                    rows.append(first + order->ascending[size_t(position)]);
+                    add(order->ascending[size_t(position)]);
             }
         };
         reversedRuns(0, order->textStart);
         reversedRuns(order->textStart, order->emptyStart);
         for (qsizetype position = order->emptyStart; position < qsizetype(order->ascending.size()); ++position)
-            rows.append(first + order->ascending[size_t(position)]);
+            add(order->ascending[size_t(position)]);
     }
-    for (qsizetype record = 0; record < holding->size(); ++record) {
-        if (!holding->at(record))
-            rows.append(first + record);
-    }
-    return rows;
+    // A filtered view shows only records holding data.
+    if (!keep)
+        places.insert(places.end(), withoutData->cbegin(), withoutData->cend());
+    return places;
 }
 
 std::optional<QList<bool>> SheetSortIndexes::recordsHoldingData(const SpreadsheetSheet& table)

@@ -27,6 +27,10 @@ namespace zavovoz {
 
 class SheetSortIndexes {
 public:
+    // Tables of at least this many records are worth indexes: their views are ordered off the
+    // main thread.
+    static constexpr qint64 largeTableRecords = 4096;
+
     static SheetSortIndexes& shared();
     ~SheetSortIndexes();
     SheetSortIndexes(const SheetSortIndexes&) = delete;
@@ -39,6 +43,10 @@ public:
     // ViewRowRules::sortedRowsHoldingData sorts them, then the other rows in row order. None
     // while the column's index for this content is not in.
     std::optional<QList<qint64>> sortedRows(const SpreadsheetSheet& table, const ViewSortRule& rule);
+    // The same order as the records' places (row - first record row). With `keep` (one flag a
+    // record), only the records holding data that it keeps, as a filtered view shows them.
+    std::optional<std::vector<qint32>> sortedPlaces(
+        const SpreadsheetSheet& table, const ViewSortRule& rule, const std::vector<char>* keep = nullptr);
     // ViewRowRules::rowsHoldData of every record row in order; none while not in.
     std::optional<QList<bool>> recordsHoldingData(const SpreadsheetSheet& table);
     // The indexes of tables that left their document go; builds of them stop.
@@ -74,10 +82,13 @@ private:
         Content content;
         std::shared_ptr<std::atomic<bool>> stale;
         std::optional<QList<bool>> holding;
+        std::shared_ptr<const std::vector<qint32>> withoutData; // places, ascending
         QHash<qint64, std::shared_ptr<const ColumnOrder>> columns;
     };
 
-    static ColumnOrder buildColumn(const SpreadsheetSheet& table, qint64 column, const QList<bool>& holding);
+    // Gives up once `stale` is set: what it returns then is not an index.
+    static ColumnOrder buildColumn(
+        const SpreadsheetSheet& table, qint64 column, const QList<bool>& holding, const std::atomic<bool>& stale);
     void build(const SpreadsheetSheet& table, const Content& content, std::shared_ptr<std::atomic<bool>> stale);
 
     std::mutex m_lock;

@@ -5,6 +5,8 @@
 #include "Store/Context/StoreContext.h"
 #include "Support/Logging.h"
 
+#include <utility>
+
 namespace zavovoz {
 
 AutomationPassApplier::AutomationPassApplier(StoreContext& store, StoreAutomations& automations)
@@ -34,9 +36,11 @@ QList<AutomationRunHistorySnapshot> AutomationPassApplier::historyRuns(const Aut
     return runs;
 }
 
-std::optional<AutomationRunSummary> AutomationPassApplier::apply(const AutomationPassResult& result)
+std::optional<AutomationRunSummary> AutomationPassApplier::apply(
+    const AutomationPassResult& result, OwedWrites* owed, Settle settle)
 {
     AutomationRunSummary total;
+    bool queuesJobs = false;
     for (const AutomationPassTriggerOutcome& outcome : result.outcomes) {
         qint64 queuedSteps = 0;
         for (const Automation& automation : outcome.appRunAutomations)
@@ -45,6 +49,7 @@ std::optional<AutomationRunSummary> AutomationPassApplier::apply(const Automatio
             for (const Automation& automation : nested.automations)
                 queuedSteps += automation.resolvedActions().size();
         }
+        queuesJobs = queuesJobs || !outcome.appRunAutomations.isEmpty() || !outcome.nestedAppRunRequests.isEmpty();
         total.matchedCount += outcome.summary.matchedCount + queuedSteps;
         total.appliedCount += outcome.summary.appliedCount;
         total.results += outcome.summary.results;
@@ -57,12 +62,28 @@ std::optional<AutomationRunSummary> AutomationPassApplier::apply(const Automatio
     m_automations.recordAutomationUndoStep(result.combinedChanges,
         StoreAutomations::automationRunSheetLayoutChanges(
             result.beforeWorkbook, result.workbook, AutomationPass::changedTableIDs(total.results)));
-    if (m_automations.markAutomationChanges(result.combinedChanges, result.beforeWorkbook, result.workbook)
-        && !m_automations.saveAutomationChanges(result.projectID, false))
-        return std::nullopt;
+    if (m_automations.markAutomationChanges(result.combinedChanges, result.beforeWorkbook, result.workbook)) {
+        if (owed && m_store.projectAutosaveWriter()) {
+            // The cells are in the dirty set; one save of the pass's chunks writes each of them
+            // once, where a save per chunk would write the shared pages of the file again.
+            m_store.setIsDirty(true);
+            owed->saveProjectID = result.projectID;
+        } else if (!m_automations.saveAutomationChanges(result.projectID, false)) {
+            return std::nullopt;
+        }
+    }
     // One history write for the whole chunk: a large paste gives thousands of events.
     const QList<AutomationRunHistorySnapshot> runs = historyRuns(result);
-    if (!runs.isEmpty() && !m_automations.recordAutomationRunHistory(runs))
+    if (owed && !m_automations.isOnProcessRepository()) {
+        // Written with the later chunks', as one write after another: rows a later chunk's
+        // cut deletes again are never written.
+        if (!runs.isEmpty())
+            owed->history.append(runs);
+    } else if (!runs.isEmpty() && !m_automations.recordAutomationRunHistory(runs)) {
+        return std::nullopt;
+    }
+    // A job is queued only once what was applied before it is saved and its history written.
+    if (owed && (queuesJobs || settle == Settle::now) && !this->settle(*owed))
         return std::nullopt;
     for (const AutomationPassTriggerOutcome& outcome : result.outcomes) {
         if (!outcome.appRunAutomations.isEmpty())
@@ -79,6 +100,14 @@ std::optional<AutomationRunSummary> AutomationPassApplier::apply(const Automatio
     if (total.matchedCount < 1)
         return std::nullopt;
     return total;
+}
+
+bool AutomationPassApplier::settle(OwedWrites& owed)
+{
+    const OwedWrites taken = std::exchange(owed, {});
+    if (taken.saveProjectID && !m_automations.saveAutomationChanges(*taken.saveProjectID, false))
+        return false;
+    return taken.history.isEmpty() || m_automations.recordAutomationRunHistory(taken.history);
 }
 
 } // namespace zavovoz

@@ -49,6 +49,13 @@ void AutomationScheduler::startAutomationScheduler()
     if (!m_store.hasActiveDocument() || !m_store.activeProjectID())
         return;
     m_running = true;
+    // An opening project's first tick waits for its whole workbook from the start, so whether
+    // it runs at once (a schedule due) or an interval later never hangs on which of the timer
+    // and the load comes first.
+    if (m_store.isFullWorkbookLoading()) {
+        m_tickWaitsForWorkbook = true;
+        return;
+    }
     m_timer.start(0);
 }
 

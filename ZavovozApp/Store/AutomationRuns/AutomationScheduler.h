@@ -1,14 +1,14 @@
 #pragma once
-// The scheduler of the open project: a tick as soon as it starts (as soon as the whole workbook
-// is in, when it is still loading) and then one interval after each tick has ended, so ticks
-// never overlap. A tick first takes over the interactive jobs whose leases ran out or whose
-// holders' processes ended (they go back into the app queue), then saves the project, finds the
-// schedules
-// that are due, has their occurrences planned into job rows, advances the planned schedules in
-// the workbook and the file, and then claims and runs the due scheduled jobs one at a time
-// under a 300-second lease. A job whose outside steps went to the app queue stays leased for
-// that queue, its lease kept alive from then on. Time comes from an injectable clock. Owned by
-// the store's automation services; main thread only.
+// The scheduler of the open project: a tick as soon as it starts (while the whole workbook is
+// still loading: once it is in when a schedule is due, else an interval later) and then one
+// interval after each tick has ended, so ticks never overlap. A tick first takes over the
+// interactive jobs whose leases ran out or whose holders' processes ended (they go back into
+// the app queue), then saves the project, finds the schedules that are due, has their
+// occurrences planned into job rows, advances the planned schedules in the workbook and the
+// file, and then claims and runs the due scheduled jobs one at a time under a 300-second
+// lease. A job whose outside steps went to the app queue stays leased for that queue, its
+// lease kept alive from then on. Time comes from an injectable clock. Owned by the store's
+// automation services; main thread only.
 
 #include "Model/Automation/AutomationJob.h"
 #include "Model/Automation/AutomationRunSummary.h"

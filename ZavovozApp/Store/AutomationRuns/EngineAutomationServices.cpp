@@ -33,6 +33,9 @@ struct EngineAutomationServices::PendingPass {
     // rows are mostly cut again by the next chunk's.
     // Let go wherever a pass is dropped, as well: a continuation may still hold the pass.
     std::shared_ptr<void> historyHold;
+    // The save and immediate history of the chunks applied since the last settling.
+    AutomationPassApplier::OwedWrites owed;
+    qsizetype chunksOwing = 0;
 };
 
 namespace {
@@ -81,16 +84,31 @@ EngineAutomationServices::EngineAutomationServices(StoreContext& store, EngineAu
 EngineAutomationServices::~EngineAutomationServices()
 {
     m_areas.automations().setAppAutomationQueueStarter({});
-    cancelPasses();
-}
-
-void EngineAutomationServices::cancelPasses()
-{
+    // The store's areas may be gone already: nothing is settled here (closing the project did).
     for (const std::shared_ptr<PendingPass>& pass : std::as_const(m_running)) {
         pass->cancelled->store(true);
         pass->historyHold.reset();
     }
-    m_running.clear();
+}
+
+void EngineAutomationServices::cancelPasses()
+{
+    const QList<std::shared_ptr<PendingPass>> running = std::exchange(m_running, {});
+    for (const std::shared_ptr<PendingPass>& pass : running) {
+        pass->cancelled->store(true);
+        // The applied chunks' cells stay in the dirty set for the closing save; their history
+        // is written now.
+        pass->owed.saveProjectID.reset();
+        endPass(pass);
+    }
+}
+
+void EngineAutomationServices::endPass(const std::shared_ptr<PendingPass>& pass)
+{
+    if (!pass->owed.isEmpty())
+        m_applier.settle(pass->owed);
+    pass->historyHold.reset();
+    m_running.removeOne(pass);
 }
 
 void EngineAutomationServices::resumeInterruptedAutomationRuns(const QDateTime& now)
@@ -170,13 +188,13 @@ AutomationPassRequest EngineAutomationServices::makeRequest(
 void EngineAutomationServices::runNextChunk(const std::shared_ptr<PendingPass>& pass)
 {
     if (pass->cancelled->load() || pass->next >= pass->chunks.size()) {
-        pass->historyHold.reset();
-        m_running.removeOne(pass);
+        endPass(pass);
         return;
     }
     const QList<CellAddress> chunk = pass->chunks.at(pass->next++);
     TableEditEngine* engine = m_areas.tableEditEngine();
     if (!engine || !m_store.activeProjectID() || !m_store.hasActiveDocument()) {
+        m_applier.settle(pass->owed);
         runNow(pass->beforeSheet, chunk);
         QTimer::singleShot(0, &m_context, [this, pass] { runNextChunk(pass); });
         return;
@@ -204,8 +222,7 @@ void EngineAutomationServices::runNextChunk(const std::shared_ptr<PendingPass>& 
             Logging::error("AutomationPass", QStringLiteral("pass failed: ") + failure.what());
         }
         if (!result || pass->cancelled->load()) {
-            pass->historyHold.reset();
-            m_running.removeOne(pass);
+            endPass(pass);
             return;
         }
         applyAfterChunkSave(pass, std::make_shared<AutomationPassResult>(std::move(*result)));
@@ -232,13 +249,14 @@ void EngineAutomationServices::applyAfterChunkSave(
         return;
     }
     if (pass->cancelled->load()) {
-        pass->historyHold.reset();
-        m_running.removeOne(pass);
+        endPass(pass);
         return;
     }
     handleResult(pass, *result);
-    if (pass->next >= pass->chunks.size())
+    if (pass->next >= pass->chunks.size()) {
+        m_applier.settle(pass->owed);
         pass->historyHold.reset();
+    }
     const ProjectDirtySet& dirty = m_store.projectDirtySet();
     pass->savingChunkCells = (saves.isDraining() || !saves.localProjectSaveQueue().isEmpty()) && dirty.tableID
         && !dirty.requiresFullSave && dirty.changedRecords.isEmpty();
@@ -249,16 +267,27 @@ void EngineAutomationServices::applyAfterChunkSave(
     QTimer::singleShot(0, &m_context, [this, pass] { runNextChunk(pass); });
 }
 
-void EngineAutomationServices::handleResult(const std::shared_ptr<PendingPass>&, const AutomationPassResult& result)
+void EngineAutomationServices::handleResult(
+    const std::shared_ptr<PendingPass>& pass, const AutomationPassResult& result)
 {
     if (!m_store.activeProjectID() || *m_store.activeProjectID() != result.projectID || !m_store.hasActiveDocument())
         return;
     if (m_store.workbookRevision() != result.expectedWorkbookRevision) {
+        // The earlier chunks' writes go first, as their runs came first.
+        m_applier.settle(pass->owed);
         runNow(result.beforeSheet, result.changedAddresses);
         return;
     }
-    if (!result.outcomes.isEmpty())
-        m_applier.apply(result);
+    if (result.outcomes.isEmpty())
+        return;
+    // The last chunk settles what the pass owes, and so does every chunksPerSettle-th: a long
+    // pass does not leave its early chunks unsaved until its end.
+    const bool last = pass->next >= pass->chunks.size();
+    const bool settles = last || ++pass->chunksOwing >= chunksPerSettle;
+    if (settles)
+        pass->chunksOwing = 0;
+    m_applier.apply(
+        result, &pass->owed, settles ? AutomationPassApplier::Settle::now : AutomationPassApplier::Settle::later);
 }
 
 void EngineAutomationServices::runNow(const SpreadsheetSheet& beforeSheet, const QList<CellAddress>& chunk)

@@ -2,13 +2,12 @@
 // The store's automation pass after cell edits: stops at once when no enabled automation
 // listens to the edited table or fields, else hands the changed rows, at most 500 rows a
 // chunk, to the automation pass on the table edit engine's thread and applies each chunk's
-// result back on the main thread before the next chunk is built; a chunk's result waits for a
-// save still writing the previous chunk's cells, so that no save is overtaken and written
-// again. A result for another project is dropped; one whose workbook moved on meanwhile runs
-// again at once through the direct road of the store's automations against the current
-// workbook. The edited table is always the before sheet's, whichever table is active when a
-// chunk is built or applied. Scheduler, job resumption and app connections are not run here.
-// Owned by its store; main thread only.
+// result back on the main thread before the next chunk is built; the chunks' changes are saved
+// together once the last is applied, and a chunk's result waits for a save still writing
+// earlier chunks' cells, so that no save is overtaken and written again. A result for another project is dropped; one
+// whose workbook moved on meanwhile runs again at once through the direct road of the store's automations against the
+// current workbook. The edited table is always the before sheet's, whichever table is active when a chunk is built or
+// applied. Scheduler, job resumption and app connections are not run here. Owned by its store; main thread only.
 
 #include "Automation/AutomationPassRequest.h"
 #include "Automation/AutomationPassResult.h"
@@ -44,6 +43,9 @@ struct EngineAutomationOptions {
 class EngineAutomationServices final : public AutomationServices {
 public:
     static constexpr qsizetype rowsPerChunk = 500;
+    // The chunks of a pass save their changes together (and, without a history writer, write
+    // their history together), after the last or after this many.
+    static constexpr qsizetype chunksPerSettle = 20;
 
     // `store` must also be the store's areas (the store object implements both), its
     // automations area already made.
@@ -78,6 +80,8 @@ private:
     struct PendingPass;
 
     void cancelPasses();
+    // The pass is over: what its chunks owe is settled and its hold let go.
+    void endPass(const std::shared_ptr<PendingPass>& pass);
     void runNextChunk(const std::shared_ptr<PendingPass>& pass);
     void applyAfterChunkSave(
         const std::shared_ptr<PendingPass>& pass, const std::shared_ptr<AutomationPassResult>& result);

@@ -364,38 +364,51 @@ bool StoreAutomations::saveAutomationChanges(const QUuid& projectID, bool reload
 
 bool StoreAutomations::recordAutomationRunHistory(const QList<AutomationRunHistorySnapshot>& runs)
 {
+    return recordAutomationRunHistory(QList<QList<AutomationRunHistorySnapshot>> { runs });
+}
+
+bool StoreAutomations::recordAutomationRunHistory(const QList<QList<AutomationRunHistorySnapshot>>& writes)
+{
     QHash<QUuid, QDateTime> latest = m_runtime.latestAutomationRunDates();
-    QList<AutomationRunHistorySnapshot> written;
-    for (const AutomationRunHistorySnapshot& run : runs) {
-        for (const AutomationRunResult& result : run.summary.results) {
-            const auto known = latest.constFind(result.automationID);
-            if (known == latest.cend() || *known < run.startedAt)
-                latest.insert(result.automationID, run.startedAt);
+    QList<QList<AutomationRunHistorySnapshot>> written;
+    for (const QList<AutomationRunHistorySnapshot>& runs : writes) {
+        QList<AutomationRunHistorySnapshot> withResults;
+        for (const AutomationRunHistorySnapshot& run : runs) {
+            for (const AutomationRunResult& result : run.summary.results) {
+                const auto known = latest.constFind(result.automationID);
+                if (known == latest.cend() || *known < run.startedAt)
+                    latest.insert(result.automationID, run.startedAt);
+            }
+            if (!run.summary.results.isEmpty())
+                withResults.append(run);
         }
-        if (!run.summary.results.isEmpty())
-            written.append(run);
+        if (!withResults.isEmpty())
+            written.append(withResults);
     }
     m_runtime.setLatestAutomationRunDates(latest);
     if (m_deferredWrites) {
-        m_deferredWrites->runs += written;
+        for (const QList<AutomationRunHistorySnapshot>& runs : std::as_const(written))
+            m_deferredWrites->runs += runs;
         return true;
     }
     if (m_historyWriter) {
         // Handed off even without results: the writer also cuts the history back.
-        auto* watcher = new QFutureWatcher<void>(&m_context);
-        QObject::connect(watcher, &QFutureWatcherBase::finished, &m_context, [this, watcher] {
-            watcher->deleteLater();
-            try {
-                watcher->future().waitForFinished();
-            } catch (const std::exception& failure) {
-                Logging::error("AutomationRuns",
-                    QStringLiteral("run history not written: ") + ProjectRepository::errorText(failure));
-                m_store.setAlertMessage(historyFailureAlert);
-                m_store.setStatusText(historyFailureStatus);
-            }
-        });
-        m_lastHistoryWrite = m_historyWriter->write(runs);
-        watcher->setFuture(*m_lastHistoryWrite);
+        for (const QList<AutomationRunHistorySnapshot>& runs : writes) {
+            auto* watcher = new QFutureWatcher<void>(&m_context);
+            QObject::connect(watcher, &QFutureWatcherBase::finished, &m_context, [this, watcher] {
+                watcher->deleteLater();
+                try {
+                    watcher->future().waitForFinished();
+                } catch (const std::exception& failure) {
+                    Logging::error("AutomationRuns",
+                        QStringLiteral("run history not written: ") + ProjectRepository::errorText(failure));
+                    m_store.setAlertMessage(historyFailureAlert);
+                    m_store.setStatusText(historyFailureStatus);
+                }
+            });
+            m_lastHistoryWrite = m_historyWriter->write(runs);
+            watcher->setFuture(*m_lastHistoryWrite);
+        }
         return true;
     }
     if (written.isEmpty())

@@ -34,6 +34,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QThreadPool>
 #include <QUuid>
 #include <exception>
 #include <functional>
@@ -133,6 +134,9 @@ public:
     // The latest run dates move on; the runs are handed to the writer, or written at once in
     // one transaction. False only when the immediate write failed (after the alert).
     bool recordAutomationRunHistory(const QList<AutomationRunHistorySnapshot>& runs);
+    // Several such writes of one project, in order, as if one after another; written at once
+    // they go in one transaction.
+    bool recordAutomationRunHistory(const QList<QList<AutomationRunHistorySnapshot>>& writes);
     // While the token lives, the writer lets its writes wait for the next ones (see
     // AutomationRunHistoryWriter::holdWrites); none without a writer.
     std::shared_ptr<void> holdRunHistoryWrites();
@@ -154,7 +158,8 @@ public:
     // back into the queue, oldest first, unless they have been tried three times or their
     // automation can no longer run: those are failed with the reason. Jobs under a lease that
     // has run out by `now`, or whose holder's process has ended on this machine, count as
-    // interrupted; those this store runs or has waiting do not.
+    // interrupted; those this store runs or has waiting do not. Their rows are read in the
+    // background; the resumption follows on the main thread.
     void resumeInterruptedAutomationRuns(const QDateTime& now);
     static constexpr qint64 maximumJobAttempts = 3;
     // The trigger a job was queued for, carrying the job's own id; none when the payload is
@@ -256,6 +261,8 @@ public:
     void renameAutomation(const QUuid& id, const QString& name, const QString& statusText);
 
 private:
+    // The resumption of the job rows read for the project.
+    void resumeAutomationJobs(const QUuid& projectID, QList<AutomationJob> jobs, const QDateTime& now);
     AutomationEngine engineForRuns(bool connectionsFromStatus) const;
     // After the engine ran on the open workbook: the undo step and the formula bar when
     // something applied; with a project and a match the save and the run history. False when
@@ -289,6 +296,9 @@ private:
     std::optional<QFuture<void>> m_lastHistoryWrite;
     // Continuations of the writer's results run in its context and are dropped with it.
     QObject m_context;
+    // The job rows read when a project opens; it goes first and waits for a read under way,
+    // which uses the repository's file.
+    QThreadPool m_jobReads;
 };
 
 } // namespace zavovoz

@@ -9,10 +9,13 @@
 #include "Store/Context/StoreContext.h"
 #include "Store/Undo/StoreUndoHistory.h"
 #include "Support/Logging.h"
+#include "Support/PoolTask.h"
 #include "Support/UuidText.h"
 
+#include <QFutureWatcher>
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <QThreadPool>
 #include <algorithm>
 
 namespace zavovoz {
@@ -88,28 +91,45 @@ void StoreAutomations::resumeInterruptedAutomationRuns(const QDateTime& now)
     if (!m_store.hasActiveDocument() || !m_store.activeProjectID())
         return;
     const QUuid projectID = *m_store.activeProjectID();
+    // The job rows are read off the main thread (each read opens the project file); they are
+    // taken up once in, while the same project is still open.
     const AutomationJobQueue& queue = m_store.projectRepository().automationJobQueue();
-    try {
-        // A lease whose process has ended on this machine has nobody left to finish its job.
-        queue.releaseLeasesOfEndedProcesses(projectID, now);
-    } catch (const std::exception& failure) {
-        Logging::error(
-            "AutomationRuns", QStringLiteral("leases not released: ") + ProjectRepository::errorText(failure));
-    }
-    const auto read = [&](AutomationJobStatus status) -> QList<AutomationJob> {
+    auto* watcher = new QFutureWatcher<QList<AutomationJob>>(&m_context);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, &m_context, [this, watcher, projectID, now] {
+        watcher->deleteLater();
+        if (!m_store.hasActiveDocument() || m_store.activeProjectID() != projectID)
+            return;
+        resumeAutomationJobs(projectID, watcher->future().result(), now);
+    });
+    watcher->setFuture(PoolTask::run(m_jobReads, [&queue, projectID, now] {
         try {
-            return queue.automationJobs(projectID, status);
+            // A lease whose process has ended on this machine has nobody left to finish its job.
+            queue.releaseLeasesOfEndedProcesses(projectID, now);
         } catch (const std::exception& failure) {
-            Logging::error("AutomationRuns", QStringLiteral("jobs not read: ") + ProjectRepository::errorText(failure));
-            return {};
+            Logging::error(
+                "AutomationRuns", QStringLiteral("leases not released: ") + ProjectRepository::errorText(failure));
         }
-    };
-    QList<AutomationJob> jobs = read(AutomationJobStatus::pending);
-    for (const AutomationJob& job : read(AutomationJobStatus::running)) {
-        // A lease still running belongs to a run under way elsewhere.
-        if (!job.leaseExpiresAt || *job.leaseExpiresAt <= now)
-            jobs.append(job);
-    }
+        const auto read = [&](AutomationJobStatus status) -> QList<AutomationJob> {
+            try {
+                return queue.automationJobs(projectID, status);
+            } catch (const std::exception& failure) {
+                Logging::error(
+                    "AutomationRuns", QStringLiteral("jobs not read: ") + ProjectRepository::errorText(failure));
+                return {};
+            }
+        };
+        QList<AutomationJob> jobs = read(AutomationJobStatus::pending);
+        for (const AutomationJob& job : read(AutomationJobStatus::running)) {
+            // A lease still running belongs to a run under way elsewhere.
+            if (!job.leaseExpiresAt || *job.leaseExpiresAt <= now)
+                jobs.append(job);
+        }
+        return jobs;
+    }));
+}
+
+void StoreAutomations::resumeAutomationJobs(const QUuid& projectID, QList<AutomationJob> jobs, const QDateTime& now)
+{
     std::stable_sort(jobs.begin(), jobs.end(),
         [](const AutomationJob& left, const AutomationJob& right) { return left.createdAt < right.createdAt; });
     const Workbook workbook = m_store.workbook();

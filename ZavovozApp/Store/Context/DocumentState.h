@@ -1,6 +1,6 @@
 #pragma once
 // What a store's collaborators read and write of the open document: the workbook, the
-// revisions' one-shot flag, the navigation step and which project or file is open.
+// revisions, their one-shot flag, the navigation step and which project or file is open.
 // Implemented by SpreadsheetStore; collaborators hold a reference for the store's lifetime.
 // Main thread only.
 
@@ -26,6 +26,11 @@ public:
     virtual void setSuppressWorkbookMutationSideEffects(bool suppress) = 0;
     virtual void incrementNavigationRevision() = 0;
     virtual qint64 workbookRevision() const = 0;
+    // The keys of the grid's and the boards' caches: rows or cells changed, a view's
+    // configuration changed, another table shown.
+    virtual qint64 dataRevision() const = 0;
+    virtual qint64 viewConfigRevision() const = 0;
+    virtual qint64 navigationRevision() const = 0;
     virtual const std::optional<QUuid>& activeProjectID() const = 0;
     virtual const std::optional<QUrl>& fileURL() const = 0;
     virtual bool hasActiveDocument() const = 0;

@@ -4,7 +4,7 @@
 // texts, kinds and run states, the selection, and whether a row holds data (a row of a paged
 // table that is not loaded yet counts as holding data). Rows and columns are the table's own
 // (actual) ones. Reads only: nothing here changes the document. Implemented by
-// SpreadsheetStore; main thread only.
+// StoreGridData (SpreadsheetStore::gridData()); main thread only.
 
 #include "Model/CellAddress.h"
 #include "Model/CellRange.h"

@@ -19,6 +19,7 @@ class StoreCloudAccess;
 class StoreColumnDefaults;
 class StoreDirtyMarks;
 class StoreEditGate;
+class StoreGridData;
 class StoreGallery;
 class StoreKanban;
 class StoreLinks;
@@ -49,6 +50,8 @@ public:
     virtual StoreRecalculation& recalculation() = 0;
     virtual StoreViews& views() = 0;
     virtual StoreVisibleGrid& visibleGrid() = 0;
+    // The grid's reads and the cells a view shows.
+    virtual StoreGridData& gridData() = 0;
     virtual StoreKanban& kanban() = 0;
     virtual StoreGallery& gallery() = 0;
     virtual StoreCalendar& calendar() = 0;

@@ -224,7 +224,10 @@ SpreadsheetStore* DocumentOpening::windowHoldingCloudProject(const QUuid& cloudP
 bool DocumentOpening::readOpenShell(const QUuid& projectID, ProjectOpenShell& shell)
 {
     try {
-        shell = m_store.m_projectRepository.loadOpenShell(projectID);
+        // Nothing of the opening reads the tables' record counts, and at a million records
+        // counting them would hold the window for a tenth of a second: the active table's
+        // rows come with their own count.
+        shell = m_store.m_projectRepository.loadOpenShell(projectID, ShellRecordCounts::leftOut);
         return true;
     } catch (const std::exception&) {
         m_store.setAlertMessage(projectOpenFailedAlert);

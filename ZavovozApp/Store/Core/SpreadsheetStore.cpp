@@ -50,6 +50,7 @@
 #include "Store/Views/StoreCalendar.h"
 #include "Store/Views/StoreColumnDefaults.h"
 #include "Store/Views/StoreGallery.h"
+#include "Store/Views/StoreGridData.h"
 #include "Store/Views/StoreKanban.h"
 #include "Store/Views/StoreRecords.h"
 #include "Store/Views/StoreViews.h"
@@ -155,17 +156,18 @@ SpreadsheetStore::SpreadsheetStore(ProjectRepository& repository, bool startScre
     parts.editing = std::make_unique<CellEditing>(*this, *this);
     parts.bulkEdits = std::make_unique<BulkTableEdits>(*this, *this);
     parts.fileAttachments = std::make_unique<StoreAttachments>(*this, *this);
-    parts.views = std::make_unique<StoreViews>(*this, *this, *this);
-    parts.visibleGrid = std::make_unique<StoreVisibleGrid>(*this, *this, *this);
-    parts.kanban = std::make_unique<StoreKanban>(*this, *this, *this);
-    parts.gallery = std::make_unique<StoreGallery>(*this, *this, *this);
-    parts.calendar = std::make_unique<StoreCalendar>(*this, *this, *this);
+    parts.gridData = std::make_unique<StoreGridData>(m_workbook, *this, *this);
+    parts.views = std::make_unique<StoreViews>(*this, *this);
+    parts.visibleGrid = std::make_unique<StoreVisibleGrid>(*this, *this);
+    parts.kanban = std::make_unique<StoreKanban>(*this, *this);
+    parts.gallery = std::make_unique<StoreGallery>(*this, *this);
+    parts.calendar = std::make_unique<StoreCalendar>(*this, *this);
     parts.creation = std::make_unique<DocumentCreation>(*this);
     parts.tables = std::make_unique<TableNaming>(*this, *this);
     parts.fileExport = std::make_unique<FileExport>(*this);
     parts.structure = std::make_unique<StructuralEdits>(*this, *this);
     parts.links = std::make_unique<StoreLinks>(*this, *this);
-    parts.records = std::make_unique<StoreRecords>(*this, *this, *this);
+    parts.records = std::make_unique<StoreRecords>(*this, *this);
     parts.automationOptions
         = std::make_unique<StoreAutomationOptions>(*this, *parts.automations, *parts.automationRuntime);
     parts.automationEditing
@@ -419,6 +421,7 @@ StoreUndoHistory& SpreadsheetStore::undoHistory() { return *m_parts->undoHistory
 StoreSelection& SpreadsheetStore::selection() { return *m_parts->selection; }
 StoreViews& SpreadsheetStore::views() { return *m_parts->views; }
 StoreVisibleGrid& SpreadsheetStore::visibleGrid() { return *m_parts->visibleGrid; }
+StoreGridData& SpreadsheetStore::gridData() { return *m_parts->gridData; }
 StoreKanban& SpreadsheetStore::kanban() { return *m_parts->kanban; }
 StoreGallery& SpreadsheetStore::gallery() { return *m_parts->gallery; }
 StoreCalendar& SpreadsheetStore::calendar() { return *m_parts->calendar; }

@@ -11,7 +11,6 @@
 #include "Persistence/Repository/ProjectDirtySet.h"
 #include "Persistence/Repository/TableCellKey.h"
 #include "Persistence/Window/TableDataWindow.h"
-#include "Store/Context/GridData.h"
 #include "Store/Context/SheetCommand.h"
 #include "Store/Context/StoreAreas.h"
 #include "Store/Context/StoreContext.h"
@@ -61,6 +60,7 @@ class StoreColumnDefaults;
 class StoreDirtyMarks;
 class StoreEditGate;
 class StoreGallery;
+class StoreGridData;
 class StoreKanban;
 class StoreLinks;
 class StoreRecalculation;
@@ -74,7 +74,7 @@ class StructuralEdits;
 class TableDataSource;
 class TableNaming;
 
-class SpreadsheetStore : public QObject, public StoreContext, public StoreAreas, public GridData {
+class SpreadsheetStore : public QObject, public StoreContext, public StoreAreas {
     Q_OBJECT
 public:
     // Reads the library list; never fails (an unreadable library leaves an empty list and the
@@ -176,6 +176,8 @@ public:
     StoreViews& views() override;
     // The active view's visible grid and its positions.
     StoreVisibleGrid& visibleGrid() override;
+    // What the grid reads to draw the active table, and the cells a view shows.
+    StoreGridData& gridData() override;
     // The boards of the active view.
     StoreKanban& kanban() override;
     StoreGallery& gallery() override;
@@ -244,22 +246,6 @@ public:
     void setSelectedCell(const CellAddress& address) override;
     CellRange selectedRange() const override;
     void setSelectedRange(const CellRange& range) override;
-
-    // --- the grid's reads (SpreadsheetStoreGridData.cpp) ---
-    const SpreadsheetSheet& gridTable() const override;
-    const VisibleGridCache& shownGrid() override;
-    QString gridColumnTitle(qint64 column) const override;
-    QString cellDisplayText(qint64 row, qint64 column) const override;
-    QString cellRawText(qint64 row, qint64 column) const override;
-    QList<FileAttachment> cellAttachments(qint64 row, qint64 column) const override;
-    QList<SelectOption> columnSelectOptions(qint64 column) const override;
-    bool isLinkedRecordCell(qint64 row, qint64 column) const override;
-    bool rowHasData(qint64 row) const override;
-    std::optional<TableCellKey> cellKey(const CellAddress& address) const override;
-    QHash<CellAddress, AICellRunState> aiCellRunStates() const override;
-    QHash<CellAddress, CheckURLCellRunState> checkURLCellRunStates() const override;
-    bool canEditGrid() const override;
-    bool isFilterEditorPresented() const override;
 
     // --- recalculation, links and columns ---
     // Forwards to recalculation().

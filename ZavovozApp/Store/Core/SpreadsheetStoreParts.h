@@ -53,6 +53,7 @@ struct SpreadsheetStore::Parts {
     std::unique_ptr<GoogleSheetImport> googleSheetImport;
     std::unique_ptr<CellEditing> editing;
     std::unique_ptr<BulkTableEdits> bulkEdits;
+    std::unique_ptr<StoreGridData> gridData;
     std::unique_ptr<StoreViews> views;
     std::unique_ptr<StoreVisibleGrid> visibleGrid;
     std::unique_ptr<StoreKanban> kanban;

@@ -44,9 +44,11 @@ TableDataSource::TableDataSource(
 
 TableDataSource::~TableDataSource()
 {
-    // Nobody takes in an order read for a source that is gone.
+    // Nobody takes in an order read or made for a source that is gone.
     if (m_orderFill)
         m_orderFill->stale = true;
+    if (m_orderBuildStale)
+        m_orderBuildStale->store(true);
 }
 
 TableDataSource::RowRange TableDataSource::paddedRange(qint64 from, qint64 to, qint64 overscan)
@@ -66,8 +68,8 @@ QFuture<TableDataWindow> TableDataSource::window(qint64 from, qint64 to, const Q
         // computed again.
         const bool sameRules = m_cachedWindowsView && m_cachedWindowsView->content && view.content
             && m_cachedWindowsView->filters == filters && m_cachedWindowsView->sorts == sorts;
-        if (sameRules && m_cachedOrder && m_cachedOrder->source == TableRecordOrderSource::memory && m_orderTable)
-            m_carriedOrder = CarriedOrder { *m_cachedOrder, *m_orderTable };
+        if (sameRules && m_cachedPlaces && m_orderTable)
+            m_carriedOrder = CarriedOrder { m_cachedPlaces, *m_orderTable };
         else if (!sameRules)
             releaseCarriedOrder();
         dropCache();
@@ -98,73 +100,91 @@ QFuture<TableDataWindow> TableDataSource::window(qint64 from, qint64 to, const Q
     const QUuid tableID = m_tableID;
     // The order is read at most once per revision; a read that finds none reads it and
     // hands it back with its window.
-    const std::optional<TableRecordOrder> knownOrder = m_cachedOrder;
+    // An order from memory is cut from its places, also once its whole order is made.
+    const std::shared_ptr<const std::vector<qint32>> knownPlaces = m_cachedPlaces;
+    const std::optional<TableRecordOrder> knownOrder = knownPlaces ? std::nullopt : m_cachedOrder;
     auto readOrder = std::make_shared<std::optional<TableRecordOrder>>();
+    auto readPlaces = std::make_shared<std::shared_ptr<const std::vector<qint32>>>(knownPlaces);
     // Set when the window came from the head of the order: the rest is read next.
     auto fromHead = std::make_shared<bool>(false);
     const std::shared_ptr<OrderFill> fill = m_orderFill;
-    const std::optional<CarriedOrder> carried = knownOrder ? std::nullopt : m_carriedOrder;
-    QFuture<TableDataWindow> read = actor->submit([actor, promise, tableID, view, range, knownOrder, readOrder,
-                                                      fromHead, fill, carried,
-                                                      loadedTable](ProjectConnectionActor::Context& context) {
-        auto cancelled = [promise, &context] { return promise->isCanceled() || context.isCancelled(); };
-        if (cancelled())
-            throw CancellationError();
-        // The order from memory needs no file, so writers are not held while it is computed.
-        if (!knownOrder && loadedTable && carried)
-            *readOrder
-                = SheetRecordOrder::updated(carried->order, carried->table, *loadedTable, view.filters, view.sorts);
-        if (!knownOrder && loadedTable && !*readOrder)
-            *readOrder = SheetRecordOrder::order(*loadedTable, view.filters, view.sorts);
-        // Polls in 0.01 s slices so a cancelled load stops waiting for a busy writer.
-        WriteGateLock gate(context.writeGate(), cancelled);
-        SqliteConnection& connection = context.writeConnection();
-        // A window nobody waits for any more stops in its statements too.
-        return SqliteInterruptScope::run(connection, cancelled, [&]() -> TableDataWindow {
-            // An order from memory was computed from this same table content: the page's cells
-            // come from it too.
-            const SpreadsheetSheet* table = loadedTable ? &*loadedTable : nullptr;
-            if (knownOrder)
-                return TableRecordOrderReader::window(*knownOrder, range.first, range.second, connection, table);
-            // A fill that has ended holds the order of this revision.
-            if (!*readOrder && fill)
-                *readOrder = fill->endedOrder();
-            if (!*readOrder && !loadedTable && range.second <= headRows) {
-                if (std::optional<TableRecordOrderHead> head
-                    = TableRecordOrderHeadReader::read(tableID, view.filters, view.sorts, range.second, connection)) {
-                    if (head->whole) {
-                        *readOrder = std::move(head->order);
-                    } else {
-                        TableDataWindow window
-                            = TableRecordOrderReader::window(head->order, range.first, range.second, connection);
-                        window.totalRowCount = head->totalCount;
-                        *fromHead = true;
-                        return window;
-                    }
-                }
-            } else if (!*readOrder && !loadedTable) {
-                if (std::optional<TableRecordOrderSlice> slice = TableRecordOrderHeadReader::readSlice(
-                        tableID, view.filters, view.sorts, range.first, range.second, connection)) {
-                    *fromHead = true;
-                    return TableRecordOrderReader::window(
-                        tableID, slice->records, slice->offset, slice->totalCount, connection);
-                }
-            }
-            // The whole order being read behind the indexes is waited for rather than read twice.
-            if (!*readOrder && fill)
-                *readOrder = fill->await(cancelled);
-            if (!*readOrder)
-                *readOrder = TableRecordOrderReader::read(tableID, view.filters, view.sorts, connection);
-            return TableRecordOrderReader::window(**readOrder, range.first, range.second, connection, table);
-        });
-    });
+    const std::optional<CarriedOrder> carried = knownOrder || knownPlaces ? std::nullopt : m_carriedOrder;
+    QFuture<TableDataWindow> read
+        = actor->submit([actor, promise, tableID, view, range, knownOrder, readOrder, readPlaces, fromHead, fill,
+                            carried, loadedTable](ProjectConnectionActor::Context& context) {
+              auto cancelled = [promise, &context] { return promise->isCanceled() || context.isCancelled(); };
+              if (cancelled())
+                  throw CancellationError();
+              // The order from memory needs no file, so writers are not held while it is computed.
+              if (!knownOrder && loadedTable && carried && !*readPlaces)
+                  if (std::optional<std::vector<qint32>> places = SheetRecordOrder::updatedPlaces(
+                          *carried->places, carried->table, *loadedTable, view.filters, view.sorts))
+                      *readPlaces = std::make_shared<const std::vector<qint32>>(std::move(*places));
+              // Else the places of the records: a window is cut from them at once, and the whole
+              // order is made from them afterwards, off this connection.
+              if (!knownOrder && loadedTable && !*readPlaces)
+                  if (std::optional<std::vector<qint32>> places
+                      = SheetRecordOrder::places(*loadedTable, view.filters, view.sorts))
+                      *readPlaces = std::make_shared<const std::vector<qint32>>(std::move(*places));
+              // Polls in 0.01 s slices so a cancelled load stops waiting for a busy writer.
+              WriteGateLock gate(context.writeGate(), cancelled);
+              SqliteConnection& connection = context.writeConnection();
+              // A window nobody waits for any more stops in its statements too.
+              return SqliteInterruptScope::run(connection, cancelled, [&]() -> TableDataWindow {
+                  // An order from memory was computed from this same table content: the page's cells
+                  // come from it too.
+                  const SpreadsheetSheet* table = loadedTable ? &*loadedTable : nullptr;
+                  if (knownOrder)
+                      return TableRecordOrderReader::window(*knownOrder, range.first, range.second, connection, table);
+                  if (*readPlaces && table) {
+                      const std::vector<qint32>& places = **readPlaces;
+                      const TableRecordOrder slice = SheetRecordOrder::slice(*table, places, range.first, range.second);
+                      TableDataWindow window
+                          = TableRecordOrderReader::window(slice, 0, slice.records.size(), connection, table);
+                      window.offset = std::max<qint64>(range.first, 0);
+                      window.totalRowCount = qint64(places.size());
+                      for (TableDataRow& row : window.rows)
+                          row.displayIndex += window.offset;
+                      return window;
+                  }
+                  // A fill that has ended holds the order of this revision.
+                  if (!*readOrder && fill)
+                      *readOrder = fill->endedOrder();
+                  if (!*readOrder && !loadedTable && range.second <= headRows) {
+                      if (std::optional<TableRecordOrderHead> head = TableRecordOrderHeadReader::read(
+                              tableID, view.filters, view.sorts, range.second, connection)) {
+                          if (head->whole) {
+                              *readOrder = std::move(head->order);
+                          } else {
+                              TableDataWindow window
+                                  = TableRecordOrderReader::window(head->order, range.first, range.second, connection);
+                              window.totalRowCount = head->totalCount;
+                              *fromHead = true;
+                              return window;
+                          }
+                      }
+                  } else if (!*readOrder && !loadedTable) {
+                      if (std::optional<TableRecordOrderSlice> slice = TableRecordOrderHeadReader::readSlice(
+                              tableID, view.filters, view.sorts, range.first, range.second, connection)) {
+                          *fromHead = true;
+                          return TableRecordOrderReader::window(
+                              tableID, slice->records, slice->offset, slice->totalCount, connection);
+                      }
+                  }
+                  // The whole order being read behind the indexes is waited for rather than read twice.
+                  if (!*readOrder && fill)
+                      *readOrder = fill->await(cancelled);
+                  if (!*readOrder)
+                      *readOrder = TableRecordOrderReader::read(tableID, view.filters, view.sorts, connection);
+                  return TableRecordOrderReader::window(**readOrder, range.first, range.second, connection, table);
+              });
+          });
     auto* watcher = new QFutureWatcher<TableDataWindow>(this);
     const quint64 revision = m_revision;
     const quint64 orderRevision = m_orderRevision;
-    const bool knownFromMemory = knownOrder && knownOrder->source == TableRecordOrderSource::memory;
     const bool tableGiven = loadedTable.has_value();
     connect(watcher, &QFutureWatcherBase::finished, this,
-        [this, watcher, promise, range, readOrder, fromHead, revision, orderRevision, knownFromMemory, tableGiven,
+        [this, watcher, promise, range, readOrder, readPlaces, fromHead, revision, orderRevision, tableGiven,
             loadedTable] {
             watcher->deleteLater();
             QFuture<TableDataWindow> future = watcher->future();
@@ -187,11 +207,16 @@ QFuture<TableDataWindow> TableDataSource::window(qint64 from, qint64 to, const Q
                     m_orderTable = fromMemory ? loadedTable : std::nullopt;
                     releaseCarriedOrder();
                 }
+                if (*readPlaces && !m_cachedPlaces && m_orderRevision == orderRevision) {
+                    m_cachedPlaces = *readPlaces;
+                    m_orderTable = loadedTable;
+                    releaseCarriedOrder();
+                    buildOrderFromPlaces();
+                }
                 if (*fromHead && m_revision == revision)
                     fillOrder();
                 // Cells taken from memory show the edits whether or not the file holds them yet.
-                const bool cellsFromMemory = tableGiven
-                    && (knownFromMemory || (*readOrder && (*readOrder)->source == TableRecordOrderSource::memory));
+                const bool cellsFromMemory = tableGiven && *readPlaces;
                 if (!cellsFromMemory)
                     dropConfirmedCells(loaded);
                 promise->addResult(applyingOptimisticCells(loaded));
@@ -279,6 +304,38 @@ void TableDataSource::fillOrder()
     watcher->setFuture(read);
 }
 
+void TableDataSource::buildOrderFromPlaces()
+{
+    if (!m_cachedPlaces || !m_orderTable || m_cachedOrder)
+        return;
+    if (m_orderBuildStale)
+        m_orderBuildStale->store(true);
+    auto stale = std::make_shared<std::atomic<bool>>(false);
+    m_orderBuildStale = stale;
+    const std::shared_ptr<const std::vector<qint32>> places = m_cachedPlaces;
+    const SpreadsheetSheet table = *m_orderTable;
+    auto* watcher = new QFutureWatcher<std::optional<TableRecordOrder>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, stale, places] {
+        watcher->deleteLater();
+        if (stale->load() || m_cachedPlaces != places || m_cachedOrder)
+            return;
+        m_orderBuildStale.reset();
+        try {
+            if (std::optional<TableRecordOrder> order = watcher->future().result())
+                m_cachedOrder = std::move(*order);
+        } catch (...) {
+            // Without it the windows go on being cut from the places.
+        }
+    });
+    // A million records' entries take tens of milliseconds to make: neither the main thread
+    // nor the file's connection waits for them.
+    watcher->setFuture(PoolTask::run(*QThreadPool::globalInstance(), [places, table, stale]() {
+        if (stale->load())
+            return std::optional<TableRecordOrder>();
+        return std::optional<TableRecordOrder>(SheetRecordOrder::fromPlaces(table, *places));
+    }));
+}
+
 void TableDataSource::applyOptimisticCells(const QHash<TableCellKey, std::optional<Cell>>& cells)
 {
     // A bulk paste hands over tens of thousands of cells at once, mostly over a few shown
@@ -315,8 +372,13 @@ void TableDataSource::dropCache(OrderDrop drop)
         m_orderFill->stale = true;
         m_orderFill.reset();
     }
-    if (drop == OrderDrop::always)
+    if (drop == OrderDrop::always) {
         ++m_orderRevision;
+        if (m_orderBuildStale)
+            m_orderBuildStale->store(true);
+        m_orderBuildStale.reset();
+        m_cachedPlaces.reset();
+    }
     if (drop == OrderDrop::always || (m_cachedOrder && m_cachedOrder->source == TableRecordOrderSource::file)) {
         if (m_cachedOrder)
             PoolTask::release(*QThreadPool::globalInstance(), *std::exchange(m_cachedOrder, std::nullopt));

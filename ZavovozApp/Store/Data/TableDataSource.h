@@ -12,7 +12,9 @@
 // background on a connection of its own for the windows after them: a window the indexes do
 // not give waits for that read rather than reading the order again. An order from memory is carried to
 // the next content of the same view and updated by the records that changed. Made by the store, one
-// per table, shared with its loading tasks. Its own state is touched on the main thread only;
+// per table, shared with its loading tasks. An order from memory is first worked out as the
+// records' places alone, which the first window and every window until the whole order is in
+// are cut from; the whole order is made from them in the background. Its own state is touched on the main thread only;
 // the read runs on the project file's connection actor.
 
 #include "Model/Cell.h"
@@ -34,6 +36,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 namespace zavovoz {
 
@@ -116,6 +119,8 @@ private:
         std::optional<TableRecordOrder> endedOrder();
     };
     void fillOrder();
+    // The whole order from memory made from its places off the main thread, then kept.
+    void buildOrderFromPlaces();
 
     void dropConfirmedCells(const TableDataWindow& read);
     enum class OrderDrop { always, fromFileOnly };
@@ -128,12 +133,16 @@ private:
     QHash<RowRange, TableDataWindow> m_cachedWindows;
     std::optional<TableDataSourceView> m_cachedWindowsView;
     std::optional<TableRecordOrder> m_cachedOrder;
+    // An order from memory as the places of the records, until (and while) its whole order
+    // is made from it; with the table it was computed from (m_orderTable).
+    std::shared_ptr<const std::vector<qint32>> m_cachedPlaces;
+    std::shared_ptr<std::atomic<bool>> m_orderBuildStale;
     std::shared_ptr<OrderFill> m_orderFill;
     // The table an order from memory was computed from; kept with it so that the next content
     // of the same view updates that order instead of computing it again.
     std::optional<SpreadsheetSheet> m_orderTable;
     struct CarriedOrder {
-        TableRecordOrder order;
+        std::shared_ptr<const std::vector<qint32>> places;
         SpreadsheetSheet table;
     };
     std::optional<CarriedOrder> m_carriedOrder;

@@ -2,7 +2,7 @@
 // The store's editing of cells: the typed edit of one cell with its field's rules, the
 // number-field test of the cell editor, keeping the grid's loaded rows in step with the edits
 // of a project stored in its database, and the edits and reads of many cells: clearing,
-// pasting, filling, copying and reading cells by grid position. Reached through
+// pasting, filling and copying. Reached through
 // SpreadsheetStore::editing(). Owned by its store; main thread only.
 
 #include "Model/Cell.h"
@@ -114,19 +114,8 @@ public:
     std::optional<ViewRow> fillDownTargetRow(const ViewCell& start, const ViewCell& end);
 
     // --- copy and cell reads (CellEditingCopy.cpp) ---
-    // What the loaded rows answer for a grid position: a cell, nothing there, or no answer
-    // (header row, no loaded rows, rows of another table), when the table itself is read.
-    struct TableDataWindowCellLookup {
-        enum class Kind { cell, empty, noWindow };
-        Kind kind = Kind::noWindow;
-        Cell cell; // for `cell` only
-    };
-    TableDataWindowCellLookup tableDataWindowCellLookup(const ViewCell& cell) const;
-    // Cells a view shows, read from the loaded rows first.
-    QString rawValue(const ViewCell& cell) const;
-    QString displayValue(const ViewCell& cell) const;
-    QList<FileAttachment> attachments(const ViewCell& cell) const;
-    // Cells of the active table itself, read from the table.
+    // Cells of the active table itself, read from the table (the cells a view shows are
+    // StoreGridData's).
     QString rawValue(const TableCell& cell) const;
     QList<FileAttachment> attachments(const TableCell& cell) const;
     // --- file cells ---

@@ -1,5 +1,4 @@
-// Reading cells by grid position (the loaded rows first, the table in memory otherwise) and
-// copying the selected block to the clipboard.
+// Reading cells of the table and copying the selected block to the clipboard.
 #include "Store/Editing/CellEditing.h"
 
 #include "ImportExport/HtmlTableText.h"
@@ -14,76 +13,6 @@
 #include "Store/Views/StoreVisibleGrid.h"
 
 namespace zavovoz {
-
-CellEditing::TableDataWindowCellLookup CellEditing::tableDataWindowCellLookup(const ViewCell& cell) const
-{
-    const qint64 row = cell.row.number();
-    const qint64 column = cell.column;
-    const SpreadsheetSheet& sheet = m_store.workbook().activeSheet();
-    const std::optional<TableDataWindow>& window = m_store.activeTableDataWindow();
-    if (row < sheet.firstRecordRow() || !window || window->tableID != sheet.id())
-        return {};
-    QUuid fieldID;
-    if (column >= 1 && column <= sheet.fieldIDs().size())
-        fieldID = sheet.fieldIDs().at(column - 1);
-    else if (column >= 1 && column - 1 < window->fields.size())
-        fieldID = window->fields.at(column - 1).id;
-    else
-        return { TableDataWindowCellLookup::Kind::empty, {} };
-    const qint64 displayIndex = row - sheet.firstRecordRow();
-    for (const TableDataRow& shown : window->rows) {
-        if (shown.displayIndex != displayIndex)
-            continue;
-        const auto found = shown.cellsByFieldID.constFind(fieldID);
-        if (found == shown.cellsByFieldID.cend())
-            break;
-        return { TableDataWindowCellLookup::Kind::cell, *found };
-    }
-    return { TableDataWindowCellLookup::Kind::empty, {} };
-}
-
-QString CellEditing::rawValue(const ViewCell& cell) const
-{
-    const TableDataWindowCellLookup lookup = tableDataWindowCellLookup(cell);
-    switch (lookup.kind) {
-    case TableDataWindowCellLookup::Kind::cell:
-        return lookup.cell.rawValue;
-    case TableDataWindowCellLookup::Kind::empty:
-        return {};
-    case TableDataWindowCellLookup::Kind::noWindow:
-        break;
-    }
-    // Without loaded rows the grid shows the table's own rows.
-    return m_store.workbook().activeSheet().rawValue(cell.row.number(), cell.column);
-}
-
-QString CellEditing::displayValue(const ViewCell& cell) const
-{
-    const TableDataWindowCellLookup lookup = tableDataWindowCellLookup(cell);
-    switch (lookup.kind) {
-    case TableDataWindowCellLookup::Kind::cell:
-        return lookup.cell.computedValue().value_or(lookup.cell.rawValue);
-    case TableDataWindowCellLookup::Kind::empty:
-        return {};
-    case TableDataWindowCellLookup::Kind::noWindow:
-        break;
-    }
-    return m_store.workbook().activeSheet().displayValue(cell.row.number(), cell.column);
-}
-
-QList<FileAttachment> CellEditing::attachments(const ViewCell& cell) const
-{
-    const TableDataWindowCellLookup lookup = tableDataWindowCellLookup(cell);
-    switch (lookup.kind) {
-    case TableDataWindowCellLookup::Kind::cell:
-        return lookup.cell.attachments().value_or(QList<FileAttachment> {});
-    case TableDataWindowCellLookup::Kind::empty:
-        return {};
-    case TableDataWindowCellLookup::Kind::noWindow:
-        break;
-    }
-    return attachments(TableCell(TableRow(cell.row.number()), cell.column));
-}
 
 QString CellEditing::rawValue(const TableCell& cell) const
 {

@@ -7,6 +7,7 @@
 #include "Store/Context/StoreContext.h"
 #include "Store/Selection/StoreSelection.h"
 #include "Store/Services/CellRunServices.h"
+#include "Store/Views/StoreGridData.h"
 #include "Store/Views/StoreVisibleGrid.h"
 #include "Support/TextServices.h"
 
@@ -195,7 +196,9 @@ bool CellEditing::neighbourHasDataBeside(
 bool CellEditing::holdsData(const CellAddress& address) const
 {
     const ViewCell shown(address);
-    return !TextServices::trimmed(rawValue(shown)).isEmpty() || !TextServices::trimmed(displayValue(shown)).isEmpty();
+    const StoreGridData& grid = m_areas.gridData();
+    return !TextServices::trimmed(grid.rawValue(shown)).isEmpty()
+        || !TextServices::trimmed(grid.displayValue(shown)).isEmpty();
 }
 
 } // namespace zavovoz

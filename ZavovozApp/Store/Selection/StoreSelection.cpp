@@ -1,6 +1,7 @@
 #include "Store/Selection/StoreSelection.h"
 
 #include "Persistence/Window/SheetRecordOrder.h"
+#include "Persistence/Window/SheetSortIndexes.h"
 #include "Store/Context/CellEditValues.h"
 #include "Store/Context/DirtyState.h"
 #include "Store/Context/DocumentState.h"
@@ -392,6 +393,11 @@ void StoreSelection::selectSheet(qint64 index)
     m_models.gridSession().setFormulaText(rawTextAt(first));
     m_undo.clearUndoHistory();
     m_rows.dropVisibleGridState();
+    // A large table whole in memory has the orders of its columns worked out ahead of its
+    // views, as the table a project opened on has.
+    const SpreadsheetSheet& shown = m_document.workbook().activeSheet();
+    if (shown.recordsLoaded() && qint64(shown.recordIDs().size()) >= SheetSortIndexes::largeTableRecords)
+        SheetSortIndexes::shared().prepare(shown);
     m_rows.loadFirstTableWindow();
     m_dirty.markViewDirty(std::nullopt, std::nullopt);
     m_status.setStatusText(QStringLiteral("Showing ") + m_document.workbook().activeSheet().name());

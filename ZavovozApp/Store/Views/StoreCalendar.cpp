@@ -3,7 +3,6 @@
 #include "Store/Views/StoreCalendar.h"
 
 #include "Model/CellValueParser.h"
-#include "Store/Context/GridData.h"
 #include "Store/Context/StoreAreas.h"
 #include "Store/Context/StoreContext.h"
 #include "Store/Views/RecordCardValues.h"

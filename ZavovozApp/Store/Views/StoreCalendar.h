@@ -21,16 +21,14 @@
 
 namespace zavovoz {
 
-class GridData;
 class StoreAreas;
 class StoreContext;
 
 class StoreCalendar {
 public:
-    StoreCalendar(StoreContext& store, StoreAreas& areas, GridData& grid)
+    StoreCalendar(StoreContext& store, StoreAreas& areas)
         : m_store(store)
         , m_areas(areas)
-        , m_grid(grid)
     {
     }
 
@@ -77,7 +75,6 @@ public:
 private:
     StoreContext& m_store;
     StoreAreas& m_areas;
-    GridData& m_grid;
 
     // Appends a calendar view on the date field to the normalised table and publishes it.
     void addCalendarView(SpreadsheetSheet& table, const QUuid& dateFieldID);

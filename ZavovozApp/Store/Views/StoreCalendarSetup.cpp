@@ -2,7 +2,6 @@
 // field with or without a new view, and the switch of the active calendar's date field.
 #include "Store/Views/StoreCalendar.h"
 
-#include "Store/Context/GridData.h"
 #include "Store/Context/StoreAreas.h"
 #include "Store/Context/StoreContext.h"
 #include "Store/Views/RecordViewFields.h"

@@ -1,7 +1,6 @@
 // The gallery state of the active view and the fields its menus offer.
 #include "Store/Views/StoreGallery.h"
 
-#include "Store/Context/GridData.h"
 #include "Store/Context/StoreAreas.h"
 #include "Store/Context/StoreContext.h"
 #include "Store/Views/RecordCardValues.h"

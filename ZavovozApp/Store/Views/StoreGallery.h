@@ -15,16 +15,14 @@
 
 namespace zavovoz {
 
-class GridData;
 class StoreAreas;
 class StoreContext;
 
 class StoreGallery {
 public:
-    StoreGallery(StoreContext& store, StoreAreas& areas, GridData& grid)
+    StoreGallery(StoreContext& store, StoreAreas& areas)
         : m_store(store)
         , m_areas(areas)
-        , m_grid(grid)
     {
     }
 
@@ -45,7 +43,6 @@ public:
 private:
     StoreContext& m_store;
     StoreAreas& m_areas;
-    GridData& m_grid;
     std::optional<RecordViewSnapshotRevision> m_cachedRevision;
     std::optional<GalleryViewState> m_cachedState;
 };

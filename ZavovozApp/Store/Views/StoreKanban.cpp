@@ -4,7 +4,6 @@
 
 #include "Model/SelectCellText.h"
 #include "Model/SheetColumnReader.h"
-#include "Store/Context/GridData.h"
 #include "Store/Context/StoreAreas.h"
 #include "Store/Context/StoreContext.h"
 #include "Store/Views/RecordCardValues.h"

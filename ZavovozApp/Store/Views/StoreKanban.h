@@ -21,17 +21,15 @@
 
 namespace zavovoz {
 
-class GridData;
 class StoreAreas;
 class StoreContext;
 struct RecordCardColumn;
 
 class StoreKanban {
 public:
-    StoreKanban(StoreContext& store, StoreAreas& areas, GridData& grid)
+    StoreKanban(StoreContext& store, StoreAreas& areas)
         : m_store(store)
         , m_areas(areas)
-        , m_grid(grid)
     {
     }
 
@@ -96,7 +94,6 @@ public:
 private:
     StoreContext& m_store;
     StoreAreas& m_areas;
-    GridData& m_grid;
 
     static KanbanCard kanbanCard(const QUuid& recordID, qint64 row, const SpreadsheetSheet& table, qint64 titleColumn,
         const QList<RecordCardColumn>& fieldColumns);

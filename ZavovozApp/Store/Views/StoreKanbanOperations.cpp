@@ -6,7 +6,6 @@
 #include "Model/SelectFieldOptions.h"
 #include "Model/SheetColumnTypeCapabilities.h"
 #include "Store/Context/CellWrites.h"
-#include "Store/Context/GridData.h"
 #include "Store/Context/StoreAreas.h"
 #include "Store/Context/StoreContext.h"
 #include "Store/Undo/UndoRecording.h"

@@ -3,7 +3,6 @@
 #include "Model/SelectCellText.h"
 #include "Model/SheetColumnTypePresentation.h"
 #include "Store/Context/CellWrites.h"
-#include "Store/Context/GridData.h"
 #include "Store/Context/StoreAreas.h"
 #include "Store/Context/StoreContext.h"
 #include "Store/Models/GridSessionModel.h"
@@ -94,10 +93,9 @@ SheetCommand::FieldSetup fieldSetupOf(const SpreadsheetSheet& table, qint64 colu
 
 } // namespace
 
-StoreRecords::StoreRecords(StoreContext& store, StoreAreas& areas, GridData& grid)
+StoreRecords::StoreRecords(StoreContext& store, StoreAreas& areas)
     : m_store(store)
     , m_areas(areas)
-    , m_grid(grid)
 {
 }
 

@@ -24,7 +24,6 @@
 
 namespace zavovoz {
 
-class GridData;
 class StoreAreas;
 class StoreContext;
 
@@ -33,7 +32,7 @@ enum class RecordFieldValues { fromRow, blank };
 
 class StoreRecords {
 public:
-    StoreRecords(StoreContext& store, StoreAreas& areas, GridData& grid);
+    StoreRecords(StoreContext& store, StoreAreas& areas);
     StoreRecords(const StoreRecords&) = delete;
     StoreRecords& operator=(const StoreRecords&) = delete;
 
@@ -128,7 +127,6 @@ private:
 
     StoreContext& m_store;
     StoreAreas& m_areas;
-    GridData& m_grid;
 };
 
 } // namespace zavovoz

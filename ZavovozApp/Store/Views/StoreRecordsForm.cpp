@@ -4,7 +4,6 @@
 #include "Model/SheetColumnTypeCapabilities.h"
 #include "Store/Context/CellEditValues.h"
 #include "Store/Context/CellWrites.h"
-#include "Store/Context/GridData.h"
 #include "Store/Context/LinkLists.h"
 #include "Store/Context/StoreAreas.h"
 #include "Store/Context/StoreContext.h"

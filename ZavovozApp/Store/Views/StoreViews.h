@@ -22,16 +22,14 @@
 
 namespace zavovoz {
 
-class GridData;
 class StoreAreas;
 class StoreContext;
 
 class StoreViews {
 public:
-    StoreViews(StoreContext& store, StoreAreas& areas, GridData& grid)
+    StoreViews(StoreContext& store, StoreAreas& areas)
         : m_store(store)
         , m_areas(areas)
-        , m_grid(grid)
     {
     }
 
@@ -146,7 +144,6 @@ private:
 
     StoreContext& m_store;
     StoreAreas& m_areas;
-    GridData& m_grid;
 
     std::optional<SpreadsheetSheet> activeTable() const;
     // The active table with normalised views, or none.

@@ -4,7 +4,6 @@
 #include "Store/Views/StoreViews.h"
 
 #include "Model/CellRange.h"
-#include "Store/Context/GridData.h"
 #include "Store/Context/StoreAreas.h"
 #include "Store/Context/StoreContext.h"
 #include "Store/Models/GridSessionModel.h"

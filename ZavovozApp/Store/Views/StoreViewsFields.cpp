@@ -3,7 +3,6 @@
 #include "Store/Views/StoreViews.h"
 
 #include "Store/Context/CellWrites.h"
-#include "Store/Context/GridData.h"
 #include "Store/Context/StoreAreas.h"
 #include "Store/Context/StoreContext.h"
 #include "Store/Saving/StoreDirtyMarks.h"

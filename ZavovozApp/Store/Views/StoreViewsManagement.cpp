@@ -2,7 +2,6 @@
 // boards are set up with.
 #include "Store/Views/StoreViews.h"
 
-#include "Store/Context/GridData.h"
 #include "Store/Context/RowWindows.h"
 #include "Store/Context/StoreAreas.h"
 #include "Store/Context/StoreContext.h"

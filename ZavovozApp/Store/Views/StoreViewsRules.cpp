@@ -2,7 +2,6 @@
 
 #include "Model/SelectCellText.h"
 #include "Model/ViewRowRules.h"
-#include "Store/Context/GridData.h"
 #include "Store/Context/StoreAreas.h"
 #include "Store/Context/StoreContext.h"
 #include "Store/Views/StoreColumnDefaults.h"

@@ -4,7 +4,6 @@
 #include "Store/Views/StoreVisibleGrid.h"
 
 #include "Model/ViewRowRules.h"
-#include "Store/Context/GridData.h"
 #include "Store/Context/StoreAreas.h"
 #include "Store/Context/StoreContext.h"
 #include "Store/Models/CloudSessionModel.h"
@@ -48,10 +47,9 @@ QHash<qint64, qint64> displayIndexes(const QList<qint64>& numbers)
 
 } // namespace
 
-StoreVisibleGrid::StoreVisibleGrid(StoreContext& store, StoreAreas& areas, GridData& grid)
+StoreVisibleGrid::StoreVisibleGrid(StoreContext& store, StoreAreas& areas)
     : m_store(store)
     , m_areas(areas)
-    , m_grid(grid)
 {
 }
 
@@ -77,7 +75,7 @@ const VisibleGridCache& StoreVisibleGrid::visibleGridCache()
 
 VisibleGridRevision StoreVisibleGrid::visibleGridRevision(const SpreadsheetSheet& sheet, const SheetView& view) const
 {
-    return VisibleGridRevision { m_grid.dataRevision(), m_grid.viewConfigRevision(), m_grid.navigationRevision(),
+    return VisibleGridRevision { m_store.dataRevision(), m_store.viewConfigRevision(), m_store.navigationRevision(),
         sheet.id(), sheet.activeViewID(), sheet.rowCountHint(), sheet.columnCountHint(), sheet.usesHeaderRow(),
         view.activeFilters(), view.sorts, view.hiddenColumns, view.columnOrder, view.columnWidths,
         sheet.columnTypes() };
@@ -316,10 +314,11 @@ qint64 StoreVisibleGrid::visibleGridComputationCount() const { return m_visibleG
 RecordViewSnapshotRevision StoreVisibleGrid::recordViewSnapshotRevision(
     const SpreadsheetSheet& sheet, const SheetView& view) const
 {
-    return RecordViewSnapshotRevision { m_grid.dataRevision(), m_grid.viewConfigRevision(), m_grid.navigationRevision(),
-        sheet.id(), sheet.activeViewID(), view.type, view.kanban.groupFieldID, view.kanban.hiddenOptionIDs,
-        view.kanban.visibleFieldIDs, view.gallery.coverFieldID, view.gallery.visibleFieldIDs,
-        view.gallery.showsFieldNames, view.calendar.startDateFieldID, view.calendar.visibleFieldIDs };
+    return RecordViewSnapshotRevision { m_store.dataRevision(), m_store.viewConfigRevision(),
+        m_store.navigationRevision(), sheet.id(), sheet.activeViewID(), view.type, view.kanban.groupFieldID,
+        view.kanban.hiddenOptionIDs, view.kanban.visibleFieldIDs, view.gallery.coverFieldID,
+        view.gallery.visibleFieldIDs, view.gallery.showsFieldNames, view.calendar.startDateFieldID,
+        view.calendar.visibleFieldIDs };
 }
 
 void StoreVisibleGrid::dropVisibleGridCache() { m_visibleGridCache.reset(); }

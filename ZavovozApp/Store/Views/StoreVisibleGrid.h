@@ -9,6 +9,7 @@
 #include "Model/CellRange.h"
 #include "Model/SheetView.h"
 #include "Model/SpreadsheetSheet.h"
+#include "Persistence/Window/SheetSortIndexes.h"
 #include "Persistence/Window/TableDataWindow.h"
 #include "Store/Views/RecordViewSnapshotRevision.h"
 #include "Store/Views/ViewDataRecords.h"
@@ -25,13 +26,12 @@ class QThreadPool;
 
 namespace zavovoz {
 
-class GridData;
 class StoreAreas;
 class StoreContext;
 
 class StoreVisibleGrid {
 public:
-    StoreVisibleGrid(StoreContext& store, StoreAreas& areas, GridData& grid);
+    StoreVisibleGrid(StoreContext& store, StoreAreas& areas);
     // Waits for a count of a view's records still running on its thread.
     ~StoreVisibleGrid();
     StoreVisibleGrid(const StoreVisibleGrid&) = delete;
@@ -39,7 +39,7 @@ public:
 
     // A table of a local project of at least this many records, whole in memory, has its
     // view's order and counts worked out off the main thread.
-    static constexpr qint64 backgroundOrderRecords = 4096;
+    static constexpr qint64 backgroundOrderRecords = SheetSortIndexes::largeTableRecords;
 
     // Rows and columns here are 1-based. "Actual" ones are the table's own; "display" ones are
     // positions in the visible grid. A row of a paged table stands for the record at
@@ -102,7 +102,6 @@ public:
 private:
     StoreContext& m_store;
     StoreAreas& m_areas;
-    GridData& m_grid;
 
     // The paged and in-memory halves of makeVisibleGridCache: rows, visibleDataRowCount,
     // rowsWithData and displayRowCount of the grid.

@@ -3,7 +3,6 @@
 #include "Store/Views/StoreVisibleGrid.h"
 
 #include "Model/ViewRowRules.h"
-#include "Store/Context/GridData.h"
 #include "Store/Context/StoreAreas.h"
 #include "Store/Context/StoreContext.h"
 #include "Store/Selection/StoreSelection.h"
