@@ -40,6 +40,9 @@ function(zavovoz_add_header_check test_name)
   add_custom_target(ZavovozHeaderCheck DEPENDS ${targets})
   add_test(NAME ${test_name}
     COMMAND ${CMAKE_COMMAND} --build ${PROJECT_BINARY_DIR} --target ZavovozHeaderCheck --parallel 4)
+  # A build, not a test of the program: from a cold cache on a small machine it takes many
+  # minutes, so it starts first and has a limit of its own.
+  set_tests_properties(${test_name} PROPERTIES TIMEOUT 2400 COST 100000)
 endfunction()
 
 # One object library for the headers under <folder> (relative to the tree), each included by

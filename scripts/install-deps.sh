@@ -9,7 +9,7 @@ packages=(
   qt6-httpserver-dev qt6-websockets-dev
   libgl1-mesa-dev libxkbcommon-dev
   libsqlite3-dev sqlite3 libzip-dev zlib1g-dev libsecret-1-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev time
   fonts-dejavu-core fonts-inter fonts-material-design-icons-iconfont locales tzdata
 )
 if [ "${ZAVOVOZ_WITH_TEST_TOOLS:-0}" = 1 ]; then

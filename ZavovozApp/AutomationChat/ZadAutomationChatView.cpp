@@ -4,6 +4,7 @@
 #include "AutomationChat/ZadChatParts.h"
 #include "DesignSystem/DesignTokens.h"
 #include "DesignSystem/HairlineDivider.h"
+#include "DesignSystem/LayoutClearing.h"
 #include "DesignSystem/Rows/SheetElidedLabel.h"
 #include "DesignSystem/SheetButton.h"
 #include "DesignSystem/SheetLabel.h"
@@ -427,11 +428,7 @@ void ZadAutomationChatView::rebuildRows()
     if (!m_flow)
         return;
     m_scrollAnimation->stop();
-    while (QLayoutItem* item = m_rows->takeAt(0)) {
-        if (QWidget* widget = item->widget())
-            widget->deleteLater();
-        delete item;
-    }
+    LayoutClearing::clear(*m_rows);
     m_suggestions.clear();
     m_cards.clear();
     m_bubbles.clear();
@@ -447,21 +444,7 @@ void ZadAutomationChatView::rebuildRows()
     for (const ZadChatMessage& message : m_flow->messages()) {
         QWidget* row = nullptr;
         if (message.proposal) {
-            auto* card = new ZadAutomationProposalCard(*message.proposal, busy, m_rowsHost);
-            const ZadAutomationProposal proposal = *message.proposal;
-            connect(card, &ZadAutomationProposalCard::applyRequested, this, [this, proposal] {
-                if (!m_flow)
-                    return;
-                QPointer<ZadAutomationChatView> self(this);
-                m_flow->apply(proposal, m_store, [self] {
-                    if (self)
-                        self->focusComposer();
-                });
-            });
-            connect(card, &ZadAutomationProposalCard::refineRequested, this, [this] {
-                setDraft(refinePrefix());
-                focusComposer();
-            });
+            auto* card = makeProposalCard(*message.proposal, busy);
             m_cards.append(card);
             row = card;
         } else {
@@ -487,6 +470,26 @@ void ZadAutomationChatView::rebuildRows()
     m_shownPhase = phase;
     if (changed)
         QTimer::singleShot(0, this, &ZadAutomationChatView::scrollToLatest);
+}
+
+// A proposal's card: Apply adds the automation, Refine starts a message about it.
+ZadAutomationProposalCard* ZadAutomationChatView::makeProposalCard(const ZadAutomationProposal& proposal, bool busy)
+{
+    auto* card = new ZadAutomationProposalCard(proposal, busy, m_rowsHost);
+    connect(card, &ZadAutomationProposalCard::applyRequested, this, [this, proposal] {
+        if (!m_flow)
+            return;
+        QPointer<ZadAutomationChatView> self(this);
+        m_flow->apply(proposal, m_store, [self] {
+            if (self)
+                self->focusComposer();
+        });
+    });
+    connect(card, &ZadAutomationProposalCard::refineRequested, this, [this] {
+        setDraft(refinePrefix());
+        focusComposer();
+    });
+    return card;
 }
 
 QWidget* ZadAutomationChatView::makeEmptyState()

@@ -104,6 +104,7 @@ private:
     QWidget* makeHeader();
     QWidget* makeComposer();
     void rebuildRows();
+    ZadAutomationProposalCard* makeProposalCard(const ZadAutomationProposal& proposal, bool busy);
     QWidget* makeEmptyState();
     QWidget* makeBubble(const ZadChatMessage& message);
     QWidget* makeThinkingRow();

@@ -146,8 +146,14 @@ AutomationDraftAppInputValuesView::AutomationDraftAppInputValuesView(const QMap<
         else
             column->addWidget(editor);
     }
-    if (advanced.isEmpty())
-        return;
+    if (!advanced.isEmpty())
+        column->addWidget(makeAdvancedGroup(advanced, context));
+}
+
+// The advanced inputs under a toggle, open or shut as the form last had it.
+QWidget* AutomationDraftAppInputValuesView::makeAdvancedGroup(
+    const QList<QWidget*>& advanced, const AutomationAppInputContext& context)
+{
     auto* group = new QWidget;
     group->setMaximumWidth(520);
     QVBoxLayout* groupColumn = appInputColumn(group, 8);
@@ -176,7 +182,7 @@ AutomationDraftAppInputValuesView::AutomationDraftAppInputValuesView(const QMap<
             changed(open);
     });
     m_advancedToggle = toggle;
-    column->addWidget(group);
+    return group;
 }
 
 } // namespace zavovoz

@@ -79,6 +79,8 @@ public:
     QAbstractButton* advancedToggle() const { return m_advancedToggle; }
 
 private:
+    QWidget* makeAdvancedGroup(const QList<QWidget*>& advanced, const AutomationAppInputContext& context);
+
     QList<AutomationAppInputFieldEditor*> m_editors;
     QWidget* m_dedicated = nullptr;
     QAbstractButton* m_advancedToggle = nullptr;

@@ -56,7 +56,7 @@ AutomationDraftConditionsView::AutomationDraftConditionsView(const QList<Automat
                 rule.id = QUuid::createUuid();
                 list.append(rule);
             },
-            true);
+            Rows::rebuilt);
     });
     m_rowStack = new QVBoxLayout;
     m_rowStack->setContentsMargins(0, 0, 0, 0);
@@ -66,13 +66,12 @@ AutomationDraftConditionsView::AutomationDraftConditionsView(const QList<Automat
     buildRows();
 }
 
-void AutomationDraftConditionsView::change(
-    const std::function<void(QList<AutomationConditionRule>&)>& edit, bool redraw)
+void AutomationDraftConditionsView::change(const std::function<void(QList<AutomationConditionRule>&)>& edit, Rows rows)
 {
     edit(m_conditions);
     if (m_write)
         m_write(m_conditions);
-    if (redraw)
+    if (rows == Rows::rebuilt)
         scheduleRows();
 }
 
@@ -105,6 +104,17 @@ void AutomationDraftConditionsView::buildRows()
     }
 }
 
+void AutomationDraftConditionsView::changeCondition(
+    const QUuid& id, const std::function<void(AutomationConditionRule&)>& edit)
+{
+    change(
+        [&](QList<AutomationConditionRule>& list) {
+            if (AutomationConditionRule* found = conditionWithID(list, id))
+                edit(*found);
+        },
+        Rows::kept);
+}
+
 QWidget* AutomationDraftConditionsView::row(const AutomationConditionRule& rule)
 {
     const QUuid id = rule.id;
@@ -119,15 +129,32 @@ QWidget* AutomationDraftConditionsView::row(const AutomationConditionRule& rule)
         m_fieldOptions.isEmpty());
     field->setObjectName(QStringLiteral("condition-field"));
     connect(field, &AutomationDropdownField::selected, this, [this, id](const std::optional<QUuid>& value) {
-        change(
-            [&](QList<AutomationConditionRule>& list) {
-                if (AutomationConditionRule* found = conditionWithID(list, id))
-                    found->fieldID = value;
-            },
-            false);
+        changeCondition(id, [&](AutomationConditionRule& found) { found.fieldID = value; });
     });
     stack->addWidget(field);
+    stack->addWidget(operationField(rule));
+    if (requiresValue(rule.operation))
+        stack->addWidget(valueField(rule));
 
+    auto* remove = new SheetButton(SheetButtonVariant::icon);
+    remove->setSymbol(QStringLiteral("minus.circle"));
+    remove->setObjectName(QStringLiteral("draft-row-remove"));
+    remove->setAccessibleName(QStringLiteral("Remove condition"));
+    remove->setToolTip(QStringLiteral("Remove condition"));
+    connect(remove, &SheetButton::clicked, this, [this, id] {
+        change(
+            [&](QList<AutomationConditionRule>& list) {
+                list.removeIf([&](const AutomationConditionRule& rule) { return rule.id == id; });
+            },
+            Rows::rebuilt);
+    });
+    stack->addWidget(remove, 0, Qt::AlignLeft);
+    return row;
+}
+
+QWidget* AutomationDraftConditionsView::operationField(const AutomationConditionRule& rule)
+{
+    const QUuid id = rule.id;
     auto* operation = new QComboBox;
     operation->setObjectName(QStringLiteral("condition-operation"));
     operation->setAccessibleName(QStringLiteral("Condition"));
@@ -144,61 +171,32 @@ QWidget* AutomationDraftConditionsView::row(const AutomationConditionRule& rule)
         const ViewFilterOperation chosen = conditionOperations[index];
         const AutomationConditionRule* before = conditionWithID(m_conditions, id);
         const bool valueShownBefore = before && requiresValue(before->operation);
-        change(
-            [&](QList<AutomationConditionRule>& list) {
-                if (AutomationConditionRule* found = conditionWithID(list, id))
-                    found->operation = chosen;
-            },
-            false);
+        changeCondition(id, [&](AutomationConditionRule& found) { found.operation = chosen; });
         // An operator without a value leaves none behind.
-        if (!requiresValue(chosen)) {
-            change(
-                [&](QList<AutomationConditionRule>& list) {
-                    if (AutomationConditionRule* found = conditionWithID(list, id))
-                        found->value.clear();
-                },
-                false);
-        }
+        if (!requiresValue(chosen))
+            changeCondition(id, [](AutomationConditionRule& found) { found.value.clear(); });
         if (valueShownBefore != requiresValue(chosen))
             scheduleRows();
     });
-    auto* operationField = new SheetFormField(QStringLiteral("Condition"), DesignTokens::captionFont, operation);
-    operationField->setMaximumWidth(360);
-    stack->addWidget(operationField);
+    auto* field = new SheetFormField(QStringLiteral("Condition"), DesignTokens::captionFont, operation);
+    field->setMaximumWidth(360);
+    return field;
+}
 
-    if (requiresValue(rule.operation)) {
-        auto* value = new SheetTextFieldChrome(SheetFieldSize::compact);
-        value->lineEdit()->setObjectName(QStringLiteral("condition-value"));
-        value->lineEdit()->setPlaceholderText(QStringLiteral("Value"));
-        value->lineEdit()->setAccessibleName(QStringLiteral("Value"));
-        value->lineEdit()->setText(rule.value);
-        connect(value->lineEdit(), &QLineEdit::textEdited, this, [this, id](const QString& text) {
-            change(
-                [&](QList<AutomationConditionRule>& list) {
-                    if (AutomationConditionRule* found = conditionWithID(list, id))
-                        found->value = text;
-                },
-                false);
-        });
-        auto* valueField = new SheetFormField(QStringLiteral("Value"), DesignTokens::captionFont, value);
-        valueField->setMaximumWidth(360);
-        stack->addWidget(valueField);
-    }
-
-    auto* remove = new SheetButton(SheetButtonVariant::icon);
-    remove->setSymbol(QStringLiteral("minus.circle"));
-    remove->setObjectName(QStringLiteral("draft-row-remove"));
-    remove->setAccessibleName(QStringLiteral("Remove condition"));
-    remove->setToolTip(QStringLiteral("Remove condition"));
-    connect(remove, &SheetButton::clicked, this, [this, id] {
-        change(
-            [&](QList<AutomationConditionRule>& list) {
-                list.removeIf([&](const AutomationConditionRule& rule) { return rule.id == id; });
-            },
-            true);
+QWidget* AutomationDraftConditionsView::valueField(const AutomationConditionRule& rule)
+{
+    const QUuid id = rule.id;
+    auto* value = new SheetTextFieldChrome(SheetFieldSize::compact);
+    value->lineEdit()->setObjectName(QStringLiteral("condition-value"));
+    value->lineEdit()->setPlaceholderText(QStringLiteral("Value"));
+    value->lineEdit()->setAccessibleName(QStringLiteral("Value"));
+    value->lineEdit()->setText(rule.value);
+    connect(value->lineEdit(), &QLineEdit::textEdited, this, [this, id](const QString& text) {
+        changeCondition(id, [&](AutomationConditionRule& found) { found.value = text; });
     });
-    stack->addWidget(remove, 0, Qt::AlignLeft);
-    return row;
+    auto* field = new SheetFormField(QStringLiteral("Value"), DesignTokens::captionFont, value);
+    field->setMaximumWidth(360);
+    return field;
 }
 
 } // namespace zavovoz

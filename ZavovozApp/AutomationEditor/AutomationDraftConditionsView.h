@@ -30,11 +30,18 @@ public:
     QList<QWidget*> rows() const { return m_rows; }
 
 private:
-    void change(const std::function<void(QList<AutomationConditionRule>&)>& edit, bool redraw);
+    // Whether the rows are built again after a change (when it adds, removes or reshapes one).
+    enum class Rows { kept, rebuilt };
+
+    void change(const std::function<void(QList<AutomationConditionRule>&)>& edit, Rows rows);
+    // A change to one condition that keeps the rows; nothing when no condition has the id.
+    void changeCondition(const QUuid& id, const std::function<void(AutomationConditionRule&)>& edit);
     // Queued: the control whose signal asked for it must outlive its own handler.
     void scheduleRows();
     void buildRows();
     QWidget* row(const AutomationConditionRule& rule);
+    QWidget* operationField(const AutomationConditionRule& rule);
+    QWidget* valueField(const AutomationConditionRule& rule);
 
     QList<AutomationConditionRule> m_conditions;
     const QList<LinkedRecordFieldOption> m_fieldOptions;

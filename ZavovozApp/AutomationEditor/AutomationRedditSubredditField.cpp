@@ -142,6 +142,28 @@ AutomationRedditSubredditList::AutomationRedditSubredditList(ActionFormStore& st
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
+    column->addLayout(makeSearchRow());
+    column->addWidget(new HairlineDivider);
+    column->addLayout(makeListArea(), 1);
+
+    connect(m_search, &QLineEdit::textChanged, this, &AutomationRedditSubredditList::showRows);
+    connect(m_reload, &QAbstractButton::clicked, this, [this] { loadSubreddits(true); });
+    const auto choose = [this](const QModelIndex& index) {
+        if (!index.isValid())
+            return;
+        const QString name = SubredditRowDelegate::subreddit(index).name;
+        hide();
+        emit chosen(name);
+    };
+    connect(m_rows, &QListView::clicked, this, choose);
+    connect(m_rows, &QListView::activated, this, choose);
+    Appearance::repaintOnChange(this);
+    showRows();
+}
+
+// The search field, the spinner of a load and Reload.
+QLayout* AutomationRedditSubredditList::makeSearchRow()
+{
     auto* searchRow = new QHBoxLayout;
     searchRow->setContentsMargins(8, 8, 8, 8);
     searchRow->setSpacing(8);
@@ -159,9 +181,12 @@ AutomationRedditSubredditList::AutomationRedditSubredditList(ActionFormStore& st
     m_reload->setAccessibleName(QStringLiteral("Reload"));
     m_reload->setToolTip(QStringLiteral("Reload subreddits"));
     searchRow->addWidget(m_reload, 0, Qt::AlignVCenter);
-    column->addLayout(searchRow);
-    column->addWidget(new HairlineDivider);
+    return searchRow;
+}
 
+// The message in place of rows (loading, empty, failed) and the rows.
+QLayout* AutomationRedditSubredditList::makeListArea()
+{
     auto* listArea = new QVBoxLayout;
     listArea->setContentsMargins(4, 4, 4, 4);
     listArea->setSpacing(0);
@@ -183,21 +208,7 @@ AutomationRedditSubredditList::AutomationRedditSubredditList(ActionFormStore& st
     m_rows->setSelectionMode(QAbstractItemView::SingleSelection);
     m_rows->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     listArea->addWidget(m_rows, 1);
-    column->addLayout(listArea, 1);
-
-    connect(m_search, &QLineEdit::textChanged, this, &AutomationRedditSubredditList::showRows);
-    connect(m_reload, &QAbstractButton::clicked, this, [this] { loadSubreddits(true); });
-    const auto choose = [this](const QModelIndex& index) {
-        if (!index.isValid())
-            return;
-        const QString name = SubredditRowDelegate::subreddit(index).name;
-        hide();
-        emit chosen(name);
-    };
-    connect(m_rows, &QListView::clicked, this, choose);
-    connect(m_rows, &QListView::activated, this, choose);
-    Appearance::repaintOnChange(this);
-    showRows();
+    return listArea;
 }
 
 AutomationRedditSubredditList::~AutomationRedditSubredditList() = default;

@@ -17,6 +17,7 @@
 #include <optional>
 
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QListView;
 
@@ -72,6 +73,8 @@ protected:
 
 private:
     class Rows;
+    QLayout* makeSearchRow();
+    QLayout* makeListArea();
     void showRows();
 
     ActionFormStore& m_store;

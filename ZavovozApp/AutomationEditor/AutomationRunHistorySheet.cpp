@@ -398,31 +398,38 @@ void AutomationRunHistorySheet::showRuns()
     m_emptyDescription.clear();
     m_latestRequest.clear();
 
-    if (!m_runs.isEmpty()) {
-        auto* scroll = new QScrollArea;
-        scroll->setObjectName(QStringLiteral("automation-run-history-list"));
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setWidgetResizable(true);
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        auto* list = new QWidget;
-        list->setAutoFillBackground(false);
-        auto* rows = new QVBoxLayout(list);
-        rows->setContentsMargins(0, 0, 0, 0);
-        rows->setSpacing(0);
-        const QDateTime now = QDateTime::currentDateTimeUtc();
-        for (qsizetype i = 0; i < m_runs.size(); ++i) {
-            rows->addWidget(new AutomationRunHistoryRow(m_runs.at(i), now));
-            if (i + 1 < m_runs.size())
-                rows->addWidget(new HairlineDivider);
-        }
-        rows->addStretch(1);
-        scroll->setWidget(list);
-        scroll->viewport()->setAutoFillBackground(false);
-        m_content = scroll;
-        m_contentHolder->addWidget(m_content);
-        return;
-    }
+    m_content = m_runs.isEmpty() ? makeEmptyState(webhook) : makeRunList();
+    m_contentHolder->addWidget(m_content);
+}
 
+// The runs, newest first, apart by hairlines.
+QWidget* AutomationRunHistorySheet::makeRunList() const
+{
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("automation-run-history-list"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* list = new QWidget;
+    list->setAutoFillBackground(false);
+    auto* rows = new QVBoxLayout(list);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    for (qsizetype i = 0; i < m_runs.size(); ++i) {
+        rows->addWidget(new AutomationRunHistoryRow(m_runs.at(i), now));
+        if (i + 1 < m_runs.size())
+            rows->addWidget(new HairlineDivider);
+    }
+    rows->addStretch(1);
+    scroll->setWidget(list);
+    scroll->viewport()->setAutoFillBackground(false);
+    return scroll;
+}
+
+// "No runs yet" and, for a webhook that has had a request, that request.
+QWidget* AutomationRunHistorySheet::makeEmptyState(bool webhook)
+{
     auto* empty = new QWidget;
     empty->setObjectName(QStringLiteral("automation-run-history-empty"));
     auto* column = new QVBoxLayout(empty);
@@ -456,8 +463,7 @@ void AutomationRunHistorySheet::showRuns()
         }
     }
     column->addStretch(1);
-    m_content = empty;
-    m_contentHolder->addWidget(m_content);
+    return empty;
 }
 
 } // namespace zavovoz

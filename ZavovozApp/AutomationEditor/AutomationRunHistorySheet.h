@@ -94,6 +94,8 @@ protected:
 private:
     // The title bar's texts and the content from `m_runs` and the webhook.
     void showRuns();
+    QWidget* makeRunList() const;
+    QWidget* makeEmptyState(bool webhook);
     void queueChanged();
 
     AutomationRunHistorySource& m_source;

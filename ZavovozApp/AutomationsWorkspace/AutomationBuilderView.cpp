@@ -80,6 +80,24 @@ AutomationBuilderView::AutomationBuilderView(SpreadsheetStore& store, const Auto
     work->setSpacing(0);
     column->addLayout(work, 1);
 
+    work->addWidget(makeFlow(), 1);
+    work->addWidget(makeSidebarColumn());
+
+    connect(m_state, &AutomationBuilderState::draftChanged, this, &AutomationBuilderView::scheduleRefresh);
+    connect(m_state, &AutomationBuilderState::stepChanged, this, &AutomationBuilderView::scheduleRefresh);
+    connect(&store, &SpreadsheetStore::workbookChanged, this, &AutomationBuilderView::scheduleRefresh);
+    connect(&store.cloudSession(), &CloudSessionModel::activeZavovozCloudProjectChanged, this,
+        &AutomationBuilderView::scheduleRefresh);
+    connect(&store.cloudSession(), &CloudSessionModel::automationWebhooksChanged, this,
+        &AutomationBuilderView::scheduleRefresh);
+    connect(&store.automationRuntime(), &AutomationRuntimeModel::automationAppConnectionStatusChanged, this,
+        &AutomationBuilderView::scheduleRefresh);
+    refresh();
+}
+
+// The steps in a scroll area, centred and at most flowMaximumWidth wide, under the banner.
+QWidget* AutomationBuilderView::makeFlow()
+{
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("automation-flow-scroll"));
     scroll->setFrameShape(QFrame::NoFrame);
@@ -98,15 +116,19 @@ AutomationBuilderView::AutomationBuilderView(SpreadsheetStore& store, const Auto
         [this] { m_state->discardDraft(); }, [this] { m_state->saveDraft(); }, stack);
     m_banner->hide();
     items->addWidget(m_banner);
-    m_flow = new AutomationFlowSection(store, *m_state, stack);
+    m_flow = new AutomationFlowSection(m_store, *m_state, stack);
     items->addWidget(m_flow);
     items->addStretch(1);
     centring->addWidget(stack, 1, Qt::AlignTop);
     scroll->setWidget(page);
     // The builder paints the background; the scroll area would fill the page in another colour.
     page->setAutoFillBackground(false);
-    work->addWidget(scroll, 1);
+    return scroll;
+}
 
+// The editor's column on the right, which slides open and shut.
+QWidget* AutomationBuilderView::makeSidebarColumn()
+{
     m_sidebarColumn = new QWidget(this);
     m_sidebarColumn->setObjectName(QStringLiteral("automation-editor-sidebar-column"));
     auto* side = new QHBoxLayout(m_sidebarColumn);
@@ -123,7 +145,6 @@ AutomationBuilderView::AutomationBuilderView(SpreadsheetStore& store, const Auto
     side->addWidget(m_sidebar);
     m_sidebarColumn->setMaximumWidth(0);
     m_sidebarColumn->hide();
-    work->addWidget(m_sidebarColumn);
     m_slide = new QPropertyAnimation(m_sidebarColumn, "maximumWidth", this);
     m_slide->setDuration(DesignTokens::panelAnimation.milliseconds);
     m_slide->setEasingCurve(DesignTokens::panelAnimation.easing());
@@ -131,17 +152,7 @@ AutomationBuilderView::AutomationBuilderView(SpreadsheetStore& store, const Auto
         if (m_state->step() == AutomationBuilderStep::overview)
             m_sidebarColumn->hide();
     });
-
-    connect(m_state, &AutomationBuilderState::draftChanged, this, &AutomationBuilderView::scheduleRefresh);
-    connect(m_state, &AutomationBuilderState::stepChanged, this, &AutomationBuilderView::scheduleRefresh);
-    connect(&store, &SpreadsheetStore::workbookChanged, this, &AutomationBuilderView::scheduleRefresh);
-    connect(&store.cloudSession(), &CloudSessionModel::activeZavovozCloudProjectChanged, this,
-        &AutomationBuilderView::scheduleRefresh);
-    connect(&store.cloudSession(), &CloudSessionModel::automationWebhooksChanged, this,
-        &AutomationBuilderView::scheduleRefresh);
-    connect(&store.automationRuntime(), &AutomationRuntimeModel::automationAppConnectionStatusChanged, this,
-        &AutomationBuilderView::scheduleRefresh);
-    refresh();
+    return m_sidebarColumn;
 }
 
 AutomationBuilderView::~AutomationBuilderView() = default;

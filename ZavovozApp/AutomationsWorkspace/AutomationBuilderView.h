@@ -50,6 +50,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    QWidget* makeFlow();
+    QWidget* makeSidebarColumn();
     void scheduleRefresh();
     void refresh();
     void showSidebar(bool shown);

@@ -36,28 +36,7 @@ QList<AutomationFlowSection::Row> AutomationFlowSection::rows() const
 {
     const Automation automation = m_state.workingAutomation();
     const AutomationBuilderStep step = m_state.step();
-    const std::optional<QUuid>& editing = m_state.editingActionID();
-    QList<Row> rows;
-
-    Row trigger;
-    if (!automation.trigger.isSelected) {
-        trigger.addLabel = QStringLiteral("Trigger");
-        trigger.addTitle = QStringLiteral("Select trigger");
-        trigger.addSelected = step == AutomationBuilderStep::editTrigger;
-    } else {
-        AutomationOverviewCard::Content card;
-        card.label = QStringLiteral("Trigger");
-        card.systemImage = AutomationOverviewRules::triggerSymbol(automation);
-        card.title = AutomationOverviewRules::triggerTitle(automation);
-        card.detail = AutomationOverviewRules::triggerSummary(m_store, automation);
-        card.primaryTitle = AutomationOverviewRules::isTriggerConfigured(m_store, automation) ? QStringLiteral("Edit")
-                                                                                              : QStringLiteral("Add");
-        card.isSelected = step == AutomationBuilderStep::editTrigger;
-        card.testHelp = QStringLiteral("Test action");
-        trigger.card = card;
-    }
-    rows.append(trigger);
-
+    QList<Row> rows { triggerRow(automation) };
     switch (AutomationOverviewRules::stepRows(m_store, automation)) {
     case AutomationOverviewStepRows::none:
         break;
@@ -71,35 +50,64 @@ QList<AutomationFlowSection::Row> AutomationFlowSection::rows() const
     }
     case AutomationOverviewStepRows::cards: {
         const QList<AutomationAction> steps = automation.resolvedActions();
-        for (qsizetype index = 0; index < steps.size(); ++index) {
-            const AutomationAction& action = steps.at(index);
-            const AutomationOverviewTestState test = AutomationOverviewRules::actionTestState(
-                m_store, automation, action, m_state.canTestAction(action), m_state.runningActionTestID());
-            AutomationOverviewCard::Content card;
-            card.label = QStringLiteral("Action ") + QString::number(index + 1);
-            card.systemImage = systemImage(action.kind);
-            card.title = title(action.kind);
-            card.detail = AutomationOverviewRules::actionSummary(m_store, automation, action);
-            card.primaryTitle = QStringLiteral("Edit");
-            card.isSelected = step == AutomationBuilderStep::editAction && editing == action.id;
-            card.hasTest = true;
-            card.isTesting = test.isTesting;
-            card.isTestDisabled = test.isTestDisabled;
-            card.testHelp = test.help;
-            card.hasDelete = true;
-            Row row;
-            row.card = card;
-            row.actionID = action.id;
-            rows.append(row);
-        }
+        for (qsizetype index = 0; index < steps.size(); ++index)
+            rows.append(actionRow(automation, steps.at(index), index));
         Row add;
         add.addTitle = QStringLiteral("Add action");
-        add.addSelected = step == AutomationBuilderStep::editAction && !editing;
+        add.addSelected = step == AutomationBuilderStep::editAction && !m_state.editingActionID();
         rows.append(add);
         break;
     }
     }
     return rows;
+}
+
+// The trigger's card, or the row that asks for one.
+AutomationFlowSection::Row AutomationFlowSection::triggerRow(const Automation& automation) const
+{
+    const bool selected = m_state.step() == AutomationBuilderStep::editTrigger;
+    Row trigger;
+    if (!automation.trigger.isSelected) {
+        trigger.addLabel = QStringLiteral("Trigger");
+        trigger.addTitle = QStringLiteral("Select trigger");
+        trigger.addSelected = selected;
+        return trigger;
+    }
+    AutomationOverviewCard::Content card;
+    card.label = QStringLiteral("Trigger");
+    card.systemImage = AutomationOverviewRules::triggerSymbol(automation);
+    card.title = AutomationOverviewRules::triggerTitle(automation);
+    card.detail = AutomationOverviewRules::triggerSummary(m_store, automation);
+    card.primaryTitle = AutomationOverviewRules::isTriggerConfigured(m_store, automation) ? QStringLiteral("Edit")
+                                                                                          : QStringLiteral("Add");
+    card.isSelected = selected;
+    card.testHelp = QStringLiteral("Test action");
+    trigger.card = card;
+    return trigger;
+}
+
+// The card of the step at `index` (from 0), with its test's state.
+AutomationFlowSection::Row AutomationFlowSection::actionRow(
+    const Automation& automation, const AutomationAction& action, qsizetype index) const
+{
+    const AutomationOverviewTestState test = AutomationOverviewRules::actionTestState(
+        m_store, automation, action, m_state.canTestAction(action), m_state.runningActionTestID());
+    AutomationOverviewCard::Content card;
+    card.label = QStringLiteral("Action ") + QString::number(index + 1);
+    card.systemImage = systemImage(action.kind);
+    card.title = title(action.kind);
+    card.detail = AutomationOverviewRules::actionSummary(m_store, automation, action);
+    card.primaryTitle = QStringLiteral("Edit");
+    card.isSelected = m_state.step() == AutomationBuilderStep::editAction && m_state.editingActionID() == action.id;
+    card.hasTest = true;
+    card.isTesting = test.isTesting;
+    card.isTestDisabled = test.isTestDisabled;
+    card.testHelp = test.help;
+    card.hasDelete = true;
+    Row row;
+    row.card = card;
+    row.actionID = action.id;
+    return row;
 }
 
 void AutomationFlowSection::toggleTriggerEditor()

@@ -18,6 +18,8 @@ namespace zavovoz {
 
 class AutomationBuilderState;
 class SpreadsheetStore;
+struct Automation;
+struct AutomationAction;
 
 class AutomationFlowSection : public QWidget {
     Q_OBJECT
@@ -44,6 +46,8 @@ public:
     QList<AutomationAddStepRow*> addStepRows() const;
 
 private:
+    Row triggerRow(const Automation& automation) const;
+    Row actionRow(const Automation& automation, const AutomationAction& action, qsizetype index) const;
     void scheduleRebuild();
     void rebuild();
 

@@ -109,7 +109,7 @@ AutomationOverviewCard::AutomationOverviewCard(const Content& content, std::func
     , m_content(content)
     , m_primaryAction(std::move(primaryAction))
     , m_deleteAction(std::move(deleteAction))
-    , m_hover(new HoverAnimation(this))
+    , m_hover(new HoverAnimation(this, HoverAnimation::Turns::withPointer))
 {
     setObjectName(QStringLiteral("automation-overview-card"));
     setAttribute(Qt::WA_Hover);
@@ -122,18 +122,37 @@ AutomationOverviewCard::AutomationOverviewCard(const Content& content, std::func
     m_card->setObjectName(QStringLiteral("automation-overview-card-button"));
     m_card->setAccessibleName(content.label + QStringLiteral(", ") + content.title);
     m_card->setAccessibleDescription(content.detail);
+    QHBoxLayout* face = makeFace();
+    connect(m_card, &QAbstractButton::clicked, this, [this] {
+        if (m_primaryAction)
+            m_primaryAction();
+    });
+
+    makeCorner(std::move(testAction));
+    m_corner->adjustSize();
+    // The summary never runs under the corner's buttons.
+    face->setContentsMargins(16, 16, std::max(16 + 48, m_corner->sizeHint().width() + 2 * cornerPadding), 16);
+
+    row->addWidget(m_card, 1, Qt::AlignTop);
+    row->addStretch(0);
+    m_corner->raise();
+}
+
+// The card's symbol tile, title and detail.
+QHBoxLayout* AutomationOverviewCard::makeFace()
+{
     auto* face = new QHBoxLayout(m_card);
     face->setSpacing(12);
     auto* tile = new SheetIconTile(
-        content.systemImage, QString(), DesignTokens::plumDeep, DesignTokens::secondaryBackground, 34, 6, m_card);
+        m_content.systemImage, QString(), DesignTokens::plumDeep, DesignTokens::secondaryBackground, 34, 6, m_card);
     tile->setFixedSize(34, 34);
     tile->setAttribute(Qt::WA_TransparentForMouseEvents);
     face->addWidget(tile, 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(3);
-    auto* title = new SheetLabel(content.title, DesignTokens::bodyFont, DesignTokens::textPrimary, m_card);
+    auto* title = new SheetLabel(m_content.title, DesignTokens::bodyFont, DesignTokens::textPrimary, m_card);
     title->setObjectName(QStringLiteral("automation-overview-card-title"));
-    m_detail = new SheetLabel(content.detail, DesignTokens::captionFont, DesignTokens::textTertiary, m_card);
+    m_detail = new SheetLabel(m_content.detail, DesignTokens::captionFont, DesignTokens::textTertiary, m_card);
     m_detail->setObjectName(QStringLiteral("automation-overview-card-detail"));
     m_detail->setWordWrap(true);
     for (QWidget* text : { static_cast<QWidget*>(title), static_cast<QWidget*>(m_detail) }) {
@@ -141,24 +160,25 @@ AutomationOverviewCard::AutomationOverviewCard(const Content& content, std::func
         texts->addWidget(text);
     }
     face->addLayout(texts, 1);
-    connect(m_card, &QAbstractButton::clicked, this, [this] {
-        if (m_primaryAction)
-            m_primaryAction();
-    });
+    return face;
+}
 
+// Test (when the step can be tested) and the options menu, over the card's top right corner.
+void AutomationOverviewCard::makeCorner(std::function<void()> testAction)
+{
     m_corner = new QWidget(this);
     auto* corner = new QHBoxLayout(m_corner);
     corner->setContentsMargins(0, 0, 0, 0);
     corner->setSpacing(4);
     if (testAction) {
-        const bool testing = content.isTesting;
+        const bool testing = m_content.isTesting;
         m_test = new SheetButton(SheetButtonVariant::icon, QString(), m_corner);
         m_test->setObjectName(QStringLiteral("automation-overview-card-test"));
         m_test->setFixedSize(cornerButtonSide, cornerButtonSide);
-        m_test->setEnabled(!content.isTestDisabled && !testing);
-        m_test->setToolTip(testing ? QStringLiteral("Running action test.") : content.testHelp);
+        m_test->setEnabled(!m_content.isTestDisabled && !testing);
+        m_test->setToolTip(testing ? QStringLiteral("Running action test.") : m_content.testHelp);
         m_test->setAccessibleDescription(m_test->toolTip());
-        m_test->setAccessibleName(QStringLiteral("Test ") + content.label.toLower());
+        m_test->setAccessibleName(QStringLiteral("Test ") + m_content.label.toLower());
         if (testing) {
             m_spinner = new SheetProgressSpinner(m_test);
             auto* centre = new QHBoxLayout(m_test);
@@ -174,20 +194,13 @@ AutomationOverviewCard::AutomationOverviewCard(const Content& content, std::func
     m_options->setObjectName(QStringLiteral("automation-overview-card-options"));
     m_options->setSymbol(QStringLiteral("ellipsis"));
     m_options->setFixedSize(cornerButtonSide, cornerButtonSide);
-    m_options->setAccessibleName(content.label + QStringLiteral(" actions"));
+    m_options->setAccessibleName(m_content.label + QStringLiteral(" actions"));
     connect(m_options, &QAbstractButton::clicked, this, [this] {
         QMenu* menu = makeOptionsMenu(this);
         menu->setAttribute(Qt::WA_DeleteOnClose);
         menu->popup(m_options->mapToGlobal(QPoint(0, m_options->height())));
     });
     corner->addWidget(m_options);
-    m_corner->adjustSize();
-    // The summary never runs under the corner's buttons.
-    face->setContentsMargins(16, 16, std::max(16 + 48, m_corner->sizeHint().width() + 2 * cornerPadding), 16);
-
-    row->addWidget(m_card, 1, Qt::AlignTop);
-    row->addStretch(0);
-    m_corner->raise();
 }
 
 QMenu* AutomationOverviewCard::makeOptionsMenu(QWidget* parent)
@@ -218,26 +231,14 @@ void AutomationOverviewCard::resizeEvent(QResizeEvent* event)
     placeCorner();
 }
 
+bool AutomationOverviewCard::isHovered() const { return m_hover->isOn(); }
+
 void AutomationOverviewCard::placeCorner()
 {
     const QSize size = m_corner->sizeHint();
     const QRect card = m_card->geometry();
     m_corner->setGeometry(
         card.right() + 1 - cornerPadding - size.width(), card.top() + cornerPadding, size.width(), size.height());
-}
-
-void AutomationOverviewCard::enterEvent(QEnterEvent* event)
-{
-    m_hovered = true;
-    m_hover->setOn(true);
-    QWidget::enterEvent(event);
-}
-
-void AutomationOverviewCard::leaveEvent(QEvent* event)
-{
-    m_hovered = false;
-    m_hover->setOn(false);
-    QWidget::leaveEvent(event);
 }
 
 // --- the add-step row ---

@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <functional>
 
+class QHBoxLayout;
 class QMenu;
 
 namespace zavovoz {
@@ -51,16 +52,16 @@ public:
     SheetButton* testButton() const { return m_test; }
     SheetButton* optionsButton() const { return m_options; }
     SheetLabel* detailLabel() const { return m_detail; }
-    bool isHovered() const { return m_hovered; }
+    bool isHovered() const;
     // The options menu as it opens (the caller owns it).
     QMenu* makeOptionsMenu(QWidget* parent);
 
 protected:
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    QHBoxLayout* makeFace();
+    void makeCorner(std::function<void()> testAction);
     void placeCorner();
 
     Content m_content;
@@ -73,7 +74,6 @@ private:
     SheetButton* m_options = nullptr;
     SheetLabel* m_detail = nullptr;
     HoverAnimation* m_hover = nullptr;
-    bool m_hovered = false;
 };
 
 class AutomationAddStepRow : public QWidget {

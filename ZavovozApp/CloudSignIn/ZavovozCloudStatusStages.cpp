@@ -1,6 +1,7 @@
 #include "CloudSignIn/ZavovozCloudStatusStages.h"
 
 #include "DesignSystem/FontToken.h"
+#include "DesignSystem/LayoutClearing.h"
 #include "DesignSystem/SheetButton.h"
 #include "DesignSystem/SymbolTable.h"
 
@@ -180,10 +181,7 @@ void ZavovozCloudConnectingStage::markTooLong()
 
 void ZavovozCloudConnectingStage::rebuild()
 {
-    while (QLayoutItem* item = m_layout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    LayoutClearing::clear(*m_layout, LayoutClearing::Widgets::deleteNow);
     SheetButton* signOut = nullptr;
     if (m_tooLong) {
         signOut = new SheetButton(SheetButtonVariant::link, QStringLiteral("Having trouble? Sign out"));

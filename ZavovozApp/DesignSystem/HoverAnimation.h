@@ -1,8 +1,10 @@
 #pragma once
 // A 0-to-1 progress that eases toward on or off with the hover animation, repainting its
 // widget on every step, so hover and press changes of a control blend rather than jump.
-// Owned by (and a child of) the widget it repaints; main thread.
+// Following the pointer, it turns on as the pointer enters the widget and off as it leaves;
+// else its owner turns it. Owned by (and a child of) the widget it repaints; main thread.
 
+#include <QColor>
 #include <QObject>
 
 class QVariantAnimation;
@@ -13,13 +15,22 @@ namespace zavovoz {
 class HoverAnimation : public QObject {
     Q_OBJECT
 public:
-    explicit HoverAnimation(QWidget* widget);
+    enum class Turns { byOwner, withPointer };
+
+    explicit HoverAnimation(QWidget* widget, Turns turns = Turns::byOwner);
 
     bool isOn() const { return on_; }
     // Starts easing toward 1 (on) or 0 (off) from wherever the progress is.
     void setOn(bool on);
     qreal progress() const { return progress_; }
     bool isRunning() const;
+    // The hover colour as far as the progress has gone: clear at 0.
+    QColor fill() const;
+    // Fills the widget's rounded rectangle with fill(); from the widget's paint event.
+    void paintRoundedFill(qreal radius) const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* widget_;

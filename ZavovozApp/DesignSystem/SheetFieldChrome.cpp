@@ -43,7 +43,7 @@ SheetFieldChrome::SheetFieldChrome(FillShape shape, HoverBorder hoverBorder, QWi
     , hoverBorder_(hoverBorder)
     , fill_(DesignTokens::appBackground)
     , row_(new QHBoxLayout(this))
-    , hover_(new HoverAnimation(this))
+    , hover_(new HoverAnimation(this, HoverAnimation::Turns::withPointer))
 {
     row_->setContentsMargins(0, 0, 0, 0);
     row_->setSpacing(4);
@@ -114,18 +114,6 @@ void SheetFieldChrome::paintEvent(QPaintEvent*)
     painter.setPen(QPen(currentBorderColor(), width));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(bounds.adjusted(inset, inset, -inset, -inset), radius, radius);
-}
-
-void SheetFieldChrome::enterEvent(QEnterEvent* event)
-{
-    hover_->setOn(true);
-    QWidget::enterEvent(event);
-}
-
-void SheetFieldChrome::leaveEvent(QEvent* event)
-{
-    hover_->setOn(false);
-    QWidget::leaveEvent(event);
 }
 
 } // namespace zavovoz

@@ -43,8 +43,6 @@ protected:
     QHBoxLayout* row() const { return row_; }
 
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
 
 private:
     FillShape shape_;

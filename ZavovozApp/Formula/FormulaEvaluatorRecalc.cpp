@@ -10,6 +10,26 @@
 
 namespace zavovoz {
 
+namespace {
+
+// The table's recalculable formulas in row-major order. The cells stay where they are while
+// the table is only read, up to the writing.
+std::vector<std::pair<CellAddress, const Cell*>> formulaCells(const SpreadsheetSheet& sheet)
+{
+    std::vector<std::pair<CellAddress, const Cell*>> listed;
+    for (auto it = sheet.cells().constBegin(); it != sheet.cells().constEnd(); ++it) {
+        if (FormulaEvaluator::isRecalculableFormula(it.value().rawValue))
+            listed.emplace_back(it.key(), &it.value());
+    }
+    // The table's own order runs down each column within a block of rows: sorted runs that a
+    // merging sort joins quickly.
+    std::stable_sort(
+        listed.begin(), listed.end(), [](const auto& left, const auto& right) { return left.first < right.first; });
+    return listed;
+}
+
+} // namespace
+
 // One pass over the formulas in row-major order: each is parsed once, registered in the
 // graph and evaluated, and its tree let go. A formula that an earlier one reads is parsed
 // when it is first evaluated and kept for its turn, so trees do not pile up for the table.
@@ -23,22 +43,13 @@ FormulaRecalcStats FormulaEvaluator::recalculateSheet(SpreadsheetSheet& sheet, c
         registry.removeGraph(sheet);
         return {};
     }
-    // The cells stay where they are while the table is only read, up to the writing.
-    std::vector<std::pair<CellAddress, const Cell*>> listed;
-    for (auto it = sheet.cells().constBegin(); it != sheet.cells().constEnd(); ++it) {
-        if (isRecalculableFormula(it.value().rawValue))
-            listed.emplace_back(it.key(), &it.value());
-    }
+    const std::vector<std::pair<CellAddress, const Cell*>> listed = formulaCells(sheet);
     // The stale graph goes first, so that a large table's two graphs are never held at once.
     registry.removeGraph(sheet);
     if (listed.empty()) {
         registry.noteFormulaFree(sheet.id(), revision);
         return {};
     }
-    // Row-major. The table's own order runs down each column within a block of rows: sorted runs
-    // that a merging sort joins quickly.
-    std::stable_sort(
-        listed.begin(), listed.end(), [](const auto& left, const auto& right) { return left.first < right.first; });
     QList<CellAddress> ordered;
     ordered.reserve(qsizetype(listed.size()));
     for (const auto& [address, cell] : listed)

@@ -194,6 +194,29 @@ void GridCellEditors::openCellEditor(
     field->inputConstraint = input == CellInput::number ? CellEditorField::InputConstraint::number
                                                         : CellEditorField::InputConstraint::unrestricted;
     field->setText(text);
+    connectCellEditor(field);
+
+    // Any earlier editor goes without writing: its edit was committed before.
+    if (m_editor)
+        endCellEditing(FocusAfterEdit::unchanged);
+    setCellEditor(field, cell);
+    m_editorDisplayPosition = shown;
+    field->setGeometry(viewportRect(cellEditorFrame(shown.row, shown.column, text, layoutSheet)).toAlignedRect());
+    field->updateTextLayout();
+    field->show();
+    m_grid.formulaAssist().refreshReferenceHighlight(text, text.size());
+    field->setFocus(Qt::OtherFocusReason);
+    field->updateTextLayout();
+    if (initialText)
+        field->placeCaretAtEnd();
+    else
+        field->selectAll();
+    m_grid.updateContent();
+}
+
+// The field's reactions, each for as long as it is the grid's in-cell editor.
+void GridCellEditors::connectCellEditor(CellEditorField* field)
+{
     QPointer<SpreadsheetGridView> grid(&m_grid);
     QPointer<CellEditorField> weakField(field);
     // Each reaction first checks that this field is still the grid's in-cell editor.
@@ -237,23 +260,6 @@ void GridCellEditors::openCellEditor(
         if (current())
             emit grid->editorTextOrCaretChanged(weakField);
     });
-
-    // Any earlier editor goes without writing: its edit was committed before.
-    if (m_editor)
-        endCellEditing(FocusAfterEdit::unchanged);
-    setCellEditor(field, cell);
-    m_editorDisplayPosition = shown;
-    field->setGeometry(viewportRect(cellEditorFrame(shown.row, shown.column, text, layoutSheet)).toAlignedRect());
-    field->updateTextLayout();
-    field->show();
-    m_grid.formulaAssist().refreshReferenceHighlight(text, text.size());
-    field->setFocus(Qt::OtherFocusReason);
-    field->updateTextLayout();
-    if (initialText)
-        field->placeCaretAtEnd();
-    else
-        field->selectAll();
-    m_grid.updateContent();
 }
 
 bool GridCellEditors::ownsFocus() const

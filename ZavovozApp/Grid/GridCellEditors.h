@@ -106,6 +106,7 @@ public:
     void commitAndEnd();
 
 private:
+    void connectCellEditor(CellEditorField* field);
     void editorTextChanged(const QString& text);
     void headerEditorTextChanged();
     // The focus is on the grid itself: its own press decides what becomes of a running edit.

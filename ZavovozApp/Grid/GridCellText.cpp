@@ -7,6 +7,7 @@
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
+#include <utility>
 
 namespace zavovoz {
 
@@ -147,6 +148,98 @@ QString GridCellText::singleLinePreview(QStringView text)
     return joined.first(end) + ellipsis;
 }
 
+namespace {
+
+// One value of a delimited preview as it is read: white space at its ends left out, inside it
+// kept, and cut (shown with an ellipsis) once it is as long as a drawn token may be.
+class PreviewValue {
+public:
+    bool isStarted() const { return m_started; }
+    void addWhiteSpace(QStringView c)
+    {
+        if (!m_started)
+            return;
+        m_pending += c;
+        if (++m_pendingCharacters > GridCellText::maximumDrawnTokenCharacters)
+            dropPending();
+    }
+    void addCharacter(QStringView c)
+    {
+        m_started = true;
+        if (m_characters >= GridCellText::maximumDrawnTokenCharacters) {
+            dropPending();
+            return;
+        }
+        m_text += m_pending;
+        m_characters += m_pendingCharacters;
+        m_pending.clear();
+        m_pendingCharacters = 0;
+        if (m_characters > GridCellText::maximumDrawnTokenCharacters - 1) {
+            m_cut = true;
+            return;
+        }
+        m_text += c;
+        ++m_characters;
+    }
+    // The value as shown; `cut` when the reading stopped inside it.
+    QString shown(bool cut = false) const { return cut || m_cut ? m_text + ellipsis : m_text; }
+
+private:
+    void dropPending()
+    {
+        m_pending.clear();
+        m_pendingCharacters = 0;
+        m_cut = true;
+    }
+
+    QString m_text;
+    qsizetype m_characters = 0;
+    QString m_pending;
+    qsizetype m_pendingCharacters = 0;
+    bool m_started = false;
+    bool m_cut = false;
+};
+
+// The values a preview lists, up to its maximum, and the count of those it leaves out.
+class PreviewList {
+public:
+    PreviewList(DelimitedPreview& preview, qsizetype maximumValues, GridCellText::Duplicates duplicates)
+        : m_preview(preview)
+        , m_maximumValues(maximumValues)
+        , m_duplicates(duplicates)
+    {
+    }
+    // Offers a finished value; false when the hidden count overflows.
+    bool offer(const QString& value)
+    {
+        if (value.isEmpty())
+            return true;
+        if (m_duplicates == GridCellText::Duplicates::dropped) {
+            const QString key = TextServices::folded(value);
+            if (m_listedKeys.contains(key))
+                return true;
+            if (m_preview.values.size() < m_maximumValues)
+                m_listedKeys.insert(key);
+        }
+        if (m_preview.values.size() < m_maximumValues) {
+            m_preview.values.append(value);
+            return true;
+        }
+        if (m_preview.hiddenCount >= GridCellText::maximumDelimitedHiddenCount)
+            return false;
+        ++m_preview.hiddenCount;
+        return true;
+    }
+
+private:
+    DelimitedPreview& m_preview;
+    qsizetype m_maximumValues;
+    GridCellText::Duplicates m_duplicates;
+    QSet<QString> m_listedKeys;
+};
+
+} // namespace
+
 DelimitedPreview GridCellText::delimitedPreview(QStringView text, qsizetype maximumValues, Duplicates duplicates)
 {
     DelimitedPreview preview;
@@ -154,99 +247,33 @@ DelimitedPreview GridCellText::delimitedPreview(QStringView text, qsizetype maxi
         preview.isTruncated = !text.isEmpty();
         return preview;
     }
-    QSet<QString> listedKeys;
-    bool stopped = false;
-    // Offers a finished value to the list; false when the hidden count overflows.
-    const auto offer = [&](const QString& value) {
-        if (value.isEmpty())
-            return true;
-        if (duplicates == Duplicates::dropped) {
-            const QString key = TextServices::folded(value);
-            if (listedKeys.contains(key))
-                return true;
-            if (preview.values.size() < maximumValues)
-                listedKeys.insert(key);
-        }
-        if (preview.values.size() < maximumValues) {
-            preview.values.append(value);
-            return true;
-        }
-        if (preview.hiddenCount >= maximumDelimitedHiddenCount)
-            return false;
-        ++preview.hiddenCount;
-        return true;
-    };
-
-    QString value;
-    qsizetype valueCharacters = 0;
-    QString pending;
-    qsizetype pendingCharacters = 0;
-    bool started = false;
-    bool cut = false;
-    const auto reset = [&] {
-        value.clear();
-        valueCharacters = 0;
-        pending.clear();
-        pendingCharacters = 0;
-        started = false;
-        cut = false;
-    };
-
+    PreviewList list(preview, maximumValues, duplicates);
+    PreviewValue value;
     GraphemeReader reader(text);
     qsizetype scanned = 0;
     while (!reader.atEnd()) {
         if (scanned == maximumDelimitedPreviewScanCharacters) {
-            stopped = true;
-            break;
+            preview.isTruncated = true;
+            if (value.isStarted())
+                list.offer(value.shown(true));
+            return preview;
         }
         const QStringView c = reader.next();
         ++scanned;
         if (c == u",") {
-            const bool wasStarted = started;
-            const QString finished = cut ? value + ellipsis : value;
-            reset();
-            if (wasStarted && !offer(finished)) {
-                stopped = true;
-                break;
+            const PreviewValue finished = std::exchange(value, PreviewValue());
+            if (finished.isStarted() && !list.offer(finished.shown())) {
+                preview.isTruncated = true;
+                return preview;
             }
-            continue;
+        } else if (isWhiteSpace(c)) {
+            value.addWhiteSpace(c);
+        } else {
+            value.addCharacter(c);
         }
-        if (isWhiteSpace(c)) {
-            if (!started)
-                continue;
-            pending += c;
-            if (++pendingCharacters > maximumDrawnTokenCharacters) {
-                pending.clear();
-                pendingCharacters = 0;
-                cut = true;
-            }
-            continue;
-        }
-        started = true;
-        if (valueCharacters >= maximumDrawnTokenCharacters) {
-            pending.clear();
-            pendingCharacters = 0;
-            cut = true;
-            continue;
-        }
-        value += pending;
-        valueCharacters += pendingCharacters;
-        pending.clear();
-        pendingCharacters = 0;
-        if (valueCharacters > maximumDrawnTokenCharacters - 1) {
-            cut = true;
-            continue;
-        }
-        value += c;
-        ++valueCharacters;
     }
-    if (stopped) {
-        preview.isTruncated = true;
-        if (started)
-            offer(value + ellipsis);
-    } else if (started) {
-        offer(cut ? value + ellipsis : value);
-    }
+    if (value.isStarted())
+        list.offer(value.shown());
     return preview;
 }
 

@@ -253,6 +253,8 @@ private:
     QList<qint64> contextMenuColumns(qint64 column, const GridDisplayGeometry& geometry);
     enum class SortOrder { ascending, descending };
     void sortFromMenu(const GridMenuItem& item, SortOrder order);
+    void setColumnTypeFromMenu(const GridMenuItem& item);
+    void runCheckURLFromMenu();
     void submitAllButtonsFromMenu(const GridMenuItem& item);
     void deleteRowsFromMenu(const GridMenuItem& item);
     void deleteColumnsFromMenu(const GridMenuItem& item);

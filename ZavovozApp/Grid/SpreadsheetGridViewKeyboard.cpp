@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <optional>
 
 namespace zavovoz {
 
@@ -29,6 +30,28 @@ bool beginsWithLineBreak(const QString& text)
 {
     const char16_t first = text.at(0).unicode();
     return (first >= 0x000A && first <= 0x000D) || first == 0x0085 || first == 0x2028 || first == 0x2029;
+}
+
+// The edit command of a key pressed with Ctrl, which plays the part of Command.
+std::optional<SpreadsheetGridView::EditCommand> commandOfKey(int key, bool shift)
+{
+    using EditCommand = SpreadsheetGridView::EditCommand;
+    switch (key) {
+    case Qt::Key_A:
+        return EditCommand::selectAll;
+    case Qt::Key_C:
+        return EditCommand::copy;
+    case Qt::Key_X:
+        return EditCommand::cut;
+    case Qt::Key_V:
+        return EditCommand::paste;
+    case Qt::Key_Z:
+        return shift ? EditCommand::redo : EditCommand::undo;
+    case Qt::Key_Y: // redo as Linux programs have it
+        return EditCommand::redo;
+    default:
+        return std::nullopt;
+    }
 }
 
 } // namespace
@@ -82,22 +105,8 @@ bool SpreadsheetGridView::handleKeyPress(QKeyEvent* event)
         return true;
     }
     if (command) {
-        switch (key) {
-        case Qt::Key_A:
-            return performEditCommand(EditCommand::selectAll);
-        case Qt::Key_C:
-            return performEditCommand(EditCommand::copy);
-        case Qt::Key_X:
-            return performEditCommand(EditCommand::cut);
-        case Qt::Key_V:
-            return performEditCommand(EditCommand::paste);
-        case Qt::Key_Z:
-            return performEditCommand(shift ? EditCommand::redo : EditCommand::undo);
-        case Qt::Key_Y: // redo as Linux programs have it
-            return performEditCommand(EditCommand::redo);
-        default:
-            return false;
-        }
+        const std::optional<EditCommand> edit = commandOfKey(key, shift);
+        return edit && performEditCommand(*edit);
     }
     switch (key) {
     case Qt::Key_Return:

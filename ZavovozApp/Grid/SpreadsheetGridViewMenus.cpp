@@ -424,17 +424,9 @@ void SpreadsheetGridView::performMenuItem(const GridMenuItem& item)
         m_store.views().showAllFields();
         refreshFromStore();
         return;
-    case GridMenuAction::setColumnTypeFromMenu: {
-        const std::optional<SheetColumnType> type = sheetColumnTypeFromRawValue(item.representedObject.toString());
-        if (!type)
-            return;
-        m_store.views().changeColumnType(*type, item.tag);
-        refreshFromStore();
-        // Only a change that took place is followed by its set-up (a refused one opens none).
-        if (m_store.workbook().activeSheet().columnType(item.tag) == *type)
-            scheduleFieldSetup(item.tag, *type);
+    case GridMenuAction::setColumnTypeFromMenu:
+        setColumnTypeFromMenu(item);
         return;
-    }
     case GridMenuAction::configureSelectFromMenu:
     case GridMenuAction::configureLinkedRecordFromMenu:
     case GridMenuAction::configureLookupFromMenu:
@@ -450,18 +442,34 @@ void SpreadsheetGridView::performMenuItem(const GridMenuItem& item)
     case GridMenuAction::deleteColumnFromMenu:
         deleteColumnsFromMenu(item);
         return;
-    case GridMenuAction::runCheckURLFromMenu: {
-        if (!m_store.ensureCanEdit())
-            return;
-        m_store.cellRunServices().runCheckURLForSelection();
-        updateContent();
+    case GridMenuAction::runCheckURLFromMenu:
+        runCheckURLFromMenu();
         return;
-    }
     case GridMenuAction::cancelCheckURLFromMenu:
         m_store.cellRunServices().cancelCheckURLRun();
         updateContent();
         return;
     }
+}
+
+void SpreadsheetGridView::setColumnTypeFromMenu(const GridMenuItem& item)
+{
+    const std::optional<SheetColumnType> type = sheetColumnTypeFromRawValue(item.representedObject.toString());
+    if (!type)
+        return;
+    m_store.views().changeColumnType(*type, item.tag);
+    refreshFromStore();
+    // Only a change that took place is followed by its set-up (a refused one opens none).
+    if (m_store.workbook().activeSheet().columnType(item.tag) == *type)
+        scheduleFieldSetup(item.tag, *type);
+}
+
+void SpreadsheetGridView::runCheckURLFromMenu()
+{
+    if (!m_store.ensureCanEdit())
+        return;
+    m_store.cellRunServices().runCheckURLForSelection();
+    updateContent();
 }
 
 void SpreadsheetGridView::sortFromMenu(const GridMenuItem& item, SortOrder order)

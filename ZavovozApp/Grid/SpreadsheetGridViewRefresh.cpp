@@ -12,6 +12,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <optional>
 
 namespace zavovoz {
 
@@ -104,6 +105,37 @@ void SpreadsheetGridView::scrollPositionChanged()
     emit refreshed();
 }
 
+namespace {
+
+// A cell by its display row and column.
+struct DisplayPosition {
+    qint64 row = 0;
+    qint64 column = 0;
+};
+
+// The first cell, row by row, whose text (read by `textAt` at a table row and column) holds
+// `search`. Rows outside the loaded window read as empty, so only the loaded ones can match:
+// skipping the others keeps a search of a table of a million rows quick.
+template <typename TextAt>
+std::optional<DisplayPosition> firstMatch(const VisibleGrid& grid, qint64 rowCount, qint64 headerRows,
+    const std::optional<QSet<qint64>>& loadedRows, const QString& search, const TextAt& textAt)
+{
+    const qint64 columnCount = std::max<qint64>(grid.layoutSheet.columnCountHint(), 1);
+    for (qint64 displayRow = 1; displayRow <= rowCount; ++displayRow) {
+        const qint64 actualRow = grid.rows.value(displayRow - 1, displayRow + headerRows);
+        if (loadedRows && !loadedRows->contains(actualRow))
+            continue;
+        for (qint64 displayColumn = 1; displayColumn <= columnCount; ++displayColumn) {
+            const qint64 actualColumn = grid.columns.value(displayColumn - 1, displayColumn);
+            if (textAt(actualRow, actualColumn).contains(search, Qt::CaseInsensitive))
+                return DisplayPosition { displayRow, displayColumn };
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 void SpreadsheetGridView::revealFirstSearchMatch()
 {
     if (!hasActiveTable())
@@ -118,7 +150,6 @@ void SpreadsheetGridView::revealFirstSearchMatch()
     const SpreadsheetSheet& sheet = m_store.workbook().activeSheet();
     const std::optional<TableDataWindow>& window = m_store.activeTableDataWindow();
     const bool paged = window && window->tableID == sheet.id();
-    const qint64 columnCount = std::max<qint64>(grid.layoutSheet.columnCountHint(), 1);
     const qint64 headerRows = sheet.usesHeaderRow() ? 1 : 0;
 
     const auto textAt = [&](qint64 row, qint64 column) {
@@ -134,39 +165,20 @@ void SpreadsheetGridView::revealFirstSearchMatch()
         const Cell cell = sheet.cells().value(CellAddress(row, column));
         return cell.computedValue().value_or(cell.rawValue);
     };
-    const auto reveal = [&](qint64 displayRow, qint64 displayColumn) {
-        const SpreadsheetSheet& layoutSheet = grid.layoutSheet;
-        const double x = m_layout.leftEdge(displayColumn, layoutSheet);
-        const double y = m_layout.columnHeaderHeight + double(displayRow - 1) * m_layout.rowHeight;
-        const QRectF cell(x, y, m_layout.columnWidth(displayColumn, layoutSheet), m_layout.rowHeight);
-        scrollRectToVisible(cell.adjusted(-20, -20, 20, 20));
-        updateContent();
-    };
-    const auto matchIn = [&](qint64 displayRow, qint64 actualRow) {
-        for (qint64 displayColumn = 1; displayColumn <= columnCount; ++displayColumn) {
-            const qint64 actualColumn = grid.columns.value(displayColumn - 1, displayColumn);
-            if (textAt(actualRow, actualColumn).contains(search, Qt::CaseInsensitive)) {
-                reveal(displayRow, displayColumn);
-                return true;
-            }
-        }
-        return false;
-    };
-
-    // Rows outside the loaded window read as empty, so only the loaded ones can match:
-    // skipping the others keeps a search of a table of a million rows quick.
-    QSet<qint64> loadedRows;
+    std::optional<QSet<qint64>> loadedRows;
     if (paged) {
+        loadedRows.emplace();
         for (const TableDataRow& row : window->rows)
-            loadedRows.insert(row.displayIndex + 1 + headerRows);
+            loadedRows->insert(row.displayIndex + 1 + headerRows);
     }
     const qint64 rowCount = paged ? grid.rows.size() : std::max<qint64>(snapshot.displayRowCount, 0);
-    for (qint64 displayRow = 1; displayRow <= rowCount; ++displayRow) {
-        const qint64 actualRow = grid.rows.value(displayRow - 1, displayRow + headerRows);
-        if (paged && !loadedRows.contains(actualRow))
-            continue;
-        if (matchIn(displayRow, actualRow))
-            return;
+    if (const std::optional<DisplayPosition> match
+        = firstMatch(grid, rowCount, headerRows, loadedRows, search, textAt)) {
+        const SpreadsheetSheet& layoutSheet = grid.layoutSheet;
+        const double x = m_layout.leftEdge(match->column, layoutSheet);
+        const double y = m_layout.columnHeaderHeight + double(match->row - 1) * m_layout.rowHeight;
+        const QRectF cell(x, y, m_layout.columnWidth(match->column, layoutSheet), m_layout.rowHeight);
+        scrollRectToVisible(cell.adjusted(-20, -20, 20, 20));
     }
     updateContent();
 }

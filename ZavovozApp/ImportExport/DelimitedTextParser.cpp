@@ -32,109 +32,147 @@ QString normalizedLineEndings(const QString& text)
 
 // One pass over the characters. Unquoted fields are made in one allocation straight from
 // the text, and rows are moved rather than copied; that is where a large import's time goes.
-DelimitedRows scan(const QString& text, QChar delimiter, bool endsWithDelimiter, DelimitedTextParser::Limits limits,
-    const DelimitedTextParser::RowListener& onRows)
-{
-    const bool limited = limits == DelimitedTextParser::Limits::import;
-    DelimitedRows rows;
-    const qsizetype lines = QStringView(text).count(u'\n') + 1;
-    // Line feeds inside quotes make fewer rows; past the limit the scan stops anyway.
-    rows.reserve(limited ? std::min<qsizetype>(lines, ImportSizeLimits::maximumRecords + 2) : lines);
-    QStringList row;
-    QString field;
-    bool inQuotes = false;
-    const QChar* data = text.constData();
-    const qsizetype size = text.size();
-    const char16_t delim = delimiter.unicode();
-    qsizetype rowWidth = 0;
-    qsizetype i = 0;
-    // The import stops as soon as the rows read so far make a table past a limit, before
-    // the rest of the text is split: the first row is the header, the others records.
-    // A field is measured before it is copied, so a text of one enormous field stops at once.
-    const auto checkLength = [&](qsizetype length) {
-        if (limited)
-            ImportSizeLimits::checkCellText(length);
-    };
-    const auto checkFields = [&] {
-        if (limited && row.size() > ImportSizeLimits::maximumFields)
-            throw SpreadsheetFileError(SpreadsheetFileError::Kind::tableTooLarge);
-    };
-    const auto endField = [&] {
-        row.append(std::move(field));
-        field = QString();
-        checkFields();
-    };
-    const auto endRow = [&] {
-        rowWidth = std::max(rowWidth, row.size());
-        if (limited && ImportSizeLimits::exceeds(rows.size(), rowWidth))
-            throw SpreadsheetFileError(SpreadsheetFileError::Kind::tableTooLarge);
-        rows.append(std::move(row));
-        row = QStringList();
-        row.reserve(rowWidth);
-        if (onRows && rows.size() % DelimitedTextParser::rowsPerReport == 0)
-            onRows(rows.size(), i, size);
-    };
-    while (i < size) {
-        if (inQuotes) {
-            const qsizetype quote = text.indexOf(u'"', i);
-            if (quote < 0) {
-                checkLength(field.size() + (size - i));
-                field.append(data + i, size - i);
-                i = size;
-                break;
-            }
-            checkLength(field.size() + (quote - i));
-            field.append(data + i, quote - i);
-            if (quote + 1 >= size) { // the closing quote is the last character
-                i = size;
-                break;
-            }
-            if (data[quote + 1] == u'"') {
-                checkLength(field.size() + 1);
-                field.append(u'"');
-                i = quote + 2;
-                continue;
-            }
-            inQuotes = false;
-            i = quote + 1; // the character after the quote is handled as outside quotes
-            continue;
+// The import stops as soon as the rows read so far make a table past a limit, before the rest
+// of the text is split: the first row is the header, the others records. A field is measured
+// before it is copied, so a text of one enormous field stops at once.
+class DelimitedScanner {
+public:
+    DelimitedScanner(const QString& text, QChar delimiter, DelimitedTextParser::Limits limits,
+        const DelimitedTextParser::RowListener& onRows)
+        : m_text(text)
+        , m_data(text.constData())
+        , m_size(text.size())
+        , m_delimiter(delimiter.unicode())
+        , m_limited(limits == DelimitedTextParser::Limits::import)
+        , m_onRows(onRows)
+    {
+    }
+
+    DelimitedRows scan(bool endsWithDelimiter)
+    {
+        const qsizetype lines = QStringView(m_text).count(u'\n') + 1;
+        // Line feeds inside quotes make fewer rows; past the limit the scan stops anyway.
+        m_rows.reserve(m_limited ? std::min<qsizetype>(lines, ImportSizeLimits::maximumRecords + 2) : lines);
+        while (m_position < m_size) {
+            if (m_inQuotes)
+                readQuoted();
+            else
+                readUnquoted();
         }
-        qsizetype j = i;
-        while (j < size) {
-            const char16_t c = data[j].unicode();
-            if (c == u'"' || c == u'\n' || c == delim)
+        if (!m_field.isEmpty() || !m_row.isEmpty() || endsWithDelimiter) {
+            endField();
+            endRow();
+        }
+        return std::move(m_rows);
+    }
+
+private:
+    // Up to the quote that closes the field, or a doubled quote that stands for one.
+    void readQuoted()
+    {
+        const qsizetype quote = m_text.indexOf(u'"', m_position);
+        if (quote < 0) {
+            append(m_size - m_position);
+            m_position = m_size;
+            return;
+        }
+        append(quote - m_position);
+        if (quote + 1 >= m_size) { // the closing quote is the last character
+            m_position = m_size;
+            return;
+        }
+        if (m_data[quote + 1] == u'"') {
+            checkLength(m_field.size() + 1);
+            m_field.append(u'"');
+            m_position = quote + 2;
+            return;
+        }
+        m_inQuotes = false;
+        m_position = quote + 1; // the character after the quote is handled as outside quotes
+    }
+
+    // Up to the next quote, delimiter or line feed, which opens a quoted part, ends the field
+    // or ends the row.
+    void readUnquoted()
+    {
+        qsizetype end = m_position;
+        while (end < m_size) {
+            const char16_t c = m_data[end].unicode();
+            if (c == u'"' || c == u'\n' || c == m_delimiter)
                 break;
-            ++j;
+            ++end;
         }
-        checkLength(field.size() + (j - i));
-        if (j >= size) {
-            field.append(data + i, j - i);
-            i = size;
-            break;
+        const qsizetype length = end - m_position;
+        checkLength(m_field.size() + length);
+        if (end >= m_size) {
+            m_field.append(m_data + m_position, length);
+            m_position = m_size;
+            return;
         }
-        const char16_t c = data[j].unicode();
+        const char16_t c = m_data[end].unicode();
         if (c == u'"') {
-            field.append(data + i, j - i);
-            inQuotes = true;
+            m_field.append(m_data + m_position, length);
+            m_inQuotes = true;
         } else {
-            if (field.isEmpty()) {
-                row.emplaceBack(data + i, j - i);
+            if (m_field.isEmpty()) {
+                m_row.emplaceBack(m_data + m_position, length);
                 checkFields();
             } else {
-                field.append(data + i, j - i);
+                m_field.append(m_data + m_position, length);
                 endField();
             }
             if (c == u'\n')
                 endRow();
         }
-        i = j + 1;
+        m_position = end + 1;
     }
-    if (!field.isEmpty() || !row.isEmpty() || endsWithDelimiter) {
-        endField();
-        endRow();
+
+    void append(qsizetype length)
+    {
+        checkLength(m_field.size() + length);
+        m_field.append(m_data + m_position, length);
     }
-    return rows;
-}
+    void checkLength(qsizetype length) const
+    {
+        if (m_limited)
+            ImportSizeLimits::checkCellText(length);
+    }
+    void checkFields() const
+    {
+        if (m_limited && m_row.size() > ImportSizeLimits::maximumFields)
+            throw SpreadsheetFileError(SpreadsheetFileError::Kind::tableTooLarge);
+    }
+    void endField()
+    {
+        m_row.append(std::move(m_field));
+        m_field = QString();
+        checkFields();
+    }
+    void endRow()
+    {
+        m_rowWidth = std::max(m_rowWidth, m_row.size());
+        if (m_limited && ImportSizeLimits::exceeds(m_rows.size(), m_rowWidth))
+            throw SpreadsheetFileError(SpreadsheetFileError::Kind::tableTooLarge);
+        m_rows.append(std::move(m_row));
+        m_row = QStringList();
+        m_row.reserve(m_rowWidth);
+        if (m_onRows && m_rows.size() % DelimitedTextParser::rowsPerReport == 0)
+            m_onRows(m_rows.size(), m_position, m_size);
+    }
+
+    const QString& m_text;
+    const QChar* m_data;
+    const qsizetype m_size;
+    const char16_t m_delimiter;
+    const bool m_limited;
+    const DelimitedTextParser::RowListener& m_onRows;
+    DelimitedRows m_rows;
+    QStringList m_row;
+    QString m_field;
+    bool m_inQuotes = false;
+    qsizetype m_rowWidth = 0;
+    qsizetype m_position = 0;
+};
 
 bool isBooleanWord(const QString& value)
 {
@@ -240,7 +278,8 @@ DelimitedRows DelimitedTextParser::parse(
     const QString& text, std::optional<QChar> delimiter, Limits limits, const RowListener& onRows)
 {
     const QChar used = delimiter ? *delimiter : sniffDelimiter(text);
-    return scan(normalizedLineEndings(text), used, text.endsWith(used), limits, onRows);
+    const QString normalized = normalizedLineEndings(text);
+    return DelimitedScanner(normalized, used, limits, onRows).scan(text.endsWith(used));
 }
 
 std::optional<QDate> DelimitedTextParser::parseDate(const QString& text)

@@ -173,45 +173,38 @@ QList<qint64> WorksheetTableBuilder::dataRows(qint64 headerRow, const QList<qint
     return ascendingDistinct(std::move(rows));
 }
 
-std::optional<SpreadsheetSheet> WorksheetTableBuilder::detectedTable(const QString& name, const SheetCells& cells)
+namespace {
+
+// Whether the block starting at row 1, column 1 with no gaps holds every non-empty cell of
+// the worksheet: then it is the table as it stands and no copy is made.
+bool isWholeWorksheet(const SheetCells& cells, const QList<qint64>& sourceRows, qint64 firstColumn, qint64 lastColumn)
 {
-    const auto header = detectHeaderRow(cells);
-    if (!header)
-        return std::nullopt;
-    QList<qint64> blockColumns;
-    for (qint64 column = header->firstColumn; column <= header->lastColumn; ++column)
-        blockColumns.append(column);
-    const QList<qint64> data = dataRows(header->headerRow, blockColumns, cells);
-    if (data.isEmpty())
-        return std::nullopt;
-    // Refused before the packed copy is made.
-    ImportSizeLimits::checkTable(data.size(), header->lastColumn - header->firstColumn + 1);
-    QList<qint64> sourceRows { header->headerRow };
-    sourceRows.append(data);
+    if (sourceRows.first() != 1 || firstColumn != 1 || sourceRows.last() != qint64(sourceRows.size()))
+        return false;
+    for (auto it = cells.cbegin(); it != cells.cend(); ++it) {
+        if (it.key().column > lastColumn || isEmptyCell(it.value()))
+            return false;
+    }
+    return true;
+}
 
-    // The block moves up and left and loses its empty rows; its formulas must keep
-    // reading the cells they read.
-    const qint64 columnOffset = 1 - header->firstColumn;
-
-    // A block that already starts at row 1, column 1 with no gaps, and holds every
-    // non-empty cell of the worksheet, is the table as it stands: no copy is made.
-    const bool inPlace
-        = header->headerRow == 1 && header->firstColumn == 1 && sourceRows.last() == qint64(sourceRows.size()) && [&] {
-              for (auto it = cells.cbegin(); it != cells.cend(); ++it) {
-                  if (it.key().column > header->lastColumn || isEmptyCell(it.value()))
-                      return false;
-              }
-              return true;
-          }();
-
-    SheetCells packed;
-    if (inPlace)
-        packed = cells;
-    else
-        packed.reserve(std::min<qsizetype>(cells.size(), sourceRows.size() * blockColumns.size()));
-    // Inference samples at most its sample size of non-blank values per column; texts
-    // stop once every column has that many.
+// The block's cells moved to rows and columns from 1 on (none when it is taken in place), and
+// the texts that inference samples: at most its sample size of non-blank values per column;
+// texts stop once every column has that many.
+struct PackedBlock {
+    SheetCells cells;
     DelimitedRows texts;
+};
+
+PackedBlock packBlock(
+    const SheetCells& cells, const QList<qint64>& sourceRows, const QList<qint64>& blockColumns, bool inPlace)
+{
+    PackedBlock block;
+    if (!inPlace)
+        block.cells.reserve(std::min<qsizetype>(cells.size(), sourceRows.size() * blockColumns.size()));
+    // The block moves up and left and loses its empty rows; its formulas must keep reading the
+    // cells they read.
+    const qint64 columnOffset = 1 - blockColumns.first();
     QList<qsizetype> sampled(blockColumns.size(), 0);
     qsizetype columnsFull = 0;
     for (qsizetype i = 0; i < sourceRows.size(); ++i) {
@@ -239,14 +232,38 @@ std::optional<SpreadsheetSheet> WorksheetTableBuilder::detectedTable(const QStri
             Cell cell = *found;
             if (cell.rawValue.startsWith(u'='))
                 cell.rawValue = ImportedFormulas::movedFormula(cell.rawValue, sourceRows, columnOffset);
-            packed.insert(CellAddress(qint64(i) + 1, qint64(j) + 1), cell);
+            block.cells.insert(CellAddress(qint64(i) + 1, qint64(j) + 1), cell);
         }
         if (sampling)
-            texts.append(rowTexts);
+            block.texts.append(rowTexts);
     }
+    return block;
+}
 
-    return makeSheet(name, std::move(packed), std::max(rowCountFloor, qint64(sourceRows.size()) + rowSlack),
-        std::max<qint64>(1, blockColumns.size()), DelimitedTextParser::inferColumnTypes(texts), true);
+} // namespace
+
+std::optional<SpreadsheetSheet> WorksheetTableBuilder::detectedTable(const QString& name, const SheetCells& cells)
+{
+    const auto header = detectHeaderRow(cells);
+    if (!header)
+        return std::nullopt;
+    QList<qint64> blockColumns;
+    for (qint64 column = header->firstColumn; column <= header->lastColumn; ++column)
+        blockColumns.append(column);
+    const QList<qint64> data = dataRows(header->headerRow, blockColumns, cells);
+    if (data.isEmpty())
+        return std::nullopt;
+    // Refused before the packed copy is made.
+    ImportSizeLimits::checkTable(data.size(), header->lastColumn - header->firstColumn + 1);
+    QList<qint64> sourceRows { header->headerRow };
+    sourceRows.append(data);
+
+    const bool inPlace = isWholeWorksheet(cells, sourceRows, header->firstColumn, header->lastColumn);
+    PackedBlock block = packBlock(cells, sourceRows, blockColumns, inPlace);
+    if (inPlace)
+        block.cells = cells;
+    return makeSheet(name, std::move(block.cells), std::max(rowCountFloor, qint64(sourceRows.size()) + rowSlack),
+        std::max<qint64>(1, blockColumns.size()), DelimitedTextParser::inferColumnTypes(block.texts), true);
 }
 
 SpreadsheetSheet WorksheetTableBuilder::plainTable(const QString& name, const SheetCells& cells)

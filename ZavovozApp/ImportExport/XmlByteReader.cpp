@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 namespace zavovoz {
@@ -404,74 +405,101 @@ bool XmlByteReader::skipMarkup()
     return false;
 }
 
+namespace {
+
+// Where the markup that opens at `from` ends: just past `close`, or the end of the document.
+const char* skipPast(const char* from, const char* end, std::string_view close)
+{
+    const char* found = find(from, end, close);
+    return found ? found + close.size() : end;
+}
+
+// Just past the document type whose "<!" ends at `from`; none when a quoted literal holds
+// markup, for an entity could expand into elements that a count of them never sees.
+std::optional<const char*> pastDocumentType(const char* p, const char* end)
+{
+    qsizetype brackets = 0;
+    char quote = 0;
+    for (; p < end; ++p) {
+        if (quote) {
+            if (*p == quote)
+                quote = 0;
+            else if (*p == '<')
+                return std::nullopt;
+        } else if (*p == '"' || *p == '\'') {
+            quote = *p;
+        } else if (startsWith(p, end, "<!--")) {
+            p = skipPast(p + 4, end, "-->") - 1;
+        } else if (*p == '[') {
+            ++brackets;
+        } else if (*p == ']') {
+            --brackets;
+        } else if (*p == '>' && brackets <= 0) {
+            return p + 1;
+        }
+    }
+    return p;
+}
+
+// A start tag from just after its "<": where its ">" is (or the end of the document), and its
+// attributes, one "=" outside quotes each, counted up to one past `limit`.
+struct StartTag {
+    const char* close;
+    qsizetype attributes;
+};
+
+StartTag scanStartTag(const char* tag, const char* end, qsizetype limit)
+{
+    qsizetype attributes = 0;
+    char quote = 0;
+    for (; tag < end; ++tag) {
+        if (quote) {
+            if (*tag == quote)
+                quote = 0;
+        } else if (*tag == '"' || *tag == '\'') {
+            quote = *tag;
+        } else if (*tag == '=') {
+            if (++attributes > limit)
+                break;
+        } else if (*tag == '>') {
+            break;
+        }
+    }
+    return { tag, attributes };
+}
+
+} // namespace
+
 XmlByteReader::Shape XmlByteReader::shapeOf(QByteArrayView document)
 {
     const char* p = document.data();
     const char* const end = p + document.size();
-    // Where the markup that opens at p ends (just past `close`), or the end of the document.
-    const auto skipPast = [&](const char* from, std::string_view close) {
-        const char* found = find(from, end, close);
-        return found ? found + close.size() : end;
-    };
     qsizetype depth = 0;
     while (p < end) {
         p = static_cast<const char*>(std::memchr(p, '<', size_t(end - p)));
         if (!p)
             break;
         if (startsWith(p, end, "<!--")) {
-            p = skipPast(p + 4, "-->");
+            p = skipPast(p + 4, end, "-->");
         } else if (startsWith(p, end, "<![CDATA[")) {
-            p = skipPast(p + 9, "]]>");
+            p = skipPast(p + 9, end, "]]>");
         } else if (startsWith(p, end, "<?")) {
-            p = skipPast(p + 2, "?>");
+            p = skipPast(p + 2, end, "?>");
         } else if (startsWith(p, end, "<!")) {
-            // A document type: quoted literals may not hold markup, or an entity could expand
-            // into elements the count below never sees.
-            qsizetype brackets = 0;
-            char quote = 0;
-            for (p += 2; p < end; ++p) {
-                if (quote) {
-                    if (*p == quote)
-                        quote = 0;
-                    else if (*p == '<')
-                        return Shape::markupInDeclarations;
-                } else if (*p == '"' || *p == '\'') {
-                    quote = *p;
-                } else if (startsWith(p, end, "<!--")) {
-                    p = skipPast(p + 4, "-->") - 1;
-                } else if (*p == '[') {
-                    ++brackets;
-                } else if (*p == ']') {
-                    --brackets;
-                } else if (*p == '>' && brackets <= 0) {
-                    ++p;
-                    break;
-                }
-            }
+            const std::optional<const char*> past = pastDocumentType(p + 2, end);
+            if (!past)
+                return Shape::markupInDeclarations;
+            p = *past;
         } else if (startsWith(p, end, "</")) {
             depth = std::max<qsizetype>(depth - 1, 0);
-            p = skipPast(p + 2, ">");
+            p = skipPast(p + 2, end, ">");
         } else {
-            // A start tag: one "=" outside quotes per attribute.
-            qsizetype attributes = 0;
-            char quote = 0;
-            const char* tag = p + 1;
-            for (; tag < end; ++tag) {
-                if (quote) {
-                    if (*tag == quote)
-                        quote = 0;
-                } else if (*tag == '"' || *tag == '\'') {
-                    quote = *tag;
-                } else if (*tag == '=') {
-                    if (++attributes > maximumAttributes)
-                        return Shape::tooComplex;
-                } else if (*tag == '>') {
-                    break;
-                }
-            }
-            if (tag < end && tag[-1] != '/' && ++depth > maximumDepth)
+            const StartTag tag = scanStartTag(p + 1, end, maximumAttributes);
+            if (tag.attributes > maximumAttributes)
                 return Shape::tooComplex;
-            p = tag < end ? tag + 1 : end;
+            if (tag.close < end && tag.close[-1] != '/' && ++depth > maximumDepth)
+                return Shape::tooComplex;
+            p = tag.close < end ? tag.close + 1 : end;
         }
     }
     return Shape::ordinary;

@@ -173,11 +173,17 @@ SpreadsheetSheet& SpreadsheetSheet::operator=(const SpreadsheetSheet& other) = d
 SpreadsheetSheet& SpreadsheetSheet::operator=(SpreadsheetSheet&& other) noexcept = default;
 SpreadsheetSheet::~SpreadsheetSheet() = default;
 
-const QUuid& SpreadsheetSheet::id() const { return d->id; }
+QUuid SpreadsheetSheet::id() const&& { return static_cast<const SpreadsheetSheet&>(*this).id(); }
+const QUuid& SpreadsheetSheet::id() const& { return d->id; }
 void SpreadsheetSheet::setId(const QUuid& id) & { d->id = id; }
-const QString& SpreadsheetSheet::name() const { return d->name; }
+QString SpreadsheetSheet::name() const&& { return static_cast<const SpreadsheetSheet&>(*this).name(); }
+const QString& SpreadsheetSheet::name() const& { return d->name; }
 void SpreadsheetSheet::setName(const QString& name) & { d->name = name; }
-const SpreadsheetSheet::CellMap& SpreadsheetSheet::cells() const { return d->cells; }
+SpreadsheetSheet::CellMap SpreadsheetSheet::cells() const&&
+{
+    return static_cast<const SpreadsheetSheet&>(*this).cells();
+}
+const SpreadsheetSheet::CellMap& SpreadsheetSheet::cells() const& { return d->cells; }
 SpreadsheetSheet::CellMap& SpreadsheetSheet::mutableCells() &
 {
     d->cellsChanging(Data::CellsChange::edit);
@@ -205,15 +211,25 @@ qint64 SpreadsheetSheet::rowCountHint() const { return d->rowCountHint; }
 void SpreadsheetSheet::setRowCountHint(qint64 rows) & { d->rowCountHint = rows; }
 qint64 SpreadsheetSheet::columnCountHint() const { return d->columnCountHint; }
 void SpreadsheetSheet::setColumnCountHint(qint64 columns) & { d->columnCountHint = columns; }
-const QMap<qint64, double>& SpreadsheetSheet::columnWidths() const { return d->columnWidths; }
+QMap<qint64, double> SpreadsheetSheet::columnWidths() const&&
+{
+    return static_cast<const SpreadsheetSheet&>(*this).columnWidths();
+}
+const QMap<qint64, double>& SpreadsheetSheet::columnWidths() const& { return d->columnWidths; }
 QMap<qint64, double>& SpreadsheetSheet::mutableColumnWidths() & { return d->columnWidths; }
 void SpreadsheetSheet::setColumnWidths(QMap<qint64, double> widths) & { d->columnWidths = std::move(widths); }
-const QMap<qint64, SheetColumnType>& SpreadsheetSheet::columnTypes() const { return d->columnTypes; }
+QMap<qint64, SheetColumnType> SpreadsheetSheet::columnTypes() const&&
+{
+    return static_cast<const SpreadsheetSheet&>(*this).columnTypes();
+}
+const QMap<qint64, SheetColumnType>& SpreadsheetSheet::columnTypes() const& { return d->columnTypes; }
 QMap<qint64, SheetColumnType>& SpreadsheetSheet::mutableColumnTypes() & { return d->columnTypes; }
 void SpreadsheetSheet::setColumnTypes(QMap<qint64, SheetColumnType> types) & { d->columnTypes = std::move(types); }
-const QList<QUuid>& SpreadsheetSheet::fieldIDs() const { return d->fieldIDs; }
+QList<QUuid> SpreadsheetSheet::fieldIDs() const&& { return static_cast<const SpreadsheetSheet&>(*this).fieldIDs(); }
+const QList<QUuid>& SpreadsheetSheet::fieldIDs() const& { return d->fieldIDs; }
 void SpreadsheetSheet::setFieldIDs(QList<QUuid> ids) & { d->fieldIDs = std::move(ids); }
-const QList<QUuid>& SpreadsheetSheet::recordIDs() const { return d->recordIDs; }
+QList<QUuid> SpreadsheetSheet::recordIDs() const&& { return static_cast<const SpreadsheetSheet&>(*this).recordIDs(); }
+const QList<QUuid>& SpreadsheetSheet::recordIDs() const& { return d->recordIDs; }
 
 void SpreadsheetSheet::setRecordIDs(QList<QUuid> ids) &
 {
@@ -221,10 +237,18 @@ void SpreadsheetSheet::setRecordIDs(QList<QUuid> ids) &
     invalidateRecordIndex();
 }
 
-const QMap<qint64, FieldOptions>& SpreadsheetSheet::fieldOptions() const { return d->fieldOptions; }
+QMap<qint64, FieldOptions> SpreadsheetSheet::fieldOptions() const&&
+{
+    return static_cast<const SpreadsheetSheet&>(*this).fieldOptions();
+}
+const QMap<qint64, FieldOptions>& SpreadsheetSheet::fieldOptions() const& { return d->fieldOptions; }
 QMap<qint64, FieldOptions>& SpreadsheetSheet::mutableFieldOptions() & { return d->fieldOptions; }
 void SpreadsheetSheet::setFieldOptions(QMap<qint64, FieldOptions> options) & { d->fieldOptions = std::move(options); }
-const QMap<qint64, QString>& SpreadsheetSheet::fieldNames() const { return d->fieldNames; }
+QMap<qint64, QString> SpreadsheetSheet::fieldNames() const&&
+{
+    return static_cast<const SpreadsheetSheet&>(*this).fieldNames();
+}
+const QMap<qint64, QString>& SpreadsheetSheet::fieldNames() const& { return d->fieldNames; }
 QMap<qint64, QString>& SpreadsheetSheet::mutableFieldNames() & { return d->fieldNames; }
 void SpreadsheetSheet::setFieldNames(QMap<qint64, QString> names) & { d->fieldNames = std::move(names); }
 
@@ -248,10 +272,15 @@ bool SpreadsheetSheet::usesHeaderRow() const { return d->usesHeaderRow; }
 bool SpreadsheetSheet::recordsLoaded() const { return d->recordsLoaded; }
 void SpreadsheetSheet::setRecordsLoaded(bool loaded) & { d->recordsLoaded = loaded; }
 void SpreadsheetSheet::setUsesHeaderRow(bool usesHeaderRow) & { d->usesHeaderRow = usesHeaderRow; }
-const QList<SheetView>& SpreadsheetSheet::views() const { return d->views; }
+QList<SheetView> SpreadsheetSheet::views() const&& { return static_cast<const SpreadsheetSheet&>(*this).views(); }
+const QList<SheetView>& SpreadsheetSheet::views() const& { return d->views; }
 QList<SheetView>& SpreadsheetSheet::mutableViews() & { return d->views; }
 void SpreadsheetSheet::setViews(QList<SheetView> views) & { d->views = std::move(views); }
-const std::optional<QUuid>& SpreadsheetSheet::activeViewID() const { return d->activeViewID; }
+std::optional<QUuid> SpreadsheetSheet::activeViewID() const&&
+{
+    return static_cast<const SpreadsheetSheet&>(*this).activeViewID();
+}
+const std::optional<QUuid>& SpreadsheetSheet::activeViewID() const& { return d->activeViewID; }
 void SpreadsheetSheet::setActiveViewID(const std::optional<QUuid>& id) & { d->activeViewID = id; }
 
 void SpreadsheetSheet::invalidateRecordIndex()
@@ -315,7 +344,8 @@ SheetView* SpreadsheetSheet::mutableActiveView() &
     return found == views.end() ? nullptr : &*found;
 }
 
-const SheetView& SpreadsheetSheet::activeView() const
+SheetView SpreadsheetSheet::activeView() const&& { return static_cast<const SpreadsheetSheet&>(*this).activeView(); }
+const SheetView& SpreadsheetSheet::activeView() const&
 {
     const QList<SheetView>& views = d->views;
     if (d->activeViewID) {

@@ -52,13 +52,17 @@ public:
 
     // Fields. Setters store as given; the invariants are re-established by the operations below.
     // Setters and mutable accessors take only a named table: a change to a temporary copy (one
-    // read from a store) would be lost.
-    const QUuid& id() const;
+    // read from a store) would be lost. On a temporary table the parts come back as values, so
+    // a reference bound to one keeps it alive instead of pointing into the ended copy.
+    const QUuid& id() const&;
+    QUuid id() const&&;
     void setId(const QUuid& id) &;
-    const QString& name() const;
+    const QString& name() const&;
+    QString name() const&&;
     void setName(const QString& name) &;
     // Non-empty positions; a missing entry is an empty cell.
-    const CellMap& cells() const;
+    const CellMap& cells() const&;
+    CellMap cells() const&&;
     CellMap& mutableCells() &;
     void setCells(CellMap cells) &;
     // A number for the content of the cells, unique in the process: copies that share the
@@ -73,22 +77,28 @@ public:
     void setRowCountHint(qint64 rows) &;
     qint64 columnCountHint() const;
     void setColumnCountHint(qint64 columns) &;
-    const QMap<qint64, double>& columnWidths() const;
+    const QMap<qint64, double>& columnWidths() const&;
+    QMap<qint64, double> columnWidths() const&&;
     QMap<qint64, double>& mutableColumnWidths() &;
     void setColumnWidths(QMap<qint64, double> widths) &;
-    const QMap<qint64, SheetColumnType>& columnTypes() const;
+    const QMap<qint64, SheetColumnType>& columnTypes() const&;
+    QMap<qint64, SheetColumnType> columnTypes() const&&;
     QMap<qint64, SheetColumnType>& mutableColumnTypes() &;
     void setColumnTypes(QMap<qint64, SheetColumnType> types) &;
-    const QList<QUuid>& fieldIDs() const;
+    const QList<QUuid>& fieldIDs() const&;
+    QList<QUuid> fieldIDs() const&&;
     void setFieldIDs(QList<QUuid> ids) &;
-    const QList<QUuid>& recordIDs() const;
+    const QList<QUuid>& recordIDs() const&;
+    QList<QUuid> recordIDs() const&&;
     void setRecordIDs(QList<QUuid> ids) &;
-    const QMap<qint64, FieldOptions>& fieldOptions() const;
+    const QMap<qint64, FieldOptions>& fieldOptions() const&;
+    QMap<qint64, FieldOptions> fieldOptions() const&&;
     QMap<qint64, FieldOptions>& mutableFieldOptions() &;
     void setFieldOptions(QMap<qint64, FieldOptions> options) &;
     // Names kept by the table itself when it has no header row, by column; with a header row the
     // names are row 1's cells and this stays empty.
-    const QMap<qint64, QString>& fieldNames() const;
+    const QMap<qint64, QString>& fieldNames() const&;
+    QMap<qint64, QString> fieldNames() const&&;
     QMap<qint64, QString>& mutableFieldNames() &;
     void setFieldNames(QMap<qint64, QString> names) &;
     // A column's name as typed: row 1's raw text with a header row, else the table's own name
@@ -101,10 +111,12 @@ public:
     // its record list is empty, so no save may treat it as the whole table. In memory only.
     bool recordsLoaded() const;
     void setRecordsLoaded(bool loaded) &;
-    const QList<SheetView>& views() const;
+    const QList<SheetView>& views() const&;
+    QList<SheetView> views() const&&;
     QList<SheetView>& mutableViews() &;
     void setViews(QList<SheetView> views) &;
-    const std::optional<QUuid>& activeViewID() const;
+    const std::optional<QUuid>& activeViewID() const&;
+    std::optional<QUuid> activeViewID() const&&;
     void setActiveViewID(const std::optional<QUuid>& id) &;
 
     // Sizes fieldIDs to the columns and recordIDs to the record rows; existing identifiers keep
@@ -117,7 +129,8 @@ public:
     void trimTrailingEmptyColumns();
 
     // The view whose id is activeViewID, else the first default view, else the first view.
-    const SheetView& activeView() const;
+    const SheetView& activeView() const&;
+    SheetView activeView() const&&;
     // The view whose id is exactly activeViewID, to change in place; null when none has it.
     SheetView* mutableActiveView() &;
     // 2 with a header row, else 1.

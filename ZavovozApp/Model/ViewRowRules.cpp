@@ -153,52 +153,68 @@ bool ViewRowRules::filterMatches(const ViewFilterRule& rule, qint64 row, const S
     return rowMatchesFilters(row, sheet, { rule });
 }
 
-QList<qint64> ViewRowRules::rowsMatchingFilters(
-    const QList<qint64>& rows, const SpreadsheetSheet& sheet, const QList<ViewFilterRule>& filters)
+namespace {
+
+// What a rule reads of the table, worked out once, not once a row.
+struct PreparedFilter {
+    qint64 column;
+    std::optional<QString> buttonText;
+    ViewFilterTest test;
+};
+
+std::vector<PreparedFilter> preparedFilters(const SpreadsheetSheet& sheet, const QList<ViewFilterRule>& filters)
 {
-    // What each rule reads of the table is worked out once, not once a row.
-    struct Prepared {
-        qint64 column;
-        std::optional<QString> buttonText;
-        ViewFilterTest test;
-    };
-    std::vector<Prepared> prepared;
+    std::vector<PreparedFilter> prepared;
     prepared.reserve(size_t(filters.size()));
     for (const ViewFilterRule& rule : filters) {
         const qint64 column = std::max<qint64>(rule.column, 1);
         const std::optional<QString> buttonText = columnButtonText(sheet, column);
-        prepared.push_back(Prepared {
-            column, buttonText, ViewFilterTest(rule.operation, viewColumnType(rule.column, sheet), rule.value) });
+        prepared.push_back(PreparedFilter { column, buttonText,
+            ViewFilterTest(rule.operation, ViewRowRules::viewColumnType(rule.column, sheet), rule.value) });
     }
+    return prepared;
+}
+
+// The rows of rows[from, to) that pass every filter, in their order; each filter's column is
+// read on from the last row.
+QList<qint64> passingRows(const QList<qint64>& rows, qsizetype from, qsizetype to, const SpreadsheetSheet& sheet,
+    const std::vector<PreparedFilter>& prepared)
+{
     const qint64 firstRecordRow = sheet.firstRecordRow();
-    // The rows of one stretch, in their order; each filter's column read on from the last row.
-    const auto passingIn = [&](qsizetype from, qsizetype to) {
-        std::vector<SheetColumnReader> columns;
-        columns.reserve(prepared.size());
-        for (const Prepared& filter : prepared)
-            columns.emplace_back(sheet.cells(), filter.column);
-        QList<qint64> passing;
-        for (qsizetype i = from; i < to; ++i) {
-            const qint64 row = rows[i];
-            const qint64 at = std::max<qint64>(row, 1);
-            bool passes = true;
-            for (size_t f = 0; f < prepared.size() && passes; ++f) {
-                const Prepared& filter = prepared[f];
-                if (filter.buttonText && at >= firstRecordRow) {
-                    passes = filter.test.matches(*filter.buttonText);
-                    continue;
-                }
-                const Cell* cell = columns[f].cell(at);
-                const QStringView shown = !cell ? QStringView()
-                    : cell->computedValue()     ? QStringView(*cell->computedValue())
-                                                : QStringView(cell->rawValue);
-                passes = filter.test.matches(shown);
+    std::vector<SheetColumnReader> columns;
+    columns.reserve(prepared.size());
+    for (const PreparedFilter& filter : prepared)
+        columns.emplace_back(sheet.cells(), filter.column);
+    QList<qint64> passing;
+    for (qsizetype i = from; i < to; ++i) {
+        const qint64 row = rows[i];
+        const qint64 at = std::max<qint64>(row, 1);
+        bool passes = true;
+        for (size_t f = 0; f < prepared.size() && passes; ++f) {
+            const PreparedFilter& filter = prepared[f];
+            if (filter.buttonText && at >= firstRecordRow) {
+                passes = filter.test.matches(*filter.buttonText);
+                continue;
             }
-            if (passes)
-                passing.append(row);
+            const Cell* cell = columns[f].cell(at);
+            const QStringView shown = !cell ? QStringView()
+                : cell->computedValue()     ? QStringView(*cell->computedValue())
+                                            : QStringView(cell->rawValue);
+            passes = filter.test.matches(shown);
         }
-        return passing;
-    };
+        if (passes)
+            passing.append(row);
+    }
+    return passing;
+}
+
+} // namespace
+
+QList<qint64> ViewRowRules::rowsMatchingFilters(
+    const QList<qint64>& rows, const SpreadsheetSheet& sheet, const QList<ViewFilterRule>& filters)
+{
+    const std::vector<PreparedFilter> prepared = preparedFilters(sheet, filters);
+    const auto passingIn = [&](qsizetype from, qsizetype to) { return passingRows(rows, from, to, sheet, prepared); };
     // A million rows take a few hundred milliseconds on one core: large lists are cut into
     // stretches tested side by side (the table is only read), then joined in order.
     const qsizetype stretches = rows.size() < parallelFilterRows

@@ -48,6 +48,22 @@ CloudProjectShareView::CloudProjectShareView(
     layout->setSpacing(24);
     layout->setAlignment(Qt::AlignTop);
 
+    layout->addLayout(makeHeader());
+    layout->addWidget(makeInviteCard());
+
+    // Return in the address field sends nothing; only the button does.
+    connect(m_emailField, &QLineEdit::textChanged, this, &CloudProjectShareView::refresh);
+    CloudSessionModel& session = store.cloudSession();
+    for (auto signal : { &CloudSessionModel::activeZavovozCloudProjectChanged,
+             &CloudSessionModel::isCloudSharingLoadingChanged, &CloudSessionModel::cloudSharingErrorMessageChanged })
+        connect(&session, signal, this, &CloudProjectShareView::refresh);
+    refresh();
+    Appearance::repaintOnChange(this);
+}
+
+// The title and the close button.
+QLayout* CloudProjectShareView::makeHeader()
+{
     auto* header = new QHBoxLayout();
     header->setSpacing(16);
     m_title = wrappedLabel(QString(), DesignTokens::pageTitleFont, DesignTokens::textPrimary, this);
@@ -63,8 +79,12 @@ CloudProjectShareView::CloudProjectShareView(
             m_dismissAction();
     });
     header->addWidget(m_closeButton, 0, Qt::AlignTop);
-    layout->addLayout(header);
+    return header;
+}
 
+// The address, the role and Invite, with the outcome below.
+QWidget* CloudProjectShareView::makeInviteCard()
+{
     auto* card = new QWidget(this);
     auto* cardLayout = new QVBoxLayout(card);
     cardLayout->setContentsMargins(16, 16, 16, 16);
@@ -107,16 +127,7 @@ CloudProjectShareView::CloudProjectShareView(
     m_errorLabel = wrappedLabel(QString(), footnoteFont, DesignTokens::coral, card);
     m_errorLabel->setObjectName(QStringLiteral("cloud-share-error-message"));
     cardLayout->addWidget(m_errorLabel);
-    layout->addWidget(card);
-
-    // Return in the address field sends nothing; only the button does.
-    connect(m_emailField, &QLineEdit::textChanged, this, &CloudProjectShareView::refresh);
-    CloudSessionModel& session = store.cloudSession();
-    for (auto signal : { &CloudSessionModel::activeZavovozCloudProjectChanged,
-             &CloudSessionModel::isCloudSharingLoadingChanged, &CloudSessionModel::cloudSharingErrorMessageChanged })
-        connect(&session, signal, this, &CloudProjectShareView::refresh);
-    refresh();
-    Appearance::repaintOnChange(this);
+    return card;
 }
 
 bool CloudProjectShareView::isPlausibleEmail(const QString& email)

@@ -13,6 +13,7 @@
 #include <optional>
 
 class QComboBox;
+class QLayout;
 class QLineEdit;
 
 namespace zavovoz {
@@ -51,6 +52,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    QLayout* makeHeader();
+    QWidget* makeInviteCard();
     void refresh();
 
     SpreadsheetStore& m_store;

@@ -56,17 +56,7 @@ GoogleSheetsImportSheet::GoogleSheetsImportSheet(
     auto* form = new QVBoxLayout(m_form);
     form->setContentsMargins(24, 24, 24, 24);
     form->setSpacing(16);
-    auto* header = new QVBoxLayout;
-    header->setSpacing(8);
-    header->addWidget(new SheetLabel(QStringLiteral("Import Google Sheet"), sheetTitleFont, primaryText, m_form));
-    if (m_sharingPreviewURL)
-        header->addWidget(buildHelpVideoLink());
-    auto* instructions = new SheetLabel(QStringLiteral("In Google Sheets, click Share, set General access to Anyone "
-                                                       "with the link, choose Viewer, then paste the link here."),
-        bodyFont, secondaryText, m_form);
-    instructions->setWordWrap(true);
-    header->addWidget(instructions);
-    form->addLayout(header);
+    form->addLayout(makeFormHeader());
 
     auto* chrome = new SheetTextFieldChrome(SheetFieldSize::regular, nullptr, nullptr);
     m_urlField = chrome->lineEdit();
@@ -111,6 +101,22 @@ GoogleSheetsImportSheet::GoogleSheetsImportSheet(
     sheetLayout()->addWidget(m_form);
     sheetLayout()->addWidget(m_progress);
     refresh();
+}
+
+// The title, the help video's link when one is set and what to do in Google Sheets.
+QLayout* GoogleSheetsImportSheet::makeFormHeader()
+{
+    auto* header = new QVBoxLayout;
+    header->setSpacing(8);
+    header->addWidget(new SheetLabel(QStringLiteral("Import Google Sheet"), sheetTitleFont, primaryText, m_form));
+    if (m_sharingPreviewURL)
+        header->addWidget(buildHelpVideoLink());
+    auto* instructions = new SheetLabel(QStringLiteral("In Google Sheets, click Share, set General access to Anyone "
+                                                       "with the link, choose Viewer, then paste the link here."),
+        bodyFont, secondaryText, m_form);
+    instructions->setWordWrap(true);
+    header->addWidget(instructions);
+    return header;
 }
 
 std::optional<QUrl> GoogleSheetsImportSheet::helpVideoURL(const QSettings& settings)

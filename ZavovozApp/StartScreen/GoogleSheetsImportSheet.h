@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 
+class QLayout;
 class QLineEdit;
 class QSettings;
 
@@ -53,6 +54,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    QLayout* makeFormHeader();
     QWidget* buildHelpVideoLink();
     void refresh();
     void finishImport(std::exception_ptr failure);

@@ -81,20 +81,7 @@ OnboardingView::OnboardingView(
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(24);
 
-    auto* header = new QVBoxLayout();
-    header->setSpacing(16);
-    header->addWidget(new Wordmark(m_column), 0, Qt::AlignLeft);
-    auto* titles = new QVBoxLayout();
-    titles->setSpacing(8);
-    auto* title = wrappingLabel(
-        QStringLiteral("Choose how to start"), DesignTokens::displayFont, DesignTokens::textPrimary, m_column);
-    title->setObjectName(QStringLiteral("onboarding-title"));
-    titles->addWidget(title);
-    titles->addWidget(wrappingLabel(QStringLiteral("Start locally with private projects on this computer, or set up "
-                                                   "Zavovoz Cloud when you want to share projects with coworkers."),
-        DesignTokens::bodyFont, DesignTokens::textSecondary, m_column));
-    header->addLayout(titles);
-    column->addLayout(header);
+    column->addLayout(makeHeader());
 
     m_continueButton = new SheetButton(SheetButtonVariant::primary, QStringLiteral("Continue"), m_column);
     m_continueButton->setSymbol(QStringLiteral("arrow.right"));
@@ -134,6 +121,25 @@ OnboardingView::OnboardingView(
     arrangeCards();
     Appearance::repaintOnChange(this);
     Appearance::repaintOnChange(viewport());
+}
+
+// The wordmark over the title and the line that says what the choice is.
+QLayout* OnboardingView::makeHeader()
+{
+    auto* header = new QVBoxLayout();
+    header->setSpacing(16);
+    header->addWidget(new Wordmark(m_column), 0, Qt::AlignLeft);
+    auto* titles = new QVBoxLayout();
+    titles->setSpacing(8);
+    auto* title = wrappingLabel(
+        QStringLiteral("Choose how to start"), DesignTokens::displayFont, DesignTokens::textPrimary, m_column);
+    title->setObjectName(QStringLiteral("onboarding-title"));
+    titles->addWidget(title);
+    titles->addWidget(wrappingLabel(QStringLiteral("Start locally with private projects on this computer, or set up "
+                                                   "Zavovoz Cloud when you want to share projects with coworkers."),
+        DesignTokens::bodyFont, DesignTokens::textSecondary, m_column));
+    header->addLayout(titles);
+    return header;
 }
 
 QWidget* OnboardingView::makeCard(

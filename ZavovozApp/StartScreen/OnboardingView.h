@@ -9,6 +9,7 @@
 #include <functional>
 
 class QBoxLayout;
+class QLayout;
 
 namespace zavovoz {
 
@@ -36,6 +37,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    QLayout* makeHeader();
     QWidget* makeCard(const QString& identifier, const QString& symbol, const QString& title, const QString& detail,
         SheetButton* button);
     void arrangeCards();

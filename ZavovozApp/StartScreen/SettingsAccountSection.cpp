@@ -140,45 +140,79 @@ void SettingsAccountSection::addIdentityRow(const ZavovozCloudAccount& account)
     m_layout->addWidget(row);
 }
 
+QWidget* SettingsAccountSection::makeSignOutButton()
+{
+    return makeButton(QStringLiteral("settings-sign-out-button"), SheetButtonVariant::outline,
+        SheetButtonRole::destructive, QStringLiteral("Sign Out"), signOutSymbol,
+        [this] { m_store.cloudAccount().signOutOfCloud(); });
+}
+
+void SettingsAccountSection::addCheckingRows()
+{
+    m_layout->addWidget(SettingsBlocks::inlineMessage(QStringLiteral("Checking account"),
+        QStringLiteral("Zavovoz is loading your Cloud account and team status."), this));
+    auto* row = new QWidget(this);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    layout->addWidget(new SheetProgressSpinner(row), 0, Qt::AlignVCenter);
+    layout->addWidget(
+        new SheetLabel(QStringLiteral("Loading..."), DesignTokens::settingsFont, DesignTokens::textSecondary, row), 0,
+        Qt::AlignVCenter);
+    layout->addStretch(1);
+    m_layout->addWidget(row);
+}
+
+void SettingsAccountSection::addSignedInRows(const ZavovozCloudAccount& account)
+{
+    addIdentityRow(account);
+    m_layout->addWidget(SettingsBlocks::cardDivider(this));
+    auto* details = new QWidget(this);
+    auto* detailsLayout = new QVBoxLayout(details);
+    detailsLayout->setContentsMargins(0, 0, 0, 0);
+    detailsLayout->setSpacing(4);
+    detailsLayout->addWidget(
+        SettingsBlocks::detailRow(QStringLiteral("Team"), account.organizationName.value_or(QString()), details));
+    detailsLayout->addWidget(SettingsBlocks::detailRow(
+        QStringLiteral("Role"), account.isAdmin ? QStringLiteral("Admin") : QStringLiteral("Member"), details));
+    m_layout->addWidget(details);
+    m_layout->addWidget(SettingsBlocks::cardDivider(this));
+    addButtonRow({ makeButton(QStringLiteral("settings-manage-profile-button"), SheetButtonVariant::outline,
+                       SheetButtonRole::none, QStringLiteral("Manage Profile"), QStringLiteral("person.crop.circle"),
+                       [this] {
+                           m_store.cloudAccount().openCloudWebPage(QStringLiteral("/dashboard/profile"), {},
+                               QStringLiteral("Opened Zavovoz Cloud profile"));
+                       }),
+                     makeButton(QStringLiteral("settings-manage-team-button"), SheetButtonVariant::outline,
+                         SheetButtonRole::none, QStringLiteral("Manage Team"), QStringLiteral("person.2"),
+                         [this] {
+                             m_store.cloudAccount().openCloudWebPage(QStringLiteral("/dashboard/organization"), {},
+                                 QStringLiteral("Opened Zavovoz Cloud organization"));
+                         }) },
+        makeSignOutButton(), 8);
+}
+
 void SettingsAccountSection::refresh()
 {
     const ZavovozCloudAccessPolicy policy = m_store.editGate().cloudAccessPolicy();
     m_state = state(policy);
     clear();
-    auto signOut = [this] {
-        return makeButton(QStringLiteral("settings-sign-out-button"), SheetButtonVariant::outline,
-            SheetButtonRole::destructive, QStringLiteral("Sign Out"), signOutSymbol,
-            [this] { m_store.cloudAccount().signOutOfCloud(); });
-    };
-
     switch (m_state) {
-    case State::checking: {
-        m_layout->addWidget(SettingsBlocks::inlineMessage(QStringLiteral("Checking account"),
-            QStringLiteral("Zavovoz is loading your Cloud account and team status."), this));
-        auto* row = new QWidget(this);
-        auto* layout = new QHBoxLayout(row);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(8);
-        layout->addWidget(new SheetProgressSpinner(row), 0, Qt::AlignVCenter);
-        layout->addWidget(
-            new SheetLabel(QStringLiteral("Loading..."), DesignTokens::settingsFont, DesignTokens::textSecondary, row),
-            0, Qt::AlignVCenter);
-        layout->addStretch(1);
-        m_layout->addWidget(row);
+    case State::checking:
+        addCheckingRows();
         break;
-    }
     case State::unreachable:
         m_layout->addWidget(SettingsBlocks::inlineMessage(
             QStringLiteral("Zavovoz Cloud is unreachable"), policy.accountLoadErrorMessage.value_or(QString()), this));
         addButtonRow({ makeButton(QStringLiteral("settings-retry-account-button"), SheetButtonVariant::outline,
                          SheetButtonRole::none, QStringLiteral("Retry"), QStringLiteral("arrow.clockwise"),
                          [this] { m_store.cloudAccount().refreshCloudAccount(); }) },
-            signOut(), 8);
+            makeSignOutButton(), 8);
         break;
     case State::unavailable:
         m_layout->addWidget(SettingsBlocks::inlineMessage(QStringLiteral("Cloud account unavailable"),
             QStringLiteral("Zavovoz could not load your Cloud account."), this));
-        addButtonRow({ signOut() }, nullptr, 8);
+        addButtonRow({ makeSignOutButton() }, nullptr, 8);
         break;
     case State::signedOut:
         m_layout->addWidget(SettingsBlocks::inlineMessage(QStringLiteral("You're not signed in"),
@@ -204,37 +238,11 @@ void SettingsAccountSection::refresh()
                              m_store.cloudAccount().presentCloudAuth(
                                  ZavovozCloudAuthPresentationMode::setup, std::nullopt);
                          }) },
-            signOut(), 8);
+            makeSignOutButton(), 8);
         break;
-    case State::signedIn: {
-        addIdentityRow(*policy.account);
-        m_layout->addWidget(SettingsBlocks::cardDivider(this));
-        auto* details = new QWidget(this);
-        auto* detailsLayout = new QVBoxLayout(details);
-        detailsLayout->setContentsMargins(0, 0, 0, 0);
-        detailsLayout->setSpacing(4);
-        detailsLayout->addWidget(SettingsBlocks::detailRow(
-            QStringLiteral("Team"), policy.account->organizationName.value_or(QString()), details));
-        detailsLayout->addWidget(SettingsBlocks::detailRow(QStringLiteral("Role"),
-            policy.account->isAdmin ? QStringLiteral("Admin") : QStringLiteral("Member"), details));
-        m_layout->addWidget(details);
-        m_layout->addWidget(SettingsBlocks::cardDivider(this));
-        addButtonRow(
-            { makeButton(QStringLiteral("settings-manage-profile-button"), SheetButtonVariant::outline,
-                  SheetButtonRole::none, QStringLiteral("Manage Profile"), QStringLiteral("person.crop.circle"),
-                  [this] {
-                      m_store.cloudAccount().openCloudWebPage(
-                          QStringLiteral("/dashboard/profile"), {}, QStringLiteral("Opened Zavovoz Cloud profile"));
-                  }),
-                makeButton(QStringLiteral("settings-manage-team-button"), SheetButtonVariant::outline,
-                    SheetButtonRole::none, QStringLiteral("Manage Team"), QStringLiteral("person.2"),
-                    [this] {
-                        m_store.cloudAccount().openCloudWebPage(QStringLiteral("/dashboard/organization"), {},
-                            QStringLiteral("Opened Zavovoz Cloud organization"));
-                    }) },
-            signOut(), 8);
+    case State::signedIn:
+        addSignedInRows(*policy.account);
         break;
-    }
     }
 }
 

@@ -36,10 +36,13 @@ public:
     void refresh();
 
 private:
+    void addCheckingRows();
+    void addSignedInRows(const ZavovozCloudAccount& account);
     void addIdentityRow(const ZavovozCloudAccount& account);
     void addButtonRow(const QList<QWidget*>& leading, QWidget* trailing, int spacing);
     QWidget* makeButton(const QString& objectName, SheetButtonVariant variant, SheetButtonRole role,
         const QString& title, const QString& symbol, std::function<void()> action);
+    QWidget* makeSignOutButton();
     void clear();
 
     SpreadsheetStore& m_store;

@@ -50,6 +50,21 @@ TemplateCard seededCard(SeededProjectTemplate seeded)
     return {};
 }
 
+SheetChoiceRowContent rowContent(const TemplateCard& card)
+{
+    SheetChoiceRowContent content;
+    content.title = card.title;
+    content.subtitle = card.subtitle;
+    content.systemImage = card.systemImage;
+    content.baseFill = background;
+    content.drawsBaseStroke = true;
+    content.iconForeground = card.iconForeground;
+    content.iconFill = card.iconFill;
+    content.titleFont = emphasisFont;
+    content.subtitleFont = labelFont;
+    return content;
+}
+
 } // namespace
 
 TemplatesSheet::TemplatesSheet(std::function<void()> salesCRMAction, std::function<void()> projectManagementAction,
@@ -83,17 +98,7 @@ TemplatesSheet::TemplatesSheet(std::function<void()> salesCRMAction, std::functi
         grid->setColumnStretch(column, 1);
     for (qsizetype index = 0; index < cards.size(); ++index) {
         const auto& [card, action] = cards.at(index);
-        SheetChoiceRowContent content;
-        content.title = card.title;
-        content.subtitle = card.subtitle;
-        content.systemImage = card.systemImage;
-        content.baseFill = background;
-        content.drawsBaseStroke = true;
-        content.iconForeground = card.iconForeground;
-        content.iconFill = card.iconFill;
-        content.titleFont = emphasisFont;
-        content.subtitleFont = labelFont;
-        auto* row = new SheetChoiceRow(content, nullptr, gridHost);
+        auto* row = new SheetChoiceRow(rowContent(card), nullptr, gridHost);
         row->setObjectName(QStringLiteral("start-screen-template-") + card.title);
         row->setMinimumWidth(10);
         connect(row, &QAbstractButton::clicked, this, [this, action = action] {

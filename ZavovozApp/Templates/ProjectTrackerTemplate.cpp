@@ -11,9 +11,9 @@ namespace projectTracker {
 
 using Type = SheetColumnType;
 
-QList<TemplateTableDeclaration> tables()
+TemplateTableDeclaration gettingStartedTable()
 {
-    const TemplateTableDeclaration gettingStarted { "Getting started",
+    TemplateTableDeclaration gettingStarted { "Getting started",
         {
             { "Name" },
             { "Description" },
@@ -25,7 +25,12 @@ QList<TemplateTableDeclaration> tables()
             { "Manage staffing", "Use availability and task status to see where attention is needed.", "Management",
                 "2" },
         } };
-    const TemplateTableDeclaration people { "People",
+    return gettingStarted;
+}
+
+TemplateTableDeclaration peopleTable()
+{
+    TemplateTableDeclaration people { "People",
         {
             { "Name" },
             { "Availability", Type::number },
@@ -45,7 +50,12 @@ QList<TemplateTableDeclaration> tables()
             { "Leo Grant", "50", "Contractor", "Research", "", "Coordinates customer interviews and testing sessions.",
                 "slack://user?team=T123&id=ULEO" },
         } };
-    const TemplateTableDeclaration projects { "Projects",
+    return people;
+}
+
+TemplateTableDeclaration projectsTable()
+{
+    TemplateTableDeclaration projects { "Projects",
         {
             { "Project" },
             { "Tasks", TemplateLinkDeclaration { "Tasks", 3, TemplateLinkCount::several, 1 } },
@@ -64,8 +74,13 @@ QList<TemplateTableDeclaration> tables()
             { "Mobile beta", "", "2026-06-01", "2026-06-18", "2", "2", "1", "100%", "50%", "17", "17d" },
             { "Customer research", "", "2026-05-27", "2026-06-14", "2", "2", "0", "100%", "0%", "18", "18d" },
         } };
-    // Columns 2, 3, 9, 12 and 13 stay empty: links, the lookup and two formula fields.
-    const TemplateTableDeclaration tasks { "Tasks",
+    return projects;
+}
+
+// Columns 2, 3, 9, 12 and 13 stay empty: links, the lookup and two formula fields.
+TemplateTableDeclaration tasksTable()
+{
+    TemplateTableDeclaration tasks { "Tasks",
         {
             { "Task" },
             { "Assignee", TemplateLinkDeclaration { "People", 5, TemplateLinkCount::one, 1 } },
@@ -105,7 +120,12 @@ QList<TemplateTableDeclaration> tables()
             { "Synthesize insights", "", "", "To do", "2026-06-08", "2026-06-14", "6", "45", "",
                 "Summarize findings and identify product changes.", "06-08 -> 06-14", "", "", "2" },
         } };
-    return { gettingStarted, people, projects, tasks };
+    return tasks;
+}
+
+QList<TemplateTableDeclaration> tables()
+{
+    return { gettingStartedTable(), peopleTable(), projectsTable(), tasksTable() };
 }
 
 const QList<TemplateLinkGroup> links {

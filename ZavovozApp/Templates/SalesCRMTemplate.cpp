@@ -226,7 +226,7 @@ const QList<OpportunityRow> opportunityRows {
 const QStringList owners { "Ilse Marrow", "Marcus Lee", "Priya Shah", "Teo Lindqvist" };
 const QStringList sources { "Referral", "Website", "Walk-in", "Google Ads", "Local event", "Instagram", "Partner" };
 
-QList<TemplateTableDeclaration> tables()
+TemplateTableDeclaration accountsTable()
 {
     TemplateTableDeclaration accounts { "Accounts",
         {
@@ -259,7 +259,11 @@ QList<TemplateTableDeclaration> tables()
             row.teamSize, row.leadSource, row.health, row.nextRenewal, row.priority, "", "", row.contact,
             emailOf(row.contact, row.company) });
     }
+    return accounts;
+}
 
+TemplateTableDeclaration contactsTable()
+{
     TemplateTableDeclaration contacts { "Contacts",
         {
             { "Name" },
@@ -283,7 +287,11 @@ QList<TemplateTableDeclaration> tables()
         contacts.rows.append({ row.name, row.title, emailOf(row.name, row.account), "", "", row.phone, row.buyingRole,
             row.preferredChannel, row.lastContacted, row.followUpNeeded, profileOf(row.name), row.notes });
     }
+    return contacts;
+}
 
+TemplateTableDeclaration opportunitiesTable()
+{
     TemplateTableDeclaration opportunities { "Opportunities",
         {
             { "Opportunity" },
@@ -310,9 +318,10 @@ QList<TemplateTableDeclaration> tables()
         {} };
     for (const OpportunityRow& row : opportunityRows)
         opportunities.rows.append(row.values.mid(0, 6) + QStringList { "", "", "", "" } + row.values.mid(6));
-
-    return { accounts, contacts, opportunities };
+    return opportunities;
 }
+
+QList<TemplateTableDeclaration> tables() { return { accountsTable(), contactsTable(), opportunitiesTable() }; }
 
 QList<TemplateLinkGroup> links()
 {

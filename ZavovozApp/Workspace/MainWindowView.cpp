@@ -114,12 +114,22 @@ MainWindowView::MainWindowView(
     m_recordDialogPresenter->setObjectName(QStringLiteral("record-dialog"));
     connect(m_recordDialogPresenter, &SheetClickAwayDialog::dismissed, this, [this] { m_recordDialog.reset(); });
 
+    observeStore();
+    linkNavigation();
+    refreshRoute();
+    showAlert();
+}
+
+// What the window follows of the store: the document, alerts, the cloud's sign-in and the
+// library's lists, which change the route and the start screen's inputs.
+void MainWindowView::observeStore()
+{
     // A run that finds no model it can run opens the setup of this window.
-    store.cellRunServices().setRequestLocalAISetup([self = QPointer<MainWindowView>(this)] {
+    m_store.cellRunServices().setRequestLocalAISetup([self = QPointer<MainWindowView>(this)] {
         if (self)
             self->setShowingLocalAISetup(true);
     });
-    connect(&store, &SpreadsheetStore::hasActiveDocumentChanged, this, [this] {
+    connect(&m_store, &SpreadsheetStore::hasActiveDocumentChanged, this, [this] {
         // A project that opens ends the assistant's page; its phase stays.
         if (m_store.hasActiveDocument())
             m_isShowingZadStart = false;
@@ -128,25 +138,25 @@ MainWindowView::MainWindowView(
         linkNavigation();
         refreshRoute();
     });
-    connect(&store, &SpreadsheetStore::alertMessageChanged, this, &MainWindowView::showAlert);
+    connect(&m_store, &SpreadsheetStore::alertMessageChanged, this, &MainWindowView::showAlert);
     connect(&m_navigation, &ZavovozNavigationCoordinator::requestSearchFocusChanged, this,
         &MainWindowView::focusedCommandsChanged);
-    connect(&store, &SpreadsheetStore::workbookChanged, this, &MainWindowView::syncNavigationIfWorkspace);
-    connect(&store.gridSession(), &GridSessionModel::workspaceSectionChanged, this,
+    connect(&m_store, &SpreadsheetStore::workbookChanged, this, &MainWindowView::syncNavigationIfWorkspace);
+    connect(&m_store.gridSession(), &GridSessionModel::workspaceSectionChanged, this,
         &MainWindowView::syncNavigationIfWorkspace);
-    connect(&store.gridSession(), &GridSessionModel::selectedAutomationIDChanged, this,
+    connect(&m_store.gridSession(), &GridSessionModel::selectedAutomationIDChanged, this,
         &MainWindowView::syncNavigationIfWorkspace);
-    connect(&store.cloudSession(), &CloudSessionModel::cloudAuthPresentationChanged, this,
+    connect(&m_store.cloudSession(), &CloudSessionModel::cloudAuthPresentationChanged, this,
         &MainWindowView::cloudAuthPresentationChanged);
-    m_hadCloudAuthPresentation = store.cloudSession().cloudAuthPresentation().has_value();
-    CloudIdentityModel& identity = store.cloudIdentity();
+    m_hadCloudAuthPresentation = m_store.cloudSession().cloudAuthPresentation().has_value();
+    CloudIdentityModel& identity = m_store.cloudIdentity();
     for (auto signal :
         { &CloudIdentityModel::cloudAccountChanged, &CloudIdentityModel::hasLoadedInitialCloudDataChanged,
             &CloudIdentityModel::cloudAccountLoadErrorMessageChanged,
             &CloudIdentityModel::cloudInitializationUnavailableChanged })
         connect(&identity, signal, this, &MainWindowView::cloudAccessPolicyChanged);
     observeNotifications();
-    ProjectLibraryModel& library = store.projectLibrary();
+    ProjectLibraryModel& library = m_store.projectLibrary();
     // A file opened from a project shows the same progress as the start screen, over the project.
     connect(&library, &ProjectLibraryModel::projectImportProgressChanged, this, &MainWindowView::refreshImportProgress);
     for (auto signal : { &ProjectLibraryModel::libraryProjectsChanged, &ProjectLibraryModel::recentFilesChanged,
@@ -158,10 +168,6 @@ MainWindowView::MainWindowView(
              &CloudIdentityModel::cloudInitializationUnavailableChanged,
              &CloudIdentityModel::locallyDeletedCloudProjectIDsChanged })
         connect(&identity, signal, this, &MainWindowView::scheduleStartScreenInputs);
-
-    linkNavigation();
-    refreshRoute();
-    showAlert();
 }
 
 MainWindowView::~MainWindowView()

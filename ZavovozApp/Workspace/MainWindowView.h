@@ -159,6 +159,7 @@ private:
     QWidget* makeZadStartPage();
     void linkNavigation();
     void syncNavigationIfWorkspace();
+    void observeStore();
     void observeNotifications();
     bool concernsThisWindow(QObject* object) const;
     void showSettingsPageAfterSignIn();

@@ -2,6 +2,7 @@
 
 #include "DesignSystem/DesignTokens.h"
 #include "DesignSystem/Rows/SheetSidebarButtonRow.h"
+#include "DesignSystem/ScrollingColumn.h"
 #include "DesignSystem/SheetLabel.h"
 #include "Model/SpreadsheetSheet.h"
 #include "Model/ViewRowRules.h"
@@ -39,54 +40,13 @@ TablesSidebarView::TablesSidebarView(SpreadsheetStore& store, ZavovozNavigationC
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    const int outer = qRound(sidebarOuterPadding);
     const int header = qRound(sidebarOuterPadding + sidebarInnerPadding);
     auto* title = new SheetLabel(QStringLiteral("Tables"), DesignTokens::sidebarHeaderFont, DesignTokens::textTertiary);
     title->setContentsMargins(header, qRound(sidebarTopPadding), header, 8);
     column->addWidget(title);
 
-    auto* newTableLabel
-        = new SheetLabel(QStringLiteral("New table"), DesignTokens::sidebarFont, DesignTokens::textSecondary);
-    m_newTableRow = new SheetSidebarButtonRow(false, TableSidebarRow::height, TableSidebarRow::rowHorizontalPadding,
-        DesignTokens::textSecondary, QStringLiteral("plus"), DesignTokens::textTertiary, newTableLabel);
-    m_newTableRow->setObjectName(QStringLiteral("new-table-button"));
-    auto* newTableBox = new QWidget(this);
-    auto* newTableInsets = new QVBoxLayout(newTableBox);
-    newTableInsets->setContentsMargins(outer, 0, outer, 4);
-    newTableInsets->addWidget(m_newTableRow);
-    column->addWidget(newTableBox);
-    connect(m_newTableRow, &QAbstractButton::clicked, this, &TablesSidebarView::showNewTableOptions);
-
-    m_newTableOptions = new NewTableOptionsPopover(this);
-    connect(
-        m_newTableOptions, &NewTableOptionsPopover::startFromScratch, this, &TablesSidebarView::createTableFromScratch);
-    connect(m_newTableOptions, &NewTableOptionsPopover::importFile, this, &TablesSidebarView::importTableFromOptions);
-    connect(m_newTableOptions, &NewTableOptionsPopover::closed, this, [this] {
-        m_showingNewTableOptions = false;
-        // The window takes the keys back, so that a rename field opened next gets them.
-        window()->activateWindow();
-        // As the popover's disappearance would: after the action that closed it has run.
-        QTimer::singleShot(0, this, [this] { beginPendingNewTableRename(); });
-    });
-
-    m_scroll = new QScrollArea(this);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    auto* content = new QWidget;
-    content->setAutoFillBackground(false);
-    auto* insets = new QVBoxLayout(content);
-    insets->setContentsMargins(outer, 0, outer, 0);
-    insets->setSpacing(0);
-    m_list = new QWidget(content);
-    m_list->setObjectName(QLatin1String(listCoordinateSpace));
-    insets->addWidget(m_list);
-    insets->addStretch(1);
-    m_scroll->setWidget(content);
-    // The sidebar's own colour shows through the list (setWidget turns filling on).
-    content->setAutoFillBackground(false);
-    column->addWidget(m_scroll, 1);
+    column->addWidget(makeNewTableButton());
+    column->addWidget(makeList(), 1);
     m_preview = new TableSidebarDragPreview(m_dragPreview, m_list);
 
     connect(&m_store, &SpreadsheetStore::workbookChanged, this, &TablesSidebarView::workbookDidChange);
@@ -108,6 +68,50 @@ TablesSidebarView::TablesSidebarView(SpreadsheetStore& store, ZavovozNavigationC
     reloadTableOrder();
     refreshRecordCounts();
     rebuildRows();
+}
+
+// "New table", which opens the options of a new table.
+QWidget* TablesSidebarView::makeNewTableButton()
+{
+    const int outer = qRound(sidebarOuterPadding);
+    auto* newTableLabel
+        = new SheetLabel(QStringLiteral("New table"), DesignTokens::sidebarFont, DesignTokens::textSecondary);
+    m_newTableRow = new SheetSidebarButtonRow(false, TableSidebarRow::height, TableSidebarRow::rowHorizontalPadding,
+        DesignTokens::textSecondary, QStringLiteral("plus"), DesignTokens::textTertiary, newTableLabel);
+    m_newTableRow->setObjectName(QStringLiteral("new-table-button"));
+    auto* newTableBox = new QWidget(this);
+    auto* newTableInsets = new QVBoxLayout(newTableBox);
+    newTableInsets->setContentsMargins(outer, 0, outer, 4);
+    newTableInsets->addWidget(m_newTableRow);
+    connect(m_newTableRow, &QAbstractButton::clicked, this, &TablesSidebarView::showNewTableOptions);
+
+    m_newTableOptions = new NewTableOptionsPopover(this);
+    connect(
+        m_newTableOptions, &NewTableOptionsPopover::startFromScratch, this, &TablesSidebarView::createTableFromScratch);
+    connect(m_newTableOptions, &NewTableOptionsPopover::importFile, this, &TablesSidebarView::importTableFromOptions);
+    connect(m_newTableOptions, &NewTableOptionsPopover::closed, this, [this] {
+        m_showingNewTableOptions = false;
+        // The window takes the keys back, so that a rename field opened next gets them.
+        window()->activateWindow();
+        // As the popover's disappearance would: after the action that closed it has run.
+        QTimer::singleShot(0, this, [this] { beginPendingNewTableRename(); });
+    });
+    return newTableBox;
+}
+
+// The scrolling list that holds the rows of the tables.
+QWidget* TablesSidebarView::makeList()
+{
+    const int outer = qRound(sidebarOuterPadding);
+    m_scroll = new QScrollArea(this);
+    QVBoxLayout* insets = ScrollingColumn::install(*m_scroll, QMargins(outer, 0, outer, 0), 0);
+    m_list = new QWidget(m_scroll->widget());
+    m_list->setObjectName(QLatin1String(listCoordinateSpace));
+    insets->addWidget(m_list);
+    insets->addStretch(1);
+    // The sidebar's own colour shows through the list.
+    m_scroll->widget()->setAutoFillBackground(false);
+    return m_scroll;
 }
 
 TablesSidebarView::~TablesSidebarView() = default;

@@ -80,6 +80,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    QWidget* makeNewTableButton();
+    QWidget* makeList();
     QList<QUuid> currentTableIDs() const;
     std::optional<QUuid> activeTableID() const;
     QList<QUuid> mergedTableOrder() const;

@@ -65,40 +65,8 @@ ZadClarificationView::ZadClarificationView(const QList<cloud::ZavovozCloudZadInt
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(12);
-    for (const cloud::ZavovozCloudZadIntakeQuestion& question : m_questions) {
-        auto* card = new QWidget();
-        auto* column = new QVBoxLayout(card);
-        column->setContentsMargins(16, 16, 16, 16);
-        column->setSpacing(8);
-        auto* prompt = new SheetLabel(question.prompt, DesignTokens::bodyFont, DesignTokens::textPrimary);
-        prompt->setWordWrap(true);
-        column->addWidget(prompt);
-        auto* chipArea = new QWidget();
-        auto* chips = new ZadWrapLayout(4, chipArea);
-        for (const cloud::ZavovozCloudZadIntakeOption& option : question.options) {
-            const bool recommended = option.key == question.recommendedOptionKey;
-            auto* chip = new ZadChipButton(
-                option.label, recommended ? std::optional<QString>(QStringLiteral("star.fill")) : std::nullopt);
-            chip->setToolTip(recommended ? QStringLiteral("Zad recommends this") : option.label);
-            chips->addWidget(chip);
-            m_chips[question.key].insert(option.key, chip);
-            connect(chip, &QAbstractButton::clicked, this,
-                [this, questionKey = question.key, optionKey = option.key] { choose(questionKey, optionKey); });
-        }
-        if (question.options.isEmpty())
-            chipArea->hide();
-        column->addWidget(chipArea);
-        if (question.allowFreeText) {
-            auto* field = new SheetTextFieldChrome(SheetFieldSize::regular);
-            field->setFill(DesignTokens::appBackground);
-            field->lineEdit()->setPlaceholderText(QStringLiteral("Add a detail (optional)"));
-            m_detailFields.insert(question.key, field->lineEdit());
-            connect(field->lineEdit(), &QLineEdit::textEdited, this,
-                [this, questionKey = question.key](const QString& text) { m_freeTexts.insert(questionKey, text); });
-            column->addWidget(field);
-        }
-        page->addWidget(new SheetPanelChrome(DesignTokens::appBackground, 8, DesignTokens::border, card));
-    }
+    for (const cloud::ZavovozCloudZadIntakeQuestion& question : m_questions)
+        page->addWidget(makeQuestionCard(question));
 
     auto* buttons = new QHBoxLayout();
     buttons->setSpacing(8);
@@ -129,6 +97,44 @@ ZadClarificationView::ZadClarificationView(const QList<cloud::ZavovozCloudZadInt
             continueAction(answers());
     });
     preselect();
+}
+
+// The question, a chip per option (the recommended one starred) and, where the question
+// takes one, a field for a detail.
+QWidget* ZadClarificationView::makeQuestionCard(const cloud::ZavovozCloudZadIntakeQuestion& question)
+{
+    auto* card = new QWidget();
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(8);
+    auto* prompt = new SheetLabel(question.prompt, DesignTokens::bodyFont, DesignTokens::textPrimary);
+    prompt->setWordWrap(true);
+    column->addWidget(prompt);
+    auto* chipArea = new QWidget();
+    auto* chips = new ZadWrapLayout(4, chipArea);
+    for (const cloud::ZavovozCloudZadIntakeOption& option : question.options) {
+        const bool recommended = option.key == question.recommendedOptionKey;
+        auto* chip = new ZadChipButton(
+            option.label, recommended ? std::optional<QString>(QStringLiteral("star.fill")) : std::nullopt);
+        chip->setToolTip(recommended ? QStringLiteral("Zad recommends this") : option.label);
+        chips->addWidget(chip);
+        m_chips[question.key].insert(option.key, chip);
+        connect(chip, &QAbstractButton::clicked, this,
+            [this, questionKey = question.key, optionKey = option.key] { choose(questionKey, optionKey); });
+    }
+    if (question.options.isEmpty())
+        chipArea->hide();
+    column->addWidget(chipArea);
+    if (question.allowFreeText) {
+        auto* field = new SheetTextFieldChrome(SheetFieldSize::regular);
+        field->setFill(DesignTokens::appBackground);
+        field->lineEdit()->setPlaceholderText(QStringLiteral("Add a detail (optional)"));
+        m_detailFields.insert(question.key, field->lineEdit());
+        connect(field->lineEdit(), &QLineEdit::textEdited, this,
+            [this, questionKey = question.key](const QString& text) { m_freeTexts.insert(questionKey, text); });
+        column->addWidget(field);
+    }
+    return new SheetPanelChrome(DesignTokens::appBackground, 8, DesignTokens::border, card);
 }
 
 void ZadClarificationView::showEvent(QShowEvent* event)

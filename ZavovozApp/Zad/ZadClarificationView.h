@@ -67,6 +67,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    QWidget* makeQuestionCard(const cloud::ZavovozCloudZadIntakeQuestion& question);
     void preselect();
     void refreshChips(const QString& questionKey);
 

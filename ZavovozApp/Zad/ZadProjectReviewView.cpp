@@ -154,61 +154,91 @@ ZadProjectReviewView::ZadProjectReviewView(const ZadReviewModel& review,
     setObjectName(QStringLiteral("zad-project-review-page"));
     auto* page = column(16);
     setLayout(page);
+    page->addLayout(makeNameSection());
+    page->addWidget(makeTables());
+    if (!m_blueprint.views.isEmpty())
+        page->addLayout(makeViews());
+    page->addWidget(wrapping(summary(m_blueprint), DesignTokens::captionFont, DesignTokens::textSecondary));
+    if (!m_blueprint.plannedAutomations.isEmpty())
+        page->addLayout(makePlannedAutomations());
+    if (!m_blueprint.assumptions.isEmpty())
+        page->addWidget(bulletList(QStringLiteral("Zad's assumptions"), m_blueprint.assumptions));
+    if (!m_blueprint.warnings.isEmpty())
+        page->addWidget(bulletList(QStringLiteral("Good to know"), m_blueprint.warnings));
+    page->addLayout(makeActions());
 
-    // Name.
+    connect(m_back, &QAbstractButton::clicked, this, [backAction = std::move(backAction)] {
+        if (backAction)
+            backAction();
+    });
+    connect(m_refine, &QAbstractButton::clicked, this, [this] { m_refinePanel->setVisible(!isRefining()); });
+    connect(m_send, &QAbstractButton::clicked, this, [this, refineAction = std::move(refineAction)] {
+        const QString instruction = TextServices::trimmed(m_refineText->text());
+        if (!instruction.isEmpty() && refineAction)
+            refineAction(instruction);
+    });
+    connect(m_create, &QAbstractButton::clicked, this, [this, createAction = std::move(createAction)] {
+        if (createAction)
+            createAction(TextServices::trimmed(m_name->text()));
+    });
+    connect(m_name, &QLineEdit::textChanged, this, &ZadProjectReviewView::updateButtons);
+    connect(m_refineText, &QLineEdit::textChanged, this, &ZadProjectReviewView::updateButtons);
+    m_name->setText(m_blueprint.projectName);
+    updateButtons();
+}
+
+QLayout* ZadProjectReviewView::makeNameSection()
+{
     auto* name = column(8);
     name->addWidget(sectionLabel(QStringLiteral("Project name")));
     SheetTextFieldChrome* nameField = textField(QStringLiteral("Project name"));
     m_name = nameField->lineEdit();
     m_name->setObjectName(QStringLiteral("zad-project-review-name-field"));
     name->addWidget(nameField);
-    page->addLayout(name);
+    return name;
+}
 
-    page->addWidget(makeTables());
-
-    if (!m_blueprint.views.isEmpty()) {
-        auto* views = column(8);
-        views->addWidget(sectionLabel(QStringLiteral("Views")));
-        auto* chipArea = new QWidget();
-        auto* chips = new ZadWrapLayout(4, chipArea);
-        for (const cloud::ZavovozCloudZadView& view : m_blueprint.views) {
-            QString image = QStringLiteral("tablecells");
-            if (view.type == ZavovozCloudZadViewType::calendar)
-                image = QStringLiteral("calendar");
-            else if (view.type == ZavovozCloudZadViewType::kanban)
-                image = QStringLiteral("rectangle.split.3x1");
-            chips->addWidget(new SheetChip(view.name, image, false, false, std::nullopt, SheetChip::Tone::neutral));
-        }
-        views->addWidget(chipArea);
-        page->addLayout(views);
+QLayout* ZadProjectReviewView::makeViews() const
+{
+    auto* views = column(8);
+    views->addWidget(sectionLabel(QStringLiteral("Views")));
+    auto* chipArea = new QWidget();
+    auto* chips = new ZadWrapLayout(4, chipArea);
+    for (const cloud::ZavovozCloudZadView& view : m_blueprint.views) {
+        QString image = QStringLiteral("tablecells");
+        if (view.type == ZavovozCloudZadViewType::calendar)
+            image = QStringLiteral("calendar");
+        else if (view.type == ZavovozCloudZadViewType::kanban)
+            image = QStringLiteral("rectangle.split.3x1");
+        chips->addWidget(new SheetChip(view.name, image, false, false, std::nullopt, SheetChip::Tone::neutral));
     }
+    views->addWidget(chipArea);
+    return views;
+}
 
-    page->addWidget(wrapping(summary(m_blueprint), DesignTokens::captionFont, DesignTokens::textSecondary));
-
-    if (!m_blueprint.plannedAutomations.isEmpty()) {
-        auto* planned = column(8);
-        planned->addWidget(sectionLabel(QStringLiteral("Planned automations")));
-        auto* rows = column(8);
-        for (const QString& automation : m_blueprint.plannedAutomations) {
-            auto* row = new QHBoxLayout();
-            row->setSpacing(8);
-            // The plum of the light appearance would vanish on the dark notice fill.
-            row->addWidget(symbol(QStringLiteral("bolt"), 12, DesignTokens::plumDeep), 0, Qt::AlignTop);
-            row->addWidget(wrapping(automation, DesignTokens::bodyFont, DesignTokens::textPrimary), 1);
-            rows->addLayout(row);
-        }
-        rows->addWidget(wrapping(
-            QStringLiteral("Zad sets up the tables now — you can add these automations after the project is created."),
-            DesignTokens::captionFont, DesignTokens::textTertiary));
-        planned->addWidget(panel(rows, DesignTokens::assistantBubble, DesignTokens::border));
-        page->addLayout(planned);
+QLayout* ZadProjectReviewView::makePlannedAutomations() const
+{
+    auto* planned = column(8);
+    planned->addWidget(sectionLabel(QStringLiteral("Planned automations")));
+    auto* rows = column(8);
+    for (const QString& automation : m_blueprint.plannedAutomations) {
+        auto* row = new QHBoxLayout();
+        row->setSpacing(8);
+        // The plum of the light appearance would vanish on the dark notice fill.
+        row->addWidget(symbol(QStringLiteral("bolt"), 12, DesignTokens::plumDeep), 0, Qt::AlignTop);
+        row->addWidget(wrapping(automation, DesignTokens::bodyFont, DesignTokens::textPrimary), 1);
+        rows->addLayout(row);
     }
-    if (!m_blueprint.assumptions.isEmpty())
-        page->addWidget(bulletList(QStringLiteral("Zad's assumptions"), m_blueprint.assumptions));
-    if (!m_blueprint.warnings.isEmpty())
-        page->addWidget(bulletList(QStringLiteral("Good to know"), m_blueprint.warnings));
+    rows->addWidget(wrapping(
+        QStringLiteral("Zad sets up the tables now — you can add these automations after the project is created."),
+        DesignTokens::captionFont, DesignTokens::textTertiary));
+    planned->addWidget(panel(rows, DesignTokens::assistantBubble, DesignTokens::border));
+    return planned;
+}
 
-    // Actions: the refine panel above the buttons.
+// The refine panel above the buttons.
+QLayout* ZadProjectReviewView::makeActions()
+{
     auto* actions = column(8);
     auto* refine = column(8);
     refine->addWidget(
@@ -246,26 +276,7 @@ ZadProjectReviewView::ZadProjectReviewView(const ZadReviewModel& review,
     m_create->setObjectName(QStringLiteral("zad-project-review-create-button"));
     buttons->addWidget(m_create);
     actions->addLayout(buttons);
-    page->addLayout(actions);
-
-    connect(m_back, &QAbstractButton::clicked, this, [backAction = std::move(backAction)] {
-        if (backAction)
-            backAction();
-    });
-    connect(m_refine, &QAbstractButton::clicked, this, [this] { m_refinePanel->setVisible(!isRefining()); });
-    connect(m_send, &QAbstractButton::clicked, this, [this, refineAction = std::move(refineAction)] {
-        const QString instruction = TextServices::trimmed(m_refineText->text());
-        if (!instruction.isEmpty() && refineAction)
-            refineAction(instruction);
-    });
-    connect(m_create, &QAbstractButton::clicked, this, [this, createAction = std::move(createAction)] {
-        if (createAction)
-            createAction(TextServices::trimmed(m_name->text()));
-    });
-    connect(m_name, &QLineEdit::textChanged, this, &ZadProjectReviewView::updateButtons);
-    connect(m_refineText, &QLineEdit::textChanged, this, &ZadProjectReviewView::updateButtons);
-    m_name->setText(m_blueprint.projectName);
-    updateButtons();
+    return actions;
 }
 
 bool ZadProjectReviewView::isRefining() const { return !m_refinePanel->isHidden(); }

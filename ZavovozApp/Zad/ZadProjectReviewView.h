@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <functional>
 
+class QLayout;
 class QLineEdit;
 
 namespace zavovoz {
@@ -45,7 +46,11 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    QLayout* makeNameSection();
     QWidget* makeTables();
+    QLayout* makeViews() const;
+    QLayout* makePlannedAutomations() const;
+    QLayout* makeActions();
     void updateButtons();
 
     cloud::ZavovozCloudZadProjectBlueprint m_blueprint;

@@ -90,6 +90,27 @@ std::optional<ExternalConverters::Run> ExternalConverters::officeConversion(
 std::optional<ExternalConverters::Run> ExternalConverters::measuredRun(
     const QString& program, const QStringList& arguments)
 {
+    // A child's peak as wait4 gives it holds the resident set its parent had when it forked (the
+    // kernel keeps that high-water mark across the exec), so a large benchmark process would
+    // count itself in every child. GNU time forks the program from its own small process.
+    const QString time = QStringLiteral("/usr/bin/time");
+    if (QFileInfo(time).isExecutable()) {
+        QTemporaryDir folder;
+        const QString report = folder.filePath(QStringLiteral("peak"));
+        const std::optional<Run> run = forkedRun(time,
+            QStringList { QStringLiteral("-f"), QStringLiteral("%M"), QStringLiteral("-o"), report, program }
+                + arguments);
+        QFile peak(report);
+        if (!run || !peak.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        return Run { run->seconds, peak.readAll().trimmed().toLongLong() };
+    }
+    return forkedRun(program, arguments);
+}
+
+std::optional<ExternalConverters::Run> ExternalConverters::forkedRun(
+    const QString& program, const QStringList& arguments)
+{
     // Everything the child needs is made before the fork: between it and the exec, a child of
     // a process with threads may only make async-signal-safe calls.
     std::vector<QByteArray> encoded;

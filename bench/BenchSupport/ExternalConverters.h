@@ -18,7 +18,8 @@ public:
         qint64 peakKibibytes = 0;
     };
     // Runs `program` with `arguments`, its standard output dropped; none when it cannot be
-    // started or ends other than with status 0.
+    // started or ends other than with status 0. The peak is the program's own where GNU time is
+    // installed, else it also holds the caller's resident set.
     static std::optional<Run> measuredRun(const QString& program, const QStringList& arguments);
 
     // Seconds for `sqlite3 -csv :memory: ".import FILE t"`; none when sqlite3 is missing or fails.
@@ -30,6 +31,10 @@ public:
     // The same conversion with its peak memory.
     static std::optional<Run> officeConversion(
         const QString& inputPath, const QString& format, const QString& outputFolder);
+
+private:
+    // The child's peak from wait4.
+    static std::optional<Run> forkedRun(const QString& program, const QStringList& arguments);
 };
 
 } // namespace zavovoz

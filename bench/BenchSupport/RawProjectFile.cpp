@@ -313,6 +313,14 @@ void RawProjectFile::updateCells(const QString& path, const QList<TableCellValue
         run(db, update.get());
     }
     execute(db, QStringLiteral("COMMIT"));
+    owned.reset();
+    // The schema's triggers noted the texts changed; their sort keys are derived as every
+    // writer of the file derives them, so that the next write of the store does not pay for
+    // these.
+    SqliteConnection connection = SqliteConnection::openExisting(path);
+    connection.executeScript(QStringLiteral("BEGIN IMMEDIATE"));
+    TextSortKeys::applyChanges(connection);
+    connection.executeScript(QStringLiteral("COMMIT"));
 }
 
 } // namespace zavovoz

@@ -208,7 +208,10 @@ void PasteThenPassThroughStore(benchmark::State& state)
     // project.
     const bool withWriter = state.range(0) == 1;
     const qint64 records = state.range(1);
-    static std::map<std::pair<bool, qint64>, std::pair<std::unique_ptr<OpenStore>, std::unique_ptr<OpenStore>>> made;
+    // Kept for the whole process: a store destroyed by the statics' teardown, after the
+    // application object, would crash the run at exit.
+    static auto& made
+        = *new std::map<std::pair<bool, qint64>, std::pair<std::unique_ptr<OpenStore>, std::unique_ptr<OpenStore>>>;
     auto& stores = made[{ withWriter, records }];
     if (!stores.first) {
         stores.first = openStore(false, withWriter, records);

@@ -1,9 +1,11 @@
-// The kanban board and the calendar month of a table of 100,000 records held in memory, built
-// from nothing as after any change of the table or the view (the visible grid included): a
+// The kanban board and the calendar month of a table held in memory (10,000, 100,000 and, with
+// ZAVOVOZ_BENCH_MILLION=1, 1,000,000 records), built from nothing as after any change of the
+// table or the view (the visible grid included), all of it on the main thread today: a
 // board grouped by a single select of five options with four card fields, and the events of
 // one month of a calendar whose dates spread over a year. Each also with the view sorted by
 // the records' names. Arguments: record count, sorted (0 or 1).
 
+#include "BenchSupport/BenchMeasures.h"
 #include "Model/SelectFieldOptions.h"
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Store/Core/SpreadsheetStore.h"
@@ -127,8 +129,23 @@ void BM_VisibleRows(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_VisibleRows)->Args({ 100000, 0 })->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_KanbanBoard)->Args({ 100000, 0 })->Args({ 100000, 1 })->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CalendarMonth)->Args({ 100000, 0 })->Args({ 100000, 1 })->Unit(benchmark::kMillisecond);
+// Each size unsorted, and with `sorted` also sorted.
+void sizes(benchmark::internal::Benchmark* benchmark, bool sorted)
+{
+    for (const qint64 records : { qint64(10000), qint64(100000), qint64(1000000) }) {
+        if (records == 1000000 && !BenchMeasures::millionRecordsEnabled())
+            continue;
+        benchmark->Args({ records, 0 });
+        if (sorted)
+            benchmark->Args({ records, 1 });
+    }
+}
+
+void boardSizes(benchmark::internal::Benchmark* benchmark) { sizes(benchmark, true); }
+void unsortedSizes(benchmark::internal::Benchmark* benchmark) { sizes(benchmark, false); }
+
+BENCHMARK(BM_VisibleRows)->Apply(unsortedSizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KanbanBoard)->Apply(boardSizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CalendarMonth)->Apply(boardSizes)->Unit(benchmark::kMillisecond);
 
 } // namespace

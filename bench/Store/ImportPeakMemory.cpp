@@ -25,6 +25,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 
 using namespace zavovoz;
@@ -57,7 +58,11 @@ int importOnce(const QString& csvPath)
         return store.statusText() == opened && store.hasActiveDocument() && store.activeTableDataWindow()
             && !store.activeTableDataWindow()->rows.isEmpty();
     });
-    return done ? 0 : 1;
+    // What is measured has ended: the process goes without taking the store apart, whose
+    // background work the measurement does not wait for; the project's folder goes first.
+    if (const std::optional<QString>& root = repository.temporaryRootPath())
+        QDir(*root).removeRecursively();
+    std::_Exit(done ? 0 : 1);
 }
 
 } // namespace

@@ -427,6 +427,13 @@ void runViewChange(benchmark::State& state)
     BenchMeasures::reportRatio(state, ours, baseline);
 }
 
+// A new content of the table, for which no column order is built yet.
+void giveNewContent(SpreadsheetSheet& table, qint64& edit)
+{
+    table.mutableCells().insert(
+        CellAddress(table.firstRecordRow(), 2), Cell::fromRawValue(QStringLiteral("Edit %1").arg(++edit)));
+}
+
 // Building the column orders of a loaded table's new content, as the store starts it once a
 // project's workbook is in, until the last column's is in (on its own threads).
 void runSortIndexBuild(benchmark::State& state)
@@ -435,9 +442,7 @@ void runSortIndexBuild(benchmark::State& state)
     qint64 edit = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        // A new content of the table, for which nothing is built yet.
-        table.mutableCells().insert(
-            CellAddress(table.firstRecordRow(), 2), Cell::fromRawValue(QStringLiteral("Edit %1").arg(++edit)));
+        giveNewContent(table, edit);
         state.ResumeTiming();
         const double seconds = BenchMeasures::secondsOf([&] {
             SheetSortIndexes::shared().prepare(table);
@@ -456,8 +461,7 @@ void runSortIndexStop(benchmark::State& state)
     qint64 edit = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        table.mutableCells().insert(
-            CellAddress(table.firstRecordRow(), 2), Cell::fromRawValue(QStringLiteral("Stop %1").arg(++edit)));
+        giveNewContent(table, edit);
         SheetSortIndexes::shared().prepare(table);
         // Under way: the columns' sorts have started.
         QThread::msleep(300);

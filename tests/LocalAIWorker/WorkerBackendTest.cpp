@@ -328,29 +328,32 @@ enum class Ending { shutdownCommand, endOfInput, terminationSignal };
 
 TEST_P(EachBackend, EndingTheWorkerDuringACompletionStopsTheServerWithoutAReply)
 {
-    for (const Ending ending : { Ending::shutdownCommand, Ending::endOfInput, Ending::terminationSignal }) {
-        SCOPED_TRACE(static_cast<int>(ending));
-        m_setup = std::make_unique<WorkerSetup>();
-        WorkerProcess worker(arguments(), setup().environment);
-        worker.send(completeLine(1, "fake:hold"));
-        ASSERT_TRUE(setup().waitForEvent(isChat));
-        const qint64 server = pidOf(setup().waitForEventCount("start", 1));
-        switch (ending) {
-        case Ending::shutdownCommand:
-            worker.send(R"({"type":"shutdown"})");
-            break;
-        case Ending::endOfInput:
-            worker.closeInput();
-            break;
-        case Ending::terminationSignal:
-            worker.process().terminate();
-            break;
+    // A server that holds its answer back, and one that keeps sending it a byte at a time: the
+    // worker heeds its end while it reads.
+    for (const char* prompt : { "fake:hold", "fake:trickle" })
+        for (const Ending ending : { Ending::shutdownCommand, Ending::endOfInput, Ending::terminationSignal }) {
+            SCOPED_TRACE(std::string(prompt) + " " + std::to_string(static_cast<int>(ending)));
+            m_setup = std::make_unique<WorkerSetup>();
+            WorkerProcess worker(arguments(), setup().environment);
+            worker.send(completeLine(1, prompt));
+            ASSERT_TRUE(setup().waitForEvent(isChat));
+            const qint64 server = pidOf(setup().waitForEventCount("start", 1));
+            switch (ending) {
+            case Ending::shutdownCommand:
+                worker.send(R"({"type":"shutdown"})");
+                break;
+            case Ending::endOfInput:
+                worker.closeInput();
+                break;
+            case Ending::terminationSignal:
+                worker.process().terminate();
+                break;
+            }
+            ASSERT_TRUE(worker.waitForExit());
+            EXPECT_TRUE(worker.exitedNormallyWith(0));
+            EXPECT_TRUE(worker.remainingOutput().isEmpty());
+            EXPECT_TRUE(waitUntilGone(server));
         }
-        ASSERT_TRUE(worker.waitForExit());
-        EXPECT_TRUE(worker.exitedNormallyWith(0));
-        EXPECT_TRUE(worker.remainingOutput().isEmpty());
-        EXPECT_TRUE(waitUntilGone(server));
-    }
 }
 
 TEST_P(EachBackend, WorkerKilledOutrightLeavesNoServerRunning)

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <algorithm>
+#include <atomic>
 #include <ctime>
 #include <gtest/gtest.h>
 
@@ -331,4 +332,22 @@ TEST(ViewRowRules, ALongListPassesTheRowsThatPassOneByOneInItsOrder)
             oneByOne.append(row);
     ASSERT_GT(oneByOne.size(), 10000);
     EXPECT_EQ(ViewRowRules::rowsMatchingFilters(rows, sheet, filters), oneByOne);
+}
+
+// A column's order built in the background is given up when its table leaves or the application
+// ends: the sort looks at its stop while it runs and then gives no rows.
+TEST(ViewRowRules, ASortThatIsToldToStopGivesNoRows)
+{
+    QStringList values;
+    for (qint64 i = 0; i < 20000; ++i)
+        values.append(QString::number(i * 7919 % 20000));
+    const SpreadsheetSheet sheet = columnSheet(values, Type::number);
+    const QList<qint64> rows = rowsOf(sheet);
+    const QList<ViewSortRule> sorts { sortOn(1, ViewSortDirection::descending) };
+    std::atomic<bool> stop(false);
+    const QList<qint64> sorted = ViewRowRules::sortedRowsHoldingData(rows, sheet, sorts, stop);
+    ASSERT_EQ(sorted.size(), rows.size());
+    EXPECT_EQ(sorted, ViewRowRules::sortedRowsHoldingData(rows, sheet, sorts));
+    stop = true;
+    EXPECT_TRUE(ViewRowRules::sortedRowsHoldingData(rows, sheet, sorts, stop).isEmpty());
 }

@@ -8,8 +8,8 @@
 #include "Persistence/Stored/RowReaders.h"
 #include "TestSupport/QtPrinters.h"
 
-#include <QThread>
 #include <atomic>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -39,6 +39,18 @@ protected:
         }
         project.repository().applyCellValueWritesAsync(writes, project.projectID()).waitForFinished();
         return keys;
+    }
+
+    // Until a write stands waiting for the gate; false if none came within a generous limit.
+    static bool aWriteWaitsFor(const ProjectWriteGate& gate)
+    {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (gate.waiters() == 0) {
+            if (std::chrono::steady_clock::now() > limit)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
     }
 
     WindowTestProject project;
@@ -119,7 +131,7 @@ TEST_F(AsyncProjectWritesTest, CancellingAWriteThatWaitsForTheGateLeavesTheGateU
         std::lock_guard<ProjectWriteGate> held(gate);
         waiting = project.repository().applyCellValueWritesAsync({ { QUuid::createUuid(), text, QStringLiteral("x") } },
             project.projectID(), [&cancelled] { return cancelled.load(); });
-        QThread::msleep(50);
+        ASSERT_TRUE(aWriteWaitsFor(gate));
         cancelled = true;
         EXPECT_THROW(waiting.waitForFinished(), CancellationError);
     }
@@ -133,7 +145,7 @@ TEST_F(AsyncProjectWritesTest, CancellingAWriteThatWaitsForTheGateLeavesTheGateU
         std::lock_guard<ProjectWriteGate> held(gate);
         QFuture<void> future = project.repository().applyCellValueWritesAsync(
             { { QUuid::createUuid(), text, QStringLiteral("y") } }, project.projectID());
-        QThread::msleep(30);
+        ASSERT_TRUE(aWriteWaitsFor(gate));
         future.cancel();
         future.waitForFinished();
         EXPECT_TRUE(future.isCanceled());

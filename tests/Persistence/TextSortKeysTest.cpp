@@ -15,6 +15,8 @@
 #include "Persistence/Stored/RowReaders.h"
 #include "Support/UuidText.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <functional>
@@ -35,10 +37,10 @@ struct ShellRun {
 };
 
 // The stock sqlite3 program, which knows none of this program's SQL functions.
-ShellRun runStockShell(const QString& path, const QString& sql)
+ShellRun runStockShell(const QString& path, const QString& sql, const QStringList& more = {})
 {
     QProcess shell;
-    shell.start(stockShell, { path, sql });
+    shell.start(stockShell, QStringList { path, sql } + more);
     ShellRun run;
     if (!shell.waitForFinished(60000))
         return run;
@@ -146,7 +148,7 @@ protected:
 TEST_F(TextSortKeysTest, StockSqliteChecksVacuumsAndWritesAProjectTheProgramWrote)
 {
     if (!QFileInfo(stockShell).isExecutable())
-        GTEST_SKIP() << "the stock sqlite3 program is not installed";
+        FAIL() << "the stock sqlite3 program is missing; scripts/install-deps.sh installs it";
     struct Case {
         const char* name;
         Workbook workbook;
@@ -163,6 +165,27 @@ TEST_F(TextSortKeysTest, StockSqliteChecksVacuumsAndWritesAProjectTheProgramWrot
         const ShellRun check = runStockShell(path, "PRAGMA integrity_check;");
         EXPECT_EQ(check.exitCode, 0) << check.errors.toStdString();
         EXPECT_EQ(check.output, "ok");
+        // No table, index, view or trigger names a function or collation of the program, and
+        // the stock tool reads the schema and every row: its dump builds a file of its own.
+        const ShellRun schema = runStockShell(path, ".schema");
+        EXPECT_EQ(schema.exitCode, 0) << schema.errors.toStdString();
+        EXPECT_EQ(schema.errors, QString());
+        EXPECT_TRUE(schema.output.contains("CREATE TABLE cells")) << schema.output.toStdString();
+        EXPECT_FALSE(schema.output.contains("zavovoz_", Qt::CaseInsensitive)) << schema.output.toStdString();
+        const QString copy = QFileInfo(path).dir().filePath("stock-copy.sqlite");
+        const ShellRun dump = runStockShell(path, ".dump");
+        EXPECT_EQ(dump.exitCode, 0) << dump.errors.toStdString();
+        EXPECT_EQ(dump.errors, QString());
+        EXPECT_TRUE(dump.output.endsWith("COMMIT;"));
+        QFile script(copy + ".sql");
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(dump.output.toUtf8());
+        script.close();
+        const ShellRun load = runStockShell(copy, ".read '" + script.fileName() + "'", { "PRAGMA integrity_check;" });
+        EXPECT_EQ(load.exitCode, 0) << load.errors.toStdString();
+        EXPECT_EQ(load.output, "ok");
+        const QString counts = "SELECT (SELECT COUNT(*) FROM cells) || '/' || (SELECT COUNT(*) FROM records);";
+        EXPECT_EQ(runStockShell(copy, counts).output, runStockShell(path, counts).output);
         // A support engineer's edits: a text changed, another cell removed, a cell added.
         const QString textCells = "SELECT c.id FROM cells c JOIN fields f ON f.id = c.field_id "
                                   "WHERE f.field_type = 'text' AND c.typed_text IS NOT NULL ORDER BY c.rowid";
@@ -264,6 +287,8 @@ TEST_F(TextSortKeysTest, TheKeysFollowEveryWriteOfTheCells)
                 c.execute("UPDATE cells SET typed_text = 'Bulk ' || typed_text WHERE typed_text IS NOT NULL");
                 transaction.commit();
             } },
+        { "a field deleted with its cells", Writer::program,
+            [&](SqliteConnection& c) { inTransaction(c, "DELETE FROM fields WHERE id = ?", { nameID }); } },
         { "keys of another Unicode version's fold", Writer::outside,
             [&](SqliteConnection& c) {
                 c.executeScript("ALTER TABLE " + TextSortKeys::tableName() + " RENAME TO text_sort_keys_2_u1;");
@@ -273,6 +298,12 @@ TEST_F(TextSortKeysTest, TheKeysFollowEveryWriteOfTheCells)
                 c.executeScript("CREATE TABLE text_sort_keys_u24 (field_id TEXT NOT NULL, sort_key BLOB NOT NULL, "
                                 "record_id TEXT NOT NULL, PRIMARY KEY (field_id, sort_key, record_id)) WITHOUT ROWID;"
                                 "INSERT INTO text_sort_keys_u24 VALUES ('field', x'00', 'record');");
+            } },
+        { "notes of the first layout, without the new texts", Writer::outside,
+            [&](SqliteConnection& c) {
+                c.executeScript("DROP TABLE text_sort_key_changes; CREATE TABLE text_sort_key_changes (field_id TEXT, "
+                                "record_id TEXT, old_text TEXT); DELETE FROM "
+                    + TextSortKeys::tableName() + ";");
             } },
         { "a writer that knows no function of the program", Writer::outside,
             [&](SqliteConnection&) {

@@ -192,42 +192,34 @@ TEST_F(AutomationsAfterEdits, APasteOfManyRecordsIsAppliedAChunkAtATimeAndEachCe
     }
 }
 
-// With a window's history writer, the chunks of a pass hand their history over as they are
-// applied, and it is written once the last is: 1,300 events leave the newest 1,000 rows, with
-// the last record's, and the 300 rows the cut deletes were never written.
-TEST_F(AutomationsAfterEdits, APassWithTheHistoryWriterWritesOnlyTheRowsTheCutKeeps)
+// The history of a pass's chunks is written once the last chunk is applied: with a window's
+// history writer as the chunks hand it over, without one together after the last chunk. Either
+// way 1,300 events leave the newest 1,000 rows, with the last record's, the 300 rows the cut
+// deletes were never written, and the chunks' changes, saved together, reach every record.
+TEST_F(AutomationsAfterEdits, APassWritesOnlyTheHistoryRowsTheCutKeepsAndSavesEveryRecordsChange)
 {
-    store = builder().autosave(StoreBuilder::Autosave::longWaits).processRepository().build();
-    ASSERT_NE(StoreContextAccess::automationRunHistoryWriter(*store), nullptr);
-    constexpr qint64 records = 1300;
-    const QUuid projectID = createProject(1, records - 2);
-    openLoaded(projectID);
+    for (const bool withWriter : { false, true }) {
+        SCOPED_TRACE(withWriter ? "with the history writer" : "without the history writer");
+        if (withWriter) {
+            store = builder().autosave(StoreBuilder::Autosave::longWaits).processRepository().build();
+            ASSERT_NE(StoreContextAccess::automationRunHistoryWriter(*store), nullptr);
+        } else {
+            ASSERT_EQ(StoreContextAccess::automationRunHistoryWriter(*store), nullptr);
+        }
+        constexpr qint64 records = 1300;
+        const QUuid projectID = createProject(1, records - 2);
+        openLoaded(projectID);
 
-    pasteNamesAndSettle(records);
+        pasteNamesAndSettle(records);
 
-    EXPECT_EQ(historyCounts(projectID, records),
-        (QStringList { QStringLiteral("1000"), QStringLiteral("1000"), QStringLiteral("1") }));
-}
-
-// A store without a history writer writes the history of a pass's chunks at once, together
-// after the last chunk: as the writer does, it never writes the 300 rows the cut deletes. The
-// chunks' changes are saved together too, and the file holds every record's.
-TEST_F(AutomationsAfterEdits, APassWithoutTheHistoryWriterWritesItsChunksTogetherAndKeepsEveryRecord)
-{
-    ASSERT_EQ(StoreContextAccess::automationRunHistoryWriter(*store), nullptr);
-    constexpr qint64 records = 1300;
-    const QUuid projectID = createProject(1, records - 2);
-    openLoaded(projectID);
-
-    pasteNamesAndSettle(records);
-
-    EXPECT_EQ(historyCounts(projectID, records),
-        (QStringList { QStringLiteral("1000"), QStringLiteral("1000"), QStringLiteral("1") }));
-    const SpreadsheetSheet saved = reopenedProject(projectID).sheets().at(0);
-    qint64 renamed = 0;
-    for (qint64 row = 2; row <= records + 1; ++row)
-        renamed += saved.rawValue(row, 2) == QStringLiteral("renamed to pasted %1").arg(row - 2) ? 1 : 0;
-    EXPECT_EQ(renamed, records);
+        EXPECT_EQ(historyCounts(projectID, records),
+            (QStringList { QStringLiteral("1000"), QStringLiteral("1000"), QStringLiteral("1") }));
+        const SpreadsheetSheet saved = reopenedProject(projectID).sheets().at(0);
+        qint64 renamed = 0;
+        for (qint64 row = 2; row <= records + 1; ++row)
+            renamed += saved.rawValue(row, 2) == QStringLiteral("renamed to pasted %1").arg(row - 2) ? 1 : 0;
+        EXPECT_EQ(renamed, records);
+    }
 }
 
 } // namespace

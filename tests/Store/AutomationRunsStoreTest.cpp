@@ -70,7 +70,7 @@ protected:
         return repository->createProject(Workbook(1, QStringLiteral("Work"), { tasks, other }, 0, automations, {}));
     }
 
-    const SpreadsheetSheet& table(qsizetype index) const { return store->workbook().sheets().at(index); }
+    SpreadsheetSheet table(qsizetype index) const { return store->workbook().sheets().at(index); }
 
     QUuid tasksID;
     Automation markRenames;

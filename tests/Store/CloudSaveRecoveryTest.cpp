@@ -11,6 +11,7 @@
 #include "TestSupport/StoreContextAccess.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSemaphore>
@@ -428,6 +429,20 @@ TEST_F(CloudSaveRecoveryTest, AWindowMadeWhileASentFlushsFileIsStillBeingRemoved
     EXPECT_EQ(service.acceptedSnapshots(id), 0);
     held.release();
     EXPECT_TRUE(waitUntil([&] { return QDir(keptFlushFolder()).entryList(QDir::Files).isEmpty(); }, 10'000));
+}
+
+TEST_F(CloudSaveRecoveryTest, TheDiskQueuesLastWorkRunsBeforeTheApplicationObjectGoes)
+{
+    // Work still queued at exit would otherwise run while the statics it uses are torn down.
+    const QString written = folder.filePath(QStringLiteral("exit-runner.txt"));
+    QProcess runner;
+    runner.start(QStringLiteral(ZAVOVOZ_CLOUD_DISK_QUEUE_EXIT_RUNNER_PATH), { written });
+    ASSERT_TRUE(runner.waitForFinished(60'000));
+    EXPECT_EQ(runner.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(runner.exitCode(), 0) << runner.readAllStandardError().toStdString();
+    QFile file(written);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("alive"));
 }
 
 } // namespace

@@ -6,7 +6,9 @@
 #include "StoreFixture.h"
 
 #include "Persistence/Connections/ProjectWriteGateRegistry.h"
+#include "Persistence/Window/SheetSortIndexes.h"
 #include "Store/Editing/CellEditing.h"
+#include "Store/Selection/StoreSelection.h"
 #include "Store/Views/StoreViews.h"
 #include "Store/Views/StoreVisibleGrid.h"
 
@@ -16,22 +18,26 @@ namespace {
 constexpr qint64 recordsWithData = StoreVisibleGrid::backgroundOrderRecords + 4;
 constexpr qint64 emptyRecords = 40;
 
+// Name "Item i" and Amount i for each record with data, then records without cells.
+SpreadsheetSheet itemsTable()
+{
+    SpreadsheetSheet::CellMap cells;
+    cells.insert(CellAddress(1, 1), Cell::fromRawValue(QStringLiteral("Name")));
+    cells.insert(CellAddress(1, 2), Cell::fromRawValue(QStringLiteral("Amount")));
+    for (qint64 record = 1; record <= recordsWithData; ++record) {
+        cells.insert(CellAddress(record + 1, 1), Cell::fromRawValue(QStringLiteral("Item %1").arg(record)));
+        cells.insert(CellAddress(record + 1, 2), Cell::fromRawValue(QString::number(record)));
+    }
+    return SpreadsheetSheet(QUuid::createUuid(), QStringLiteral("Items"), cells, recordsWithData + emptyRecords + 1, 2,
+        {}, { { 2, SheetColumnType::number } }, {}, {}, {}, true, {}, std::nullopt);
+}
+
 class LargeTableOrderingTest : public StoreFixture {
 protected:
     void SetUp() override
     {
         StoreFixture::SetUp();
-        // Name "Item i" and Amount i for each record with data, then records without cells.
-        SpreadsheetSheet::CellMap cells;
-        cells.insert(CellAddress(1, 1), Cell::fromRawValue(QStringLiteral("Name")));
-        cells.insert(CellAddress(1, 2), Cell::fromRawValue(QStringLiteral("Amount")));
-        for (qint64 record = 1; record <= recordsWithData; ++record) {
-            cells.insert(CellAddress(record + 1, 1), Cell::fromRawValue(QStringLiteral("Item %1").arg(record)));
-            cells.insert(CellAddress(record + 1, 2), Cell::fromRawValue(QString::number(record)));
-        }
-        SpreadsheetSheet table(QUuid::createUuid(), QStringLiteral("Items"), cells, recordsWithData + emptyRecords + 1,
-            2, {}, { { 2, SheetColumnType::number } }, {}, {}, {}, true, {}, std::nullopt);
-        projectID = repository->createProject(Workbook(1, QStringLiteral("Large"), { table }, 0, {}, {}));
+        projectID = repository->createProject(Workbook(1, QStringLiteral("Large"), { itemsTable() }, 0, {}, {}));
         openLoaded(projectID);
         ASSERT_TRUE(waitUntil([&] { return shownRows() > 0; }, 30000));
     }
@@ -151,6 +157,29 @@ TEST_F(LargeTableOrderingTest, ARowOfAWindowCutBeforeTheWholeOrderIsMadeIsEdited
         ASSERT_TRUE(waitUntil([&] { return store->workbook().activeSheet().rawValue(record + header, 1) == typed; }));
         EXPECT_EQ(store->workbook().activeSheet().rawValue(record + header, 2), QString::number(record));
     }
+}
+
+class LargeTableSwitchTest : public StoreFixture { };
+
+// A large table shown by switching to it has the orders of its columns worked out ahead of its
+// views, as the table a project opens on has.
+TEST_F(LargeTableSwitchTest, ALargeTableSwitchedToHasItsColumnOrdersBuilt)
+{
+    SpreadsheetSheet::CellMap cells;
+    cells.insert(CellAddress(1, 1), Cell::fromRawValue(QStringLiteral("Name")));
+    cells.insert(CellAddress(2, 1), Cell::fromRawValue(QStringLiteral("Only")));
+    const SpreadsheetSheet small(
+        QUuid::createUuid(), QStringLiteral("Small"), cells, 2, 1, {}, {}, {}, {}, {}, true, {}, std::nullopt);
+    openLoaded(repository->createProject(Workbook(1, QStringLiteral("Two"), { small, itemsTable() }, 0, {}, {})));
+    store->selection().selectSheet(1);
+    const SpreadsheetSheet& shown = store->workbook().activeSheet();
+    ASSERT_EQ(shown.name(), QStringLiteral("Items"));
+    SheetSortIndexes::shared().waitForBuilds();
+    const std::optional<std::vector<qint32>> places = SheetSortIndexes::shared().sortedPlaces(
+        shown, ViewSortRule { QUuid::createUuid(), 2, ViewSortDirection::descending });
+    ASSERT_TRUE(places.has_value());
+    // The greatest amount is the last record with data.
+    EXPECT_EQ(places->front(), qint32(recordsWithData - 1));
 }
 
 } // namespace

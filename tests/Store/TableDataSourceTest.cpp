@@ -153,6 +153,7 @@ TEST_F(TableDataSourceTest, AnOrderFromMemoryLastsAsLongAsTheTablesContent)
     const TableDataWindow before = read(0, 40, descending, loaded);
     // Digit runs sort by their value: R400 is the greatest name.
     ASSERT_EQ(firstDescending, recordID(400));
+    ASSERT_TRUE(waitUntil([&] { return source->cachedOrder().has_value(); }));
     writeToDatabase(400, QStringLiteral("AAA"));
     source->discardOptimisticCells();
     EXPECT_TRUE(source->cachedOrder().has_value());

@@ -88,7 +88,7 @@ protected:
     StoreGallery& gallery() { return store->gallery(); }
     StoreCalendar& calendar() { return store->calendar(); }
     SpreadsheetSheet table() const { return store->workbook().activeSheet(); }
-    const SheetView& activeView() const { return table().activeView(); }
+    SheetView activeView() const { return table().activeView(); }
 
     static const SheetView& viewNamed(const SpreadsheetSheet& sheet, const QString& viewName)
     {

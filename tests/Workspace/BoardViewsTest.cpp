@@ -28,12 +28,14 @@
 #include "Workspace/ViewBar/ViewControlBarView.h"
 #include "Workspace/ViewBar/ViewOptionsPopover.h"
 #include "Workspace/ZavovozNavigationCoordinator.h"
+#include "Workspace/ZavovozViewRouter.h"
 #include "WorkspaceFixture.h"
 
 #include <QMenu>
 #include <QMouseEvent>
 #include <QSettings>
 #include <QTest>
+#include <algorithm>
 
 namespace zavovoz::testing {
 namespace {
@@ -138,10 +140,22 @@ protected:
     {
         window->navigation().selectTable(tableID);
         window->navigation().selectView(viewID);
-        settle();
+        // The router shows the board of the view's type, and the board has been shown (a
+        // calendar moves to its events' month then).
+        ASSERT_TRUE(waitFor(
+            [&] {
+                const auto* router = window->findChild<ZavovozViewRouter*>();
+                if (!router || activeView().id != viewID || router->boardType() != activeView().type)
+                    return false;
+                const QList<QWidget*> shown = router->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+                return std::any_of(shown.begin(), shown.end(), [](const QWidget* board) {
+                    return board->property("routerIdentity").isValid() && board->isVisible();
+                });
+            },
+            5000));
     }
     template <class Board> Board* board() const { return window->findChild<Board*>(); }
-    const SheetView& activeView() const { return store->workbook().activeSheet().activeView(); }
+    SheetView activeView() const { return store->workbook().activeSheet().activeView(); }
     // The record the window's dialog was asked to edit, if it was asked to.
     std::optional<QUuid> editedRecord() const
     {
@@ -154,16 +168,17 @@ protected:
     {
         QTest::mouseClick(widget, Qt::LeftButton, {}, at.isNull() ? widget->rect().center() : at);
     }
-    static void settle() { QTest::qWait(30); }
     // Chooses the menu item titled `title` as a pointer would.
-    static void choose(QMenu* menu, const QString& title)
+    void choose(QMenu* menu, const QString& title) const
     {
         ASSERT_NE(menu, nullptr);
         for (QAction* action : menu->actions()) {
             if (action->text() == title) {
+                // The item changes the view a turn later.
+                const SheetView before = activeView();
                 action->trigger();
                 menu->deleteLater();
-                settle();
+                ASSERT_TRUE(waitFor([&] { return !(activeView() == before); }, 5000));
                 return;
             }
         }
@@ -309,7 +324,7 @@ TEST_F(BoardViewsTest, TheSetupViewAndTheViewBarsSheetGiveACalendarItsDateField)
     ASSERT_EQ(setup->rows().size(), 2);
     EXPECT_EQ(setup->rows().at(1)->content().title, QStringLiteral("Start"));
     click(setup->rows().at(1));
-    settle();
+    ASSERT_TRUE(waitFor([&] { return calendar->setupView() == nullptr; }, 5000));
     EXPECT_EQ(activeView().id, planViewID);
     EXPECT_EQ(activeView().calendar.startDateFieldID, fieldIDs.at(boardStartColumn - 1));
     EXPECT_EQ(calendar->setupView(), nullptr);
@@ -327,7 +342,7 @@ TEST_F(BoardViewsTest, TheSetupViewAndTheViewBarsSheetGiveACalendarItsDateField)
     ASSERT_EQ(calendar->setupView()->rows().size(), 1);
     EXPECT_EQ(calendar->setupView()->rows().first()->content().title, QStringLiteral("Create a new Date field"));
     click(calendar->setupView()->rows().first());
-    settle();
+    ASSERT_TRUE(waitFor([&] { return activeView().calendar.startDateFieldID.has_value(); }, 5000));
     const SpreadsheetSheet& ideas = store->workbook().activeSheet();
     ASSERT_TRUE(activeView().calendar.startDateFieldID.has_value());
     const qint64 column = ideas.fieldIDs().indexOf(*activeView().calendar.startDateFieldID) + 1;
@@ -344,14 +359,14 @@ TEST_F(BoardViewsTest, TheSetupViewAndTheViewBarsSheetGiveACalendarItsDateField)
     auto* list = qobject_cast<ViewOptionsPopover*>(bar->popoverContent());
     ASSERT_NE(list, nullptr);
     click(list->findChildren<ViewCreationOptionRow*>().last());
-    settle();
+    ASSERT_TRUE(waitFor([&] { return bar->calendarSetupSheet() != nullptr; }, 5000));
     CalendarSetupSheet* sheet = bar->calendarSetupSheet();
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(store->workbook().activeSheet().views().size(), viewCount);
     EXPECT_EQ(sheet->setupView()->panel()->width(), CalendarSetupView::newViewWidth);
     ASSERT_NE(sheet->setupView()->cancelButton(), nullptr);
     click(sheet->setupView()->rows().at(0));
-    settle();
+    ASSERT_TRUE(waitFor([&] { return bar->calendarSetupSheet() == nullptr; }, 5000));
     EXPECT_EQ(bar->calendarSetupSheet(), nullptr);
     EXPECT_EQ(store->workbook().activeSheet().views().size(), viewCount + 1);
     EXPECT_EQ(activeView().type, SheetViewType::calendar);
@@ -363,10 +378,10 @@ TEST_F(BoardViewsTest, TheSetupViewAndTheViewBarsSheetGiveACalendarItsDateField)
     list = qobject_cast<ViewOptionsPopover*>(bar->popoverContent());
     ASSERT_NE(list, nullptr);
     click(list->findChildren<ViewCreationOptionRow*>().last());
-    settle();
+    ASSERT_TRUE(waitFor([&] { return bar->calendarSetupSheet() != nullptr; }, 5000));
     ASSERT_NE(bar->calendarSetupSheet(), nullptr);
     click(bar->calendarSetupSheet()->setupView()->cancelButton());
-    settle();
+    ASSERT_TRUE(waitFor([&] { return bar->calendarSetupSheet() == nullptr; }, 5000));
     EXPECT_EQ(bar->calendarSetupSheet(), nullptr);
     EXPECT_EQ(store->workbook().activeSheet().views().size(), viewCount + 1);
 }
@@ -407,7 +422,14 @@ TEST_F(BoardViewsTest, TheGalleryMenusChangeTheViewsCoverAndFields)
         EXPECT_EQ(store->statusText(), QString::fromUtf8(step.status));
         EXPECT_TRUE(store->isDirty());
     }
-    // The cards follow: Name is the cover now, and only the listed fields show.
+    // The cards follow a turn later: Name is the cover now, and only the listed fields show.
+    const auto showsOnly = [&](const QList<QUuid>& ids) {
+        const QList<GalleryCard>& cards = gallery->cardGrid()->cards();
+        return !cards.isEmpty() && !cards.first().fields.isEmpty()
+            && std::all_of(cards.first().fields.begin(), cards.first().fields.end(),
+                [&](const GalleryCardField& field) { return ids.contains(field.id); });
+    };
+    ASSERT_TRUE(waitFor([&] { return showsOnly({ fieldIDs.at(1), fieldIDs.at(3) }); }, 5000));
     const GalleryCard& first = gallery->cardGrid()->cards().first();
     EXPECT_EQ(first.coverValue, QStringLiteral("Plan launch"));
     ASSERT_FALSE(first.fields.isEmpty());
@@ -460,7 +482,13 @@ TEST_F(BoardViewsTest, TheBoardsFitTheWindowInBothAppearances)
                 selectView(tasksID, cardsViewID);
                 if (!covers) {
                     store->views().updateActiveView([](SheetView& view) { view.setGalleryCoverField(std::nullopt); });
-                    settle();
+                    ASSERT_TRUE(waitFor(
+                        [&] {
+                            auto* shown = board<GalleryView>();
+                            return shown && !shown->cardGrid()->cards().isEmpty()
+                                && !shown->cardGrid()->cards().first().coverValue.has_value();
+                        },
+                        5000));
                 }
                 auto* gallery = board<GalleryView>();
                 ASSERT_NE(gallery, nullptr);

@@ -102,7 +102,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(column.get()));
     }
     ViewControlBarView& bar() const { return *column->viewControlBar(); }
-    const SheetView& activeView() const { return store->workbook().activeSheet().activeView(); }
+    SheetView activeView() const { return store->workbook().activeSheet().activeView(); }
 
     // The names the grid shows, top to bottom, once the rows for the view's rules are in.
     QStringList shownNames() const
@@ -127,7 +127,6 @@ protected:
         return qobject_cast<Content*>(bar().popoverContent());
     }
     static void click(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center()); }
-    static void settle() { QTest::qWait(30); }
 
     ZavovozNavigationCoordinator navigation;
     std::unique_ptr<TablesDetailColumn> column;
@@ -191,7 +190,7 @@ TEST_F(ViewControlBarTest, AFilterValueTypedLetterByLetterNarrowsTheGridAtEveryK
     EXPECT_EQ(store->statusText(), QStringLiteral("Removed filter"));
     EXPECT_TRUE(activeView().filters.isEmpty());
     EXPECT_TRUE(showsNames(people));
-    settle();
+    ASSERT_TRUE(waitFor([&] { return filters->emptyHint()->isVisible(); }, 5000));
     EXPECT_TRUE(filters->emptyHint()->isVisible());
     EXPECT_EQ(filters->width(), FilterPopover::widthWithoutRules);
 
@@ -284,7 +283,7 @@ TEST_F(ViewControlBarTest, SortRulesFromThePopoverReorderTheGrid)
     EXPECT_EQ(store->statusText(), QStringLiteral("Cleared sort"));
     EXPECT_TRUE(activeView().sorts.isEmpty());
     EXPECT_TRUE(showsNames(people));
-    settle();
+    ASSERT_TRUE(waitFor([&] { return sorts->emptyHint()->isVisible(); }, 5000));
     EXPECT_FALSE(sorts->clearButton()->isVisible());
     EXPECT_TRUE(sorts->emptyHint()->isVisible());
     EXPECT_EQ(bar().sortChip()->text(), QStringLiteral("Sort"));
@@ -364,7 +363,8 @@ TEST_F(ViewControlBarTest, ATabIsRenamedThroughItsDialogAndDeletedOnlyAfterConfi
         for (QAction* action : menu->actions()) {
             if (action->text() == title) {
                 QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
-                settle();
+                // The item opens its dialog a turn later.
+                ASSERT_TRUE(waitFor([&] { return bar().renameDialog() || bar().deleteConfirmation(); }, 5000));
                 return;
             }
         }
@@ -376,7 +376,7 @@ TEST_F(ViewControlBarTest, ATabIsRenamedThroughItsDialogAndDeletedOnlyAfterConfi
     ASSERT_NE(defaultMenu, nullptr);
     EXPECT_FALSE(defaultMenu->actions().at(1)->isEnabled());
     defaultMenu->close();
-    settle();
+    ASSERT_TRUE(waitFor([] { return !QApplication::activePopupWidget(); }, 5000));
 
     choose(menuOf(bar().tabs().at(1)), QStringLiteral("Rename view"));
     QInputDialog* dialog = bar().renameDialog();
@@ -390,7 +390,7 @@ TEST_F(ViewControlBarTest, ATabIsRenamedThroughItsDialogAndDeletedOnlyAfterConfi
     field->selectAll();
     QTest::keyClicks(field, QStringLiteral("  Pipeline  "));
     QTest::keyClick(field, Qt::Key_Return);
-    settle();
+    ASSERT_TRUE(waitFor([&] { return !bar().renameDialog(); }, 5000));
     EXPECT_EQ(bar().renameDialog(), nullptr);
     EXPECT_EQ(store->statusText(), QStringLiteral("Renamed view"));
     EXPECT_EQ(store->workbook().activeSheet().views().at(1).name, QStringLiteral("Pipeline"));
@@ -404,14 +404,14 @@ TEST_F(ViewControlBarTest, ATabIsRenamedThroughItsDialogAndDeletedOnlyAfterConfi
     QMessageBox* confirmation = bar().deleteConfirmation();
     ASSERT_NE(confirmation, nullptr);
     click(confirmation->findChild<QPushButton*>(QStringLiteral("view-delete-cancel")));
-    settle();
+    ASSERT_TRUE(waitFor([&] { return !bar().deleteConfirmation(); }, 5000));
     EXPECT_EQ(store->workbook().activeSheet().views().size(), 2);
 
     choose(menuOf(bar().tabs().at(1)), QStringLiteral("Delete view"));
     confirmation = bar().deleteConfirmation();
     ASSERT_NE(confirmation, nullptr);
     click(confirmation->findChild<QPushButton*>(QStringLiteral("view-delete-confirm")));
-    settle();
+    ASSERT_TRUE(waitFor([&] { return !bar().deleteConfirmation(); }, 5000));
     EXPECT_EQ(store->statusText(), QStringLiteral("Deleted view"));
     ASSERT_EQ(store->workbook().activeSheet().views().size(), 1);
     // The deleted view was active: the default view takes over, with its tab selected.
@@ -434,7 +434,7 @@ TEST_F(ViewControlBarTest, TheAddViewListOffersEveryViewTypeAndCreatesGridAndGal
             "Calendar. Needs a date field." }));
 
     click(list->findChildren<ViewCreationOptionRow*>().at(2));
-    settle();
+    ASSERT_TRUE(waitFor([&] { return column->router()->boardType() == SheetViewType::gallery; }, 5000));
     EXPECT_EQ(bar().openPopover(), std::nullopt);
     EXPECT_EQ(activeView().type, SheetViewType::gallery);
     EXPECT_EQ(activeView().name, QStringLiteral("Gallery view"));
@@ -444,7 +444,7 @@ TEST_F(ViewControlBarTest, TheAddViewListOffersEveryViewTypeAndCreatesGridAndGal
     list = open<ViewOptionsPopover>(bar().addViewChip());
     ASSERT_NE(list, nullptr);
     click(list->findChildren<ViewCreationOptionRow*>().at(0));
-    settle();
+    ASSERT_TRUE(waitFor([&] { return store->workbook().activeSheet().views().size() == 4; }, 5000));
     EXPECT_EQ(activeView().type, SheetViewType::grid);
     EXPECT_EQ(activeView().name, QStringLiteral("Grid view"));
     EXPECT_EQ(store->workbook().activeSheet().views().size(), 4);
@@ -469,7 +469,7 @@ TEST_F(ViewControlBarTest, CompactBarsShowOneTabShortTitlesAndMoreListsTheRest)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.width);
         column->resize(c.width, 600);
-        settle();
+        ASSERT_TRUE(waitFor([&] { return bar().width() == c.width && bar().tabs().size() == c.tabs; }, 5000));
         EXPECT_EQ(bar().width(), c.width);
         EXPECT_EQ(bar().isCompact(), c.width < 680);
         EXPECT_EQ(bar().tabs().size(), c.tabs);
@@ -480,13 +480,13 @@ TEST_F(ViewControlBarTest, CompactBarsShowOneTabShortTitlesAndMoreListsTheRest)
 
     // Choosing from "More" closes it, and the view takes the last tab place.
     column->resize(900, 600);
-    settle();
+    ASSERT_TRUE(waitFor([&] { return bar().width() == 900; }, 5000));
     auto* more = open<ViewOptionsPopover>(bar().moreChip());
     ASSERT_NE(more, nullptr);
     const QList<QAbstractButton*> rows = more->findChildren<QAbstractButton*>();
     ASSERT_EQ(rows.size(), 3);
     click(rows.last());
-    settle();
+    ASSERT_TRUE(waitFor([&] { return !bar().openPopover(); }, 5000));
     EXPECT_EQ(bar().openPopover(), std::nullopt);
     const QUuid last = store->workbook().activeSheet().views().last().id;
     EXPECT_EQ(activeView().id, last);
@@ -497,7 +497,7 @@ TEST_F(ViewControlBarTest, CompactBarsShowOneTabShortTitlesAndMoreListsTheRest)
 
     // A tab switches back.
     click(bar().tabs().at(0));
-    settle();
+    ASSERT_TRUE(waitFor([&] { return activeView().id == viewIDs.at(0); }, 5000));
     EXPECT_EQ(activeView().id, viewIDs.at(0));
     EXPECT_TRUE(bar().tabs().at(0)->isSelected());
 
@@ -596,7 +596,13 @@ TEST_F(ViewControlBarTest, TheBarKeepsItsControlsInsideItsHeightInBothAppearance
             }
             QWidget* shown = split ? static_cast<QWidget*>(split.get()) : column.get();
             ViewControlBarView* shownBar = split ? split->tablesDetail()->viewControlBar() : &bar();
-            settle();
+            // The bar has taken its place and shape in the shown window.
+            ASSERT_TRUE(waitFor(
+                [&] {
+                    return shownBar->height() == ViewControlBarView::barHeight
+                        && shownBar->isCompact() == (shot.size.width() < 680);
+                },
+                5000));
             const QImage image = shown->grab().toImage();
             if (!shots.isEmpty())
                 image.save(QDir(shots).filePath(QStringLiteral("view-bar-%1-%2x%3-%4.png")
@@ -617,7 +623,7 @@ TEST_F(ViewControlBarTest, TheBarKeepsItsControlsInsideItsHeightInBothAppearance
             // The open filter popover over the grid.
             QWidget* chip = shownBar->filterChip();
             QTest::mouseClick(chip, Qt::LeftButton, {}, chip->rect().center());
-            settle();
+            ASSERT_TRUE(waitFor([&] { return shownBar->popoverContent() != nullptr; }, 5000));
             if (!shots.isEmpty())
                 shown->grab().toImage().save(QDir(shots).filePath(QStringLiteral("view-bar-filter-%1x%2-%3.png")
                                                                       .arg(shot.size.width())

@@ -6,6 +6,7 @@
 #include "DesignSystem/LayoutClearing.h"
 #include "DesignSystem/Rows/SheetElidedLabel.h"
 #include "DesignSystem/SafeSymbol.h"
+#include "DesignSystem/ScrollingColumn.h"
 #include "DesignSystem/SheetButton.h"
 #include "DesignSystem/SheetInputContainerChrome.h"
 #include "DesignSystem/SheetLabel.h"
@@ -63,7 +64,7 @@ QString AutomationValuePickerHeader::title() const { return m_title->text(); }
 AutomationValuePickerRow::AutomationValuePickerRow(AutomationValuePickerNode node, QWidget* parent)
     : QAbstractButton(parent)
     , m_node(std::move(node))
-    , m_hover(new HoverAnimation(this))
+    , m_hover(new HoverAnimation(this, HoverAnimation::Turns::withPointer))
 {
     setObjectName(QStringLiteral("value-picker-row"));
     setEnabled(!m_node.isDisabled);
@@ -129,18 +130,6 @@ void AutomationValuePickerRow::paintEvent(QPaintEvent*)
     painter.fillPath(shape, DesignTokens::hoverFill.withOpacity(m_hover->progress()).resolved());
 }
 
-void AutomationValuePickerRow::enterEvent(QEnterEvent* event)
-{
-    QAbstractButton::enterEvent(event);
-    m_hover->setOn(true);
-}
-
-void AutomationValuePickerRow::leaveEvent(QEvent* event)
-{
-    QAbstractButton::leaveEvent(event);
-    m_hover->setOn(false);
-}
-
 AutomationValuePickerContentView::AutomationValuePickerContentView(
     AutomationValuePickerContent content, QWidget* parent)
     : QWidget(parent)
@@ -178,16 +167,7 @@ AutomationValuePickerContentView::AutomationValuePickerContentView(
     });
     stack->addWidget(new HairlineDivider);
 
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    auto* list = new QWidget;
-    list->setAutoFillBackground(false);
-    m_list = new QVBoxLayout(list);
-    m_list->setContentsMargins(4, 4, 4, 4);
-    m_list->setSpacing(0);
-    m_scroll->setWidget(list);
+    m_list = ScrollingColumn::install(*m_scroll, QMargins(4, 4, 4, 4), 0);
     stack->addWidget(m_scroll, 1);
     Appearance::repaintOnChange(this);
     rebuild();

@@ -19,7 +19,7 @@ constexpr qreal symbolGap = 6;
 SheetDashedAddButton::SheetDashedAddButton(const QString& title, FontToken font, QWidget* parent)
     : QAbstractButton(parent)
     , m_font(font)
-    , m_hover(new HoverAnimation(this))
+    , m_hover(new HoverAnimation(this, HoverAnimation::Turns::withPointer))
 {
     setText(title);
     setToolTip(title);
@@ -42,7 +42,7 @@ void SheetDashedAddButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     const QRectF box(rect());
-    const QColor fill = mixColors(Qt::transparent, DesignTokens::hoverFill.resolved(), m_hover->progress());
+    const QColor fill = m_hover->fill();
     KitShapes::fillAndStroke(painter, box, radius, fill, std::nullopt);
     painter.setRenderHint(QPainter::Antialiasing);
     QPen pen(DesignTokens::border.resolved(), lineWidth, Qt::CustomDashLine, Qt::FlatCap, Qt::MiterJoin);
@@ -69,18 +69,6 @@ void SheetDashedAddButton::paintEvent(QPaintEvent*)
 bool SheetDashedAddButton::hitButton(const QPoint& pos) const
 {
     return KitShapes::roundedRect(rect(), radius).contains(QPointF(pos) + QPointF(0.5, 0.5));
-}
-
-void SheetDashedAddButton::enterEvent(QEnterEvent* event)
-{
-    m_hover->setOn(true);
-    QAbstractButton::enterEvent(event);
-}
-
-void SheetDashedAddButton::leaveEvent(QEvent* event)
-{
-    m_hover->setOn(false);
-    QAbstractButton::leaveEvent(event);
 }
 
 } // namespace zavovoz

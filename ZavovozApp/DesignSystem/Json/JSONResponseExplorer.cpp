@@ -83,7 +83,7 @@ class ExplorerRow : public QWidget {
 public:
     ExplorerRow(bool highlights, QWidget* parent)
         : QWidget(parent)
-        , m_hover(highlights ? new HoverAnimation(this) : nullptr)
+        , m_hover(highlights ? new HoverAnimation(this, HoverAnimation::Turns::withPointer) : nullptr)
     {
         setAttribute(Qt::WA_Hover, highlights);
     }
@@ -94,17 +94,7 @@ protected:
         if (!m_hover || m_hover->progress() <= 0)
             return;
         QPainter painter(this);
-        painter.fillRect(rect(), mixColors(Qt::transparent, DesignTokens::hoverFill.resolved(), m_hover->progress()));
-    }
-    void enterEvent(QEnterEvent*) override
-    {
-        if (m_hover)
-            m_hover->setOn(true);
-    }
-    void leaveEvent(QEvent*) override
-    {
-        if (m_hover)
-            m_hover->setOn(false);
+        painter.fillRect(rect(), m_hover->fill());
     }
 
 private:

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <memory>
+#include <mutex>
 
 namespace zavovoz {
 

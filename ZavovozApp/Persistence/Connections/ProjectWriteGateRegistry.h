@@ -1,15 +1,14 @@
 #pragma once
-// The write gates of the process: one recursive lock per database file, keyed by the file's
+// The write gates of the process: one per database file, keyed by the file's
 // absolute path with "." and ".." removed (symbolic links are not resolved). Writers of a
 // file hold its gate around their writes; readers do not take it. Entries are never removed,
 // so the returned reference stays valid for the life of the process. Any thread.
 
+#include "Persistence/Connections/ProjectWriteGate.h"
+
 #include <QString>
-#include <mutex>
 
 namespace zavovoz {
-
-using ProjectWriteGate = std::recursive_timed_mutex;
 
 class ProjectWriteGateRegistry {
 public:

@@ -2,8 +2,6 @@
 
 #include "Persistence/Sqlite/CancellationError.h"
 
-#include <chrono>
-
 namespace zavovoz {
 
 WriteGateLock::WriteGateLock(ProjectWriteGate& gate)
@@ -15,12 +13,8 @@ WriteGateLock::WriteGateLock(ProjectWriteGate& gate)
 WriteGateLock::WriteGateLock(ProjectWriteGate& gate, const std::function<bool()>& isCancelled)
     : m_gate(gate)
 {
-    for (;;) {
-        if (isCancelled && isCancelled())
-            throw CancellationError();
-        if (m_gate.try_lock_for(std::chrono::milliseconds(10)))
-            return;
-    }
+    if (!m_gate.lockUnlessCancelled(isCancelled))
+        throw CancellationError();
 }
 
 WriteGateLock::~WriteGateLock() { m_gate.unlock(); }

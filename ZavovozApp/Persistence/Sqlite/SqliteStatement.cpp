@@ -78,6 +78,15 @@ void SqliteStatement::bindAll(const QList<SqlValue>& values)
         bind(i + 1, values.at(i));
 }
 
+void SqliteStatement::bindHeldBlob(int index, QByteArrayView bytes)
+{
+    // Never a null pointer, which SQLite would store as NULL rather than as an empty blob.
+    const char* data = bytes.data() ? bytes.data() : "";
+    const int rc = sqlite3_bind_blob64(m_statement, index, data, sqlite3_uint64(bytes.size()), SQLITE_STATIC);
+    if (rc != SQLITE_OK)
+        fail(rc);
+}
+
 void SqliteStatement::bindHeldText(int index, QByteArrayView utf8)
 {
     // Never a null pointer, which SQLite would store as NULL rather than as empty text.

@@ -29,6 +29,8 @@ public:
     // Bulk writers bind their own buffers: `utf8` is not copied, so it must stay valid until
     // the statement is reset.
     void bindHeldText(int index, QByteArrayView utf8);
+    // The same for bytes bound as a blob.
+    void bindHeldBlob(int index, QByteArrayView bytes);
     void bindInteger(int index, qint64 value);
     void bindReal(int index, double value);
     void bindNull(int index);

@@ -2,7 +2,8 @@
 // The one queue of the cloud's files on this computer: the cache entries of cloud projects and
 // the background saves kept until the service has taken them. Every write and removal runs off
 // the main thread, one at a time, in the order it was asked for, so a removal asked for after
-// a write is never overtaken by it. One per process; enqueue from any thread.
+// a write is never overtaken by it. What is enqueued before the application object goes has
+// run by the time it has gone. One per process; enqueue from any thread.
 
 #include <QFuture>
 #include <QThreadPool>

@@ -1,5 +1,6 @@
 #include "Workspace/Calendar/CalendarToolbar.h"
 
+#include "DesignSystem/AnchoredMenu.h"
 #include "DesignSystem/Appearance.h"
 #include "DesignSystem/Chips/SheetBadge.h"
 #include "DesignSystem/ColumnTypeIcon.h"
@@ -15,7 +16,6 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPainter>
-#include <QPointer>
 
 namespace zavovoz {
 
@@ -49,6 +49,7 @@ SheetButton* calendarToolbarButton(
 CalendarToolbar::CalendarToolbar(SpreadsheetStore& store, Actions actions, QWidget* parent)
     : QWidget(parent)
     , m_store(store)
+    , m_menus(new AnchoredMenu(this))
     , m_row(new QHBoxLayout(this))
 {
     setObjectName(QStringLiteral("calendar-toolbar"));
@@ -81,8 +82,9 @@ CalendarToolbar::CalendarToolbar(SpreadsheetStore& store, Actions actions, QWidg
     connect(next, &QAbstractButton::clicked, this, std::move(actions.nextMonth));
     connect(today, &QAbstractButton::clicked, this, std::move(actions.today));
     connect(m_addRecord, &QAbstractButton::clicked, this, std::move(actions.addRecord));
-    connect(m_dateField, &QAbstractButton::clicked, this, [this] { popUp(makeDateFieldMenu(), m_dateField); });
-    connect(m_eventFields, &QAbstractButton::clicked, this, [this] { popUp(makeEventFieldsMenu(), m_eventFields); });
+    connect(m_dateField, &QAbstractButton::clicked, this, [this] { m_menus->popUp(makeDateFieldMenu(), m_dateField); });
+    connect(m_eventFields, &QAbstractButton::clicked, this,
+        [this] { m_menus->popUp(makeEventFieldsMenu(), m_eventFields); });
 
     for (QWidget* item : { static_cast<QWidget*>(previous), static_cast<QWidget*>(next), static_cast<QWidget*>(m_title),
              static_cast<QWidget*>(today), static_cast<QWidget*>(m_dateField), static_cast<QWidget*>(m_eventFields) })
@@ -144,17 +146,7 @@ void CalendarToolbar::toggleEventField(const QUuid& fieldID)
     views.finishViewEdit(QStringLiteral("Updated Calendar fields"));
 }
 
-void CalendarToolbar::popUp(QMenu* menu, QWidget* anchor)
-{
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    QPointer<QMenu> guard(menu);
-    m_menu = menu;
-    connect(menu, &QMenu::aboutToHide, this, [this, guard] {
-        if (m_menu == guard)
-            m_menu = nullptr;
-    });
-    menu->popup(anchor->mapToGlobal(QPoint(0, anchor->height())));
-}
+QMenu* CalendarToolbar::openMenu() const { return m_menus->open(); }
 
 void CalendarToolbar::paintEvent(QPaintEvent*)
 {

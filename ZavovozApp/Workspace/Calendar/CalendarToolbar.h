@@ -14,6 +14,7 @@ class QMenu;
 
 namespace zavovoz {
 
+class AnchoredMenu;
 class SheetBadge;
 class SheetButton;
 class SheetLabel;
@@ -42,7 +43,7 @@ public:
     // Null while every shown record has a date.
     SheetBadge* unscheduledBadge() const { return m_badge; }
     // The menu open now, if any.
-    QMenu* openMenu() const { return m_menu; }
+    QMenu* openMenu() const;
     // The menus as they would open now.
     QMenu* makeDateFieldMenu();
     QMenu* makeEventFieldsMenu();
@@ -51,17 +52,16 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void popUp(QMenu* menu, QWidget* anchor);
     void toggleEventField(const QUuid& fieldID);
 
     SpreadsheetStore& m_store;
+    AnchoredMenu* m_menus;
     QHBoxLayout* m_row;
     SheetLabel* m_title;
     SheetButton* m_dateField;
     SheetButton* m_eventFields;
     SheetButton* m_addRecord;
     SheetBadge* m_badge = nullptr;
-    QMenu* m_menu = nullptr;
 };
 
 } // namespace zavovoz

@@ -1,5 +1,6 @@
 #include "Workspace/Gallery/GalleryToolbar.h"
 
+#include "DesignSystem/AnchoredMenu.h"
 #include "DesignSystem/Appearance.h"
 #include "DesignSystem/ColumnTypeIcon.h"
 #include "DesignSystem/DesignTokens.h"
@@ -17,7 +18,6 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPainter>
-#include <QPointer>
 
 namespace zavovoz {
 
@@ -36,6 +36,7 @@ SheetButton* galleryToolbarButton(const QString& text, const QString& symbol, co
 GalleryToolbar::GalleryToolbar(SpreadsheetStore& store, std::function<void()> addRecord, QWidget* parent)
     : QWidget(parent)
     , m_store(store)
+    , m_menus(new AnchoredMenu(this))
 {
     setObjectName(QStringLiteral("gallery-toolbar"));
     setFixedHeight(barHeight);
@@ -64,8 +65,8 @@ GalleryToolbar::GalleryToolbar(SpreadsheetStore& store, std::function<void()> ad
     row->addStretch(1);
     row->addSpacing(12);
     row->addWidget(m_addRecord);
-    connect(m_cover, &QAbstractButton::clicked, this, [this] { popUp(makeCoverMenu(), m_cover); });
-    connect(m_fields, &QAbstractButton::clicked, this, [this] { popUp(makeFieldsMenu(), m_fields); });
+    connect(m_cover, &QAbstractButton::clicked, this, [this] { m_menus->popUp(makeCoverMenu(), m_cover); });
+    connect(m_fields, &QAbstractButton::clicked, this, [this] { m_menus->popUp(makeFieldsMenu(), m_fields); });
     connect(m_addRecord, &QAbstractButton::clicked, this, std::move(addRecord));
     refresh();
 }
@@ -118,17 +119,7 @@ void GalleryToolbar::toggleField(const QUuid& fieldID)
     views.finishViewEdit(QStringLiteral("Updated Gallery fields"));
 }
 
-void GalleryToolbar::popUp(QMenu* menu, QWidget* anchor)
-{
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    QPointer<QMenu> guard(menu);
-    m_menu = menu;
-    connect(menu, &QMenu::aboutToHide, this, [this, guard] {
-        if (m_menu == guard)
-            m_menu = nullptr;
-    });
-    menu->popup(anchor->mapToGlobal(QPoint(0, anchor->height())));
-}
+QMenu* GalleryToolbar::openMenu() const { return m_menus->open(); }
 
 void GalleryToolbar::paintEvent(QPaintEvent*)
 {

@@ -12,6 +12,7 @@ class QMenu;
 
 namespace zavovoz {
 
+class AnchoredMenu;
 class SheetButton;
 class SheetLabel;
 class SpreadsheetStore;
@@ -30,7 +31,7 @@ public:
     SheetButton* coverButton() const { return m_cover; }
     SheetButton* fieldsButton() const { return m_fields; }
     SheetButton* addRecordButton() const { return m_addRecord; }
-    QMenu* openMenu() const { return m_menu; }
+    QMenu* openMenu() const;
     QMenu* makeCoverMenu();
     QMenu* makeFieldsMenu();
 
@@ -40,14 +41,13 @@ protected:
 private:
     void setCover(const std::optional<QUuid>& fieldID);
     void toggleField(const QUuid& fieldID);
-    void popUp(QMenu* menu, QWidget* anchor);
 
     SpreadsheetStore& m_store;
+    AnchoredMenu* m_menus;
     SheetLabel* m_title;
     SheetButton* m_cover;
     SheetButton* m_fields;
     SheetButton* m_addRecord;
-    QMenu* m_menu = nullptr;
 };
 
 } // namespace zavovoz

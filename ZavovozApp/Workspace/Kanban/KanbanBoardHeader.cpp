@@ -1,5 +1,6 @@
 #include "Workspace/Kanban/KanbanBoardHeader.h"
 
+#include "DesignSystem/AnchoredMenu.h"
 #include "DesignSystem/ColumnTypeLabel.h"
 #include "DesignSystem/DesignTokens.h"
 #include "DesignSystem/SheetButton.h"
@@ -15,6 +16,7 @@ namespace zavovoz {
 KanbanBoardHeader::KanbanBoardHeader(SpreadsheetStore& store, QWidget* parent)
     : QWidget(parent)
     , m_store(store)
+    , m_menus(new AnchoredMenu(this))
 {
     setObjectName(QStringLiteral("kanban-header"));
     setFixedHeight(headerHeight);
@@ -49,14 +51,7 @@ void KanbanBoardHeader::setBoard(const KanbanBoard& board)
     m_hidden->setVisible(!m_hiddenColumns.isEmpty());
 }
 
-void KanbanBoardHeader::popUp(QMenu* menu, QWidget* anchor)
-{
-    if (m_menu)
-        m_menu->close();
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    m_menu = menu;
-    menu->popup(anchor->mapToGlobal(QPoint(0, anchor->height() + 4)));
-}
+QMenu* KanbanBoardHeader::openMenu() const { return m_menus->open(); }
 
 void KanbanBoardHeader::openGroupMenu()
 {
@@ -70,7 +65,7 @@ void KanbanBoardHeader::openGroupMenu()
         // Choosing the selected field too regroups, which brings back every hidden column.
         connect(action, &QAction::triggered, this, [this, id] { m_store.kanban().setKanbanGroupField(id); });
     }
-    popUp(menu, m_group);
+    m_menus->popUp(menu, m_group, 4);
 }
 
 void KanbanBoardHeader::openHiddenMenu()
@@ -81,7 +76,7 @@ void KanbanBoardHeader::openHiddenMenu()
         QAction* action = menu->addAction(column.title);
         connect(action, &QAction::triggered, this, [this, column] { showHiddenColumn(column); });
     }
-    popUp(menu, m_hidden);
+    m_menus->popUp(menu, m_hidden, 4);
 }
 
 void KanbanBoardHeader::showHiddenColumn(const KanbanBoardColumn& column)

@@ -5,12 +5,13 @@
 
 #include "Store/Views/KanbanBoard.h"
 
-#include <QMenu>
-#include <QPointer>
 #include <QWidget>
+
+class QMenu;
 
 namespace zavovoz {
 
+class AnchoredMenu;
 class ColumnTypeLabel;
 class SheetButton;
 class SpreadsheetStore;
@@ -28,7 +29,7 @@ public:
     // Hidden while no column is hidden.
     SheetButton* hiddenButton() const { return m_hidden; }
     // The menu last opened, while it is open.
-    QMenu* openMenu() const { return m_menu; }
+    QMenu* openMenu() const;
 
     // Opens the menus as their buttons do.
     void openGroupMenu();
@@ -36,14 +37,13 @@ public:
 
 private:
     void showHiddenColumn(const KanbanBoardColumn& column);
-    void popUp(QMenu* menu, QWidget* anchor);
 
     SpreadsheetStore& m_store;
+    AnchoredMenu* m_menus;
     ColumnTypeLabel* m_fieldLabel;
     SheetButton* m_group;
     SheetButton* m_hidden;
     QList<KanbanBoardColumn> m_hiddenColumns;
-    QPointer<QMenu> m_menu;
 };
 
 } // namespace zavovoz

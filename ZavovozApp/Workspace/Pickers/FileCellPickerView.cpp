@@ -4,6 +4,8 @@
 #include "DesignSystem/Appearance.h"
 #include "DesignSystem/DesignTokens.h"
 #include "DesignSystem/HairlineDivider.h"
+#include "DesignSystem/LayoutClearing.h"
+#include "DesignSystem/ScrollingColumn.h"
 #include "DesignSystem/SheetButton.h"
 #include "DesignSystem/SheetLabel.h"
 #include "DesignSystem/SymbolTable.h"
@@ -90,18 +92,7 @@ FileCellPickerView::FileCellPickerView(
     layout->addLayout(header);
     layout->addWidget(new HairlineDivider(this));
 
-    m_scroll = new QScrollArea(this);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    auto* list = new QWidget;
-    list->setAutoFillBackground(false);
-    m_rows = new QVBoxLayout(list);
-    m_rows->setContentsMargins(0, 0, 0, 0);
-    m_rows->setSpacing(0);
-    m_scroll->setWidget(list);
-    layout->addWidget(m_scroll);
+    layout->addWidget(makeList());
 
     m_emptyBox = new QWidget(this);
     auto* emptyLayout = new QVBoxLayout(m_emptyBox);
@@ -131,6 +122,14 @@ FileCellPickerView::FileCellPickerView(
     rebuildList();
 }
 
+// The rows of the attachments, scrolling past the list's height.
+QWidget* FileCellPickerView::makeList()
+{
+    m_scroll = new QScrollArea(this);
+    m_rows = ScrollingColumn::install(*m_scroll, QMargins(), 0);
+    return m_scroll;
+}
+
 FileCellPickerView::~FileCellPickerView() { *m_alive = false; }
 
 SheetButton* FileCellPickerView::removeButton(const QUuid& attachmentID) const
@@ -141,10 +140,8 @@ SheetButton* FileCellPickerView::removeButton(const QUuid& attachmentID) const
 
 void FileCellPickerView::rebuildList()
 {
-    while (QLayoutItem* item = m_rows->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    // A row goes after the click of its own remove button has returned.
+    LayoutClearing::clear(*m_rows);
     for (qsizetype i = 0; i < m_attachments.size(); ++i) {
         const FileAttachment attachment = m_attachments.at(i);
         auto* row = new QWidget;

@@ -58,6 +58,7 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    QWidget* makeList();
     void reload();
     void rebuildList();
     void setTargetedForDrop(bool targeted);

@@ -75,21 +75,7 @@ SelectOptionPickerView::SelectOptionPickerView(
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto* header = new QHBoxLayout;
-    header->setContentsMargins(pickerPadding, pickerPadding, pickerPadding, pickerPadding);
-    header->setSpacing(12);
-    m_title = new SheetLabel(title(), DesignTokens::bodyMediumFont, DesignTokens::textPrimary);
-    m_title->setToolTip(title());
-    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    header->addWidget(m_title, 1);
-    m_editOptionsButton = new SheetButton(SheetButtonVariant::ghost, QStringLiteral("Edit options"));
-    m_editOptionsButton->setObjectName(QStringLiteral("select-option-edit-options"));
-    connect(m_editOptionsButton, &QAbstractButton::clicked, this, &SelectOptionPickerView::beginEditingOptions);
-    header->addWidget(m_editOptionsButton);
-    m_editingLabel = new SheetLabel(
-        QStringLiteral("Editing options"), DesignTokens::captionMediumFont, DesignTokens::textTertiary);
-    header->addWidget(m_editingLabel);
-    layout->addLayout(header);
+    layout->addLayout(makeHeader());
 
     m_chipScroll = clearScrollArea(Qt::ScrollBarAlwaysOff, Qt::ScrollBarAlwaysOff);
     auto* chipStrip = transparentWidget();
@@ -124,6 +110,34 @@ SelectOptionPickerView::SelectOptionPickerView(
     m_listScroll->setWidget(listContent);
     layout->addWidget(m_listScroll);
 
+    layout->addWidget(makeFooter());
+
+    rebuild();
+}
+
+// The title with "Edit options", or "Editing options" while the options are edited.
+QLayout* SelectOptionPickerView::makeHeader()
+{
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(pickerPadding, pickerPadding, pickerPadding, pickerPadding);
+    header->setSpacing(12);
+    m_title = new SheetLabel(title(), DesignTokens::bodyMediumFont, DesignTokens::textPrimary);
+    m_title->setToolTip(title());
+    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    header->addWidget(m_title, 1);
+    m_editOptionsButton = new SheetButton(SheetButtonVariant::ghost, QStringLiteral("Edit options"));
+    m_editOptionsButton->setObjectName(QStringLiteral("select-option-edit-options"));
+    connect(m_editOptionsButton, &QAbstractButton::clicked, this, &SelectOptionPickerView::beginEditingOptions);
+    header->addWidget(m_editOptionsButton);
+    m_editingLabel = new SheetLabel(
+        QStringLiteral("Editing options"), DesignTokens::captionMediumFont, DesignTokens::textTertiary);
+    header->addWidget(m_editingLabel);
+    return header;
+}
+
+// Clear on the left; Cancel and Apply (or Done) on the right.
+QWidget* SelectOptionPickerView::makeFooter()
+{
     m_footer = new QWidget;
     auto* footer = new QVBoxLayout(m_footer);
     footer->setContentsMargins(0, 0, 0, 0);
@@ -145,9 +159,7 @@ SelectOptionPickerView::SelectOptionPickerView(
     buttons->addWidget(m_cancelButton);
     buttons->addWidget(m_primaryButton);
     footer->addLayout(buttons);
-    layout->addWidget(m_footer);
-
-    rebuild();
+    return m_footer;
 }
 
 // --- state and derived values ---

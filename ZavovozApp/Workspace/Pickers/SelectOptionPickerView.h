@@ -18,6 +18,7 @@
 #include <optional>
 
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QScrollArea;
 class QVBoxLayout;
@@ -88,6 +89,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    QLayout* makeHeader();
+    QWidget* makeFooter();
     void commit(const QList<QUuid>& selection);
     void close();
     void focusSearch();

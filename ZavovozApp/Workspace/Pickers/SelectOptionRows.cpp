@@ -141,7 +141,7 @@ SelectOptionCreateRow::SelectOptionCreateRow(
     , m_label(label)
     , m_colorMenu(new SelectOptionColorMenu(colorID, std::nullopt, std::nullopt, label, this))
     , m_addButton(new SelectOptionAddButton(label, this))
-    , m_hover(new HoverAnimation(this))
+    , m_hover(new HoverAnimation(this, HoverAnimation::Turns::withPointer))
 {
     setObjectName(QStringLiteral("select-option-create-row"));
     setAttribute(Qt::WA_Hover);
@@ -163,6 +163,8 @@ SelectOptionCreateRow::SelectOptionCreateRow(
     Appearance::repaintOnChange(this);
 }
 
+bool SelectOptionCreateRow::isHovered() const { return m_hover->isOn(); }
+
 void SelectOptionCreateRow::paintEvent(QPaintEvent*)
 {
     const qreal progress = m_hover->progress();
@@ -180,20 +182,6 @@ void SelectOptionCreateRow::paintEvent(QPaintEvent*)
     outline.setAlphaF(outline.alphaF() * progress);
     painter.setPen(QPen(outline, 1));
     painter.drawPath(shape);
-}
-
-void SelectOptionCreateRow::enterEvent(QEnterEvent* event)
-{
-    QWidget::enterEvent(event);
-    m_isHovered = true;
-    m_hover->setOn(true);
-}
-
-void SelectOptionCreateRow::leaveEvent(QEvent* event)
-{
-    QWidget::leaveEvent(event);
-    m_isHovered = false;
-    m_hover->setOn(false);
 }
 
 } // namespace zavovoz

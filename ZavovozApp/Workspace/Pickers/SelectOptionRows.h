@@ -51,22 +51,19 @@ public:
     QString label() const { return m_label; }
     SelectOptionColorMenu* colorMenu() const { return m_colorMenu; }
     QAbstractButton* addButton() const { return m_addButton; }
-    bool isHovered() const { return m_isHovered; }
+    bool isHovered() const;
 
 signals:
     void colorChosen(SelectOptionColorID color);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
 
 private:
     QString m_label;
     SelectOptionColorMenu* m_colorMenu;
     QAbstractButton* m_addButton;
     HoverAnimation* m_hover;
-    bool m_isHovered = false;
 };
 
 } // namespace zavovoz

@@ -74,22 +74,42 @@ WorkspaceTopBar::WorkspaceTopBar(SpreadsheetStore& store, WorkspaceNavigation& n
     leading->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(leading, 1);
 
+    row->addWidget(makeSectionControl(), 0, Qt::AlignVCenter);
+    row->addWidget(makeTrailing(updates), 1);
+
+    CloudSessionModel& session = store.cloudSession();
+    for (auto signal :
+        { &CloudSessionModel::activeZavovozCloudProjectChanged, &CloudSessionModel::zavovozCloudConflictStateChanged,
+            &CloudSessionModel::isZavovozCloudSyncingChanged, &CloudSessionModel::isZavovozCloudRefreshingChanged })
+        connect(&session, signal, this, &WorkspaceTopBar::refresh);
+    connect(&store, &SpreadsheetStore::isDirtyChanged, this, &WorkspaceTopBar::refresh);
+    connect(&store, &SpreadsheetStore::projectDirtySetChanged, this, &WorkspaceTopBar::refresh);
+    connect(&store.projectLibrary(), &ProjectLibraryModel::isProjectOpeningChanged, this, &WorkspaceTopBar::refresh);
+    refresh();
+}
+
+QWidget* WorkspaceTopBar::makeSectionControl()
+{
     m_sections = new SheetSegmentedControl(
         { { sectionValue(SpreadsheetWorkspaceSection::data), QStringLiteral("Tables") },
             { sectionValue(SpreadsheetWorkspaceSection::automations), QStringLiteral("Automations") } },
-        selectionOf(navigation), 30, this);
+        selectionOf(m_navigation), 30, this);
     m_sections->setObjectName(QStringLiteral("workspace-section-control"));
     m_sections->setAccessibleName(QStringLiteral("Workspace"));
     m_sections->setFixedWidth(260);
-    row->addWidget(m_sections, 0, Qt::AlignVCenter);
     connect(m_sections, &SheetSegmentedControl::selectionWritten, this, [this](const QVariant& option) {
         m_navigation.selectWorkspace(option.toInt() == int(SpreadsheetWorkspaceSection::automations)
                 ? WorkspaceRoute::automations
                 : WorkspaceRoute::tables);
     });
-    connect(&navigation, &WorkspaceNavigation::workspaceChanged, this,
+    connect(&m_navigation, &WorkspaceNavigation::workspaceChanged, this,
         [this] { m_sections->setSelection(selectionOf(m_navigation)); });
+    return m_sections;
+}
 
+// The update badge, Refresh, Share, Local AI and the settings menu, from the right end.
+QWidget* WorkspaceTopBar::makeTrailing(UpdateController& updates)
+{
     auto* trailing = new QWidget(this);
     trailing->setObjectName(QStringLiteral("top-bar-trailing"));
     m_trailing = new QHBoxLayout(trailing);
@@ -97,12 +117,11 @@ WorkspaceTopBar::WorkspaceTopBar(SpreadsheetStore& store, WorkspaceNavigation& n
     m_trailing->setSpacing(12);
     m_trailing->addStretch(1);
     trailing->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    row->addWidget(trailing, 1);
 
     m_updateBadge = new UpdateTitlebarAccessory(updates, { 82, 28, 22 }, *trailing);
     m_trailing->addWidget(m_updateBadge, 0, Qt::AlignVCenter);
 
-    QPointer<SpreadsheetStore> guarded(&store);
+    QPointer<SpreadsheetStore> guarded(&m_store);
     m_refresh = toolbarChromeButton(
         QStringLiteral("Refresh"), QStringLiteral("arrow.clockwise"), ToolbarChromeLabel::iconOnly, trailing);
     m_refresh->setObjectName(QStringLiteral("cloud-refresh-button"));
@@ -136,16 +155,7 @@ WorkspaceTopBar::WorkspaceTopBar(SpreadsheetStore& store, WorkspaceNavigation& n
     m_settings = makeSettingsMenuButton();
     m_settings->setParent(trailing);
     m_trailing->addWidget(m_settings, 0, Qt::AlignVCenter);
-
-    CloudSessionModel& session = store.cloudSession();
-    for (auto signal :
-        { &CloudSessionModel::activeZavovozCloudProjectChanged, &CloudSessionModel::zavovozCloudConflictStateChanged,
-            &CloudSessionModel::isZavovozCloudSyncingChanged, &CloudSessionModel::isZavovozCloudRefreshingChanged })
-        connect(&session, signal, this, &WorkspaceTopBar::refresh);
-    connect(&store, &SpreadsheetStore::isDirtyChanged, this, &WorkspaceTopBar::refresh);
-    connect(&store, &SpreadsheetStore::projectDirtySetChanged, this, &WorkspaceTopBar::refresh);
-    connect(&store.projectLibrary(), &ProjectLibraryModel::isProjectOpeningChanged, this, &WorkspaceTopBar::refresh);
-    refresh();
+    return trailing;
 }
 
 QWidget* WorkspaceTopBar::makeSettingsMenuButton()

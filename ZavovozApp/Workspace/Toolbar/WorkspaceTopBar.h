@@ -57,6 +57,8 @@ public:
     void refresh();
 
 private:
+    QWidget* makeSectionControl();
+    QWidget* makeTrailing(UpdateController& updates);
     QWidget* makeSettingsMenuButton();
 
     SpreadsheetStore& m_store;

@@ -6,6 +6,7 @@
 #include "DesignSystem/HairlineDivider.h"
 #include "DesignSystem/HoverAnimation.h"
 #include "DesignSystem/SafeSymbol.h"
+#include "DesignSystem/ScrollingColumn.h"
 #include "DesignSystem/SheetButton.h"
 #include "DesignSystem/SheetLabel.h"
 #include "Model/Workbook.h"
@@ -30,7 +31,7 @@ FieldVisibilityRow::FieldVisibilityRow(SpreadsheetStore& store, qint64 column, Q
     , m_eye(new SafeSymbol(QStringLiteral("eye"), QStringLiteral("eye"), this))
     , m_label(new ColumnTypeLabel(SheetColumnType::text, QString(), this))
     , m_state(new SheetLabel(QString(), FontToken { 12, QFont::Normal }, DesignTokens::textSecondary, this))
-    , m_hover(new HoverAnimation(this))
+    , m_hover(new HoverAnimation(this, HoverAnimation::Turns::withPointer))
 {
     setObjectName(QStringLiteral("field-visibility-row-%1").arg(column));
     setAttribute(Qt::WA_Hover);
@@ -88,32 +89,12 @@ void FieldVisibilityRow::refresh()
     update();
 }
 
-void FieldVisibilityRow::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), DesignTokens::cornerRadius, DesignTokens::cornerRadius);
-    painter.fillPath(
-        shape, mixColors(QColor(Qt::transparent), DesignTokens::hoverFill.resolved(), m_hover->progress()));
-}
-
-void FieldVisibilityRow::enterEvent(QEnterEvent* event)
-{
-    QAbstractButton::enterEvent(event);
-    m_hover->setOn(true);
-}
-
-void FieldVisibilityRow::leaveEvent(QEvent* event)
-{
-    QAbstractButton::leaveEvent(event);
-    m_hover->setOn(false);
-}
+void FieldVisibilityRow::paintEvent(QPaintEvent*) { m_hover->paintRoundedFill(DesignTokens::cornerRadius); }
 
 // --- FieldVisibilityPopover ---
 
 FieldVisibilityPopover::FieldVisibilityPopover(SpreadsheetStore& store, QWidget* parent)
-    : QWidget(parent)
+    : ViewBarPopover(parent)
     , m_store(store)
 {
     setObjectName(QStringLiteral("field-visibility-popover"));
@@ -137,22 +118,12 @@ FieldVisibilityPopover::FieldVisibilityPopover(SpreadsheetStore& store, QWidget*
     column->addWidget(new HairlineDivider(this));
 
     auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setMaximumHeight(360);
-    scroll->viewport()->setAutoFillBackground(false);
-    auto* list = new QWidget;
-    list->setAutoFillBackground(false);
-    m_list = new QVBoxLayout(list);
-    m_list->setContentsMargins(4, 4, 4, 4);
-    m_list->setSpacing(2);
+    m_list = ScrollingColumn::install(*scroll, QMargins(4, 4, 4, 4), 2);
     m_list->addStretch(1);
-    scroll->setWidget(list);
     column->addWidget(scroll);
 
     connect(&store, &SpreadsheetStore::workbookChanged, this, &FieldVisibilityPopover::refresh);
-    Appearance::repaintOnChange(this);
     refresh();
 }
 
@@ -192,11 +163,6 @@ void FieldVisibilityPopover::showAll()
 {
     // The store's change publishes the table; the follow-up names the outcome.
     m_store.views().showAllFields();
-}
-
-void FieldVisibilityPopover::paintEvent(QPaintEvent*)
-{
-    QPainter(this).fillRect(rect(), DesignTokens::appBackground.resolved());
 }
 
 } // namespace zavovoz

@@ -5,6 +5,8 @@
 // through its view operations. FieldVisibilityRow is one field's row. Owned by the popover
 // that shows it; the store outlives it; main thread.
 
+#include "Workspace/ViewBar/ViewBarPopover.h"
+
 #include <QAbstractButton>
 #include <QList>
 #include <QWidget>
@@ -33,8 +35,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
 
 private:
     SpreadsheetStore& m_store;
@@ -46,7 +46,7 @@ private:
     HoverAnimation* m_hover;
 };
 
-class FieldVisibilityPopover : public QWidget {
+class FieldVisibilityPopover : public ViewBarPopover {
     Q_OBJECT
 public:
     static constexpr int popoverWidth = 320;
@@ -57,12 +57,6 @@ public:
     // Present only while the active view hides a field.
     SheetButton* showAllButton() const { return m_showAll; }
     void refresh();
-
-signals:
-    void sizeChanged();
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     void showAll();

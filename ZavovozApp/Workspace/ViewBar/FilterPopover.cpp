@@ -1,10 +1,8 @@
 #include "Workspace/ViewBar/FilterPopover.h"
 
-#include "DesignSystem/Appearance.h"
 #include "DesignSystem/Controls/SheetInlineHint.h"
 #include "DesignSystem/DesignTokens.h"
 #include "DesignSystem/SheetButton.h"
-#include "DesignSystem/SheetLabel.h"
 #include "DesignSystem/SheetTextFieldChrome.h"
 #include "Model/Workbook.h"
 #include "Store/Core/SpreadsheetStore.h"
@@ -16,9 +14,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPainter>
 #include <QSignalBlocker>
-#include <QVBoxLayout>
 
 namespace zavovoz {
 
@@ -28,16 +24,10 @@ FilterRuleEditor::FilterRuleEditor(SpreadsheetStore& store, const ViewFilterRule
     : QWidget(parent)
     , m_store(store)
     , m_rule(rule)
-    , m_frame(new ViewRuleRowFrame(this))
+    , m_frame(ViewRuleParts::ruleRow(this, QStringLiteral("Where")))
 {
     setObjectName(QStringLiteral("filter-rule-editor"));
-    auto* outer = new QHBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(m_frame);
-    outer->addStretch(1);
     QHBoxLayout* row = m_frame->row();
-    row->addWidget(
-        new SheetLabel(QStringLiteral("Where"), DesignTokens::bodyFont, DesignTokens::textTertiary, m_frame));
     m_field = ViewRuleParts::fieldPicker(140, QStringLiteral("Field"), m_frame);
     row->addWidget(m_field);
     m_operation = new QComboBox(m_frame);
@@ -55,10 +45,7 @@ FilterRuleEditor::FilterRuleEditor(SpreadsheetStore& store, const ViewFilterRule
     m_value->setPlaceholderText(QStringLiteral("Value"));
     m_value->setAccessibleName(QStringLiteral("Value"));
     row->addWidget(chrome);
-    m_remove = new SheetButton(SheetButtonVariant::icon, QString(), m_frame);
-    m_remove->setSymbol(QStringLiteral("trash"));
-    m_remove->setToolTip(QStringLiteral("Remove filter"));
-    m_remove->setAccessibleName(QStringLiteral("Remove filter"));
+    m_remove = ViewRuleParts::removeButton(QStringLiteral("Remove filter"), m_frame);
     row->addWidget(m_remove);
 
     connect(m_field, &QComboBox::activated, this, [this](int index) {
@@ -105,52 +92,27 @@ void FilterRuleEditor::write(const ViewFilterRule& changed)
 // --- FilterPopover ---
 
 FilterPopover::FilterPopover(SpreadsheetStore& store, QWidget* parent)
-    : QWidget(parent)
+    : ViewBarPopover(parent)
     , m_store(store)
 {
     setObjectName(QStringLiteral("filter-popover"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(ViewRuleParts::header(
-        QStringLiteral("Filter"), QStringLiteral("Show only records that match your conditions"), this));
-    column->addWidget(ViewRuleParts::divider(this));
-    auto* content = new QWidget(this);
-    auto* stack = new QVBoxLayout(content);
-    stack->setContentsMargins(24, 24, 24, 24);
-    stack->setSpacing(16);
-    stack->addWidget(new SheetLabel(QStringLiteral("In this view, show records"), DesignTokens::bodyMediumFont,
-        DesignTokens::textSecondary, content));
-    m_empty = new SheetInlineHint(QStringLiteral("No filters yet"), SheetInlineHint::Tone::info, content);
-    m_empty->setContentsMargins(0, 4, 0, 4);
-    stack->addWidget(m_empty);
-    m_ruleList = new QWidget(content);
-    m_rules = new QVBoxLayout(m_ruleList);
-    m_rules->setContentsMargins(0, 0, 0, 0);
-    m_rules->setSpacing(8);
-    stack->addWidget(m_ruleList);
-    auto* buttons = new QHBoxLayout;
-    m_add = new SheetButton(SheetButtonVariant::outline, QStringLiteral("Add condition"), content);
+    m_add = new SheetButton(SheetButtonVariant::outline, QStringLiteral("Add condition"), this);
     m_add->setObjectName(QStringLiteral("filter-add-condition"));
     m_add->setSymbol(QStringLiteral("plus"));
-    buttons->addWidget(m_add);
-    buttons->addStretch(1);
-    stack->addLayout(buttons);
-    column->addWidget(content);
+    const ViewRuleParts::PopoverBody body = ViewRuleParts::popoverBody(this,
+        { QStringLiteral("Filter"), QStringLiteral("Show only records that match your conditions"),
+            QStringLiteral("In this view, show records"), QStringLiteral("No filters yet") },
+        { m_add });
+    m_empty = body.empty;
+    m_ruleList = body.ruleList;
+    m_rules = body.rules;
     connect(m_add, &QAbstractButton::clicked, this, [this] { m_store.views().addFilter(); });
 
     connect(&store, &SpreadsheetStore::workbookChanged, this, &FilterPopover::refresh);
-    Appearance::repaintOnChange(this);
     refresh();
 }
 
-QList<FilterRuleEditor*> FilterPopover::editors() const
-{
-    QList<FilterRuleEditor*> ordered;
-    for (const QUuid& id : m_order)
-        ordered.append(m_editors.value(id));
-    return ordered;
-}
+QList<FilterRuleEditor*> FilterPopover::editors() const { return ViewRuleParts::inOrder(m_order, m_editors); }
 
 void FilterPopover::refresh()
 {
@@ -169,11 +131,6 @@ void FilterPopover::refresh()
     adjustSize();
     if (resized)
         emit sizeChanged();
-}
-
-void FilterPopover::paintEvent(QPaintEvent*)
-{
-    QPainter(this).fillRect(rect(), DesignTokens::appBackground.resolved());
 }
 
 FilterPopover::~FilterPopover()

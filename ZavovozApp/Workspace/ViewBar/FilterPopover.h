@@ -7,6 +7,7 @@
 // the store outlives it; main thread.
 
 #include "Model/ViewFilterRule.h"
+#include "Workspace/ViewBar/ViewBarPopover.h"
 
 #include <QHash>
 #include <QList>
@@ -51,7 +52,7 @@ private:
     SheetButton* m_remove;
 };
 
-class FilterPopover : public QWidget {
+class FilterPopover : public ViewBarPopover {
     Q_OBJECT
 public:
     static constexpr int widthWithRules = 620;
@@ -67,11 +68,7 @@ public:
     SheetButton* addButton() const { return m_add; }
     void refresh();
 
-signals:
-    void sizeChanged();
-
 protected:
-    void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 

@@ -1,10 +1,8 @@
 #include "Workspace/ViewBar/SortPopover.h"
 
-#include "DesignSystem/Appearance.h"
 #include "DesignSystem/Controls/SheetInlineHint.h"
 #include "DesignSystem/DesignTokens.h"
 #include "DesignSystem/SheetButton.h"
-#include "DesignSystem/SheetLabel.h"
 #include "Model/Workbook.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Views/StoreViews.h"
@@ -13,8 +11,6 @@
 
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QPainter>
-#include <QVBoxLayout>
 
 namespace zavovoz {
 
@@ -26,14 +22,8 @@ SortRuleEditor::SortRuleEditor(SpreadsheetStore& store, const ViewSortRule& rule
     , m_rule(rule)
 {
     setObjectName(QStringLiteral("sort-rule-editor"));
-    auto* frame = new ViewRuleRowFrame(this);
-    auto* outer = new QHBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(frame);
-    outer->addStretch(1);
+    ViewRuleRowFrame* frame = ViewRuleParts::ruleRow(this, QStringLiteral("Sort by"));
     QHBoxLayout* row = frame->row();
-    row->addWidget(
-        new SheetLabel(QStringLiteral("Sort by"), DesignTokens::bodyFont, DesignTokens::textTertiary, frame));
     m_field = ViewRuleParts::fieldPicker(170, QStringLiteral("Field"), frame);
     row->addWidget(m_field);
     m_direction = new QComboBox(frame);
@@ -43,10 +33,7 @@ SortRuleEditor::SortRuleEditor(SpreadsheetStore& store, const ViewSortRule& rule
     for (const ViewSortDirection direction : allViewSortDirections())
         m_direction->addItem(title(direction), int(direction));
     row->addWidget(m_direction);
-    m_remove = new SheetButton(SheetButtonVariant::icon, QString(), frame);
-    m_remove->setSymbol(QStringLiteral("trash"));
-    m_remove->setToolTip(QStringLiteral("Remove sort"));
-    m_remove->setAccessibleName(QStringLiteral("Remove sort"));
+    m_remove = ViewRuleParts::removeButton(QStringLiteral("Remove sort"), frame);
     row->addWidget(m_remove);
 
     connect(m_field, &QComboBox::activated, this, [this](int index) {
@@ -80,58 +67,31 @@ void SortRuleEditor::write(const ViewSortRule& changed)
 // --- SortPopover ---
 
 SortPopover::SortPopover(SpreadsheetStore& store, QWidget* parent)
-    : QWidget(parent)
+    : ViewBarPopover(parent)
     , m_store(store)
 {
     setObjectName(QStringLiteral("sort-popover"));
     setFixedWidth(popoverWidth);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(
-        ViewRuleParts::header(QStringLiteral("Sort"), QStringLiteral("Arrange records by one or more fields"), this));
-    column->addWidget(ViewRuleParts::divider(this));
-    auto* content = new QWidget(this);
-    auto* stack = new QVBoxLayout(content);
-    stack->setContentsMargins(24, 24, 24, 24);
-    stack->setSpacing(16);
-    stack->addWidget(new SheetLabel(QStringLiteral("In this view, sort records"), DesignTokens::bodyMediumFont,
-        DesignTokens::textSecondary, content));
-    m_empty = new SheetInlineHint(QStringLiteral("No sorts yet"), SheetInlineHint::Tone::info, content);
-    m_empty->setContentsMargins(0, 4, 0, 4);
-    stack->addWidget(m_empty);
-    m_ruleList = new QWidget(content);
-    m_rules = new QVBoxLayout(m_ruleList);
-    m_rules->setContentsMargins(0, 0, 0, 0);
-    m_rules->setSpacing(8);
-    stack->addWidget(m_ruleList);
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
-    m_add = new SheetButton(SheetButtonVariant::outline, QStringLiteral("Add sort"), content);
+    m_add = new SheetButton(SheetButtonVariant::outline, QStringLiteral("Add sort"), this);
     m_add->setObjectName(QStringLiteral("sort-add"));
     m_add->setSymbol(QStringLiteral("plus"));
-    m_clear = new SheetButton(SheetButtonVariant::ghost, QStringLiteral("Clear sorts"), content);
+    m_clear = new SheetButton(SheetButtonVariant::ghost, QStringLiteral("Clear sorts"), this);
     m_clear->setObjectName(QStringLiteral("sort-clear"));
-    buttons->addWidget(m_add);
-    buttons->addWidget(m_clear);
-    buttons->addStretch(1);
-    stack->addLayout(buttons);
-    column->addWidget(content);
+    const ViewRuleParts::PopoverBody body = ViewRuleParts::popoverBody(this,
+        { QStringLiteral("Sort"), QStringLiteral("Arrange records by one or more fields"),
+            QStringLiteral("In this view, sort records"), QStringLiteral("No sorts yet") },
+        { m_add, m_clear });
+    m_empty = body.empty;
+    m_ruleList = body.ruleList;
+    m_rules = body.rules;
     connect(m_add, &QAbstractButton::clicked, this, [this] { m_store.views().addSort(); });
     connect(m_clear, &QAbstractButton::clicked, this, [this] { m_store.views().clearSorts(); });
 
     connect(&store, &SpreadsheetStore::workbookChanged, this, &SortPopover::refresh);
-    Appearance::repaintOnChange(this);
     refresh();
 }
 
-QList<SortRuleEditor*> SortPopover::editors() const
-{
-    QList<SortRuleEditor*> ordered;
-    for (const QUuid& id : m_order)
-        ordered.append(m_editors.value(id));
-    return ordered;
-}
+QList<SortRuleEditor*> SortPopover::editors() const { return ViewRuleParts::inOrder(m_order, m_editors); }
 
 void SortPopover::refresh()
 {
@@ -149,7 +109,5 @@ void SortPopover::refresh()
     if (reordered)
         emit sizeChanged();
 }
-
-void SortPopover::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), DesignTokens::appBackground.resolved()); }
 
 } // namespace zavovoz

@@ -5,6 +5,7 @@
 // Owned by the popover that shows it; the store outlives it; main thread.
 
 #include "Model/ViewSortRule.h"
+#include "Workspace/ViewBar/ViewBarPopover.h"
 
 #include <QHash>
 #include <QList>
@@ -41,7 +42,7 @@ private:
     SheetButton* m_remove;
 };
 
-class SortPopover : public QWidget {
+class SortPopover : public ViewBarPopover {
     Q_OBJECT
 public:
     static constexpr int popoverWidth = 560;
@@ -54,12 +55,6 @@ public:
     // Present only while the view has sort rules.
     SheetButton* clearButton() const { return m_clear; }
     void refresh();
-
-signals:
-    void sizeChanged();
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     SpreadsheetStore& m_store;

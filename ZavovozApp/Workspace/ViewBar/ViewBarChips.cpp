@@ -148,7 +148,7 @@ ViewTabChip::ViewTabChip(const SheetView& view, bool isSelected, qreal maxTitleW
     , m_view(view)
     , m_selected(isSelected)
     , m_maxTitleWidth(maxTitleWidth)
-    , m_hover(new HoverAnimation(this))
+    , m_hover(new HoverAnimation(this, HoverAnimation::Turns::withPointer))
 {
     setText(view.name);
     setFont(chipFont.font());
@@ -203,18 +203,6 @@ void ViewTabChip::contextMenuEvent(QContextMenuEvent* event)
     NextTurn::onTriggered(remove, this, [this] { emit deleteRequested(); });
     menu->popup(event->globalPos());
     event->accept();
-}
-
-void ViewTabChip::enterEvent(QEnterEvent* event)
-{
-    QAbstractButton::enterEvent(event);
-    m_hover->setOn(true);
-}
-
-void ViewTabChip::leaveEvent(QEvent* event)
-{
-    QAbstractButton::leaveEvent(event);
-    m_hover->setOn(false);
 }
 
 } // namespace zavovoz

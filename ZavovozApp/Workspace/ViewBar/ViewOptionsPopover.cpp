@@ -15,7 +15,7 @@
 namespace zavovoz {
 
 ViewOptionsPopover::ViewOptionsPopover(QWidget* parent)
-    : QWidget(parent)
+    : ViewBarPopover(parent)
     , m_rows(new QVBoxLayout(this))
 {
     setObjectName(QStringLiteral("view-options-popover"));
@@ -23,7 +23,6 @@ ViewOptionsPopover::ViewOptionsPopover(QWidget* parent)
     m_rows->setContentsMargins(4, 4, 4, 4);
     m_rows->setSpacing(2);
     m_rows->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-    Appearance::repaintOnChange(this);
 }
 
 void ViewOptionsPopover::addRow(QWidget* row)
@@ -33,16 +32,10 @@ void ViewOptionsPopover::addRow(QWidget* row)
     m_rows->addWidget(row);
 }
 
-void ViewOptionsPopover::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.fillRect(rect(), DesignTokens::appBackground.resolved());
-}
-
 ViewCreationOptionRow::ViewCreationOptionRow(SheetViewType type, QWidget* parent)
     : QAbstractButton(parent)
     , m_type(type)
-    , m_hover(new HoverAnimation(this))
+    , m_hover(new HoverAnimation(this, HoverAnimation::Turns::withPointer))
 {
     const ViewTypeLook look = ViewTypeLook::of(type);
     setObjectName(QStringLiteral("add-view-") + rawValue(type));
@@ -79,28 +72,8 @@ bool ViewCreationOptionRow::isHovered() const { return m_hover->isOn(); }
 
 QSize ViewCreationOptionRow::sizeHint() const { return { ViewOptionsPopover::popoverWidth - 8, 50 }; }
 
-void ViewCreationOptionRow::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), DesignTokens::cornerRadius, DesignTokens::cornerRadius);
-    painter.fillPath(
-        shape, mixColors(QColor(Qt::transparent), DesignTokens::hoverFill.resolved(), m_hover->progress()));
-}
+void ViewCreationOptionRow::paintEvent(QPaintEvent*) { m_hover->paintRoundedFill(DesignTokens::cornerRadius); }
 
 bool ViewCreationOptionRow::hitButton(const QPoint& pos) const { return rect().contains(pos); }
-
-void ViewCreationOptionRow::enterEvent(QEnterEvent* event)
-{
-    QAbstractButton::enterEvent(event);
-    m_hover->setOn(true);
-}
-
-void ViewCreationOptionRow::leaveEvent(QEvent* event)
-{
-    QAbstractButton::leaveEvent(event);
-    m_hover->setOn(false);
-}
 
 } // namespace zavovoz

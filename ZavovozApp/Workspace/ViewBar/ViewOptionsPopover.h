@@ -5,6 +5,7 @@
 // under the pointer. Owned by the popover that shows them; main thread.
 
 #include "Model/SheetViewType.h"
+#include "Workspace/ViewBar/ViewBarPopover.h"
 
 #include <QAbstractButton>
 #include <QList>
@@ -16,7 +17,7 @@ namespace zavovoz {
 
 class HoverAnimation;
 
-class ViewOptionsPopover : public QWidget {
+class ViewOptionsPopover : public ViewBarPopover {
     Q_OBJECT
 public:
     static constexpr int popoverWidth = 260;
@@ -24,9 +25,6 @@ public:
     explicit ViewOptionsPopover(QWidget* parent = nullptr);
     // The row becomes a child of the list, after the rows added before.
     void addRow(QWidget* row);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     QVBoxLayout* m_rows;
@@ -45,8 +43,6 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     bool hitButton(const QPoint& pos) const override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
 
 private:
     SheetViewType m_type;

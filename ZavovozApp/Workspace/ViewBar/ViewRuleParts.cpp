@@ -2,9 +2,11 @@
 
 #include "DesignSystem/Appearance.h"
 #include "DesignSystem/ColumnTypeIcon.h"
+#include "DesignSystem/Controls/SheetInlineHint.h"
 #include "DesignSystem/DesignTokens.h"
 #include "DesignSystem/HairlineDivider.h"
 #include "DesignSystem/SafeSymbol.h"
+#include "DesignSystem/SheetButton.h"
 #include "DesignSystem/SheetLabel.h"
 #include "DesignSystem/SymbolTable.h"
 #include "Store/Views/StoreViews.h"
@@ -60,6 +62,58 @@ QWidget* ViewRuleParts::header(const QString& title, const QString& help, QWidge
 }
 
 QWidget* ViewRuleParts::divider(QWidget* parent) { return new HairlineDivider(parent); }
+
+ViewRuleParts::PopoverBody ViewRuleParts::popoverBody(
+    QWidget* popover, const PopoverTexts& texts, const QList<QWidget*>& buttons)
+{
+    auto* column = new QVBoxLayout(popover);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(header(texts.title, texts.help, popover));
+    column->addWidget(divider(popover));
+    auto* content = new QWidget(popover);
+    auto* stack = new QVBoxLayout(content);
+    stack->setContentsMargins(24, 24, 24, 24);
+    stack->setSpacing(16);
+    stack->addWidget(new SheetLabel(texts.intro, DesignTokens::bodyMediumFont, DesignTokens::textSecondary, content));
+    PopoverBody body {};
+    body.empty = new SheetInlineHint(texts.empty, SheetInlineHint::Tone::info, content);
+    body.empty->setContentsMargins(0, 4, 0, 4);
+    stack->addWidget(body.empty);
+    body.ruleList = new QWidget(content);
+    body.rules = new QVBoxLayout(body.ruleList);
+    body.rules->setContentsMargins(0, 0, 0, 0);
+    body.rules->setSpacing(8);
+    stack->addWidget(body.ruleList);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(8);
+    for (QWidget* button : buttons)
+        row->addWidget(button);
+    row->addStretch(1);
+    stack->addLayout(row);
+    column->addWidget(content);
+    return body;
+}
+
+ViewRuleRowFrame* ViewRuleParts::ruleRow(QWidget* editor, const QString& lead)
+{
+    auto* frame = new ViewRuleRowFrame(editor);
+    auto* outer = new QHBoxLayout(editor);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(frame);
+    outer->addStretch(1);
+    frame->row()->addWidget(new SheetLabel(lead, DesignTokens::bodyFont, DesignTokens::textTertiary, frame));
+    return frame;
+}
+
+SheetButton* ViewRuleParts::removeButton(const QString& title, QWidget* parent)
+{
+    auto* button = new SheetButton(SheetButtonVariant::icon, QString(), parent);
+    button->setSymbol(QStringLiteral("trash"));
+    button->setToolTip(title);
+    button->setAccessibleName(title);
+    return button;
+}
 
 QComboBox* ViewRuleParts::fieldPicker(int width, const QString& accessibleName, QWidget* parent)
 {
