@@ -325,7 +325,10 @@ TEST_F(AutomationSchedulerTest, AJobWaitingInTheAppQueueKeepsItsLeaseAndIsNotCla
     EXPECT_EQ(jobRows(), QStringList { key(due, 2) + QStringLiteral("|running|1") });
 
     ASSERT_TRUE(waitUntil([&] { return !store->automationServices().hasAppAutomationRun(); }, 20000));
-    EXPECT_EQ(jobRows(), QStringList { key(due, 2) + QStringLiteral("|succeeded|1") });
+    // The job's end is written once the save of what it applied has landed, which may come
+    // after the run has left the queue.
+    const QStringList succeeded { key(due, 2) + QStringLiteral("|succeeded|1") };
+    EXPECT_TRUE(waitUntil([&] { return jobRows() == succeeded; }, 20000)) << jobRows().join(u',').toStdString();
     EXPECT_EQ(hook.requests().size(), 1);
 }
 
