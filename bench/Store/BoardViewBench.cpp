@@ -1,11 +1,13 @@
 // The kanban board and the calendar month of a table held in memory (10,000, 100,000 and, with
 // ZAVOVOZ_BENCH_MILLION=1, 1,000,000 records), built from nothing as after any change of the
-// table or the view (the visible grid included), all of it on the main thread today: a
-// board grouped by a single select of five options with four card fields, and the events of
-// one month of a calendar whose dates spread over a year. Each also with the view sorted by
-// the records' names. Arguments: record count, sorted (0 or 1).
+// table or the view (the visible grid included): a board grouped by a single select of five
+// options with four card fields, and the events of one month of a calendar whose dates spread
+// over a year. Each also with the view sorted by the records' names. The board and the month
+// are timed until every record is on them; longest_block_ms is the longest the main thread was
+// held meanwhile (what the window would have frozen for). Arguments: record count, sorted (0 or 1).
 
 #include "BenchSupport/BenchMeasures.h"
+#include "BenchSupport/MainThreadTimingApplication.h"
 #include "Model/SelectFieldOptions.h"
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Store/Core/SpreadsheetStore.h"
@@ -20,6 +22,8 @@
 #include <QDate>
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
 
 using namespace zavovoz;
 
@@ -83,39 +87,74 @@ struct BoardStore {
     SpreadsheetStore store;
 };
 
+MainThreadTimingApplication& heartbeat() { return *MainThreadTimingApplication::instance(); }
+
+// Asks for the board as the window does, each ask timed as a block of the main thread, until
+// `complete` holds for what it gives; the longest block meanwhile.
+template <typename Ask, typename Complete> qint64 untilComplete(Ask ask, Complete complete)
+{
+    heartbeat().reset();
+    bool done = false;
+    const auto askOnce = [&] { heartbeat().timeCall([&] { done = complete(ask()); }); };
+    askOnce();
+    if (!done)
+        MainThreadTimingApplication::runUntil([&] {
+            askOnce();
+            return done;
+        });
+    return heartbeat().longestNanoseconds;
+}
+
 void BM_KanbanBoard(benchmark::State& state)
 {
-    BoardStore board(state.range(0), SheetViewType::kanban, state.range(1) != 0);
+    const qint64 records = state.range(0);
+    BoardStore board(records, SheetViewType::kanban, state.range(1) != 0);
     qint64 cards = 0;
+    qint64 longest = 0;
     for (auto _ : state) {
         state.PauseTiming();
         storeContext(board.store).invalidateVisibleGrid();
         state.ResumeTiming();
-        const KanbanBoard& built = board.store.kanban().kanbanBoard();
-        cards = 0;
-        for (const KanbanBoardColumn& column : built.columns)
-            cards += column.cards.size();
+        longest = std::max(longest,
+            untilComplete([&]() -> const KanbanBoard& { return board.store.kanban().kanbanBoard(); },
+                [&](const KanbanBoard& built) {
+                    cards = 0;
+                    for (const KanbanBoardColumn& column : built.columns)
+                        cards += column.cards.size();
+                    return cards == records;
+                }));
         benchmark::DoNotOptimize(cards);
     }
     state.counters["cards"] = double(cards);
+    state.counters["longest_block_ms"] = double(longest) / 1e6;
 }
 
 void BM_CalendarMonth(benchmark::State& state)
 {
-    BoardStore calendar(state.range(0), SheetViewType::calendar, state.range(1) != 0);
+    const qint64 records = state.range(0);
+    BoardStore calendar(records, SheetViewType::calendar, state.range(1) != 0);
     qint64 events = 0;
+    qint64 longest = 0;
     for (auto _ : state) {
         state.PauseTiming();
         storeContext(calendar.store).invalidateVisibleGrid();
         state.ResumeTiming();
-        const CalendarViewState& built = calendar.store.calendar().calendarViewState();
-        const QMap<QDate, QList<CalendarEvent>> month = built.eventsByDay(QDate(2025, 6, 1), QDate(2025, 6, 30));
-        events = 0;
-        for (const QList<CalendarEvent>& day : month)
-            events += day.size();
+        longest = std::max(longest,
+            untilComplete([&]() -> const CalendarViewState& { return calendar.store.calendar().calendarViewState(); },
+                [&](const CalendarViewState& built) {
+                    if (built.events.size() + built.unscheduledCount != records)
+                        return false;
+                    const QMap<QDate, QList<CalendarEvent>> month
+                        = built.eventsByDay(QDate(2025, 6, 1), QDate(2025, 6, 30));
+                    events = 0;
+                    for (const QList<CalendarEvent>& day : month)
+                        events += day.size();
+                    return true;
+                }));
         benchmark::DoNotOptimize(events);
     }
     state.counters["month_events"] = double(events);
+    state.counters["longest_block_ms"] = double(longest) / 1e6;
 }
 
 void BM_VisibleRows(benchmark::State& state)
