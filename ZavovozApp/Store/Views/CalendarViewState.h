@@ -31,6 +31,8 @@ struct CalendarViewState {
     QList<CalendarEvent> events; // earliest first; equal dates in the view's row order
     qint64 unscheduledCount = 0;
     bool needsDateField = true;
+    // Its events are being worked out off the main thread; those shown are the last ones.
+    bool isLoading = false;
 
     bool operator==(const CalendarViewState&) const = default;
 

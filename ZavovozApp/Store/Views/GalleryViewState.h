@@ -38,6 +38,8 @@ struct GalleryViewState {
     QList<QUuid> visibleFieldIDs; // the fields in effect, in order
     std::optional<QUuid> coverFieldID; // as stored, also when it names no field
     bool showsFieldNames = true;
+    // Its cards are being worked out off the main thread; those shown are the last ones.
+    bool isLoading = false;
 
     bool operator==(const GalleryViewState&) const = default;
 };

@@ -48,6 +48,8 @@ struct KanbanBoard {
     QList<KanbanBoardColumn> hiddenColumns;
     bool needsGroupingField = true;
     bool canAddColumns = false;
+    // Its cards are being worked out off the main thread; those shown are the last ones.
+    bool isLoading = false;
 
     bool operator==(const KanbanBoard&) const = default;
 };

@@ -83,33 +83,74 @@ const CalendarViewState& StoreCalendar::calendarViewState()
     }
     const SheetView& view = table->activeView();
     const RecordViewSnapshotRevision revision = m_areas.visibleGrid().recordViewSnapshotRevision(*table, view);
-    if (m_cachedState && m_cachedRevision == revision)
+    if (m_cachedState && m_cachedRevision == revision && !m_cachedState->isLoading)
         return *m_cachedState;
-
-    CalendarViewState state;
-    const QList<qint64> rows = m_areas.visibleGrid().recordViewRows(*table, view);
-    const std::optional<qint64> date = dateColumn(*table, view.calendar.startDateFieldID);
-    if (!date) {
-        state.unscheduledCount = rows.size();
-    } else {
-        const QUuid dateFieldID = *view.calendar.startDateFieldID;
-        const qint64 titleColumn = calendarTitleColumn(*table, *date);
-        QList<qint64> shown
-            = RecordViewFields::fieldColumns(calendarVisibleFieldIDs(*table, view, dateFieldID), *table);
-        shown.removeIf([&](qint64 column) { return column == titleColumn || column == *date; });
-        const QList<RecordCardColumn> columns = RecordCardValues::columns(shown, *table);
-        state.startDateFieldID = dateFieldID;
-        state.startDateFieldName = StoreViews::columnTitle(*date, *table);
-        state.needsDateField = false;
-        state.events = datedEvents(rows, *table, *date, m_calendarDates, state.unscheduledCount,
-            [&](const QUuid& recordID, qint64 row, const QDateTime& when) {
-                return CalendarEvent { recordID, row, when, RecordViewFields::recordTitle(row, titleColumn, *table),
-                    RecordViewFields::cardFields(row, columns, *table, eventFieldCount) };
-            });
-    }
-    m_cachedState = std::move(state);
+    if (BoardStateBuilds::buildsInBackground(*table))
+        return loadingState(*table, view, revision);
+    m_cachedState = stateOf(*table, view, m_areas.visibleGrid().recordViewRows(*table, view), m_calendarDates);
     m_cachedRevision = revision;
     return *m_cachedState;
+}
+
+const CalendarViewState& StoreCalendar::loadingState(
+    const SpreadsheetSheet& table, const SheetView& view, const RecordViewSnapshotRevision& revision)
+{
+    if (!m_builds.isBuilding(revision)) {
+        m_builds.start<CalendarViewState>(
+            revision,
+            [table, view](const std::atomic<bool>& cancelled) {
+                const QList<qint64> rows = StoreVisibleGrid::memoryRecordViewRows(table, view);
+                // The main thread's reader and its readings stay with it.
+                CalendarDateReader dates;
+                return stateOf(table, view, cancelled.load() ? QList<qint64> {} : rows, dates);
+            },
+            [this, revision](CalendarViewState&& state) {
+                const std::optional<SpreadsheetSheet> current = m_areas.views().normalizedActiveTable();
+                // Built for content or settings that changed meanwhile: the next ask builds again.
+                if (!current
+                    || m_areas.visibleGrid().recordViewSnapshotRevision(*current, current->activeView()) != revision)
+                    return;
+                if (m_cachedState)
+                    m_builds.release(*std::exchange(m_cachedState, std::nullopt));
+                m_cachedState = std::move(state);
+                m_cachedRevision = revision;
+            });
+    }
+    // The last events of the same settings stay up while they are worked out again (each hands
+    // over its record, never its place); else the calendar comes without events.
+    if (!m_cachedState || !m_cachedRevision || !BoardStateBuilds::sameBoard(*m_cachedRevision, revision)) {
+        if (m_cachedState)
+            m_builds.release(*std::exchange(m_cachedState, std::nullopt));
+        m_cachedState = stateOf(table, view, {}, m_calendarDates);
+        m_cachedRevision = revision;
+    }
+    m_cachedState->isLoading = true;
+    return *m_cachedState;
+}
+
+CalendarViewState StoreCalendar::stateOf(
+    const SpreadsheetSheet& table, const SheetView& view, const QList<qint64>& rows, CalendarDateReader& dates)
+{
+    CalendarViewState state;
+    const std::optional<qint64> date = dateColumn(table, view.calendar.startDateFieldID);
+    if (!date) {
+        state.unscheduledCount = rows.size();
+        return state;
+    }
+    const QUuid dateFieldID = *view.calendar.startDateFieldID;
+    const qint64 titleColumn = calendarTitleColumn(table, *date);
+    QList<qint64> shown = RecordViewFields::fieldColumns(calendarVisibleFieldIDs(table, view, dateFieldID), table);
+    shown.removeIf([&](qint64 column) { return column == titleColumn || column == *date; });
+    const QList<RecordCardColumn> columns = RecordCardValues::columns(shown, table);
+    state.startDateFieldID = dateFieldID;
+    state.startDateFieldName = StoreViews::columnTitle(*date, table);
+    state.needsDateField = false;
+    state.events = datedEvents(rows, table, *date, dates, state.unscheduledCount,
+        [&](const QUuid& recordID, qint64 row, const QDateTime& when) {
+            return CalendarEvent { recordID, row, when, RecordViewFields::recordTitle(row, titleColumn, table),
+                RecordViewFields::cardFields(row, columns, table, eventFieldCount) };
+        });
+    return state;
 }
 
 QList<QUuid> StoreCalendar::calendarVisibleFieldIDs(
@@ -176,8 +217,11 @@ QList<ViewFieldChoice> StoreCalendar::calendarDateFieldChoices() const
 
 void StoreCalendar::invalidateState()
 {
-    m_cachedRevision.reset();
-    m_cachedState.reset();
+    // The events stay up, marked stale, until the next ask builds them again; a build under
+    // way read what changed before the change.
+    m_builds.cancel();
+    if (m_cachedState)
+        m_cachedState->isLoading = true;
 }
 
 } // namespace zavovoz

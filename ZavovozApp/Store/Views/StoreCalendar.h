@@ -6,6 +6,7 @@
 
 #include "Model/SheetView.h"
 #include "Model/SpreadsheetSheet.h"
+#include "Store/Views/BoardStateBuilds.h"
 #include "Store/Views/CalendarDateReader.h"
 #include "Store/Views/CalendarViewState.h"
 #include "Store/Views/RecordViewSnapshotRevision.h"
@@ -35,7 +36,8 @@ public:
     // The state of the active view of the active table, rebuilt only when its
     // recordViewSnapshotRevision changed; the workbook must have an active table. Events are
     // titled by the table's first field in use (not the date field), else "Record <n>", with
-    // up to three values of the view's calendar fields under the title.
+    // up to three values of the view's calendar fields under the title. A large table's state
+    // is built off the main thread, as StoreKanban::kanbanBoard says.
     const CalendarViewState& calendarViewState();
     // The view's calendar fields that are shown, in use and not the date field, else the
     // default six without it.
@@ -71,6 +73,8 @@ public:
 
     // The state and its key become absent.
     void invalidateState();
+    // The builds off the main thread; their `arrived` asks the calendar's view to ask again.
+    BoardStateBuilds& builds() { return m_builds; }
 
 private:
     StoreContext& m_store;
@@ -82,6 +86,14 @@ private:
     std::optional<RecordViewSnapshotRevision> m_cachedRevision;
     std::optional<CalendarViewState> m_cachedState;
     CalendarDateReader m_calendarDates;
+    BoardStateBuilds m_builds;
+
+    // The state of the table's view from the rows, their dates read by `dates`; any thread.
+    static CalendarViewState stateOf(
+        const SpreadsheetSheet& table, const SheetView& view, const QList<qint64>& rows, CalendarDateReader& dates);
+    // The state given while a large table's is built off the main thread; starts the build.
+    const CalendarViewState& loadingState(
+        const SpreadsheetSheet& table, const SheetView& view, const RecordViewSnapshotRevision& revision);
 };
 
 } // namespace zavovoz

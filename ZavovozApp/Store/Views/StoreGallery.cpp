@@ -8,6 +8,8 @@
 #include "Store/Views/StoreViews.h"
 #include "Store/Views/StoreVisibleGrid.h"
 
+#include <utility>
+
 namespace zavovoz {
 
 const GalleryViewState& StoreGallery::galleryViewState()
@@ -19,42 +21,81 @@ const GalleryViewState& StoreGallery::galleryViewState()
     }
     const SheetView& view = table->activeView();
     const RecordViewSnapshotRevision revision = m_areas.visibleGrid().recordViewSnapshotRevision(*table, view);
-    if (m_cachedState && m_cachedRevision == revision)
+    if (m_cachedState && m_cachedRevision == revision && !m_cachedState->isLoading)
         return *m_cachedState;
+    if (BoardStateBuilds::buildsInBackground(*table))
+        return loadingState(*table, view, revision);
+    m_cachedState = stateOf(*table, view, m_areas.visibleGrid().recordViewRows(*table, view));
+    m_cachedRevision = revision;
+    return *m_cachedState;
+}
 
+const GalleryViewState& StoreGallery::loadingState(
+    const SpreadsheetSheet& table, const SheetView& view, const RecordViewSnapshotRevision& revision)
+{
+    if (!m_builds.isBuilding(revision)) {
+        m_builds.start<GalleryViewState>(
+            revision,
+            [table, view](const std::atomic<bool>& cancelled) {
+                const QList<qint64> rows = StoreVisibleGrid::memoryRecordViewRows(table, view);
+                return stateOf(table, view, cancelled.load() ? QList<qint64> {} : rows);
+            },
+            [this, revision](GalleryViewState&& state) {
+                const std::optional<SpreadsheetSheet> current = m_areas.views().normalizedActiveTable();
+                // Built for content or settings that changed meanwhile: the next ask builds again.
+                if (!current
+                    || m_areas.visibleGrid().recordViewSnapshotRevision(*current, current->activeView()) != revision)
+                    return;
+                if (m_cachedState)
+                    m_builds.release(*std::exchange(m_cachedState, std::nullopt));
+                m_cachedState = std::move(state);
+                m_cachedRevision = revision;
+            });
+    }
+    // The last cards of the same settings stay up while they are worked out again (each hands
+    // over its record, never its place); else the gallery comes without cards.
+    if (!m_cachedState || !m_cachedRevision || !BoardStateBuilds::sameBoard(*m_cachedRevision, revision)) {
+        if (m_cachedState)
+            m_builds.release(*std::exchange(m_cachedState, std::nullopt));
+        m_cachedState = stateOf(table, view, {});
+        m_cachedRevision = revision;
+    }
+    m_cachedState->isLoading = true;
+    return *m_cachedState;
+}
+
+GalleryViewState StoreGallery::stateOf(const SpreadsheetSheet& table, const SheetView& view, const QList<qint64>& rows)
+{
     GalleryViewState state;
-    state.visibleFieldIDs = galleryVisibleFieldIDs(*table, view);
+    state.visibleFieldIDs = galleryVisibleFieldIDs(table, view);
     state.coverFieldID = view.gallery.coverFieldID;
     state.showsFieldNames = view.gallery.showsFieldNames;
-    const qint64 titleColumn = galleryTitleColumn(*table, state.visibleFieldIDs);
+    const qint64 titleColumn = galleryTitleColumn(table, state.visibleFieldIDs);
     std::optional<qint64> coverColumn;
     if (view.gallery.coverFieldID) {
-        const qsizetype index = table->fieldIDs().indexOf(*view.gallery.coverFieldID);
+        const qsizetype index = table.fieldIDs().indexOf(*view.gallery.coverFieldID);
         if (index >= 0)
             coverColumn = index + 1;
     }
-    QList<qint64> shown = RecordViewFields::fieldColumns(state.visibleFieldIDs, *table);
+    QList<qint64> shown = RecordViewFields::fieldColumns(state.visibleFieldIDs, table);
     shown.removeIf([&](qint64 column) { return column == titleColumn || column == coverColumn; });
-    const QList<RecordCardColumn> columns = RecordCardValues::columns(shown, *table);
+    const QList<RecordCardColumn> columns = RecordCardValues::columns(shown, table);
 
-    const QList<qint64> rows = m_areas.visibleGrid().recordViewRows(*table, view);
     state.cards.reserve(rows.size());
     for (const qint64 row : rows) {
-        const std::optional<QUuid> recordID = table->recordID(row);
+        const std::optional<QUuid> recordID = table.recordID(row);
         if (!recordID)
             continue;
-        GalleryCard card { *recordID, row, RecordViewFields::recordTitle(row, titleColumn, *table), std::nullopt,
-            RecordViewFields::cardFields(row, columns, *table, RecordViewFields::recordViewFieldCount) };
+        GalleryCard card { *recordID, row, RecordViewFields::recordTitle(row, titleColumn, table), std::nullopt,
+            RecordViewFields::cardFields(row, columns, table, RecordViewFields::recordViewFieldCount) };
         if (coverColumn) {
-            QString cover = RecordCardValues::displayText(row, *coverColumn, *table);
+            QString cover = RecordCardValues::displayText(row, *coverColumn, table);
             if (!cover.isEmpty())
                 card.coverValue = std::move(cover);
         }
         state.cards.append(std::move(card));
     }
-    m_cachedState = std::move(state);
-    m_cachedRevision = revision;
-    return *m_cachedState;
+    return state;
 }
 
 QList<QUuid> StoreGallery::galleryVisibleFieldIDs(const SpreadsheetSheet& table, const SheetView& view)
@@ -89,8 +130,11 @@ QList<ViewFieldChoice> StoreGallery::galleryFieldChoices() const
 
 void StoreGallery::invalidateState()
 {
-    m_cachedRevision.reset();
-    m_cachedState.reset();
+    // The cards stay up, marked stale, until the next ask builds them again; a build under way
+    // read what changed before the change.
+    m_builds.cancel();
+    if (m_cachedState)
+        m_cachedState->isLoading = true;
 }
 
 } // namespace zavovoz

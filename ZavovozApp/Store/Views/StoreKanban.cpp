@@ -123,18 +123,70 @@ const KanbanBoard& StoreKanban::kanbanBoard()
     }
     const SheetView& view = table->activeView();
     const RecordViewSnapshotRevision revision = m_areas.visibleGrid().recordViewSnapshotRevision(*table, view);
-    if (!m_cachedBoard || m_cachedRevision != revision) {
-        if (m_cachedBoard) {
-            m_staleBoard = std::move(m_cachedBoard);
-            m_cachedBoard.reset();
-        }
-        m_cachedBoard = buildKanbanBoard(*table, view);
-        m_cachedRevision = revision;
+    if (m_cachedBoard && m_cachedRevision == revision)
+        return *m_cachedBoard;
+    if (m_cachedBoard) {
+        m_staleBoard = std::move(m_cachedBoard);
+        m_staleRevision = m_cachedRevision;
+        m_cachedBoard.reset();
     }
+    if (BoardStateBuilds::buildsInBackground(*table))
+        return loadingBoard(*table, view, revision);
+    m_cachedBoard = buildKanbanBoard(*table, view);
+    m_cachedRevision = revision;
+    m_staleRevision.reset();
     return *m_cachedBoard;
 }
 
 KanbanBoard StoreKanban::buildKanbanBoard(const SpreadsheetSheet& table, const SheetView& view)
+{
+    return boardOf(table, view, reusableCardLists(std::exchange(m_staleBoard, std::nullopt)),
+        [&] { return m_areas.visibleGrid().recordViewRows(table, view); });
+}
+
+const KanbanBoard& StoreKanban::loadingBoard(
+    const SpreadsheetSheet& table, const SheetView& view, const RecordViewSnapshotRevision& revision)
+{
+    if (!m_builds.isBuilding(revision)) {
+        m_builds.start<KanbanBoard>(
+            revision,
+            [table, view](const std::atomic<bool>& cancelled) {
+                return boardOf(table, view, {}, [&] {
+                    QList<qint64> rows = StoreVisibleGrid::memoryRecordViewRows(table, view);
+                    return cancelled.load() ? QList<qint64> {} : rows;
+                });
+            },
+            [this, revision](KanbanBoard&& board) { applyBuilt(std::move(board), revision); });
+    }
+    // The last board of the same settings stays up while it is worked out again (its cards
+    // hand over their records, never their places); else the columns come first, without cards.
+    if (!m_staleBoard || !m_staleRevision || !BoardStateBuilds::sameBoard(*m_staleRevision, revision)) {
+        if (m_staleBoard)
+            m_builds.release(*std::exchange(m_staleBoard, std::nullopt));
+        m_staleBoard = boardOf(table, view, {}, [] { return QList<qint64> {}; });
+        m_staleRevision = revision;
+    }
+    m_staleBoard->isLoading = true;
+    return *m_staleBoard;
+}
+
+void StoreKanban::applyBuilt(KanbanBoard&& board, const RecordViewSnapshotRevision& revision)
+{
+    const std::optional<SpreadsheetSheet> table = m_areas.views().normalizedActiveTable();
+    // Built for content or settings that changed meanwhile: the board's next ask builds again.
+    if (!table || m_areas.visibleGrid().recordViewSnapshotRevision(*table, table->activeView()) != revision)
+        return;
+    if (m_staleBoard)
+        m_builds.release(*std::exchange(m_staleBoard, std::nullopt));
+    if (m_cachedBoard)
+        m_builds.release(*std::exchange(m_cachedBoard, std::nullopt));
+    m_staleRevision.reset();
+    m_cachedBoard = std::move(board);
+    m_cachedRevision = revision;
+}
+
+KanbanBoard StoreKanban::boardOf(const SpreadsheetSheet& table, const SheetView& view,
+    QList<QList<KanbanCard>> reusable, const std::function<QList<qint64>()>& rows)
 {
     KanbanBoard board;
     const std::optional<QUuid>& groupFieldID = view.kanban.groupFieldID;
@@ -160,9 +212,8 @@ KanbanBoard StoreKanban::buildKanbanBoard(const SpreadsheetSheet& table, const S
     SheetColumnReader titleCells(table.cells(), titleColumn);
     std::vector<SheetColumnReader> fieldCells = RecordCardValues::readers(columns, table);
 
-    QList<QList<KanbanCard>> cardsByOption = groupedCards(m_areas.visibleGrid().recordViewRows(table, view), table,
-        groupColumn, options, reusableCardLists(std::exchange(m_staleBoard, std::nullopt)),
-        [&](KanbanCard& card, const QUuid& id, qint64 row) {
+    QList<QList<KanbanCard>> cardsByOption = groupedCards(
+        rows(), table, groupColumn, options, std::move(reusable), [&](KanbanCard& card, const QUuid& id, qint64 row) {
             card.id = id;
             card.row = row;
             card.title = RecordCardValues::title(RecordCardValues::displayText(row, titleCells), row, table);
@@ -229,11 +280,14 @@ KanbanCard StoreKanban::kanbanCard(const QUuid& recordID, qint64 row, const Spre
 
 void StoreKanban::invalidateState()
 {
-    m_cachedRevision.reset();
+    // A build under way read what changed before the change.
+    m_builds.cancel();
     if (m_cachedBoard) {
         m_staleBoard = std::move(m_cachedBoard);
+        m_staleRevision = m_cachedRevision;
         m_cachedBoard.reset();
     }
+    m_cachedRevision.reset();
 }
 
 } // namespace zavovoz

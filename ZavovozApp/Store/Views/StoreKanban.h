@@ -7,6 +7,7 @@
 
 #include "Model/SheetView.h"
 #include "Model/SpreadsheetSheet.h"
+#include "Store/Views/BoardStateBuilds.h"
 #include "Store/Views/KanbanBoard.h"
 #include "Store/Views/KanbanRecordField.h"
 #include "Store/Views/RecordFormValues.h"
@@ -35,9 +36,11 @@ public:
 
     // --- the board (StoreKanban.cpp) ---
     // Of the active view of the active table, rebuilt only when its recordViewSnapshotRevision
-    // changed; the workbook must have an active table. Cards are titled by the table's first
-    // field in use (not the group field), else "Record <n>", with up to four values of the
-    // view's kanban fields under the title.
+    // changed; the workbook must have an active table. A large table's board is built off the
+    // main thread: meanwhile the last board of the same settings (else its columns without
+    // cards) is given, marked isLoading, and builds() tells when the built one is in. Cards are titled by the table's
+    // first field in use (not the group field), else "Record <n>", with up to four values of the view's kanban fields
+    // under the title.
     const KanbanBoard& kanbanBoard();
     // The board of the table's view; the table is the active table or a copy of it.
     KanbanBoard buildKanbanBoard(const SpreadsheetSheet& table, const SheetView& view);
@@ -53,6 +56,8 @@ public:
         const QList<qint64>& fieldColumns);
     // The board and its key become absent.
     void invalidateState();
+    // The builds off the main thread; their `arrived` asks the board's view to ask again.
+    BoardStateBuilds& builds() { return m_builds; }
 
     // --- new kanban views (StoreKanbanOperations.cpp); no undo step ---
     // A kanban view grouped by the table's single-select field `groupFieldID`.
@@ -99,6 +104,15 @@ private:
 
     static KanbanCard kanbanCard(const QUuid& recordID, qint64 row, const SpreadsheetSheet& table, qint64 titleColumn,
         const QList<RecordCardColumn>& fieldColumns);
+    // The board of the table's view from `rows`, asked only when the view is grouped; the lists
+    // of a stale board are refilled. Any thread.
+    static KanbanBoard boardOf(const SpreadsheetSheet& table, const SheetView& view, QList<QList<KanbanCard>> reusable,
+        const std::function<QList<qint64>()>& rows);
+    // The board given while a large table's board is built off the main thread; starts the build.
+    const KanbanBoard& loadingBoard(
+        const SpreadsheetSheet& table, const SheetView& view, const RecordViewSnapshotRevision& revision);
+    // Takes a built board when its key still holds.
+    void applyBuilt(KanbanBoard&& board, const RecordViewSnapshotRevision& revision);
     // The Kanban view on the field of the normalised table.
     void addKanbanView(SpreadsheetSheet& table, const QUuid& groupFieldID);
     // The record sheet's lines of the record's row (or of a new record when none).
@@ -109,6 +123,8 @@ private:
     // The last board once it is stale, kept until the next build refills its card lists:
     // freeing a large board's cards and allocating them anew costs more than filling them.
     std::optional<KanbanBoard> m_staleBoard;
+    std::optional<RecordViewSnapshotRevision> m_staleRevision;
+    BoardStateBuilds m_builds;
 };
 
 } // namespace zavovoz

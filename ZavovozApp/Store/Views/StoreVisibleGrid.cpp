@@ -330,6 +330,11 @@ QList<qint64> StoreVisibleGrid::recordViewRows(const SpreadsheetSheet& table, co
         return visibleRowsWithData();
     // A page of the grid numbers its rows by their place in the view's order and holds only
     // part of it; the table is whole in memory, so the boards read every record from there.
+    return memoryRecordViewRows(table, view);
+}
+
+QList<qint64> StoreVisibleGrid::memoryRecordViewRows(const SpreadsheetSheet& table, const SheetView& view)
+{
     VisibleGridCache rows;
     fillMemoryRows(rows, table, view, view.activeFilters());
     QList<qint64> withData;

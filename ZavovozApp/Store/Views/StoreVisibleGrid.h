@@ -96,6 +96,8 @@ public:
     // The rows the view lets through that hold data, in its order, as the table's own rows:
     // the whole table in memory, also while the grid shows a page of it.
     QList<qint64> recordViewRows(const SpreadsheetSheet& table, const SheetView& view);
+    // The same rows read from the table's cells alone, as for a table whole in memory; any thread.
+    static QList<qint64> memoryRecordViewRows(const SpreadsheetSheet& table, const SheetView& view);
     // The key of the kanban board, gallery and calendar states of the table's view.
     RecordViewSnapshotRevision recordViewSnapshotRevision(const SpreadsheetSheet& sheet, const SheetView& view) const;
 

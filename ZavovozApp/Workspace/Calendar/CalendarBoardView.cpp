@@ -52,6 +52,7 @@ CalendarBoardView::CalendarBoardView(SpreadsheetStore& store, OpenRecordEditor o
     for (auto signal : { &SpreadsheetStore::workbookChanged, &SpreadsheetStore::dataRevisionChanged,
              &SpreadsheetStore::viewConfigRevisionChanged })
         connect(&m_store, signal, this, &CalendarBoardView::scheduleRefresh);
+    connect(&m_store.calendar().builds(), &BoardStateBuilds::arrived, this, &CalendarBoardView::scheduleRefresh);
     refresh();
 }
 

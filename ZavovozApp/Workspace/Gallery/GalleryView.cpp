@@ -61,6 +61,7 @@ GalleryView::GalleryView(
     for (auto signal : { &SpreadsheetStore::workbookChanged, &SpreadsheetStore::dataRevisionChanged,
              &SpreadsheetStore::viewConfigRevisionChanged })
         connect(&m_store, signal, this, &GalleryView::scheduleRefresh);
+    connect(&m_store.gallery().builds(), &BoardStateBuilds::arrived, this, &GalleryView::scheduleRefresh);
     refresh();
 }
 

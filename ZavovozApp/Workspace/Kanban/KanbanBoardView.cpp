@@ -72,6 +72,7 @@ KanbanBoardView::KanbanBoardView(SpreadsheetStore& store, OpenRecordSheet openRe
     connect(&m_store, &SpreadsheetStore::workbookChanged, this, &KanbanBoardView::refresh);
     connect(&m_store, &SpreadsheetStore::dataRevisionChanged, this, &KanbanBoardView::refresh);
     connect(&m_store, &SpreadsheetStore::viewConfigRevisionChanged, this, &KanbanBoardView::refresh);
+    connect(&m_store.kanban().builds(), &BoardStateBuilds::arrived, this, &KanbanBoardView::refresh);
     refresh();
 }
 
