@@ -19,7 +19,9 @@
 #include "Support/UuidText.h"
 #include "TestSupport/StoreContextAccess.h"
 
+#include <QCoreApplication>
 #include <QDate>
+#include <QEvent>
 
 #include <benchmark/benchmark.h>
 
@@ -89,6 +91,15 @@ struct BoardStore {
 
 MainThreadTimingApplication& heartbeat() { return *MainThreadTimingApplication::instance(); }
 
+// Whether the state is still being worked out off the main thread (the last one shown meanwhile).
+template <typename State> bool stillLoading(const State& state)
+{
+    if constexpr (requires { state.isLoading; })
+        return state.isLoading;
+    else
+        return false;
+}
+
 // Asks for the board as the window does, each ask timed as a block of the main thread, until
 // `complete` holds for what it gives; the longest block meanwhile.
 template <typename Ask, typename Complete> qint64 untilComplete(Ask ask, Complete complete)
@@ -113,6 +124,8 @@ void BM_KanbanBoard(benchmark::State& state)
     qint64 longest = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        // The last build's watcher goes, as the window's own event loop would let it.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         storeContext(board.store).invalidateVisibleGrid();
         state.ResumeTiming();
         longest = std::max(longest,
@@ -121,7 +134,7 @@ void BM_KanbanBoard(benchmark::State& state)
                     cards = 0;
                     for (const KanbanBoardColumn& column : built.columns)
                         cards += column.cards.size();
-                    return cards == records;
+                    return cards == records && !stillLoading(built);
                 }));
         benchmark::DoNotOptimize(cards);
     }
@@ -137,12 +150,13 @@ void BM_CalendarMonth(benchmark::State& state)
     qint64 longest = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         storeContext(calendar.store).invalidateVisibleGrid();
         state.ResumeTiming();
         longest = std::max(longest,
             untilComplete([&]() -> const CalendarViewState& { return calendar.store.calendar().calendarViewState(); },
                 [&](const CalendarViewState& built) {
-                    if (built.events.size() + built.unscheduledCount != records)
+                    if (stillLoading(built) || built.events.size() + built.unscheduledCount != records)
                         return false;
                     const QMap<QDate, QList<CalendarEvent>> month
                         = built.eventsByDay(QDate(2025, 6, 1), QDate(2025, 6, 30));
@@ -162,6 +176,8 @@ void BM_VisibleRows(benchmark::State& state)
     BoardStore board(state.range(0), SheetViewType::kanban, state.range(1) != 0);
     for (auto _ : state) {
         state.PauseTiming();
+        // The last build's watcher goes, as the window's own event loop would let it.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         storeContext(board.store).invalidateVisibleGrid();
         state.ResumeTiming();
         benchmark::DoNotOptimize(board.store.visibleGrid().visibleRowsWithData());
@@ -184,7 +200,8 @@ void boardSizes(benchmark::internal::Benchmark* benchmark) { sizes(benchmark, tr
 void unsortedSizes(benchmark::internal::Benchmark* benchmark) { sizes(benchmark, false); }
 
 BENCHMARK(BM_VisibleRows)->Apply(unsortedSizes)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_KanbanBoard)->Apply(boardSizes)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CalendarMonth)->Apply(boardSizes)->Unit(benchmark::kMillisecond);
+// In real time: a board built off the main thread leaves it idle meanwhile.
+BENCHMARK(BM_KanbanBoard)->Apply(boardSizes)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CalendarMonth)->Apply(boardSizes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

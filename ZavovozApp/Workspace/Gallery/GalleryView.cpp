@@ -78,7 +78,8 @@ void GalleryView::refresh()
     m_refreshScheduled = false;
     const GalleryViewState& state = m_store.gallery().galleryViewState();
     m_toolbar->refresh();
-    const bool empty = state.cards.isEmpty();
+    // A large table's first cards are still being worked out: not "No records" meanwhile.
+    const bool empty = state.cards.isEmpty() && !state.isLoading;
     m_grid->setVisible(!empty);
     m_placeholder->setVisible(empty);
     m_grid->setCards(state.cards, state.showsFieldNames);
