@@ -13,8 +13,11 @@ QMap<QDate, QList<CalendarEvent>> CalendarViewState::eventsByDay(const QDate& fi
     const QDateTime start = first.startOfDay();
     const auto from = std::lower_bound(events.cbegin(), events.cend(), start,
         [](const CalendarEvent& event, const QDateTime& time) { return event.date < time; });
+    // A month of a large table holds tens of thousands of events: their days, when worked out
+    // with the events, spare converting each date here.
+    const bool daysKnown = eventDays.size() == events.size();
     for (auto event = from; event != events.cend(); ++event) {
-        const QDate day = event->date.toLocalTime().date();
+        const QDate day = daysKnown ? eventDays.at(event - events.cbegin()) : event->date.toLocalTime().date();
         if (day > last)
             break;
         days[day].append(*event);

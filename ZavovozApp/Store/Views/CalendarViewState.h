@@ -29,6 +29,8 @@ struct CalendarViewState {
     std::optional<QUuid> startDateFieldID; // none while the view needs a date field
     QString startDateFieldName = QStringLiteral("Date");
     QList<CalendarEvent> events; // earliest first; equal dates in the view's row order
+    // The local day of each event, when the build worked them out; else eventsByDay reads them.
+    QList<QDate> eventDays;
     qint64 unscheduledCount = 0;
     bool needsDateField = true;
     // Its events are being worked out off the main thread; those shown are the last ones.

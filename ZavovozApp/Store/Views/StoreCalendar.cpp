@@ -150,6 +150,9 @@ CalendarViewState StoreCalendar::stateOf(
             return CalendarEvent { recordID, row, when, RecordViewFields::recordTitle(row, titleColumn, table),
                 RecordViewFields::cardFields(row, columns, table, eventFieldCount) };
         });
+    state.eventDays.reserve(state.events.size());
+    for (const CalendarEvent& event : std::as_const(state.events))
+        state.eventDays.append(event.date.toLocalTime().date());
     return state;
 }
 
