@@ -14,13 +14,21 @@ QMap<QDate, QList<CalendarEvent>> CalendarViewState::eventsByDay(const QDate& fi
     const auto from = std::lower_bound(events.cbegin(), events.cend(), start,
         [](const CalendarEvent& event, const QDateTime& time) { return event.date < time; });
     // A month of a large table holds tens of thousands of events: their days, when worked out
-    // with the events, spare converting each date here.
+    // with the events, spare converting each date here, and each day's run is copied at once.
     const bool daysKnown = eventDays.size() == events.size();
-    for (auto event = from; event != events.cend(); ++event) {
-        const QDate day = daysKnown ? eventDays.at(event - events.cbegin()) : event->date.toLocalTime().date();
+    const auto dayOf = [&](QList<CalendarEvent>::const_iterator event) {
+        return daysKnown ? eventDays.at(event - events.cbegin()) : event->date.toLocalTime().date();
+    };
+    auto event = from;
+    while (event != events.cend()) {
+        const QDate day = dayOf(event);
         if (day > last)
             break;
-        days[day].append(*event);
+        auto runEnd = std::next(event);
+        while (runEnd != events.cend() && dayOf(runEnd) == day)
+            ++runEnd;
+        days[day].append(QList<CalendarEvent>(event, runEnd));
+        event = runEnd;
     }
     return days;
 }
