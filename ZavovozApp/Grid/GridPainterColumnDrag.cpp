@@ -4,6 +4,7 @@
 
 #include "Model/SpreadsheetSheet.h"
 #include "Model/Workbook.h"
+#include "Store/Context/GridData.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Views/StoreViews.h"
 

@@ -200,6 +200,14 @@ struct ResidentMemory {
     qint64 peak = -1;
 };
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool addressSanitized = true;
+#elif defined(__has_feature)
+constexpr bool addressSanitized = __has_feature(address_sanitizer);
+#else
+constexpr bool addressSanitized = false;
+#endif
+
 ResidentMemory residentMemory()
 {
     QFile status(QStringLiteral("/proc/self/status"));
@@ -229,7 +237,11 @@ TEST_F(WorkerClientTest, ALinePastTheLimitIsRefusedWithoutBeingHeld)
     auto completion = startCompletion(client, QStringLiteral("fake:long-line"));
     EXPECT_EQ(failureOf(completion), QStringLiteral("Local AI returned a result the app could not read."));
     const qint64 held = residentMemory().peak - before.now;
-    EXPECT_LT(held, qint64(48) << 20) << "the client held " << (held >> 20) << " MiB";
+    // Under the address sanitizer freed reads stay resident in its quarantine, so the
+    // process's peak says nothing of what the client holds.
+    if (!addressSanitized) {
+        EXPECT_LT(held, qint64(48) << 20) << "the client held " << (held >> 20) << " MiB";
+    }
     // The worker is kept, and what it writes next is read.
     EXPECT_EQ(complete(client, QStringLiteral("after")).text, QStringLiteral("echo: after"));
     EXPECT_EQ(workerEvents(QStringLiteral("start")).size(), 1);

@@ -6,6 +6,7 @@
 #include "GridKeysFixture.h"
 #include "LinkedRecordPickerClicks.h"
 
+#include "DesignSystem/SheetButton.h"
 #include "Grid/GridHitRegions.h"
 #include "Model/FieldOptions.h"
 #include "Store/Editing/CellEditing.h"
@@ -21,6 +22,7 @@
 
 #include <sqlite3.h>
 
+#include <QAbstractButton>
 #include <QListView>
 #include <array>
 #include <set>

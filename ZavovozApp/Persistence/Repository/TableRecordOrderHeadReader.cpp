@@ -418,7 +418,11 @@ std::optional<TableRecordOrderSlice> TableRecordOrderHeadReader::readSlice(const
         else
             keys.append(row.rawBytes(1));
         if (ids.size() > wanted && !ties(ids.size() - 1, ids.size() - 2)) {
+            // The row past the wanted ones goes from every list, or the ids of the rowids
+            // would be written one place past the end of `ids`.
             ids.removeLast();
+            if (walk->byRowID)
+                rowIDs.removeLast();
             break;
         }
     }
