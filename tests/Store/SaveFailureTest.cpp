@@ -14,9 +14,11 @@
 #include "Store/Structure/StructuralEdits.h"
 #include "Store/Undo/StoreUndoHistory.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 #include <algorithm>
 #include <functional>
 
@@ -179,7 +181,16 @@ TEST_F(SavesThatFail, AProjectWhoseFileOrFolderWentWhileOpenIsWrittenAnewByItsNe
     } cases[] = {
         // The side files stay: the open connection still holds them.
         { "the file", [](const QString& path) { ASSERT_TRUE(QFile::remove(path)); } },
-        { "the folder", [](const QString& path) { ASSERT_TRUE(QFileInfo(path).dir().removeRecursively()); } },
+        // A read of the open project in the background may put a side file back while the
+        // folder is emptied; the folder has gone once a removal finds nothing left.
+        { "the folder",
+            [](const QString& path) {
+                QDir folder = QFileInfo(path).dir();
+                QDeadlineTimer deadline(10000);
+                while (!folder.removeRecursively() && !deadline.hasExpired())
+                    QThread::msleep(10);
+                ASSERT_FALSE(folder.exists());
+            } },
         { "the file, with another one put in its place",
             [](const QString& path) {
                 ASSERT_TRUE(QFile::remove(path));
