@@ -45,6 +45,15 @@ public:
     template <typename State>
     void start(const RecordViewSnapshotRevision& revision, std::function<State(const std::atomic<bool>&)> build,
         std::function<void(State&&)> apply);
+    // What a board shows while its state for the key is built: the kept state of the same board
+    // stays up (each card hands over its record, never its place), else `empty()`, its frame
+    // without records. A build starts unless one for the key runs; its state is kept if
+    // `isCurrent` still holds for the key when it arrives, else the next ask builds again.
+    // `kept` and `keptRevision` must outlive this object, as members declared before it do.
+    template <typename State>
+    State& keptWhileBuilding(std::optional<State>& kept, std::optional<RecordViewSnapshotRevision>& keptRevision,
+        const RecordViewSnapshotRevision& revision, std::function<State(const std::atomic<bool>&)> build,
+        std::function<bool(const RecordViewSnapshotRevision&)> isCurrent, const std::function<State()>& empty);
     // The build under way is no longer wanted.
     void cancel();
     // The value's last reference is let go on the pool: freeing a large board's cards would
@@ -83,6 +92,33 @@ void BoardStateBuilds::start(const RecordViewSnapshotRevision& revision,
         emit arrived();
     });
     watcher->setFuture(PoolTask::run(m_pool, [build = std::move(build), cancelled]() { return build(*cancelled); }));
+}
+
+template <typename State>
+State& BoardStateBuilds::keptWhileBuilding(std::optional<State>& kept,
+    std::optional<RecordViewSnapshotRevision>& keptRevision, const RecordViewSnapshotRevision& revision,
+    std::function<State(const std::atomic<bool>&)> build,
+    std::function<bool(const RecordViewSnapshotRevision&)> isCurrent, const std::function<State()>& empty)
+{
+    if (!isBuilding(revision)) {
+        start<State>(revision, std::move(build),
+            [this, &kept, &keptRevision, revision, isCurrent = std::move(isCurrent)](State&& state) {
+                if (!isCurrent(revision))
+                    return;
+                if (kept)
+                    release(*std::exchange(kept, std::nullopt));
+                kept = std::move(state);
+                keptRevision = revision;
+            });
+    }
+    if (!kept || !keptRevision || !sameBoard(*keptRevision, revision)) {
+        if (kept)
+            release(*std::exchange(kept, std::nullopt));
+        kept = empty();
+        keptRevision = revision;
+    }
+    kept->isLoading = true;
+    return *kept;
 }
 
 } // namespace zavovoz

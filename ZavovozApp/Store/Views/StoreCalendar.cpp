@@ -95,37 +95,21 @@ const CalendarViewState& StoreCalendar::calendarViewState()
 const CalendarViewState& StoreCalendar::loadingState(
     const SpreadsheetSheet& table, const SheetView& view, const RecordViewSnapshotRevision& revision)
 {
-    if (!m_builds.isBuilding(revision)) {
-        m_builds.start<CalendarViewState>(
-            revision,
-            [table, view](const std::atomic<bool>& cancelled) {
-                const QList<qint64> rows = StoreVisibleGrid::memoryRecordViewRows(table, view);
-                // The main thread's reader and its readings stay with it.
-                CalendarDateReader dates;
-                return stateOf(table, view, cancelled.load() ? QList<qint64> {} : rows, dates);
-            },
-            [this, revision](CalendarViewState&& state) {
-                const std::optional<SpreadsheetSheet> current = m_areas.views().normalizedActiveTable();
-                // Built for content or settings that changed meanwhile: the next ask builds again.
-                if (!current
-                    || m_areas.visibleGrid().recordViewSnapshotRevision(*current, current->activeView()) != revision)
-                    return;
-                if (m_cachedState)
-                    m_builds.release(*std::exchange(m_cachedState, std::nullopt));
-                m_cachedState = std::move(state);
-                m_cachedRevision = revision;
-            });
-    }
-    // The last events of the same settings stay up while they are worked out again (each hands
-    // over its record, never its place); else the calendar comes without events.
-    if (!m_cachedState || !m_cachedRevision || !BoardStateBuilds::sameBoard(*m_cachedRevision, revision)) {
-        if (m_cachedState)
-            m_builds.release(*std::exchange(m_cachedState, std::nullopt));
-        m_cachedState = stateOf(table, view, {}, m_calendarDates);
-        m_cachedRevision = revision;
-    }
-    m_cachedState->isLoading = true;
-    return *m_cachedState;
+    return m_builds.keptWhileBuilding<CalendarViewState>(
+        m_cachedState, m_cachedRevision, revision,
+        [table, view](const std::atomic<bool>& cancelled) {
+            const QList<qint64> rows = StoreVisibleGrid::memoryRecordViewRows(table, view);
+            // The main thread's reader and its readings stay with it.
+            CalendarDateReader dates;
+            return stateOf(table, view, cancelled.load() ? QList<qint64> {} : rows, dates);
+        },
+        [this](const RecordViewSnapshotRevision& built) {
+            // Built for content or settings that changed meanwhile: the next ask builds again.
+            const std::optional<SpreadsheetSheet> current = m_areas.views().normalizedActiveTable();
+            return current
+                && m_areas.visibleGrid().recordViewSnapshotRevision(*current, current->activeView()) == built;
+        },
+        [&] { return stateOf(table, view, {}, m_calendarDates); });
 }
 
 CalendarViewState StoreCalendar::stateOf(

@@ -33,35 +33,19 @@ const GalleryViewState& StoreGallery::galleryViewState()
 const GalleryViewState& StoreGallery::loadingState(
     const SpreadsheetSheet& table, const SheetView& view, const RecordViewSnapshotRevision& revision)
 {
-    if (!m_builds.isBuilding(revision)) {
-        m_builds.start<GalleryViewState>(
-            revision,
-            [table, view](const std::atomic<bool>& cancelled) {
-                const QList<qint64> rows = StoreVisibleGrid::memoryRecordViewRows(table, view);
-                return stateOf(table, view, cancelled.load() ? QList<qint64> {} : rows);
-            },
-            [this, revision](GalleryViewState&& state) {
-                const std::optional<SpreadsheetSheet> current = m_areas.views().normalizedActiveTable();
-                // Built for content or settings that changed meanwhile: the next ask builds again.
-                if (!current
-                    || m_areas.visibleGrid().recordViewSnapshotRevision(*current, current->activeView()) != revision)
-                    return;
-                if (m_cachedState)
-                    m_builds.release(*std::exchange(m_cachedState, std::nullopt));
-                m_cachedState = std::move(state);
-                m_cachedRevision = revision;
-            });
-    }
-    // The last cards of the same settings stay up while they are worked out again (each hands
-    // over its record, never its place); else the gallery comes without cards.
-    if (!m_cachedState || !m_cachedRevision || !BoardStateBuilds::sameBoard(*m_cachedRevision, revision)) {
-        if (m_cachedState)
-            m_builds.release(*std::exchange(m_cachedState, std::nullopt));
-        m_cachedState = stateOf(table, view, {});
-        m_cachedRevision = revision;
-    }
-    m_cachedState->isLoading = true;
-    return *m_cachedState;
+    return m_builds.keptWhileBuilding<GalleryViewState>(
+        m_cachedState, m_cachedRevision, revision,
+        [table, view](const std::atomic<bool>& cancelled) {
+            const QList<qint64> rows = StoreVisibleGrid::memoryRecordViewRows(table, view);
+            return stateOf(table, view, cancelled.load() ? QList<qint64> {} : rows);
+        },
+        [this](const RecordViewSnapshotRevision& built) {
+            // Built for content or settings that changed meanwhile: the next ask builds again.
+            const std::optional<SpreadsheetSheet> current = m_areas.views().normalizedActiveTable();
+            return current
+                && m_areas.visibleGrid().recordViewSnapshotRevision(*current, current->activeView()) == built;
+        },
+        [&] { return stateOf(table, view, {}); });
 }
 
 GalleryViewState StoreGallery::stateOf(const SpreadsheetSheet& table, const SheetView& view, const QList<qint64>& rows)
