@@ -18,6 +18,7 @@
 #include <QPromise>
 #include <QThreadPool>
 #include <QTimer>
+#include <utility>
 
 namespace zavovoz {
 
@@ -130,7 +131,8 @@ void BulkTableEdits::cancelStaleWork()
     // The run keeps its handle until it ends; only its outcome tells what it did.
     if (m_currentApplyTask)
         m_currentApplyTask->cancelled->store(true);
-    m_areas.localSaveQueue().removeTableEditJobs();
+    if (m_areas.localSaveQueue().removeTableEditJobs())
+        m_rowsShowDroppedEdits = true;
     m_store.cancelActiveTableWindowLoad();
     m_deferredBackgroundPublishTasks.clear();
     m_deferredBackgroundPublishWorkCount = 0;
@@ -246,6 +248,9 @@ void BulkTableEdits::endTableEditOperation(const QUuid& operationID, const std::
         m_tableEditTask.reset();
         grid.setBulkTableEditState(std::nullopt);
         grid.setBulkEditMessage(std::nullopt);
+        // The last edit has ended: rows that still show a dropped one follow the workbook again.
+        if (std::exchange(m_rowsShowDroppedEdits, false))
+            m_store.resetTableDataSources();
     }
     if (statusText)
         m_store.setStatusText(*statusText);

@@ -135,6 +135,9 @@ private:
     std::optional<QUuid> m_tableEditTask;
     std::unique_ptr<QFutureWatcher<TableEditResult>> m_runWatcher;
     std::unique_ptr<QFutureWatcher<PastedCellValues::CellUpdates>> m_pastedCellsWatcher;
+    // A waiting edit was dropped after the rows showed it: they are read again once the edits
+    // under way have ended.
+    bool m_rowsShowDroppedEdits = false;
     std::map<QUuid, std::unique_ptr<QObject>> m_deferredBackgroundPublishTasks;
     qsizetype m_deferredBackgroundPublishWorkCount = 0;
 };

@@ -105,10 +105,12 @@ void LocalSaveQueue::cancelDrain()
         m_drainCancelled = true;
 }
 
-void LocalSaveQueue::removeTableEditJobs()
+bool LocalSaveQueue::removeTableEditJobs()
 {
-    if (m_queue.removeIf([](const LocalProjectSaveJob& job) { return !job.isSave(); }) > 0)
-        emit localProjectSaveQueueChanged();
+    if (m_queue.removeIf([](const LocalProjectSaveJob& job) { return !job.isSave(); }) == 0)
+        return false;
+    emit localProjectSaveQueueChanged();
+    return true;
 }
 
 void LocalSaveQueue::clearJobs()

@@ -53,8 +53,9 @@ public:
     // The drain takes no further job; a write already handed over finishes but its result is
     // dropped; the drain's end still resumes every waiter.
     void cancelDrain();
-    // Drops the waiting bulk table edit jobs; the save jobs stay, in their order.
-    void removeTableEditJobs();
+    // Drops the waiting bulk table edit jobs, saying whether there were any; the save jobs
+    // stay, in their order.
+    bool removeTableEditJobs();
     // Drops every waiting job.
     void clearJobs();
 
