@@ -40,44 +40,15 @@ void recordOld(TableEditCellChanges& changes, const SpreadsheetSheet& sheet, con
 
 bool isDataRow(const SpreadsheetSheet& sheet, qint64 row) { return row > (sheet.usesHeaderRow() ? 1 : 0); }
 
-// The text a descriptor stores after its column's rule, or why the rule refuses it.
-struct RuledValue {
-    std::optional<QString> value;
-    QString refusal;
-};
-
-RuledValue applyColumnRule(const CellValueEditDescriptor& descriptor, SpreadsheetSheet& sheet)
+// The text a descriptor stores after its column's rule, or why the rule refuses it; header
+// rows and columns without a type take it as it is.
+TableEditEngine::RuledValue applyColumnRule(const CellValueEditDescriptor& descriptor, SpreadsheetSheet& sheet)
 {
     const CellAddress& address = descriptor.address;
     const auto type = sheet.columnTypes().constFind(address.column);
     if (!isDataRow(sheet, address.row) || type == sheet.columnTypes().cend())
         return { descriptor.rawValue, {} };
-    // Attachments come through the file picker, never through text.
-    if (!capabilities(*type).acceptsPaste)
-        return { std::nullopt, TableEditEngine::fileRefusal };
-    switch (*type) {
-    case SheetColumnType::number:
-        if (const std::optional<QString> number = FieldValueValidator::normalizedNumberText(descriptor.rawValue))
-            return { *number, {} };
-        return { std::nullopt, TableEditEngine::numberRefusal };
-    case SheetColumnType::singleSelect:
-    case SheetColumnType::multiSelect:
-        return { TableEditEngine::normalizedSelectValue(descriptor.rawValue, address.column, sheet), {} };
-    case SheetColumnType::text:
-    case SheetColumnType::date:
-    case SheetColumnType::email:
-    case SheetColumnType::url:
-    case SheetColumnType::boolean:
-    case SheetColumnType::formula:
-    case SheetColumnType::linkedRecord:
-    case SheetColumnType::lookup:
-    case SheetColumnType::button:
-    case SheetColumnType::file:
-    case SheetColumnType::createdAt:
-    case SheetColumnType::updatedAt:
-        break;
-    }
-    return { descriptor.rawValue, {} };
+    return TableEditEngine::ruledValue(descriptor.rawValue, *type, address.column, sheet);
 }
 
 // Recomputes what the changed cells reach in the edited table, stores the table back and
@@ -117,7 +88,7 @@ TableEditCellChanges TableEditEngine::applyCellValues(const QList<CellValueEditD
         const CellAddress& address = descriptor.address;
         addressesFirstCell = addressesFirstCell || (address.row == 1 && address.column == 1);
         addressesRecordRow = addressesRecordRow || address.row >= 2;
-        const RuledValue ruled = applyColumnRule(descriptor, sheet);
+        const TableEditEngine::RuledValue ruled = applyColumnRule(descriptor, sheet);
         if (!ruled.value) {
             changes.refused.append(TableEditCellChanges::Refusal { address, ruled.refusal });
             continue;
@@ -166,7 +137,7 @@ std::optional<QList<TableEditCellChanges::StoredValue>> TableEditEngine::storedV
         }
         addressesFirstCell = addressesFirstCell || (address.row == 1 && address.column == 1);
         addressesRecordRow = addressesRecordRow || address.row >= 2;
-        const RuledValue ruled = applyColumnRule(descriptor, unchanged);
+        const TableEditEngine::RuledValue ruled = applyColumnRule(descriptor, unchanged);
         if (ruled.value)
             stored.append({ address, *ruled.value, descriptor.recordID, descriptor.fieldID });
     }
@@ -201,6 +172,37 @@ TableEditCellChanges TableEditEngine::applyCellClears(const QList<CellClearDescr
 QString TableEditEngine::normalizedSelectValue(const QString& text, qint64 column, SpreadsheetSheet& sheet)
 {
     return SelectCellText::normalizedSelectText(text, column, sheet).value_or(text);
+}
+
+TableEditEngine::RuledValue TableEditEngine::ruledValue(
+    const QString& text, SheetColumnType type, qint64 column, SpreadsheetSheet& sheet)
+{
+    // Attachments come through the file picker, never through text.
+    if (!capabilities(type).acceptsPaste)
+        return { std::nullopt, fileRefusal };
+    switch (type) {
+    case SheetColumnType::number:
+        if (const std::optional<QString> number = FieldValueValidator::normalizedNumberText(text))
+            return { *number, {} };
+        return { std::nullopt, numberRefusal };
+    case SheetColumnType::singleSelect:
+    case SheetColumnType::multiSelect:
+        return { normalizedSelectValue(text, column, sheet), {} };
+    case SheetColumnType::text:
+    case SheetColumnType::date:
+    case SheetColumnType::email:
+    case SheetColumnType::url:
+    case SheetColumnType::boolean:
+    case SheetColumnType::formula:
+    case SheetColumnType::linkedRecord:
+    case SheetColumnType::lookup:
+    case SheetColumnType::button:
+    case SheetColumnType::file:
+    case SheetColumnType::createdAt:
+    case SheetColumnType::updatedAt:
+        break;
+    }
+    return { text, {} };
 }
 
 FormulaEvaluationContext TableEditEngine::makeEvaluationContext(

@@ -87,6 +87,14 @@ public:
     // SelectCellText::normalizedSelectText for a select column (1-based); other columns get
     // the text unchanged.
     static QString normalizedSelectValue(const QString& text, qint64 column, SpreadsheetSheet& sheet);
+    // The text a data cell of a `type` column (1-based `column`) stores when `text` is written
+    // to it, or why the column's rule refuses it: the engine's write and the rows shown before
+    // its result follow the same rule.
+    struct RuledValue {
+        std::optional<QString> value;
+        QString refusal;
+    };
+    static RuledValue ruledValue(const QString& text, SheetColumnType type, qint64 column, SpreadsheetSheet& sheet);
 
     // The workbook's tables by id and, when some table has rollups, the project's record links
     // read once from the repository (none when that read fails). Builds missing graphs.

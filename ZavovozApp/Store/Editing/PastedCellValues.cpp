@@ -24,32 +24,11 @@ ShownValue shownValue(const QString& text, qint64 column, SpreadsheetSheet& work
 {
     if (TextServices::trimmed(text).isEmpty())
         return {};
-    const SheetColumnType type = working.columnType(column);
-    if (!capabilities(type).acceptsPaste)
+    const TableEditEngine::RuledValue ruled
+        = TableEditEngine::ruledValue(text, working.columnType(column), column, working);
+    if (!ruled.value)
         return { true, {} };
-    switch (type) {
-    case SheetColumnType::number:
-        if (const std::optional<QString> number = FieldValueValidator::normalizedNumberText(text))
-            return { false, Cell::fromRawValue(*number) };
-        return { true, {} };
-    case SheetColumnType::singleSelect:
-    case SheetColumnType::multiSelect:
-        return { false, Cell::fromRawValue(TableEditEngine::normalizedSelectValue(text, column, working)) };
-    case SheetColumnType::text:
-    case SheetColumnType::date:
-    case SheetColumnType::email:
-    case SheetColumnType::url:
-    case SheetColumnType::boolean:
-    case SheetColumnType::formula:
-    case SheetColumnType::linkedRecord:
-    case SheetColumnType::lookup:
-    case SheetColumnType::button:
-    case SheetColumnType::file:
-    case SheetColumnType::createdAt:
-    case SheetColumnType::updatedAt:
-        break;
-    }
-    return { false, Cell::fromRawValue(text) };
+    return { false, Cell::fromRawValue(*ruled.value) };
 }
 
 // A select column's shown label depends on the options earlier texts added, so its cells are
