@@ -10,6 +10,7 @@
 // Each table is written once per run into the benchmark repository's temporary folder, which
 // goes when the process ends.
 
+#include "BenchSupport/BenchEventLoop.h"
 #include "BenchSupport/BenchMeasures.h"
 #include "BenchSupport/BenchProjects.h"
 #include "BenchSupport/BenchTable.h"
@@ -57,16 +58,7 @@ QUuid storedProject(qint64 records)
 // Runs the event loop until `done` holds, waking at least every millisecond.
 bool runUntil(const std::function<bool()>& done)
 {
-    QTimer wake;
-    wake.start(1);
-    QElapsedTimer limit;
-    limit.start();
-    while (!done()) {
-        if (limit.elapsed() > 600000)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
+    return BenchEventLoop::runUntil(done, std::chrono::minutes(10), std::chrono::milliseconds(1));
 }
 
 class OpenGrid {

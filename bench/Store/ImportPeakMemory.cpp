@@ -8,6 +8,7 @@
 //   ImportPeakMemory [RECORDS]
 //   ImportPeakMemory --import CSV     (the child: one import, then exit)
 
+#include "BenchSupport/BenchEventLoop.h"
 #include "BenchSupport/BenchTable.h"
 #include "BenchSupport/ExternalConverters.h"
 #include "Persistence/Repository/ProjectRepository.h"
@@ -32,18 +33,9 @@ using namespace zavovoz;
 
 namespace {
 
-// Asleep until an event comes, as the application's loop waits.
 bool runUntil(const std::function<bool()>& condition)
 {
-    QDeadlineTimer deadline(1800000);
-    QTimer wake;
-    wake.start(5);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
+    return BenchEventLoop::runUntil(condition, std::chrono::minutes(30));
 }
 
 int importOnce(const QString& csvPath)

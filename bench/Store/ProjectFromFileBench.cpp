@@ -17,6 +17,7 @@
 // is measured at 10,000, 100,000 and (with ZAVOVOZ_BENCH_MILLION=1) 1,000,000 records without
 // the external programs.
 
+#include "BenchSupport/BenchEventLoop.h"
 #include "BenchSupport/BenchMeasures.h"
 #include "BenchSupport/BenchProjects.h"
 #include "BenchSupport/BenchTable.h"
@@ -117,22 +118,14 @@ void paint(SpreadsheetStore& store)
         heartbeat().timeCall([&] { store.visibleGrid().visibleGridCache(); });
 }
 
-// Waits as the application's event loop does: asleep until an event comes (the timer wakes
-// it at least every 5 ms), so that the waiting never takes a core from the work it waits for.
-// With a store, its grid is repainted after each turn.
+// Waits as the application's event loop does; with a store, its grid is repainted after each
+// turn.
 bool runUntil(const std::function<bool()>& condition, SpreadsheetStore* painted = nullptr)
 {
-    QDeadlineTimer deadline(600000);
-    QTimer wake;
-    wake.start(5);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return BenchEventLoop::runUntil(condition, std::chrono::minutes(10), std::chrono::milliseconds(5), [painted] {
         if (painted)
             paint(*painted);
-    }
-    return true;
+    });
 }
 
 // Imports the CSV file as a new project of the window's store until its first rows are in;

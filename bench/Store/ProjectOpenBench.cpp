@@ -13,6 +13,7 @@
 // it: the time until the sorted first rows are shown and the longest main-thread block until
 // then. Pick cases with --benchmark_filter.
 
+#include "BenchSupport/BenchEventLoop.h"
 #include "BenchSupport/BenchMeasures.h"
 #include "BenchSupport/BenchProjects.h"
 #include "BenchSupport/MainThreadTimingApplication.h"
@@ -64,17 +65,9 @@ void paint(SpreadsheetStore& store)
 // the condition holds; false after ten minutes.
 bool runPainting(SpreadsheetStore& store, const std::function<bool()>& condition)
 {
-    QDeadlineTimer deadline(600000);
-    QTimer wake;
-    wake.start(5);
     paint(store);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        paint(store);
-    }
-    return true;
+    return BenchEventLoop::runUntil(
+        condition, std::chrono::minutes(10), std::chrono::milliseconds(5), [&store] { paint(store); });
 }
 
 bool hasRows(const SpreadsheetStore& store)
