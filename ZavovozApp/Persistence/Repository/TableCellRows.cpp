@@ -81,9 +81,6 @@ TableCellRows::TableCellRows(const SpreadsheetSheet& table, SqliteConnection& co
             { type, options == table.fieldOptions().cend() ? std::nullopt : std::optional<FieldOptions>(*options),
                 UuidText::formatBytes(fieldIDs.at(position)), !TypedCellColumns::storesNoCellRows(type) });
     }
-    m_recordIDs.reserve(size_t(table.recordIDs().size()));
-    for (const QUuid& id : table.recordIDs())
-        m_recordIDs.push_back(UuidText::formatBytes(id));
     // The cells are listed only once a stored row is to be matched with them: a new table's
     // write inserts them straight from the table, in the same order.
     forEachWanted([&](const Wanted&) { ++m_missing; });
@@ -92,7 +89,7 @@ TableCellRows::TableCellRows(const SpreadsheetSheet& table, SqliteConnection& co
 template <typename Visit> void TableCellRows::forEachWanted(Visit visit) const
 {
     const qint64 firstRecordRow = m_table.firstRecordRow();
-    const qint64 records = qint64(m_recordIDs.size());
+    const qint64 records = qint64(m_table.recordIDs().size());
     const qint64 columns = qint64(m_columns.size());
     for (auto entry = m_table.cells().cbegin(); entry != m_table.cells().cend(); ++entry) {
         const qint64 record = entry.key().row - firstRecordRow;
@@ -209,24 +206,35 @@ bool TableCellRows::storedMatches(const SqliteRow& row, const Values& values, co
 
 void TableCellRows::compareWithStored()
 {
+    // Made at the first stored row: a new table has none, and a million records' keys would
+    // be made for nothing.
+    std::vector<Id> recordIDs;
     std::unordered_map<std::string_view, qsizetype> records;
-    records.reserve(m_recordIDs.size());
-    for (size_t index = 0; index < m_recordIDs.size(); ++index)
-        records.emplace(viewOf(m_recordIDs[index]), qsizetype(index));
     std::unordered_map<std::string_view, qint64> columns;
-    for (size_t index = 0; index < m_columns.size(); ++index)
-        columns.emplace(viewOf(m_columns[index].fieldID), qint64(index) + 1);
+    const auto prepare = [&] {
+        if (m_collected)
+            return;
+        recordIDs.reserve(size_t(m_table.recordIDs().size()));
+        for (const QUuid& id : m_table.recordIDs())
+            recordIDs.push_back(UuidText::formatBytes(id));
+        records.reserve(recordIDs.size());
+        for (size_t index = 0; index < recordIDs.size(); ++index)
+            records.emplace(viewOf(recordIDs[index]), qsizetype(index));
+        for (size_t index = 0; index < m_columns.size(); ++index)
+            columns.emplace(viewOf(m_columns[index].fieldID), qint64(index) + 1);
+        collectWanted();
+    };
 
     SqliteStatement statement = m_connection.prepare(QString::fromLatin1(storedRowsQuery));
     statement.bindHeldText(1, bytesOf(m_tableID));
     std::string arena;
     while (statement.step()) {
+        prepare();
         const SqliteRow row = statement.row();
         const QByteArrayView recordText = row.rawView(1);
         const QByteArrayView fieldText = row.rawView(2);
         const auto record = records.find(std::string_view(recordText.data(), size_t(recordText.size())));
         const auto column = columns.find(std::string_view(fieldText.data(), size_t(fieldText.size())));
-        collectWanted();
         const std::optional<qsizetype> wanted = record != records.end() && column != columns.end()
             ? wantedIndex(record->second, column->second)
             : std::nullopt;
@@ -332,9 +340,11 @@ void TableCellRows::insertMissing(BulkWriteProgress* progress)
     std::string arena;
     std::vector<Values> batch;
     std::vector<Id> ids;
+    std::vector<Id> recordIDs;
     std::vector<Wanted> rows;
     batch.reserve(size_t(rowsPerStatement));
     ids.reserve(size_t(rowsPerStatement));
+    recordIDs.reserve(size_t(rowsPerStatement));
     rows.reserve(size_t(rowsPerStatement));
     qint64 inserted = 0;
     const auto flush = [&] {
@@ -344,7 +354,7 @@ void TableCellRows::insertMissing(BulkWriteProgress* progress)
             const Wanted& wanted = rows[row];
             statement.bindHeldText(base + 1, bytesOf(ids[row]));
             statement.bindHeldText(base + 2, bytesOf(m_tableID));
-            statement.bindHeldText(base + 3, bytesOf(m_recordIDs[size_t(wanted.record)]));
+            statement.bindHeldText(base + 3, bytesOf(recordIDs[row]));
             statement.bindHeldText(base + 4, bytesOf(m_columns[size_t(wanted.column - 1)].fieldID));
             bindValues(statement, base + 5, batch[row], arena);
             statement.bindInteger(base + 13, m_nowMs);
@@ -359,10 +369,16 @@ void TableCellRows::insertMissing(BulkWriteProgress* progress)
         arena.clear();
         batch.clear();
         ids.clear();
+        recordIDs.clear();
         rows.clear();
     };
     const auto add = [&](const Wanted& wanted) {
         ids.push_back(UuidText::formatBytes(UuidText::createOrdered()));
+        // The rows come in record order: a record's id is formatted once for its cells.
+        const Id record = !rows.empty() && rows.back().record == wanted.record
+            ? recordIDs.back()
+            : UuidText::formatBytes(m_table.recordIDs().at(wanted.record));
+        recordIDs.push_back(record);
         batch.push_back(encode(wanted, arena));
         rows.push_back(wanted);
         if (qsizetype(batch.size()) == rowsPerStatement)

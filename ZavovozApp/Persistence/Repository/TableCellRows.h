@@ -87,7 +87,6 @@ private:
     qint64 m_nowMs;
     Id m_tableID;
     std::vector<Column> m_columns;
-    std::vector<Id> m_recordIDs;
     std::vector<Wanted> m_wanted; // in record order, then field order, once collected
     bool m_collected = false;
     std::vector<bool> m_stored; // per wanted cell: a row for it is in the file
