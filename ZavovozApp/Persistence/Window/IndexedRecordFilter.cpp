@@ -17,20 +17,6 @@ namespace {
 using ColumnOrder = SheetSortIndexes::ColumnOrder;
 using ColumnTexts = SheetSortIndexes::ColumnTexts;
 
-bool isTextLike(SheetColumnType type)
-{
-    switch (type) {
-    case SheetColumnType::number:
-    case SheetColumnType::date:
-    case SheetColumnType::boolean:
-    case SheetColumnType::createdAt:
-    case SheetColumnType::updatedAt:
-        return false;
-    default:
-        return true;
-    }
-}
-
 bool isButtonColumn(const SpreadsheetSheet& table, qint64 column)
 {
     const auto type = table.columnTypes().constFind(column);
@@ -177,7 +163,7 @@ bool narrowByTexts(const SpreadsheetSheet& table, const ViewFilterRule& rule, qi
     case ViewFilterOperation::notEquals:
         // Equality on a text-like column is containment, ignoring case and diacritics: on ASCII
         // texts, ignoring case.
-        if (!isTextLike(type))
+        if (!ViewRowRules::keysAsText(type))
             return false;
         negated = rule.operation == ViewFilterOperation::notEquals;
         break;

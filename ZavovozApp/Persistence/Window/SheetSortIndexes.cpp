@@ -127,9 +127,11 @@ void SheetSortIndexes::build(
 std::optional<SheetSortIndexes::ColumnTexts> SheetSortIndexes::buildTexts(
     const SpreadsheetSheet& table, qint64 column, const std::atomic<bool>& stale)
 {
-    // A button column compares its label, not its cells.
+    // A button column compares its label, not its cells; a column of numbers or dates is
+    // filtered by its values, and rarely by its texts, which are not worth the memory.
     const auto type = table.columnTypes().constFind(column);
-    if (type != table.columnTypes().cend() && *type == SheetColumnType::button)
+    if ((type != table.columnTypes().cend() && *type == SheetColumnType::button)
+        || !ViewRowRules::keysAsText(ViewRowRules::viewColumnType(column, table)))
         return std::nullopt;
     const qint64 first = table.firstRecordRow();
     const qsizetype count = table.recordIDs().size();

@@ -42,7 +42,7 @@ public:
         qsizetype textStart = 0;
         qsizetype emptyStart = 0;
     };
-    // A column's trimmed comparison texts that are ASCII, lower-cased, each followed by a zero
+    // A text-like column's trimmed comparison texts that are ASCII, lower-cased, each followed by a zero
     // byte; every other text (any other character, or a zero byte of its own) is left empty and
     // listed in `otherRecords`, to be asked of the filter itself.
     struct ColumnTexts {
