@@ -20,7 +20,7 @@ constexpr qint64 mixedRecords = SheetSortIndexes::largeTableRecords + 300;
 
 // Texts in many shapes: mixed case, letters that fold (é, ß, the Kelvin sign), a zero
 // character, padding; numbers beside texts and blanks; dates in several forms beside texts.
-// Every 37th record holds nothing.
+// A fourth column of numbers holds NaN of either sign. Every 37th record holds nothing.
 SpreadsheetSheet mixedTable()
 {
     const QStringList words { QStringLiteral("Item %1"), QStringLiteral("ITEM %1 of 77"), QStringLiteral("blüe %1"),
@@ -34,6 +34,7 @@ SpreadsheetSheet mixedTable()
     cells.insert(CellAddress(1, 1), Cell::fromRawValue(QStringLiteral("Name")));
     cells.insert(CellAddress(1, 2), Cell::fromRawValue(QStringLiteral("Amount")));
     cells.insert(CellAddress(1, 3), Cell::fromRawValue(QStringLiteral("Due")));
+    cells.insert(CellAddress(1, 4), Cell::fromRawValue(QStringLiteral("Ratio")));
     for (qint64 record = 0; record < mixedRecords; ++record) {
         if (record % 37 == 5)
             continue;
@@ -48,10 +49,12 @@ SpreadsheetSheet mixedTable()
         put(2, numbers[record % numbers.size()]);
         const QString day = QStringLiteral("%1").arg(n % 28 + 1, 2, 10, QChar(u'0'));
         put(3, QString(dates[record % dates.size()]).replace(QStringLiteral("%1"), day));
+        put(4, record % 11 == 0 ? QStringLiteral("-nan") : record % 13 == 0 ? QStringLiteral("nan") : numbers[0]);
     }
-    return SpreadsheetSheet(QUuid::createUuid(), QStringLiteral("Mixed"), cells, mixedRecords + 1, 3, {},
-        { { 1, SheetColumnType::text }, { 2, SheetColumnType::number }, { 3, SheetColumnType::date } }, {}, {}, {},
-        true, {}, std::nullopt);
+    return SpreadsheetSheet(QUuid::createUuid(), QStringLiteral("Mixed"), cells, mixedRecords + 1, 4, {},
+        { { 1, SheetColumnType::text }, { 2, SheetColumnType::number }, { 3, SheetColumnType::date },
+            { 4, SheetColumnType::number } },
+        {}, {}, {}, true, {}, std::nullopt);
 }
 
 ViewFilterRule mixedRule(qint64 column, ViewFilterOperation operation, const QString& value)
@@ -85,6 +88,10 @@ QList<MixedViewCase> mixedViewCases()
         for (const QString& value : { QStringLiteral("2024-05-10"), QStringLiteral("5/1/2024"),
                  QStringLiteral("2024-05-01T18:30:00Z"), QStringLiteral("never 3") })
             cases.append({ { mixedRule(3, operation, value) }, {} });
+    // NaN keys before every number with its sign and after them without, but compares after
+    // every number.
+    for (const Op operation : { Op::greaterThan, Op::lessThanOrEqual })
+        cases.append({ { mixedRule(4, operation, QStringLiteral("2500")) }, {} });
     const ViewFilterRule above = mixedRule(2, Op::greaterThan, QStringLiteral("1000"));
     const ViewFilterRule named = mixedRule(1, Op::contains, QStringLiteral("of"));
     cases.append({ { above }, { byName } });
