@@ -120,6 +120,13 @@ LinkedRecordFieldSetupView::LinkedRecordFieldSetupView(
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new SheetPopoverContainer(width, stack));
 
+    connectControls();
+    refreshLists();
+    updateReverseNameField();
+}
+
+void LinkedRecordFieldSetupView::connectControls()
+{
     connect(m_fieldName, &QLineEdit::textEdited, this, [this](const QString& text) { m_setup.fieldName = text; });
     connect(
         m_reverseName, &QLineEdit::textEdited, this, [this](const QString& text) { m_setup.reverseFieldName = text; });
@@ -134,8 +141,6 @@ LinkedRecordFieldSetupView::LinkedRecordFieldSetupView(
         [this](int index) { m_setup.displayFieldID = m_displayPicker->itemData(index).toUuid(); });
     connect(m_done, &QAbstractButton::clicked, this, &LinkedRecordFieldSetupView::done);
     connect(&m_store, &SpreadsheetStore::workbookChanged, this, &LinkedRecordFieldSetupView::refreshLists);
-    refreshLists();
-    updateReverseNameField();
 }
 
 bool LinkedRecordFieldSetupView::showsNoTableHint() const { return !m_noTableHint->isHidden(); }

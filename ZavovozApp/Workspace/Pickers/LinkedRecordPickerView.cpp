@@ -233,6 +233,28 @@ LinkedRecordPickerView::LinkedRecordPickerView(Source source, std::function<void
     layout->addLayout(searchRow);
     layout->addWidget(new HairlineDivider);
 
+    buildChipsSection();
+    layout->addWidget(m_chipsSection);
+
+    buildList();
+    layout->addWidget(m_list);
+
+    connect(m_list, &QListView::clicked, this,
+        [this](const QModelIndex& index) { toggle(index.data(LinkedRecordCandidateListModel::idRole).toUuid()); });
+    connect(m_searchField, &QLineEdit::textChanged, this, &LinkedRecordPickerView::search);
+
+    rebuildChips();
+    m_model->setSelected(QSet<QUuid>(m_selectedIDs.cbegin(), m_selectedIDs.cend()));
+    if (!source.loadCandidates) {
+        search(QString());
+        return;
+    }
+    startLoading(std::move(source.loadCandidates));
+}
+
+// The chosen records as a strip of chips between the search field and the list.
+void LinkedRecordPickerView::buildChipsSection()
+{
     m_chipsSection = new QWidget;
     auto* chipsColumn = new QVBoxLayout(m_chipsSection);
     chipsColumn->setContentsMargins(0, 0, 0, 0);
@@ -253,8 +275,10 @@ LinkedRecordPickerView::LinkedRecordPickerView(Source source, std::function<void
     chipsStrip->setAutoFillBackground(false);
     chipsColumn->addWidget(chipsScroll);
     chipsColumn->addWidget(new HairlineDivider);
-    layout->addWidget(m_chipsSection);
+}
 
+void LinkedRecordPickerView::buildList()
+{
     m_model = new LinkedRecordCandidateListModel(this);
     m_list = new QListView;
     m_list->setObjectName(QStringLiteral("linked-record-picker-list"));
@@ -273,22 +297,15 @@ LinkedRecordPickerView::LinkedRecordPickerView(Source source, std::function<void
         QStringLiteral("No records"), DesignTokens::bodyFont, DesignTokens::textTertiary, m_list->viewport());
     m_noRecords->setAlignment(Qt::AlignCenter);
     m_noRecords->setGeometry(0, 0, width, 72);
-    layout->addWidget(m_list);
+}
 
-    connect(m_list, &QListView::clicked, this,
-        [this](const QModelIndex& index) { toggle(index.data(LinkedRecordCandidateListModel::idRole).toUuid()); });
-    connect(m_searchField, &QLineEdit::textChanged, this, &LinkedRecordPickerView::search);
-
-    rebuildChips();
-    m_model->setSelected(QSet<QUuid>(m_selectedIDs.cbegin(), m_selectedIDs.cend()));
-    if (!source.loadCandidates) {
-        search(QString());
-        return;
-    }
+// The candidates are read off the main thread; the list shows what was typed meanwhile once they come.
+void LinkedRecordPickerView::startLoading(std::function<QList<LinkedRecordCandidate>()> load)
+{
     m_isLoading = true;
     m_noRecords->hide();
     QPointer<LinkedRecordPickerView> view(this);
-    QThreadPool::globalInstance()->start([view, load = std::move(source.loadCandidates)] {
+    QThreadPool::globalInstance()->start([view, load = std::move(load)] {
         auto filter = std::make_shared<const LinkedRecordCandidateFilter>(load());
         QMetaObject::invokeMethod(
             qApp,
