@@ -69,6 +69,7 @@ private:
     // The rows of one of the request's lists (AutomationDraftHTTPRowsView::List).
     template <class Element> QWidget* httpRows(int list, QList<Element> ActionFormState::*member);
     QWidget* appSection();
+    QWidget* appConnectionSetup();
     QWidget* appConnectionMenu();
     QWidget* targetTableDropdown();
     QWidget* notAvailableEditor(const QString& title, const QString& text, int height);
