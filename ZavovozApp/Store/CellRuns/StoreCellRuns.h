@@ -81,6 +81,7 @@ public:
     void resetRuns() override;
 
 private:
+    bool admitsRun(bool sameKindRunning, const QString& runningText);
     // The run states of the active table by table address; a write replaces the whole map.
     QHash<CellAddress, AICellRunState> aiStates() const;
     void setAIStates(const QHash<CellAddress, AICellRunState>& states);

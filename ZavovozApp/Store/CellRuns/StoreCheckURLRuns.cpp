@@ -84,16 +84,8 @@ void StoreCellRuns::runCheckURLForSelection()
 
 void StoreCellRuns::startCheckURLRun(const QList<TableCell>& cells, const QString& noJobText)
 {
-    if (!m_store.hasActiveDocument())
+    if (!admitsRun(m_checkURLQueue != nullptr, QStringLiteral("CHECKURL is already running")))
         return;
-    if (!m_areas.editGate().canEditActiveProject()) {
-        m_store.setStatusText(QStringLiteral("This sheet is read only"));
-        return;
-    }
-    if (m_checkURLQueue) {
-        m_store.setStatusText(QStringLiteral("CHECKURL is already running"));
-        return;
-    }
     const QList<CheckURLJob> jobs = makeCheckURLJobs(cells);
     if (jobs.isEmpty()) {
         m_store.setStatusText(noJobText);

@@ -53,6 +53,23 @@ QList<AIJob> StoreCellRuns::makeLocalAIJobs(const QList<TableCell>& cells) const
     return jobs;
 }
 
+// A run needs an open project the user may edit, and one of each kind runs at a time; the status
+// line says which of these stopped it.
+bool StoreCellRuns::admitsRun(bool sameKindRunning, const QString& runningText)
+{
+    if (!m_store.hasActiveDocument())
+        return false;
+    if (!m_areas.editGate().canEditActiveProject()) {
+        m_store.setStatusText(QStringLiteral("This sheet is read only"));
+        return false;
+    }
+    if (sameKindRunning) {
+        m_store.setStatusText(runningText);
+        return false;
+    }
+    return true;
+}
+
 void StoreCellRuns::runLocalAIForSelection()
 {
     startLocalAIRun(selectedTableCells(), QStringLiteral("Select AI.PROMPT cells first"));
@@ -60,16 +77,8 @@ void StoreCellRuns::runLocalAIForSelection()
 
 void StoreCellRuns::startLocalAIRun(const QList<TableCell>& cells, const QString& noJobText)
 {
-    if (!m_store.hasActiveDocument())
+    if (!admitsRun(m_aiQueue != nullptr, QStringLiteral("Local AI is already running")))
         return;
-    if (!m_areas.editGate().canEditActiveProject()) {
-        m_store.setStatusText(QStringLiteral("This sheet is read only"));
-        return;
-    }
-    if (m_aiQueue) {
-        m_store.setStatusText(QStringLiteral("Local AI is already running"));
-        return;
-    }
     const QList<AIJob> jobs = makeLocalAIJobs(cells);
     if (jobs.isEmpty()) {
         m_store.setStatusText(noJobText);

@@ -222,11 +222,8 @@ LinkedRecordPickerView::LinkedRecordPickerView(Source source, std::function<void
     m_title->setContentsMargins(16, 16, 16, 16);
     layout->addWidget(m_title);
 
-    auto* searchChrome = new SheetTextFieldChrome(SheetFieldSize::regular);
-    searchChrome->setFill(DesignTokens::appBackground);
+    auto* searchChrome = SheetTextFieldChrome::named(SheetFieldSize::regular, QStringLiteral("Search records"));
     m_searchField = searchChrome->lineEdit();
-    m_searchField->setPlaceholderText(QStringLiteral("Search records"));
-    m_searchField->setAccessibleName(QStringLiteral("Search records"));
     auto* searchRow = new QHBoxLayout;
     searchRow->setContentsMargins(16, 0, 16, 12);
     searchRow->addWidget(searchChrome);
