@@ -150,8 +150,7 @@ class LinkedRecordChipButton : public QAbstractButton {
 public:
     LinkedRecordChipButton(const QString& title, QWidget* parent = nullptr)
         : QAbstractButton(parent)
-        , m_chip(new SheetChip(
-              title, std::nullopt, false, false, QStringLiteral("xmark"), SheetChip::Tone::linkedRecord, this))
+        , m_chip(new SheetChip(title, std::nullopt, QStringLiteral("xmark"), SheetChip::Tone::linkedRecord, this))
     {
         m_chip->setAttribute(Qt::WA_TransparentForMouseEvents);
         setCursor(Qt::PointingHandCursor);
