@@ -107,6 +107,33 @@ const QStringList* linkKeysIn(const QMap<QString, Builder::SampleValue>& values,
     return links ? &links->keys : nullptr;
 }
 
+// A select field's choices, or a link field's target table and its primary field; none for the
+// other fields and for a link to a table the blueprint does not have.
+std::optional<FieldOptions> blueprintFieldOptions(const Builder::BlueprintField& field,
+    const Builder::KeyedIDs& tableIDs, const QHash<QString, QUuid>& primaryFieldIDs)
+{
+    if (isSelect(field.type)) {
+        const QStringList labels = SelectOptionLabels::uniqueOptionLabels(field.options);
+        if (labels.isEmpty())
+            return std::nullopt;
+        QList<SelectOption> choices;
+        for (const QString& label : labels)
+            choices.append(SelectOption(QUuid::createUuid(), label));
+        FieldOptions fieldOptions;
+        fieldOptions.select = SelectFieldOptions(choices);
+        return fieldOptions;
+    }
+    if (field.type != ZavovozCloudZadFieldType::linkedRecord || !field.targetTableKey
+        || !tableIDs.contains(*field.targetTableKey))
+        return std::nullopt;
+    FieldOptions fieldOptions;
+    fieldOptions.linkedRecord = LinkedRecordFieldOptions(tableIDs.value(*field.targetTableKey), std::nullopt, true,
+        primaryFieldIDs.contains(*field.targetTableKey)
+            ? std::optional<QUuid>(primaryFieldIDs.value(*field.targetTableKey))
+            : std::nullopt);
+    return fieldOptions;
+}
+
 } // namespace
 
 QString ZadProjectWorkbookBuilder::sampleDomain() { return QStringLiteral("example.com"); }
@@ -492,26 +519,8 @@ SpreadsheetSheet ZadProjectWorkbookBuilder::makeSheet(const BlueprintTable& tabl
         fieldIDs.append(
             firstOfKey && fieldIDMap.contains(field.key) ? fieldIDMap.value(field.key) : QUuid::createUuid());
         types.insert(column, columnType(field.type));
-        if (isSelect(field.type)) {
-            const QStringList labels = SelectOptionLabels::uniqueOptionLabels(field.options);
-            if (!labels.isEmpty()) {
-                QList<SelectOption> choices;
-                for (const QString& label : labels)
-                    choices.append(SelectOption(QUuid::createUuid(), label));
-                FieldOptions fieldOptions;
-                fieldOptions.select = SelectFieldOptions(choices);
-                options.insert(column, fieldOptions);
-            }
-        } else if (field.type == ZavovozCloudZadFieldType::linkedRecord && field.targetTableKey
-            && tableIDs.contains(*field.targetTableKey)) {
-            FieldOptions fieldOptions;
-            fieldOptions.linkedRecord
-                = LinkedRecordFieldOptions(tableIDs.value(*field.targetTableKey), std::nullopt, true,
-                    primaryFieldIDs.contains(*field.targetTableKey)
-                        ? std::optional<QUuid>(primaryFieldIDs.value(*field.targetTableKey))
-                        : std::nullopt);
-            options.insert(column, fieldOptions);
-        }
+        if (const std::optional<FieldOptions> fieldOptions = blueprintFieldOptions(field, tableIDs, primaryFieldIDs))
+            options.insert(column, *fieldOptions);
     }
 
     for (qsizetype k = 0; k < records.size(); ++k) {
