@@ -20,6 +20,21 @@
 
 namespace zavovoz {
 
+namespace {
+
+// The pending job row of a run queued at `startedAt` under `queued`'s job id; every time of a
+// new job is the start of the run that queued it.
+AutomationJob interactiveJob(
+    const Automation& automation, const AutomationRunTrigger& queued, const QDateTime& startedAt)
+{
+    const QString payload = QString::fromUtf8(QJsonDocument(queued.toJson()).toJson(QJsonDocument::Compact));
+    return AutomationJob::make(*queued.jobID, automation.id, std::nullopt, queued.tableID, queued.recordID, startedAt,
+        AutomationJobStatus::pending, std::nullopt, 0, std::nullopt, std::nullopt, std::nullopt, startedAt, startedAt,
+        std::nullopt, std::nullopt, AutomationJobKind::interactive, payload);
+}
+
+} // namespace
+
 // --- queueing jobs ---
 
 void StoreAutomations::queueAutomationJobs(const QList<Automation>& automations, const AutomationRunTrigger& trigger,
@@ -47,15 +62,9 @@ void StoreAutomations::queueAutomationJobs(const QList<Automation>& automations,
     const std::optional<QUuid> projectID = m_store.activeProjectID();
     if (projectID && !trigger.jobID) {
         for (const Automation& automation : std::as_const(runnable)) {
-            const QUuid jobID = QUuid::createUuid();
             AutomationRunTrigger queued = trigger;
-            queued.jobID = jobID;
-            const QString payload = QString::fromUtf8(QJsonDocument(queued.toJson()).toJson(QJsonDocument::Compact));
-            // Every time of a new job is the start of the run that queued it.
-            const AutomationJob job
-                = AutomationJob::make(jobID, automation.id, std::nullopt, trigger.tableID, trigger.recordID, startedAt,
-                    AutomationJobStatus::pending, std::nullopt, 0, std::nullopt, std::nullopt, std::nullopt, startedAt,
-                    startedAt, std::nullopt, std::nullopt, AutomationJobKind::interactive, payload);
+            queued.jobID = QUuid::createUuid();
+            const AutomationJob job = interactiveJob(automation, queued, startedAt);
             bool written = false;
             try {
                 // On the connection the job's claim and end use too.
