@@ -82,7 +82,7 @@ std::optional<AutomationRunSummary> AutomationPassApplier::apply(
             // once, where a save per chunk would write the shared pages of the file again.
             m_store.setIsDirty(true);
             owed->saveProjectID = result.projectID;
-        } else if (!m_automations.saveAutomationChanges(result.projectID, false)) {
+        } else if (!m_automations.saveAutomationChanges(result.projectID, LibraryListReload::keep)) {
             return std::nullopt;
         }
     }
@@ -102,10 +102,10 @@ std::optional<AutomationRunSummary> AutomationPassApplier::apply(
     for (const AutomationPassTriggerOutcome& outcome : result.outcomes) {
         if (!outcome.appRunAutomations.isEmpty())
             m_automations.queueAutomationJobs(
-                outcome.appRunAutomations, outcome.trigger, result.startedAt, std::nullopt, false);
+                outcome.appRunAutomations, outcome.trigger, result.startedAt, std::nullopt, DurableJobClaim::none);
         for (const AutomationAppRunRequest& nested : outcome.nestedAppRunRequests)
             m_automations.queueAutomationJobs(
-                nested.automations, nested.trigger, result.startedAt, std::nullopt, false);
+                nested.automations, nested.trigger, result.startedAt, std::nullopt, DurableJobClaim::none);
     }
     // Notification steps reach outside the workbook and are queued, so the pass's engine never
     // receives one; should it, the text is not lost silently.
@@ -119,7 +119,7 @@ std::optional<AutomationRunSummary> AutomationPassApplier::apply(
 bool AutomationPassApplier::settle(OwedWrites& owed)
 {
     const OwedWrites taken = std::exchange(owed, {});
-    if (taken.saveProjectID && !m_automations.saveAutomationChanges(*taken.saveProjectID, false))
+    if (taken.saveProjectID && !m_automations.saveAutomationChanges(*taken.saveProjectID, LibraryListReload::keep))
         return false;
     return taken.history.isEmpty() || m_automations.recordAutomationRunHistory(taken.history);
 }

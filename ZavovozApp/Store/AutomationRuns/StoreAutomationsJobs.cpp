@@ -38,7 +38,7 @@ AutomationJob interactiveJob(
 // --- queueing jobs ---
 
 void StoreAutomations::queueAutomationJobs(const QList<Automation>& automations, const AutomationRunTrigger& trigger,
-    const QDateTime& startedAt, const std::optional<AutomationButtonRunKey>& buttonRunKey, bool claimsDurableJob)
+    const QDateTime& startedAt, const std::optional<AutomationButtonRunKey>& buttonRunKey, DurableJobClaim claim)
 {
     if (automations.isEmpty())
         return;
@@ -79,11 +79,11 @@ void StoreAutomations::queueAutomationJobs(const QList<Automation>& automations,
         }
     } else {
         const AppAutomationRunRequest request { projectID, runnable, trigger, startedAt, buttonRunKey,
-            claimsDurableJob };
+            claim == DurableJobClaim::claimAndFinish };
         m_appAutomationRunQueue.append(request);
         // A due scheduled job handed over here is already claimed under a short lease: it is
         // kept alive from now on, so that no later tick claims it again while it waits.
-        if (projectID && trigger.jobID && !claimsDurableJob) {
+        if (projectID && trigger.jobID && claim == DurableJobClaim::none) {
             m_jobLeases.renewAutomationJobLease(*projectID, *trigger.jobID, QDateTime::currentDateTimeUtc());
             m_jobLeases.startAutomationJobLeaseKeeper(request);
         }
@@ -174,7 +174,7 @@ void StoreAutomations::resumeAutomationJobs(const QUuid& projectID, QList<Automa
             m_jobLeases.failWaitingJob(projectID, job.id, *failure);
             continue;
         }
-        queueAutomationJobs({ *automation }, *trigger, now, std::nullopt, true);
+        queueAutomationJobs({ *automation }, *trigger, now, std::nullopt, DurableJobClaim::claimAndFinish);
         ++resumed;
     }
     if (resumed == 1)
