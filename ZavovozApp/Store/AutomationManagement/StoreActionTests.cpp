@@ -257,7 +257,7 @@ std::optional<TableDataWindow> StoreActionTests::loadAutomationTableWindow(
 }
 
 std::optional<StoreActionTests::SampleRow> StoreActionTests::automationSampleRecord(
-    const SpreadsheetSheet& table, bool readingDatabase) const
+    const SpreadsheetSheet& table, SampleSource source) const
 {
     const std::optional<qint64> selected = selectedRecordDisplayIndex(table);
     QList<TableDataWindow> windows;
@@ -271,6 +271,7 @@ std::optional<StoreActionTests::SampleRow> StoreActionTests::automationSampleRec
     if (const std::optional<TableDataWindow> loaded = m_store.activeTableDataWindow();
         loaded && loaded->tableID == table.id())
         windows.append(*loaded);
+    const bool readingDatabase = source == SampleSource::projectFile;
     if (readingDatabase && selected) {
         if (const std::optional<TableDataWindow> read = loadAutomationTableWindow(table, *selected, *selected + 1))
             add(*read);
@@ -309,7 +310,7 @@ std::optional<QString> StoreActionTests::automationPreviewRecord(const Automatio
             && row - first < table->recordIDs().size())
             return table->name() + separator + TestSupport::automationSheetRowLabel(row, *table);
     }
-    if (const std::optional<SampleRow> sample = automationSampleRecord(*table, false))
+    if (const std::optional<SampleRow> sample = automationSampleRecord(*table, SampleSource::loadedRows))
         return table->name() + separator + TestSupport::automationSampleRowLabel(sample->row, sample->window.fields);
     if (table->recordIDs().isEmpty())
         return std::nullopt;
@@ -361,7 +362,7 @@ std::optional<StoreActionTests::TestSampleRecord> StoreActionTests::automationTe
     if (!index)
         return std::nullopt;
     SpreadsheetSheet table = copy.sheets().at(*index);
-    if (const std::optional<SampleRow> sample = automationSampleRecord(table, true)) {
+    if (const std::optional<SampleRow> sample = automationSampleRecord(table, SampleSource::projectFile)) {
         const qint64 row = TestSupport::materializeAutomationSampleRow(sample->row, sample->window, table);
         copy.mutableSheets()[*index] = table;
         return TestSampleRecord { sample->row.id, row,

@@ -67,7 +67,9 @@ public:
     };
     // "Table · record" for the step editor; never reads the project file.
     std::optional<QString> automationPreviewRecord(const Automation& automation) const;
-    std::optional<SampleRow> automationSampleRecord(const SpreadsheetSheet& table, bool readingDatabase) const;
+    // Where a sample record may come from: the rows already read, or the project file too.
+    enum class SampleSource { loadedRows, projectFile };
+    std::optional<SampleRow> automationSampleRecord(const SpreadsheetSheet& table, SampleSource source) const;
     // The selected cell's record position in the active table; none above the records.
     std::optional<qint64> selectedRecordDisplayIndex(const SpreadsheetSheet& table) const;
     // Rows [start, end) of the table in its active view's order, read from the project file

@@ -67,7 +67,7 @@ bool StoreAutomations::hasSavedAppConnection(const AutomationAction& action) con
     return m_runtime.automationAppConnectionStatus().value(AutomationAppRegistry::connectionKey(action), false);
 }
 
-AutomationEngine StoreAutomations::engineForRuns(bool connectionsFromStatus) const
+AutomationEngine StoreAutomations::engineForRuns(SavedConnections connections) const
 {
     AutomationEngine engine;
     // Notification steps always reach outside the workbook, so the runs here never show one.
@@ -84,7 +84,7 @@ AutomationEngine StoreAutomations::engineForRuns(bool connectionsFromStatus) con
             }
         };
     }
-    if (connectionsFromStatus)
+    if (connections == SavedConnections::fromStatus)
         engine.hasSavedAppConnection = [this](const AutomationAction& action) { return hasSavedAppConnection(action); };
     else
         engine.hasSavedAppConnection = [](const AutomationAction&) { return false; };
@@ -187,7 +187,7 @@ std::optional<AutomationRunSummary> StoreAutomations::runAutomations(const Autom
     QSet<QUuid> appRunIDs;
     for (const Automation& automation : appRun)
         appRunIDs.insert(automation.id);
-    const AutomationEngine engine = engineForRuns(true);
+    const AutomationEngine engine = engineForRuns(SavedConnections::fromStatus);
     const AutomationRunSummary summary = engine.run(
         trigger, workbook, {},
         [&appRunIDs](const Automation& automation) { return !appRunIDs.contains(automation.id); },

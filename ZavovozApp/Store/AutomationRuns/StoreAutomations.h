@@ -268,7 +268,10 @@ public:
 private:
     // The resumption of the job rows read for the project.
     void resumeAutomationJobs(const QUuid& projectID, QList<AutomationJob> jobs, const QDateTime& now);
-    AutomationEngine engineForRuns(bool connectionsFromStatus) const;
+    // Whether an app step's saved connection is taken from the runtime's status or taken as
+    // missing.
+    enum class SavedConnections { fromStatus, none };
+    AutomationEngine engineForRuns(SavedConnections connections) const;
     // After the engine ran on the open workbook: the undo step and the formula bar when
     // something applied; with a project and a match the save and the run history. False when
     // either failed.

@@ -404,7 +404,7 @@ bool StoreAutomations::runWorkbookAutomationStep(const std::optional<QUuid>& pro
     Workbook workbook = m_store.workbook();
     const Workbook before = workbook;
     AutomationWorkbookIndex index;
-    const AutomationEngine engine = engineForRuns(false);
+    const AutomationEngine engine = engineForRuns(SavedConnections::none);
     const AutomationRunSummary summary = engine.execute(
         action, automation, trigger, workbook, context, &StoreAutomations::isWorkbookActionKind, {}, {}, index);
     m_store.setWorkbook(workbook);
