@@ -4,7 +4,8 @@
 // options with four card fields, and the events of one month of a calendar whose dates spread
 // over a year. Each also with the view sorted by the records' names. The board and the month
 // are timed until every record is on them; longest_block_ms is the longest the main thread was
-// held meanwhile (what the window would have frozen for). Arguments: record count, sorted (0 or 1).
+// held meanwhile (what the window would have frozen for). The month change moves a built
+// calendar through its months; longest_block_ms is the longest cut of one. Arguments: record count, sorted (0 or 1).
 
 #include "BenchSupport/BenchMeasures.h"
 #include "BenchSupport/MainThreadTimingApplication.h"
@@ -100,6 +101,16 @@ template <typename State> bool stillLoading(const State& state)
         return false;
 }
 
+// The events of the month as its board cuts them out of the calendar, counted.
+qint64 monthEvents(const CalendarViewState& calendar, const QDate& month)
+{
+    const auto days = calendar.eventsByDay(month, month.addDays(month.daysInMonth() - 1));
+    qint64 events = 0;
+    for (const auto& day : days)
+        events += day.size();
+    return events;
+}
+
 // Asks for the board as the window does, each ask timed as a block of the main thread, until
 // `complete` holds for what it gives; the longest block meanwhile.
 template <typename Ask, typename Complete> qint64 untilComplete(Ask ask, Complete complete)
@@ -158,13 +169,30 @@ void BM_CalendarMonth(benchmark::State& state)
                 [&](const CalendarViewState& built) {
                     if (stillLoading(built) || built.events.size() + built.unscheduledCount != records)
                         return false;
-                    const QMap<QDate, QList<CalendarEvent>> month
-                        = built.eventsByDay(QDate(2025, 6, 1), QDate(2025, 6, 30));
-                    events = 0;
-                    for (const QList<CalendarEvent>& day : month)
-                        events += day.size();
+                    events = monthEvents(built, QDate(2025, 6, 1));
                     return true;
                 }));
+        benchmark::DoNotOptimize(events);
+    }
+    state.counters["month_events"] = double(events);
+    state.counters["longest_block_ms"] = double(longest) / 1e6;
+}
+
+// The built calendar moved through the twelve months of its dates, as the toolbar's arrows
+// move it: each month cut as the board draws it, timed as a block of the main thread.
+void BM_CalendarMonthChange(benchmark::State& state)
+{
+    const qint64 records = state.range(0);
+    BoardStore calendar(records, SheetViewType::calendar, state.range(1) != 0);
+    const auto built = [&]() -> const CalendarViewState& { return calendar.store.calendar().calendarViewState(); };
+    MainThreadTimingApplication::runUntil([&] { return !stillLoading(built()); });
+    qint64 events = 0;
+    qint64 longest = 0;
+    for (auto _ : state) {
+        heartbeat().reset();
+        for (int month = 1; month <= 12; ++month)
+            heartbeat().timeCall([&] { events = std::max(events, monthEvents(built(), QDate(2025, month, 1))); });
+        longest = std::max(longest, heartbeat().longestNanoseconds);
         benchmark::DoNotOptimize(events);
     }
     state.counters["month_events"] = double(events);
@@ -203,5 +231,6 @@ BENCHMARK(BM_VisibleRows)->Apply(unsortedSizes)->Unit(benchmark::kMillisecond);
 // In real time: a board built off the main thread leaves it idle meanwhile.
 BENCHMARK(BM_KanbanBoard)->Apply(boardSizes)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CalendarMonth)->Apply(boardSizes)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CalendarMonthChange)->Apply(boardSizes)->Unit(benchmark::kMillisecond);
 
 } // namespace

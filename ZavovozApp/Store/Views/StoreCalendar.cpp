@@ -134,9 +134,8 @@ CalendarViewState StoreCalendar::stateOf(
             return CalendarEvent { recordID, row, when, RecordViewFields::recordTitle(row, titleColumn, table),
                 RecordViewFields::cardFields(row, columns, table, eventFieldCount) };
         });
-    state.eventDays.reserve(state.events.size());
-    for (const CalendarEvent& event : std::as_const(state.events))
-        state.eventDays.append(event.date.toLocalTime().date());
+    // Indexed here, on the build's thread for a large table: the month shown is then a lookup.
+    state.indexDays();
     return state;
 }
 
