@@ -13,7 +13,9 @@
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Models/CloudIdentityModel.h"
+#include "Store/Selection/StoreSelection.h"
 #include "Store/Views/StoreCalendar.h"
+#include "Store/Views/StoreGallery.h"
 #include "Store/Views/StoreKanban.h"
 #include "Store/Views/StoreViews.h"
 #include "Store/Views/StoreVisibleGrid.h"
@@ -27,6 +29,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 
 using namespace zavovoz;
 
@@ -82,8 +85,9 @@ struct BoardStore {
         : repository(ProjectRepository::Location::temporaryFolder)
         , store(repository, false, identity)
     {
-        storeContext(store).setWorkbook(
-            Workbook(1, QStringLiteral("Bench"), { boardTable(records, type, sorted) }, 0, {}, {}));
+        // A second table of ten records, for the window to go to from the large one.
+        storeContext(store).setWorkbook(Workbook(1, QStringLiteral("Bench"),
+            { boardTable(records, type, sorted), boardTable(10, type, sorted) }, 0, {}, {}));
     }
     ProjectRepository repository;
     CloudIdentityModel identity;
@@ -199,6 +203,44 @@ void BM_CalendarMonthChange(benchmark::State& state)
     state.counters["longest_block_ms"] = double(longest) / 1e6;
 }
 
+// A built board left for the small table's, as when the person selects another table: the
+// longest the main thread is held until the small table's board is shown, which lets go of the
+// large one. Arguments: record count, board (0 kanban, 1 calendar, 2 gallery).
+void BM_BoardLeft(benchmark::State& state)
+{
+    const qint64 records = state.range(0);
+    const SheetViewType type
+        = std::array { SheetViewType::kanban, SheetViewType::calendar, SheetViewType::gallery }[size_t(state.range(1))];
+    BoardStore board(records, type, false);
+    SpreadsheetStore& store = board.store;
+    const auto ask = [&]() -> bool {
+        switch (type) {
+        case SheetViewType::kanban:
+            return !stillLoading(store.kanban().kanbanBoard());
+        case SheetViewType::calendar:
+            return !stillLoading(store.calendar().calendarViewState());
+        default:
+            return !stillLoading(store.gallery().galleryViewState());
+        }
+    };
+    qint64 longest = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        store.selection().selectSheet(0);
+        MainThreadTimingApplication::runUntil(ask);
+        state.ResumeTiming();
+        heartbeat().reset();
+        heartbeat().timeCall([&] {
+            store.selection().selectSheet(1);
+            ask();
+        });
+        MainThreadTimingApplication::runUntil(ask);
+        longest = std::max(longest, heartbeat().longestNanoseconds);
+    }
+    state.counters["longest_block_ms"] = double(longest) / 1e6;
+}
+
 void BM_VisibleRows(benchmark::State& state)
 {
     BoardStore board(state.range(0), SheetViewType::kanban, state.range(1) != 0);
@@ -227,10 +269,23 @@ void sizes(benchmark::internal::Benchmark* benchmark, bool sorted)
 void boardSizes(benchmark::internal::Benchmark* benchmark) { sizes(benchmark, true); }
 void unsortedSizes(benchmark::internal::Benchmark* benchmark) { sizes(benchmark, false); }
 
+// Each size with each board.
+void everyBoard(benchmark::internal::Benchmark* benchmark)
+{
+    for (const qint64 records : { qint64(10000), qint64(100000), qint64(1000000) }) {
+        if (records == 1000000 && !BenchMeasures::millionRecordsEnabled())
+            continue;
+        for (const qint64 board : { 0, 1, 2 })
+            benchmark->Args({ records, board });
+    }
+}
+
 BENCHMARK(BM_VisibleRows)->Apply(unsortedSizes)->Unit(benchmark::kMillisecond);
 // In real time: a board built off the main thread leaves it idle meanwhile.
 BENCHMARK(BM_KanbanBoard)->Apply(boardSizes)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CalendarMonth)->Apply(boardSizes)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CalendarMonthChange)->Apply(boardSizes)->Unit(benchmark::kMillisecond);
+// A few leaves: each builds the large board again first, outside the timing.
+BENCHMARK(BM_BoardLeft)->Apply(everyBoard)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
