@@ -1,11 +1,14 @@
 #include "Persistence/Window/SheetSortIndexes.h"
 
+#include "Model/SheetColumnReader.h"
 #include "Model/ViewRowRules.h"
+#include "Support/TextServices.h"
 
 #include <QCoreApplication>
 #include <QThread>
 
 #include <algorithm>
+#include <limits>
 #include <numeric>
 
 namespace zavovoz {
@@ -65,7 +68,7 @@ void SheetSortIndexes::prepare(const SpreadsheetSheet& table)
             return;
         if (found != m_tables.cend())
             found->stale->store(true);
-        m_tables.insert(table.id(), Indexes { content, stale, std::nullopt, nullptr, {} });
+        m_tables.insert(table.id(), Indexes { content, stale, std::nullopt, nullptr, {}, {} });
     }
     m_pool.start([this, table, content, stale] { build(table, content, stale); });
 }
@@ -103,6 +106,64 @@ void SheetSortIndexes::build(
                 found->columns.insert(column, std::move(order));
         });
     }
+    // The texts come after every order: a sorted view waits for its order, a filter that finds
+    // no texts yet is still answered the long way.
+    for (qint64 column = 1; column <= table.columnCountHint(); ++column) {
+        m_pool.start([this, table, content, stale, column] {
+            if (stale->load())
+                return;
+            std::optional<ColumnTexts> texts = buildTexts(table, column, *stale);
+            if (!texts)
+                return;
+            auto built = std::make_shared<const ColumnTexts>(std::move(*texts));
+            const std::lock_guard<std::mutex> lock(m_lock);
+            const auto found = m_tables.find(table.id());
+            if (!stale->load() && found != m_tables.end() && found->content == content)
+                found->texts.insert(column, std::move(built));
+        });
+    }
+}
+
+std::optional<SheetSortIndexes::ColumnTexts> SheetSortIndexes::buildTexts(
+    const SpreadsheetSheet& table, qint64 column, const std::atomic<bool>& stale)
+{
+    // A button column compares its label, not its cells; a column of numbers or dates is
+    // filtered by its values, and rarely by its texts, which are not worth the memory.
+    const auto type = table.columnTypes().constFind(column);
+    if ((type != table.columnTypes().cend() && *type == SheetColumnType::button)
+        || !ViewRowRules::keysAsText(ViewRowRules::viewColumnType(column, table)))
+        return std::nullopt;
+    const qint64 first = table.firstRecordRow();
+    const qsizetype count = table.recordIDs().size();
+    ColumnTexts texts;
+    texts.starts.reserve(size_t(count) + 1);
+    SheetColumnReader reader(table.cells(), column);
+    for (qsizetype record = 0; record < count; ++record) {
+        if ((record & 4095) == 0 && stale.load(std::memory_order_relaxed))
+            return std::nullopt;
+        // Offsets are 32 bits: a column of more text than that is searched the long way.
+        if (texts.text.size() > std::numeric_limits<quint32>::max() / 2)
+            return std::nullopt;
+        texts.starts.push_back(quint32(texts.text.size()));
+        const Cell* cell = reader.cell(first + record);
+        const QStringView shown = !cell ? QStringView()
+            : cell->computedValue()     ? QStringView(*cell->computedValue())
+                                        : QStringView(cell->rawValue);
+        const QStringView trimmed = TextServices::trimmedView(shown);
+        const bool plain = std::all_of(
+            trimmed.begin(), trimmed.end(), [](QChar c) { return c.unicode() < 0x80 && c.unicode() != 0; });
+        if (plain) {
+            for (const QChar c : trimmed) {
+                const char16_t code = c.unicode();
+                texts.text.push_back(char(code >= u'A' && code <= u'Z' ? code + (u'a' - u'A') : code));
+            }
+        } else {
+            texts.otherRecords.push_back(qint32(record));
+        }
+        texts.text.push_back('\0');
+    }
+    texts.starts.push_back(quint32(texts.text.size()));
+    return texts;
 }
 
 SheetSortIndexes::ColumnOrder SheetSortIndexes::buildColumn(
@@ -220,6 +281,28 @@ std::optional<QList<bool>> SheetSortIndexes::recordsHoldingData(const Spreadshee
     if (found == m_tables.cend() || found->content != content)
         return std::nullopt;
     return found->holding;
+}
+
+std::shared_ptr<const SheetSortIndexes::ColumnOrder> SheetSortIndexes::columnOrder(
+    const SpreadsheetSheet& table, qint64 column)
+{
+    const Content content = Content::of(table);
+    const std::lock_guard<std::mutex> lock(m_lock);
+    const auto found = m_tables.constFind(table.id());
+    if (found == m_tables.cend() || found->content != content || !found->holding)
+        return nullptr;
+    return found->columns.value(column);
+}
+
+std::shared_ptr<const SheetSortIndexes::ColumnTexts> SheetSortIndexes::columnTexts(
+    const SpreadsheetSheet& table, qint64 column)
+{
+    const Content content = Content::of(table);
+    const std::lock_guard<std::mutex> lock(m_lock);
+    const auto found = m_tables.constFind(table.id());
+    if (found == m_tables.cend() || found->content != content)
+        return nullptr;
+    return found->texts.value(column);
 }
 
 void SheetSortIndexes::remove(const QList<QUuid>& tableIDs)
