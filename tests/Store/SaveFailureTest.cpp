@@ -82,10 +82,11 @@ protected:
     void mendSaves() const { writeToFile(QStringLiteral("DROP TRIGGER refuse_insert; DROP TRIGGER refuse_update;")); }
     // Writes as the program's own writers of the file do: after them at its write gate (which a
     // background read of the open project's rows holds too) and waiting out a busy file.
-    void writeToFile(const QString& script) const
+    void writeToFile(const QString& script) const { writeToFileAt(databasePath(), script); }
+    static void writeToFileAt(const QString& path, const QString& script)
     {
-        WriteGateLock gate(ProjectWriteGateRegistry::gate(databasePath()));
-        SqliteConnection file = SqliteConnection::open(databasePath());
+        WriteGateLock gate(ProjectWriteGateRegistry::gate(path));
+        SqliteConnection file = SqliteConnection::open(path);
         ProjectRepository::applyConnectionPragmas(file);
         file.executeScript(script);
     }
@@ -199,8 +200,7 @@ TEST_F(SavesThatFail, AProjectWhoseFileOrFolderWentWhileOpenIsWrittenAnewByItsNe
         { "the file, with another one put in its place",
             [](const QString& path) {
                 ASSERT_TRUE(QFile::remove(path));
-                SqliteConnection other = SqliteConnection::open(path);
-                other.executeScript(QStringLiteral("CREATE TABLE unrelated (id INTEGER);"));
+                writeToFileAt(path, QStringLiteral("CREATE TABLE unrelated (id INTEGER);"));
             } },
     };
     for (const Case& c : cases) {
