@@ -14,8 +14,10 @@
 #include <QPromise>
 #include <QThread>
 #include <QThreadPool>
+
 #include <algorithm>
 #include <chrono>
+#include <tuple>
 #include <utility>
 
 namespace zavovoz {
@@ -49,6 +51,13 @@ TableDataSource::~TableDataSource()
         m_orderFill->stale = true;
     if (m_orderBuildStale)
         m_orderBuildStale->store(true);
+    // A million records' order, places and windows take tens of milliseconds to free: the pool
+    // lets go of them, so that closing or reopening a project does not hold the main thread.
+    // (After the application's pool is gone, at exit, they go here.)
+    if (QThreadPool* pool = QThreadPool::globalInstance())
+        PoolTask::release(*pool,
+            std::make_tuple(std::move(m_cachedOrder), std::move(m_carriedOrder), std::move(m_cachedPlaces),
+                std::move(m_cachedWindows), std::move(m_orderTable), std::move(m_optimisticCells)));
 }
 
 TableDataSource::RowRange TableDataSource::paddedRange(qint64 from, qint64 to, qint64 overscan)
