@@ -47,8 +47,6 @@ TableDataSource::~TableDataSource()
     // Nobody takes in an order read or made for a source that is gone.
     if (m_orderFill)
         m_orderFill->stale = true;
-    if (m_orderBuildStale)
-        m_orderBuildStale->store(true);
 }
 
 TableDataSource::RowRange TableDataSource::paddedRange(qint64 from, qint64 to, qint64 overscan)
@@ -100,7 +98,7 @@ QFuture<TableDataWindow> TableDataSource::window(qint64 from, qint64 to, const Q
     const QUuid tableID = m_tableID;
     // The order is read at most once per revision; a read that finds none reads it and
     // hands it back with its window.
-    // An order from memory is cut from its places, also once its whole order is made.
+    // An order from memory is cut from its places.
     const std::shared_ptr<const std::vector<qint32>> knownPlaces = m_cachedPlaces;
     const std::optional<TableRecordOrder> knownOrder = knownPlaces ? std::nullopt : m_cachedOrder;
     auto readOrder = std::make_shared<std::optional<TableRecordOrder>>();
@@ -211,7 +209,6 @@ QFuture<TableDataWindow> TableDataSource::window(qint64 from, qint64 to, const Q
                     m_cachedPlaces = *readPlaces;
                     m_orderTable = loadedTable;
                     releaseCarriedOrder();
-                    buildOrderFromPlaces();
                 }
                 if (*fromHead && m_revision == revision)
                     fillOrder();
@@ -304,36 +301,13 @@ void TableDataSource::fillOrder()
     watcher->setFuture(read);
 }
 
-void TableDataSource::buildOrderFromPlaces()
+std::optional<HeldTableRecordOrder> TableDataSource::heldOrder() const
 {
-    if (!m_cachedPlaces || !m_orderTable || m_cachedOrder)
-        return;
-    if (m_orderBuildStale)
-        m_orderBuildStale->store(true);
-    auto stale = std::make_shared<std::atomic<bool>>(false);
-    m_orderBuildStale = stale;
-    const std::shared_ptr<const std::vector<qint32>> places = m_cachedPlaces;
-    const SpreadsheetSheet table = *m_orderTable;
-    auto* watcher = new QFutureWatcher<std::optional<TableRecordOrder>>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, stale, places] {
-        watcher->deleteLater();
-        if (stale->load() || m_cachedPlaces != places || m_cachedOrder)
-            return;
-        m_orderBuildStale.reset();
-        try {
-            if (std::optional<TableRecordOrder> order = watcher->future().result())
-                m_cachedOrder = std::move(*order);
-        } catch (...) {
-            // Without it the windows go on being cut from the places.
-        }
-    });
-    // A million records' entries take tens of milliseconds to make: neither the main thread
-    // nor the file's connection waits for them.
-    watcher->setFuture(PoolTask::run(*QThreadPool::globalInstance(), [places, table, stale]() {
-        if (stale->load())
-            return std::optional<TableRecordOrder>();
-        return std::optional<TableRecordOrder>(SheetRecordOrder::fromPlaces(table, *places));
-    }));
+    if (m_cachedPlaces && m_orderTable)
+        return HeldTableRecordOrder { m_tableID, std::nullopt, m_cachedPlaces, m_orderTable->recordIDs() };
+    if (m_cachedOrder)
+        return HeldTableRecordOrder { m_tableID, m_cachedOrder, nullptr, {} };
+    return std::nullopt;
 }
 
 void TableDataSource::applyOptimisticCells(const QHash<TableCellKey, std::optional<Cell>>& cells)
@@ -374,9 +348,6 @@ void TableDataSource::dropCache(OrderDrop drop)
     }
     if (drop == OrderDrop::always) {
         ++m_orderRevision;
-        if (m_orderBuildStale)
-            m_orderBuildStale->store(true);
-        m_orderBuildStale.reset();
         m_cachedPlaces.reset();
     }
     if (drop == OrderDrop::always || (m_cachedOrder && m_cachedOrder->source == TableRecordOrderSource::file)) {
