@@ -115,9 +115,8 @@ QFuture<TableDataWindow> TableDataSource::window(qint64 from, qint64 to, const Q
                   throw CancellationError();
               // The order from memory needs no file, so writers are not held while it is computed.
               if (!knownOrder && loadedTable && carried && !*readPlaces)
-                  if (std::optional<std::vector<qint32>> places = SheetRecordOrder::updatedPlaces(
-                          *carried->places, carried->table, *loadedTable, view.filters, view.sorts))
-                      *readPlaces = std::make_shared<const std::vector<qint32>>(std::move(*places));
+                  *readPlaces = SheetRecordOrder::updatedPlaces(
+                      carried->places, carried->table, *loadedTable, view.filters, view.sorts);
               // Else the places of the records: a window is cut from them at once, and the whole
               // order is made from them afterwards, off this connection.
               if (!knownOrder && loadedTable && !*readPlaces)
