@@ -67,7 +67,8 @@ protected:
             (holding[i] ? withData : without).append(rows[i]);
         if (!filters.isEmpty())
             withData = ViewRowRules::rowsMatchingFilters(withData, table, filters);
-        QList<qint64> ordered = sorts.isEmpty() ? withData : ViewRowRules::sortedRowsHoldingData(withData, table, sorts);
+        QList<qint64> ordered
+            = sorts.isEmpty() ? withData : ViewRowRules::sortedRowsHoldingData(withData, table, sorts);
         if (filters.isEmpty())
             ordered += without;
         QList<QUuid> ids;
@@ -99,8 +100,7 @@ TEST_F(EditedViewOrderTest, WindowsAfterEachEditAreThoseOfTheOrderComputedWhole)
         { "by number, then name", {},
             { sort(2, ViewSortDirection::ascending), sort(1, ViewSortDirection::descending) } },
         { "numbers above 30", { filter(2, ViewFilterOperation::greaterThan, QStringLiteral("30")) }, {} },
-        { "numbers above 30, by name",
-            { filter(2, ViewFilterOperation::greaterThan, QStringLiteral("30")) },
+        { "numbers above 30, by name", { filter(2, ViewFilterOperation::greaterThan, QStringLiteral("30")) },
             { sort(1, ViewSortDirection::ascending) } },
         { "names with a, by number", { filter(1, ViewFilterOperation::contains, QStringLiteral("a")) },
             { sort(2, ViewSortDirection::descending) } },
@@ -148,6 +148,8 @@ TEST_F(EditedViewOrderTest, WindowsAfterEachEditAreThoseOfTheOrderComputedWhole)
     for (const View& view : views) {
         SCOPED_TRACE(view.name);
         SpreadsheetSheet table = loaded;
+        SheetSortIndexes::shared().prepare(table);
+        SheetSortIndexes::shared().waitForBuilds();
         // One source follows every edit, as the grid's does.
         TableDataSource followed(*repository, projectID, table.id());
         read(followed, 0, view.filters, view.sorts, table);
@@ -164,6 +166,25 @@ TEST_F(EditedViewOrderTest, WindowsAfterEachEditAreThoseOfTheOrderComputedWhole)
                 for (qsizetype i = 0; i < window.rows.size(); ++i)
                     ASSERT_EQ(window.rows[i].id, expected[window.offset + i]) << "at " << window.offset + i;
             }
+            // The column indexes followed the edit (a paste of many rows is built anew), and a
+            // view asked for afresh is the same.
+            if (change.edits.size() == 1 && QByteArray(change.name).startsWith("a paste"))
+                SheetSortIndexes::shared().waitForBuilds();
+            for (const QList<ViewSortRule>& by : { QList<ViewSortRule> { sort(1, ViewSortDirection::ascending) },
+                     QList<ViewSortRule> { sort(2, ViewSortDirection::descending) } }) {
+                const std::optional<std::vector<qint32>> indexed
+                    = SheetSortIndexes::shared().sortedPlaces(table, by.first());
+                ASSERT_TRUE(indexed.has_value());
+                const QList<QUuid> whole = wholeOrder(table, {}, by);
+                ASSERT_EQ(qsizetype(indexed->size()), whole.size());
+                for (qsizetype position = 0; position < whole.size(); ++position)
+                    ASSERT_EQ(table.recordIDs().at((*indexed)[size_t(position)]), whole[position]) << "at " << position;
+            }
+            TableDataSource fresh(*repository, projectID, table.id());
+            const TableDataWindow freshWindow = read(fresh, total / 2, view.filters, view.sorts, table);
+            EXPECT_EQ(freshWindow.totalRowCount, total);
+            for (qsizetype i = 0; i < freshWindow.rows.size(); ++i)
+                ASSERT_EQ(freshWindow.rows[i].id, expected[freshWindow.offset + i]) << "at " << freshWindow.offset + i;
             // The whole order the source holds for the selection is the same.
             const std::optional<HeldTableRecordOrder> held = followed.heldOrder();
             ASSERT_TRUE(held.has_value());

@@ -2,11 +2,10 @@
 
 #include "Model/ViewRowRules.h"
 
-#include "Model/SheetCellBlock.h"
 #include "Persistence/Window/SheetSortIndexes.h"
+#include "Persistence/Window/TableCellChanges.h"
 
 #include <QHash>
-#include <QSet>
 #include <algorithm>
 #include <limits>
 #include <numeric>
@@ -29,31 +28,6 @@ bool namesRecordTime(
     }) || std::any_of(sorts.begin(), sorts.end(), [&](const ViewSortRule& rule) {
         return isRecordTime(ViewRowRules::viewColumnType(rule.column, table));
     });
-}
-
-// The record rows whose cells differ between the two tables. A copy of a table shares its
-// blocks of rows until one is changed, and a shared block hands out the same cell objects:
-// only the blocks that are not shared are compared, cell by cell. Past `limit` rows the count
-// alone matters, and the list stops growing.
-QList<qint64> changedRecordRows(
-    const SheetCells& before, const SheetCells& after, qint64 firstRow, qint64 endRow, qsizetype limit)
-{
-    QSet<qint64> rows;
-    for (const auto& [blockRow, column] : after.unsharedBlocks(before)) {
-        const qint64 from = std::max(blockRow, firstRow);
-        const qint64 to = std::min(blockRow + SheetCellBlock::rowCount, endRow);
-        for (qint64 row = from; row < to && rows.size() <= limit; ++row) {
-            const Cell* was = before.cell(CellAddress(row, column));
-            const Cell* is = after.cell(CellAddress(row, column));
-            if ((was == nullptr) != (is == nullptr) || (was && *was != *is))
-                rows.insert(row);
-        }
-        if (rows.size() > limit)
-            break;
-    }
-    QList<qint64> sorted(rows.cbegin(), rows.cend());
-    std::sort(sorted.begin(), sorted.end());
-    return sorted;
 }
 
 // A record's joined sort keys, as the whole sort builds them.
@@ -320,11 +294,7 @@ std::shared_ptr<const std::vector<qint32>> SheetRecordOrder::updatedPlaces(
     const std::shared_ptr<const std::vector<qint32>>& previous, const SpreadsheetSheet& before,
     const SpreadsheetSheet& after, const QList<ViewFilterRule>& filters, const QList<ViewSortRule>& sorts)
 {
-    if (!previous || before.id() != after.id() || before.recordIDs() != after.recordIDs()
-        || before.fieldIDs() != after.fieldIDs() || before.columnTypes() != after.columnTypes()
-        || before.usesHeaderRow() != after.usesHeaderRow() || before.firstRecordRow() != after.firstRecordRow()
-        || before.columnCountHint() != after.columnCountHint() || before.fieldOptions() != after.fieldOptions()
-        || namesRecordTime(after, filters, sorts))
+    if (!previous || !TableCellChanges::onlyCellsDiffer(before, after) || namesRecordTime(after, filters, sorts))
         return nullptr;
     // A type read from the column's first cells may change with them, and with it every key.
     for (const ViewFilterRule& rule : filters)
@@ -337,14 +307,11 @@ std::shared_ptr<const std::vector<qint32>> SheetRecordOrder::updatedPlaces(
     if (filters.isEmpty() && sorts.isEmpty())
         return previous;
 
-    const qint64 firstRow = after.firstRecordRow();
-    const qsizetype count = after.recordIDs().size();
-    const qsizetype limit = std::max<qsizetype>(64, count / 16);
-    const QList<qint64> changed = changedRecordRows(before.cells(), after.cells(), firstRow, firstRow + count, limit);
-    if (changed.size() > limit)
+    const std::optional<QList<qint64>> changed = TableCellChanges::changedRecordRows(before, after);
+    if (!changed)
         return nullptr;
     const std::vector<qint32>& order = *previous;
-    const std::vector<MovedRecord> moving = movedRecords(changed, before, after, filters, sorts);
+    const std::vector<MovedRecord> moving = movedRecords(*changed, before, after, filters, sorts);
     // Records whose texts in the view's columns and whose holding of data stayed keep their place.
     if (moving.empty())
         return previous;

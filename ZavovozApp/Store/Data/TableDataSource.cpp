@@ -8,6 +8,7 @@
 #include "Persistence/Sqlite/CancellationError.h"
 #include "Persistence/Sqlite/SqliteInterruptScope.h"
 #include "Persistence/Window/SheetRecordOrder.h"
+#include "Persistence/Window/SheetSortIndexes.h"
 #include "Support/PoolTask.h"
 
 #include <QFutureWatcher>
@@ -61,6 +62,7 @@ QFuture<TableDataWindow> TableDataSource::window(qint64 from, qint64 to, const Q
 {
     const TableDataSourceView view { filters, sorts,
         loadedTable ? std::optional<TableContentRevision>(TableContentRevision::of(*loadedTable)) : std::nullopt };
+    std::optional<SpreadsheetSheet> followedTable;
     if (m_cachedWindowsView != view) {
         // The same rules over new content: the order from memory is updated rather than
         // computed again.
@@ -68,6 +70,9 @@ QFuture<TableDataWindow> TableDataSource::window(qint64 from, qint64 to, const Q
             && m_cachedWindowsView->filters == filters && m_cachedWindowsView->sorts == sorts;
         if (sameRules && m_cachedPlaces && m_orderTable)
             m_carriedOrder = CarriedOrder { m_cachedPlaces, *m_orderTable };
+        // The column indexes follow the table's content from the one an order was last made of.
+        if (m_orderTable && view.content && m_cachedWindowsView && m_cachedWindowsView->content != view.content)
+            followedTable = m_orderTable;
         else if (!sameRules)
             releaseCarriedOrder();
         dropCache();
@@ -109,10 +114,12 @@ QFuture<TableDataWindow> TableDataSource::window(qint64 from, qint64 to, const Q
     const std::optional<CarriedOrder> carried = knownOrder || knownPlaces ? std::nullopt : m_carriedOrder;
     QFuture<TableDataWindow> read
         = actor->submit([actor, promise, tableID, view, range, knownOrder, readOrder, readPlaces, fromHead, fill,
-                            carried, loadedTable](ProjectConnectionActor::Context& context) {
+                            carried, loadedTable, followedTable](ProjectConnectionActor::Context& context) {
               auto cancelled = [promise, &context] { return promise->isCanceled() || context.isCancelled(); };
               if (cancelled())
                   throw CancellationError();
+              if (followedTable && loadedTable)
+                  SheetSortIndexes::shared().follow(*followedTable, *loadedTable);
               // The order from memory needs no file, so writers are not held while it is computed.
               if (!knownOrder && loadedTable && carried && !*readPlaces)
                   *readPlaces = SheetRecordOrder::updatedPlaces(
