@@ -9,10 +9,10 @@ namespace zavovoz {
 
 bool TableCellChanges::onlyCellsDiffer(const SpreadsheetSheet& before, const SpreadsheetSheet& after)
 {
-    return before.id() == after.id() && before.recordIDs() == after.recordIDs()
-        && before.fieldIDs() == after.fieldIDs() && before.columnTypes() == after.columnTypes()
-        && before.usesHeaderRow() == after.usesHeaderRow() && before.firstRecordRow() == after.firstRecordRow()
-        && before.columnCountHint() == after.columnCountHint() && before.fieldOptions() == after.fieldOptions();
+    return before.id() == after.id() && before.recordIDs() == after.recordIDs() && before.fieldIDs() == after.fieldIDs()
+        && before.columnTypes() == after.columnTypes() && before.usesHeaderRow() == after.usesHeaderRow()
+        && before.firstRecordRow() == after.firstRecordRow() && before.columnCountHint() == after.columnCountHint()
+        && before.fieldOptions() == after.fieldOptions();
 }
 
 std::optional<QList<qint64>> TableCellChanges::changedRecordRows(

@@ -19,7 +19,8 @@ public:
     static bool onlyCellsDiffer(const SpreadsheetSheet& before, const SpreadsheetSheet& after);
     // The record rows whose cells differ, ascending; none past so many records that working an
     // order out whole costs less than moving them (a paste of many rows).
-    static std::optional<QList<qint64>> changedRecordRows(const SpreadsheetSheet& before, const SpreadsheetSheet& after);
+    static std::optional<QList<qint64>> changedRecordRows(
+        const SpreadsheetSheet& before, const SpreadsheetSheet& after);
 };
 
 } // namespace zavovoz
