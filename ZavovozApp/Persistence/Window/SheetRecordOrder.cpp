@@ -2,6 +2,7 @@
 
 #include "Model/ViewRowRules.h"
 
+#include "Persistence/Window/IndexedRecordFilter.h"
 #include "Persistence/Window/SheetSortIndexes.h"
 #include "Persistence/Window/TableCellChanges.h"
 
@@ -175,6 +176,31 @@ std::vector<qint32> withEntered(const std::vector<qint32>& kept, const std::vect
     return result;
 }
 
+// One flag a record place: whether the record holds data and passes every filter. The rules
+// the column indexes answer narrow the flags at once; the others are asked of the records
+// still passing.
+std::vector<char> passingPlaces(
+    const SpreadsheetSheet& table, const QList<bool>& holding, const QList<ViewFilterRule>& filters)
+{
+    std::vector<char> passing(holding.cbegin(), holding.cend());
+    QList<ViewFilterRule> asked;
+    for (const ViewFilterRule& rule : filters)
+        if (!IndexedRecordFilter::narrow(table, rule, passing))
+            asked.append(rule);
+    if (asked.isEmpty())
+        return passing;
+    const qint64 firstRow = table.firstRecordRow();
+    QList<qint64> rows;
+    for (size_t place = 0; place < passing.size(); ++place) {
+        if (passing[place])
+            rows.append(firstRow + qint64(place));
+    }
+    std::fill(passing.begin(), passing.end(), 0);
+    for (const qint64 row : ViewRowRules::rowsMatchingFilters(rows, table, asked))
+        passing[size_t(row - firstRow)] = 1;
+    return passing;
+}
+
 } // namespace
 
 std::optional<TableRecordOrder> SheetRecordOrder::order(
@@ -217,21 +243,28 @@ std::optional<std::vector<qint32>> SheetRecordOrder::places(
         holding = ViewRowRules::rowsHoldData(rows, table);
     }
     QList<qint64> withData;
-    withData.reserve(count);
-    for (qsizetype record = 0; record < count; ++record) {
-        if (holding[record])
-            withData.append(firstRow + record);
-    }
     if (!filters.isEmpty()) {
-        withData = ViewRowRules::rowsMatchingFilters(withData, table, filters);
+        const std::vector<char> passing = passingPlaces(table, holding, filters);
         // The records that pass, in the order of the one sort's index when it is in.
-        if (sorts.size() == 1) {
-            std::vector<char> passing(size_t(count), 0);
-            for (const qint64 row : std::as_const(withData))
-                passing[size_t(row - firstRow)] = 1;
+        if (sorts.size() == 1)
             if (std::optional<std::vector<qint32>> indexed
                 = SheetSortIndexes::shared().sortedPlaces(table, sorts.first(), &passing))
                 return indexed;
+        for (qsizetype record = 0; record < count; ++record) {
+            if (passing[size_t(record)])
+                places.push_back(qint32(record));
+        }
+        if (sorts.isEmpty())
+            return places;
+        withData.reserve(qsizetype(places.size()));
+        for (const qint32 place : places)
+            withData.append(firstRow + place);
+        places.clear();
+    } else {
+        withData.reserve(count);
+        for (qsizetype record = 0; record < count; ++record) {
+            if (holding[record])
+                withData.append(firstRow + record);
         }
     }
     const QList<qint64> rows = sorts.isEmpty() ? withData : ViewRowRules::sortedRowsHoldingData(withData, table, sorts);

@@ -1,7 +1,9 @@
 #include "Persistence/Window/SheetSortIndexes.h"
 
+#include "Model/SheetColumnReader.h"
 #include "Model/ViewRowRules.h"
 #include "Persistence/Window/TableCellChanges.h"
+#include "Support/TextServices.h"
 
 #include <QCoreApplication>
 #include <QSet>
@@ -9,6 +11,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <numeric>
 
 namespace zavovoz {
@@ -18,6 +21,63 @@ namespace {
 // The first byte of a sort key says its kind: a value read from the text, a text, or empty.
 constexpr char textKeyClass = 0x02;
 constexpr char emptyKeyClass = char(0xFF);
+
+// Adds a record's text to a column's texts, and the zero byte after it.
+void appendRecordText(SheetSortIndexes::ColumnTexts& texts, qint32 record, const Cell* cell)
+{
+    const QStringView shown = !cell ? QStringView()
+        : cell->computedValue()     ? QStringView(*cell->computedValue())
+                                    : QStringView(cell->rawValue);
+    const QStringView trimmed = TextServices::trimmedView(shown);
+    const bool plain
+        = std::all_of(trimmed.begin(), trimmed.end(), [](QChar c) { return c.unicode() < 0x80 && c.unicode() != 0; });
+    if (plain) {
+        for (const QChar c : trimmed) {
+            const char16_t code = c.unicode();
+            texts.text.push_back(char(code >= u'A' && code <= u'Z' ? code + (u'a' - u'A') : code));
+        }
+    } else {
+        texts.otherRecords.push_back(record);
+    }
+    texts.text.push_back('\0');
+}
+
+// A column's texts with the records of `rows` (ascending) as `table` has them, the others
+// copied in stretches; none past the 32-bit offsets.
+std::optional<SheetSortIndexes::ColumnTexts> followedTexts(
+    const SheetSortIndexes::ColumnTexts& old, const SpreadsheetSheet& table, qint64 column, const QList<qint64>& rows)
+{
+    const qint64 first = table.firstRecordRow();
+    SheetSortIndexes::ColumnTexts next;
+    next.text.reserve(old.text.size() + 64);
+    next.starts.reserve(old.starts.size());
+    next.otherRecords.reserve(old.otherRecords.size() + size_t(rows.size()));
+    auto other = old.otherRecords.cbegin();
+    qint32 from = 0; // the first record not yet in `next`
+    const auto copyUpTo = [&](qint32 end) {
+        const quint32 offsetFrom = old.starts[size_t(from)];
+        const qint64 shift = qint64(next.text.size()) - qint64(offsetFrom);
+        for (qint32 record = from; record < end; ++record)
+            next.starts.push_back(quint32(qint64(old.starts[size_t(record)]) + shift));
+        next.text.append(old.text, offsetFrom, old.starts[size_t(end)] - offsetFrom);
+        for (; other != old.otherRecords.cend() && *other < end; ++other)
+            next.otherRecords.push_back(*other);
+    };
+    for (const qint64 row : rows) {
+        const qint32 record = qint32(row - first);
+        copyUpTo(record);
+        if (other != old.otherRecords.cend() && *other == record)
+            ++other;
+        next.starts.push_back(quint32(next.text.size()));
+        appendRecordText(next, record, table.cells().cell(CellAddress(row, column)));
+        from = record + 1;
+    }
+    copyUpTo(qint32(old.starts.size() - 1));
+    if (next.text.size() > std::numeric_limits<quint32>::max() / 2)
+        return std::nullopt;
+    next.starts.push_back(quint32(next.text.size()));
+    return next;
+}
 
 QByteArray ascendingKey(const SpreadsheetSheet& table, SheetColumnType type, qint64 row, qint64 column)
 {
@@ -77,7 +137,7 @@ void SheetSortIndexes::prepare(const SpreadsheetSheet& table)
             return;
         if (found != m_tables.cend())
             found->stale->store(true);
-        m_tables.insert(table.id(), Indexes { content, stale, std::nullopt, nullptr, {}, std::nullopt });
+        m_tables.insert(table.id(), Indexes { content, stale, std::nullopt, nullptr, {}, {}, std::nullopt });
     }
     // A lookup waiting for an edit to be followed finds the entry gone.
     m_followed.notify_all();
@@ -117,6 +177,49 @@ void SheetSortIndexes::build(
                 found->columns.insert(column, std::move(order));
         });
     }
+    // The texts come after every order: a sorted view waits for its order, a filter that finds
+    // no texts yet is still answered the long way.
+    for (qint64 column = 1; column <= table.columnCountHint(); ++column) {
+        m_pool.start([this, table, content, stale, column] {
+            if (stale->load())
+                return;
+            std::optional<ColumnTexts> texts = buildTexts(table, column, *stale);
+            if (!texts)
+                return;
+            auto built = std::make_shared<const ColumnTexts>(std::move(*texts));
+            const std::lock_guard<std::mutex> lock(m_lock);
+            const auto found = m_tables.find(table.id());
+            if (!stale->load() && found != m_tables.end() && found->content == content)
+                found->texts.insert(column, std::move(built));
+        });
+    }
+}
+
+std::optional<SheetSortIndexes::ColumnTexts> SheetSortIndexes::buildTexts(
+    const SpreadsheetSheet& table, qint64 column, const std::atomic<bool>& stale)
+{
+    // A button column compares its label, not its cells; a column of numbers or dates is
+    // filtered by its values, and rarely by its texts, which are not worth the memory.
+    const auto type = table.columnTypes().constFind(column);
+    if ((type != table.columnTypes().cend() && *type == SheetColumnType::button)
+        || !ViewRowRules::keysAsText(ViewRowRules::viewColumnType(column, table)))
+        return std::nullopt;
+    const qint64 first = table.firstRecordRow();
+    const qsizetype count = table.recordIDs().size();
+    ColumnTexts texts;
+    texts.starts.reserve(size_t(count) + 1);
+    SheetColumnReader reader(table.cells(), column);
+    for (qsizetype record = 0; record < count; ++record) {
+        if ((record & 4095) == 0 && stale.load(std::memory_order_relaxed))
+            return std::nullopt;
+        // Offsets are 32 bits: a column of more text than that is searched the long way.
+        if (texts.text.size() > std::numeric_limits<quint32>::max() / 2)
+            return std::nullopt;
+        texts.starts.push_back(quint32(texts.text.size()));
+        appendRecordText(texts, qint32(record), reader.cell(first + record));
+    }
+    texts.starts.push_back(quint32(texts.text.size()));
+    return texts;
 }
 
 SheetSortIndexes::ColumnOrder SheetSortIndexes::buildColumn(
@@ -247,6 +350,22 @@ const SheetSortIndexes::Indexes* SheetSortIndexes::current(
     }
 }
 
+std::shared_ptr<const SheetSortIndexes::ColumnOrder> SheetSortIndexes::columnOrder(
+    const SpreadsheetSheet& table, qint64 column)
+{
+    std::unique_lock<std::mutex> lock(m_lock);
+    const Indexes* found = current(lock, table.id(), Content::of(table));
+    return found && found->holding ? found->columns.value(column) : nullptr;
+}
+
+std::shared_ptr<const SheetSortIndexes::ColumnTexts> SheetSortIndexes::columnTexts(
+    const SpreadsheetSheet& table, qint64 column)
+{
+    std::unique_lock<std::mutex> lock(m_lock);
+    const Indexes* found = current(lock, table.id(), Content::of(table));
+    return found ? found->texts.value(column) : nullptr;
+}
+
 void SheetSortIndexes::remove(const QList<QUuid>& tableIDs)
 {
     QList<Indexes> leaving;
@@ -370,6 +489,7 @@ void SheetSortIndexes::follow(const SpreadsheetSheet& before, const SpreadsheetS
                     found->holding = std::move(moved->holding);
                     found->withoutData = std::move(moved->withoutData);
                     found->columns = std::move(moved->columns);
+                    found->texts = std::move(moved->texts);
                 } else if (found->content != to) {
                     rebuild = true;
                 }
@@ -414,6 +534,22 @@ std::optional<SheetSortIndexes::Indexes> SheetSortIndexes::followed(
         // A type read from the column's first cells may change with them, and with it every key.
         if (!kept || type != ViewRowRules::viewColumnType(column, before))
             return std::nullopt;
+        if (const std::shared_ptr<const ColumnTexts> texts = indexes.texts.value(column)) {
+            QList<qint64> edited;
+            for (const qint64 row : changed) {
+                const Cell* was = before.cells().cell(CellAddress(row, column));
+                const Cell* is = after.cells().cell(CellAddress(row, column));
+                if ((was == nullptr) != (is == nullptr) || (was && *was != *is))
+                    edited.append(row);
+            }
+            if (!edited.isEmpty()) {
+                std::optional<ColumnTexts> next = followedTexts(*texts, after, column, edited);
+                if (next)
+                    result.texts.insert(column, std::make_shared<const ColumnTexts>(std::move(*next)));
+                else
+                    result.texts.remove(column);
+            }
+        }
         QList<qint64> moving;
         for (const qint64 row : changed)
             if (holdingChanged.contains(row)

@@ -4,7 +4,8 @@
 // holding data in the ascending order of the column's sort key (ViewRowRules), with where each
 // run of equal keys starts. A view sorted by one column is then a walk of it in either
 // direction, instead of a sort of every record; a content it was not built for finds nothing.
-// Indexes are built one column at a time and each is found as soon as it is in.
+// Beside each order, the column's texts lower-cased in one buffer, which a text filter searches
+// in one pass. Indexes are built one column at a time and each is found as soon as it is in.
 // Process-wide; any thread.
 
 #include "Model/FieldOptions.h"
@@ -22,6 +23,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace zavovoz {
@@ -31,6 +33,24 @@ public:
     // Tables of at least this many records are worth indexes: their views are ordered off the
     // main thread.
     static constexpr qint64 largeTableRecords = 4096;
+
+    // The records holding data in the ascending order of a column's sort key, with where each
+    // run of equal keys starts: first the keys read as the column's values (numbers, dates,
+    // booleans), from `textStart` the keys of texts, from `emptyStart` the empty ones.
+    struct ColumnOrder {
+        std::vector<qint32> ascending; // record indexes (row - first record row)
+        std::vector<qint32> runStarts; // ascending positions where a run of equal keys starts
+        qsizetype textStart = 0;
+        qsizetype emptyStart = 0;
+    };
+    // A text-like column's trimmed comparison texts that are ASCII, lower-cased, each followed by a zero
+    // byte; every other text (any other character, or a zero byte of its own) is left empty and
+    // listed in `otherRecords`, to be asked of the filter itself.
+    struct ColumnTexts {
+        std::string text;
+        std::vector<quint32> starts; // one a record, then the buffer's size
+        std::vector<qint32> otherRecords; // ascending
+    };
 
     static SheetSortIndexes& shared();
     ~SheetSortIndexes();
@@ -50,6 +70,9 @@ public:
         const SpreadsheetSheet& table, const ViewSortRule& rule, const std::vector<char>* keep = nullptr);
     // ViewRowRules::rowsHoldData of every record row in order; none while not in.
     std::optional<QList<bool>> recordsHoldingData(const SpreadsheetSheet& table);
+    // The column's order and its texts for this content of the table; none while not in.
+    std::shared_ptr<const ColumnOrder> columnOrder(const SpreadsheetSheet& table, qint64 column);
+    std::shared_ptr<const ColumnTexts> columnTexts(const SpreadsheetSheet& table, qint64 column);
     // The one road by which the indexes follow an edit: those of `before`'s content are brought
     // to `after`'s off the calling thread, each record whose cells differ leaving its place in
     // the columns whose text it changed (found by a binary search) and entering its new one; a
@@ -79,18 +102,13 @@ private:
         static Content of(const SpreadsheetSheet& table);
         friend bool operator==(const Content&, const Content&) = default;
     };
-    struct ColumnOrder {
-        std::vector<qint32> ascending; // record indexes (row - first record row)
-        std::vector<qint32> runStarts; // ascending positions where a run of equal keys starts
-        qsizetype textStart = 0; // first position of a text key, then of an empty key
-        qsizetype emptyStart = 0;
-    };
     struct Indexes {
         Content content;
         std::shared_ptr<std::atomic<bool>> stale;
         std::optional<QList<bool>> holding;
         std::shared_ptr<const std::vector<qint32>> withoutData; // places, ascending
         QHash<qint64, std::shared_ptr<const ColumnOrder>> columns;
+        QHash<qint64, std::shared_ptr<const ColumnTexts>> texts;
         // The content an edit is bringing them to.
         std::optional<Content> following;
     };
@@ -98,6 +116,8 @@ private:
     // Gives up once `stale` is set: what it returns then is not an index.
     static ColumnOrder buildColumn(
         const SpreadsheetSheet& table, qint64 column, const QList<bool>& holding, const std::atomic<bool>& stale);
+    static std::optional<ColumnTexts> buildTexts(
+        const SpreadsheetSheet& table, qint64 column, const std::atomic<bool>& stale);
     void build(const SpreadsheetSheet& table, const Content& content, std::shared_ptr<std::atomic<bool>> stale);
     // Brings `indexes`, those of `before`'s content, to `after`'s; none where it cannot.
     static std::optional<Indexes> followed(const Indexes& indexes, const SpreadsheetSheet& before,
