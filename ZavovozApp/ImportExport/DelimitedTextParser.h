@@ -2,6 +2,7 @@
 // Comma-, semicolon- or tab-separated text into rows of fields, and rows into a one-table
 // workbook with inferred column types. Pure functions of their arguments, any thread.
 
+#include "ImportExport/DelimitedScanner.h"
 #include "Model/Cell.h"
 #include "Model/SheetColumnType.h"
 #include "Model/Workbook.h"
@@ -33,7 +34,7 @@ public:
     // for the parse, rows for the table). It runs on the caller's thread and may throw to stop
     // the work; the exception passes out unchanged.
     using RowListener = std::function<void(qint64 rowsDone, qint64 done, qint64 total)>;
-    static constexpr qint64 rowsPerReport = 4096;
+    static constexpr qint64 rowsPerReport = DelimitedScanner::rowsPerReport;
 
     // Rows of the text; the delimiter is sniffed among ",", ";" and tab when absent. Under
     // the import limits it throws SpreadsheetFileError tableTooLarge as soon as the rows
@@ -42,6 +43,8 @@ public:
         Limits limits = Limits::none, const RowListener& onRows = {});
     // The candidate with most occurrences in the first 4096 characters; ties keep the earlier.
     static QChar sniffDelimiter(QStringView text);
+    // The text with its line breaks ("\r\n" and a lone "\r") made line feeds.
+    static QString withLineFeeds(QString text);
 
     // A workbook with exactly one table built from the rows; throws SpreadsheetFileError
     // tableTooLarge for a table past ImportSizeLimits.

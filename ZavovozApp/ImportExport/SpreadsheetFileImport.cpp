@@ -1,5 +1,7 @@
 #include "ImportExport/SpreadsheetFileImport.h"
 
+#include "ImportExport/DelimitedScanner.h"
+#include "ImportExport/DelimitedTableBuilder.h"
 #include "ImportExport/DelimitedTextParser.h"
 #include "ImportExport/ImportedFormulas.h"
 #include "ImportExport/SpreadsheetFileError.h"
@@ -9,14 +11,79 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
+#include <algorithm>
+#include <optional>
+
 namespace zavovoz {
 
 namespace {
 
-constexpr double parseShare = 0.5;
+// The read of the text and the making of its cells, which go together; the formulas follow.
+constexpr double readShare = 0.95;
+constexpr qint64 pieceBytes = qint64(4) << 20;
 
 const QString excelNotice = QStringLiteral("This app supports lightweight Excel editing. Some advanced Excel "
                                            "features, including macros, may not be preserved.");
+
+// The file is read, decoded and split a piece at a time, each row becoming cells as it ends,
+// so that a large file is never held whole, neither as bytes nor as text nor as rows. A piece
+// ends after a line feed, which is never part of a longer UTF-8 sequence, nor of a "\r\n".
+void readDelimitedFile(QFile& file, const QString& path, DelimitedTableBuilder& table,
+    const std::function<void(qint64 records, double share)>& report)
+{
+    const double total = double(std::max<qint64>(1, file.size()));
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    std::optional<DelimitedScanner> scanner;
+    qint64 consumed = 0;
+    double pieceShare = 0;
+    qsizetype pieceLength = 1;
+    bool endsWithDelimiter = false;
+    QChar delimiter = u',';
+    const auto scan = [&](QByteArrayView bytes) {
+        const QString text = decoder.decode(bytes);
+        // Text that is not UTF-8 would import with replacement characters in it.
+        if (decoder.hasError())
+            throw SpreadsheetFileError(SpreadsheetFileError::Kind::fileReadCorruptFile, path);
+        if (text.isEmpty())
+            return;
+        // Every piece but the last holds far more than the characters the delimiter is sniffed from.
+        if (!scanner) {
+            delimiter = DelimitedTextParser::sniffDelimiter(text);
+            scanner.emplace(
+                delimiter, true, [&](QStringList& row) { table.addRow(row); },
+                [&](qint64 rows) {
+                    const double within = double(scanner->position()) / double(pieceLength) * pieceShare;
+                    report(std::max<qint64>(0, rows - 1), readShare * (double(consumed) / total + within));
+                });
+        }
+        endsWithDelimiter = text.endsWith(delimiter);
+        const QString lines = DelimitedTextParser::withLineFeeds(text);
+        pieceShare = double(bytes.size()) / total;
+        pieceLength = std::max<qsizetype>(1, lines.size());
+        scanner->feed(lines);
+        consumed += bytes.size();
+    };
+    QByteArray pending;
+    for (;;) {
+        const QByteArray block = file.read(pieceBytes);
+        if (block.isEmpty())
+            break;
+        // Only the new bytes are searched, so a long line is not searched again block by block.
+        const qsizetype inBlock = block.lastIndexOf('\n');
+        pending.append(block);
+        if (inBlock < 0)
+            continue;
+        const qsizetype cut = pending.size() - block.size() + inBlock;
+        scan(QByteArrayView(pending).first(cut + 1));
+        pending.remove(0, cut + 1);
+    }
+    if (file.error() != QFileDevice::NoError)
+        throw SpreadsheetFileError(SpreadsheetFileError::Kind::fileReadUnknown, path);
+    scan(pending);
+    if (!scanner)
+        scanner.emplace(delimiter, true, [&](QStringList& row) { table.addRow(row); });
+    scanner->finish(endsWithDelimiter);
+}
 
 } // namespace
 
@@ -46,29 +113,15 @@ ImportedSpreadsheet SpreadsheetFileImport::importSpreadsheetFile(const QUrl& url
         throw SpreadsheetFileError(file.exists() ? SpreadsheetFileError::Kind::fileReadUnknown
                                                  : SpreadsheetFileError::Kind::fileReadNoSuchFile,
             path);
-    const QByteArray bytes = file.readAll();
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString text = decoder.decode(bytes);
-    // Text that is not UTF-8 would import with replacement characters in it.
-    if (decoder.hasError())
-        throw SpreadsheetFileError(SpreadsheetFileError::Kind::fileReadCorruptFile, path);
-    // The parse and the building of the table each take about half of the read; the first row
-    // is the header.
-    const auto records = [](qint64 rows) { return std::max<qint64>(0, rows - 1); };
-    const DelimitedRows rows = DelimitedTextParser::parse(
-        text, std::nullopt, DelimitedTextParser::Limits::import, [&](qint64 rowsDone, qint64 done, qint64 total) {
-            report(records(rowsDone), parseShare * double(done) / double(std::max<qint64>(1, total)));
-        });
-    report(records(rows.size()), parseShare);
-    Workbook workbook
-        = DelimitedTextParser::makeTable(rows, info.completeBaseName(), [&](qint64, qint64 done, qint64 total) {
-              report(records(rows.size()),
-                  parseShare + (1 - parseShare) * double(done) / double(std::max<qint64>(1, total)) * 0.95);
-          });
+    DelimitedTableBuilder table;
+    readDelimitedFile(file, path, table, report);
+    const qint64 records = std::max<qint64>(0, table.rowCount() - 1);
+    report(records, readShare);
+    Workbook workbook = table.finish(info.completeBaseName());
     // Computed here, as the workbook reader does for its tables, so that the new project
     // stores its formulas with their values and its first row windows show them.
     ImportedFormulas::recalculate(workbook.mutableSheets());
-    report(records(rows.size()), 1);
+    report(records, 1);
     return { std::move(workbook), std::nullopt };
 }
 

@@ -2,6 +2,7 @@
 // the read reports how far it is.
 
 #include "ImportExport/SpreadsheetFileImport.h"
+#include "ImportExport/DelimitedTextParser.h"
 #include "TestSupport/TemporaryFolder.h"
 
 #include <QFile>
@@ -75,6 +76,45 @@ TEST(SpreadsheetFileImport, ADelimitedReadReportsRisingRecordsAndSharesUpToTheWh
                      }),
         std::range_error);
     EXPECT_EQ(calls, 2);
+}
+
+TEST(SpreadsheetFileImport, AFileReadInPiecesMakesTheTableItsWholeTextMakes)
+{
+    // Megabytes of text, read a few at a time: the rows that straddle the pieces (a quoted line
+    // break, "\r\n" endings, characters of several bytes, a byte order mark, a last empty field)
+    // come out as the whole text's parse makes them.
+    QByteArray bytes = "\xEF\xBB\xBFName;Notes;Price\r\n";
+    qint64 rows = 1;
+    for (int i = 0; bytes.size() < (qsizetype(4) << 20) - 64; ++i, ++rows)
+        bytes += QStringLiteral("R%1;\"line one\r\nl\u00EFne \u20AC\";%2.5\r\n").arg(i).arg(i % 997).toUtf8();
+    // The last line break before the fourth mebibyte is inside quotes.
+    bytes += "Long;\"";
+    bytes += QByteArray((qsizetype(4) << 20) - 16 - bytes.size(), 'x');
+    bytes += "\r\n\xE2\x82\xAC";
+    bytes += QByteArray(64, 'y');
+    bytes += "\";7\r\nLast;;";
+    const zavovoz::testing::TemporaryFolder folder;
+    const QString path = folder.filePath(QStringLiteral("Pieces.csv"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+
+    const SpreadsheetSheet read
+        = SpreadsheetFileImport::importSpreadsheetFile(QUrl::fromLocalFile(path)).workbook.sheets().at(0);
+    const SpreadsheetSheet whole = DelimitedTextParser::makeTable(
+        DelimitedTextParser::parse(QString::fromUtf8(bytes.mid(3))), QStringLiteral("Pieces"))
+                                       .sheets()
+                                       .at(0);
+    ASSERT_EQ(read.cells().size(), whole.cells().size());
+    EXPECT_TRUE(read.cells() == whole.cells());
+    EXPECT_EQ(read.rowCountHint(), whole.rowCountHint());
+    EXPECT_EQ(read.columnCountHint(), whole.columnCountHint());
+    EXPECT_EQ(read.columnType(3), SheetColumnType::number);
+    EXPECT_EQ(read.rawValue(2, 2), QStringLiteral("line one\nl\u00EFne \u20AC"));
+    EXPECT_TRUE(read.rawValue(rows + 1, 2).endsWith(QStringLiteral("x\n\u20AC") + QString(64, u'y')));
+    EXPECT_EQ(read.rawValue(rows + 1, 3), QStringLiteral("7"));
+    EXPECT_EQ(read.rawValue(rows + 2, 1), QStringLiteral("Last"));
 }
 
 } // namespace

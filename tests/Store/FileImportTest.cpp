@@ -6,6 +6,11 @@
 #include "ImportExport/DelimitedTextParser.h"
 #include "ImportExport/XLSXWorkbookWriter.h"
 #include "ImportExport/ZipPackageWriter.h"
+#include "Persistence/Schema/DeferredCellIndexes.h"
+#include "Persistence/Schema/ProjectSchemaScripts.h"
+#include "Persistence/Schema/TextSortKeys.h"
+#include "Persistence/Sqlite/SqliteConnection.h"
+#include "Persistence/Sqlite/SqliteRow.h"
 #include "Store/Core/DocumentCreation.h"
 #include "Store/Editing/CellEditing.h"
 #include "Store/Models/GridSessionModel.h"
@@ -127,6 +132,57 @@ TEST_F(FileImportTest, AChosenFileBecomesAProjectWithProgressAndStatus)
     // A cancelled panel does nothing.
     store->creation().chooseFileForNewProject();
     EXPECT_EQ(store->statusText(), QStringLiteral("Imported Orders.csv"));
+}
+
+TEST_F(FileImportTest, AnImportedProjectsFileHasEveryIndexOfTheSchemaAndPassesItsChecks)
+{
+    // Enough cells of every kind for the write to build each cell index after the rows.
+    const qint64 records = DeferredCellIndexes::deferralThreshold + 100;
+    QByteArray csv = "Name,Amount,Due,Done,Note\n";
+    for (qint64 i = 0; i < records; ++i)
+        csv += QStringLiteral("Item %1,%2.5,2024-%3-%4,%5,\n")
+                   .arg(records - i)
+                   .arg(i % 97)
+                   .arg(i % 12 + 1, 2, 10, QChar(u'0'))
+                   .arg(i % 28 + 1, 2, 10, QChar(u'0'))
+                   .arg(i % 3 == 0 ? QStringLiteral("yes") : QStringLiteral("no"))
+                   .toUtf8();
+    store->creation().importFileAsNewProject(writeFile(QStringLiteral("Big.csv"), csv));
+    ASSERT_TRUE(waitUntil([&] { return store->statusText() == QStringLiteral("Imported Big.csv"); }));
+    ASSERT_TRUE(store->activeProjectID());
+    const QString path = repository->projectLocation(*store->activeProjectID()).dbPath;
+
+    SqliteConnection connection = SqliteConnection::openExisting(path);
+    for (const ProjectSchemaScripts::IndexStatement& index : ProjectSchemaScripts::indexStatementList()) {
+        SCOPED_TRACE(index.name.toStdString());
+        QString stored;
+        connection.queryFirst(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND name = ?"),
+            { SqlValue(index.name) }, [&](const SqliteRow& row) { stored = row.text(0); });
+        EXPECT_EQ(stored, ProjectSchemaScripts::storedForm(index));
+    }
+    QStringList integrity;
+    connection.query(
+        QStringLiteral("PRAGMA integrity_check"), {}, [&](const SqliteRow& row) { integrity.append(row.text(0)); });
+    EXPECT_EQ(integrity, QStringList { QStringLiteral("ok") });
+    qint64 orphans = 0;
+    connection.query(QStringLiteral("PRAGMA foreign_key_check"), {}, [&](const SqliteRow&) { ++orphans; });
+    EXPECT_EQ(orphans, 0);
+    EXPECT_TRUE(TextSortKeys::isCurrent(connection));
+    const auto count = [&](const QString& sql) {
+        qint64 found = -1;
+        connection.queryFirst(sql, {}, [&](const SqliteRow& row) { found = row.integer(0); });
+        return found;
+    };
+    // Four filled fields a record, each once; the empty notes have no rows.
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM cells")), 4 * records);
+    EXPECT_EQ(
+        count(QStringLiteral("SELECT COUNT(*) FROM (SELECT DISTINCT record_id, field_id FROM cells)")), 4 * records);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM cells WHERE typed_date_ms IS NOT NULL")), records);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM cells WHERE typed_bool IS NOT NULL")), records);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM cells c JOIN records r ON r.id = c.record_id "
+                                   "WHERE c.raw_value = 'Item ' || CAST(")
+                  + QString::number(records) + QStringLiteral(" - r.order_index AS INTEGER)")),
+        records);
 }
 
 TEST_F(FileImportTest, EachFileKindBecomesAProjectAndOnlyExcelBringsTheNotice)

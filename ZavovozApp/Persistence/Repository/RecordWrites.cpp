@@ -72,6 +72,9 @@ void CellWriter::syncRecords(
     if (rows > 0)
         statements.run(rows, values);
 
+    // A new table has no stored records, and its million ids need no set.
+    if (existing.isEmpty())
+        return;
     const QSet<QUuid> listed(recordIDs.cbegin(), recordIDs.cend());
     for (const QUuid& id : existing) {
         if (!listed.contains(id))

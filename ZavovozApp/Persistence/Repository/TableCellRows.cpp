@@ -81,18 +81,16 @@ TableCellRows::TableCellRows(const SpreadsheetSheet& table, SqliteConnection& co
             { type, options == table.fieldOptions().cend() ? std::nullopt : std::optional<FieldOptions>(*options),
                 UuidText::formatBytes(fieldIDs.at(position)), !TypedCellColumns::storesNoCellRows(type) });
     }
-    m_recordIDs.reserve(size_t(table.recordIDs().size()));
-    for (const QUuid& id : table.recordIDs())
-        m_recordIDs.push_back(UuidText::formatBytes(id));
-    collectWanted();
+    // The cells are listed only once a stored row is to be matched with them: a new table's
+    // write inserts them straight from the table, in the same order.
+    forEachWanted([&](const Wanted&) { ++m_missing; });
 }
 
-void TableCellRows::collectWanted()
+template <typename Visit> void TableCellRows::forEachWanted(Visit visit) const
 {
     const qint64 firstRecordRow = m_table.firstRecordRow();
-    const qsizetype records = qsizetype(m_recordIDs.size());
+    const qint64 records = qint64(m_table.recordIDs().size());
     const qint64 columns = qint64(m_columns.size());
-    m_wanted.reserve(size_t(m_table.cells().size()));
     for (auto entry = m_table.cells().cbegin(); entry != m_table.cells().cend(); ++entry) {
         const qint64 record = entry.key().row - firstRecordRow;
         const qint64 column = entry.key().column;
@@ -100,14 +98,41 @@ void TableCellRows::collectWanted()
             continue;
         if (!m_columns[size_t(column - 1)].storesRows || !carriesContent(entry.value()))
             continue;
-        m_wanted.push_back({ qsizetype(record), column, &entry.value() });
+        visit(Wanted { qsizetype(record), column, &entry.value() });
     }
-    // Rows in record order append to the cells index instead of scattering over it.
-    std::sort(m_wanted.begin(), m_wanted.end(), [](const Wanted& a, const Wanted& b) {
-        return a.record != b.record ? a.record < b.record : a.column < b.column;
+}
+
+template <typename Visit> void TableCellRows::forEachWantedInOrder(Visit visit) const
+{
+    // The cells come in bands of rows, each band column by column: a band is sorted and handed
+    // on before the next, so that no more than a band is held. A column lower than the one
+    // before starts a band; a band that starts with a higher column only joins the one before.
+    std::vector<Wanted> band;
+    const auto handOn = [&] {
+        std::sort(band.begin(), band.end(), [](const Wanted& a, const Wanted& b) {
+            return a.record != b.record ? a.record < b.record : a.column < b.column;
+        });
+        for (const Wanted& wanted : band)
+            visit(wanted);
+        band.clear();
+    };
+    forEachWanted([&](const Wanted& wanted) {
+        if (!band.empty() && wanted.column < band.back().column)
+            handOn();
+        band.push_back(wanted);
     });
+    handOn();
+}
+
+void TableCellRows::collectWanted()
+{
+    if (m_collected)
+        return;
+    m_collected = true;
+    m_wanted.reserve(size_t(m_missing));
+    // Rows in record order append to the cells index instead of scattering over it.
+    forEachWantedInOrder([&](const Wanted& wanted) { m_wanted.push_back(wanted); });
     m_stored.assign(m_wanted.size(), false);
-    m_missing = qint64(m_wanted.size());
 }
 
 std::optional<qsizetype> TableCellRows::wantedIndex(qsizetype record, qint64 column) const
@@ -181,18 +206,30 @@ bool TableCellRows::storedMatches(const SqliteRow& row, const Values& values, co
 
 void TableCellRows::compareWithStored()
 {
+    // Made at the first stored row: a new table has none, and a million records' keys would
+    // be made for nothing.
+    std::vector<Id> recordIDs;
     std::unordered_map<std::string_view, qsizetype> records;
-    records.reserve(m_recordIDs.size());
-    for (size_t index = 0; index < m_recordIDs.size(); ++index)
-        records.emplace(viewOf(m_recordIDs[index]), qsizetype(index));
     std::unordered_map<std::string_view, qint64> columns;
-    for (size_t index = 0; index < m_columns.size(); ++index)
-        columns.emplace(viewOf(m_columns[index].fieldID), qint64(index) + 1);
+    const auto prepare = [&] {
+        if (m_collected)
+            return;
+        recordIDs.reserve(size_t(m_table.recordIDs().size()));
+        for (const QUuid& id : m_table.recordIDs())
+            recordIDs.push_back(UuidText::formatBytes(id));
+        records.reserve(recordIDs.size());
+        for (size_t index = 0; index < recordIDs.size(); ++index)
+            records.emplace(viewOf(recordIDs[index]), qsizetype(index));
+        for (size_t index = 0; index < m_columns.size(); ++index)
+            columns.emplace(viewOf(m_columns[index].fieldID), qint64(index) + 1);
+        collectWanted();
+    };
 
     SqliteStatement statement = m_connection.prepare(QString::fromLatin1(storedRowsQuery));
     statement.bindHeldText(1, bytesOf(m_tableID));
     std::string arena;
     while (statement.step()) {
+        prepare();
         const SqliteRow row = statement.row();
         const QByteArrayView recordText = row.rawView(1);
         const QByteArrayView fieldText = row.rawView(2);
@@ -224,9 +261,13 @@ DeferredCellIndexes::Rows TableCellRows::changedRowKinds() const
         rows.dated += type == SheetColumnType::date ? 1 : 0;
         rows.flagged += type == SheetColumnType::boolean ? 1 : 0;
     };
-    for (size_t index = 0; index < m_wanted.size(); ++index) {
-        if (!m_stored[index])
-            count(m_wanted[index]);
+    if (m_collected) {
+        for (size_t index = 0; index < m_wanted.size(); ++index) {
+            if (!m_stored[index])
+                count(m_wanted[index]);
+        }
+    } else {
+        forEachWanted(count);
     }
     for (const Update& update : m_updates)
         count(m_wanted[size_t(update.wanted)]);
@@ -299,19 +340,21 @@ void TableCellRows::insertMissing(BulkWriteProgress* progress)
     std::string arena;
     std::vector<Values> batch;
     std::vector<Id> ids;
-    std::vector<qsizetype> rows;
+    std::vector<Id> recordIDs;
+    std::vector<Wanted> rows;
     batch.reserve(size_t(rowsPerStatement));
     ids.reserve(size_t(rowsPerStatement));
+    recordIDs.reserve(size_t(rowsPerStatement));
     rows.reserve(size_t(rowsPerStatement));
     qint64 inserted = 0;
     const auto flush = [&] {
         SqliteStatement& statement = statements.statementFor(qsizetype(batch.size()));
         for (size_t row = 0; row < batch.size(); ++row) {
             const int base = int(row) * insertedValuesPerRow;
-            const Wanted& wanted = m_wanted[size_t(rows[row])];
+            const Wanted& wanted = rows[row];
             statement.bindHeldText(base + 1, bytesOf(ids[row]));
             statement.bindHeldText(base + 2, bytesOf(m_tableID));
-            statement.bindHeldText(base + 3, bytesOf(m_recordIDs[size_t(wanted.record)]));
+            statement.bindHeldText(base + 3, bytesOf(recordIDs[row]));
             statement.bindHeldText(base + 4, bytesOf(m_columns[size_t(wanted.column - 1)].fieldID));
             bindValues(statement, base + 5, batch[row], arena);
             statement.bindInteger(base + 13, m_nowMs);
@@ -326,16 +369,28 @@ void TableCellRows::insertMissing(BulkWriteProgress* progress)
         arena.clear();
         batch.clear();
         ids.clear();
+        recordIDs.clear();
         rows.clear();
     };
-    for (size_t index = 0; index < m_wanted.size(); ++index) {
-        if (m_stored[index])
-            continue;
+    const auto add = [&](const Wanted& wanted) {
         ids.push_back(UuidText::formatBytes(UuidText::createOrdered()));
-        batch.push_back(encode(m_wanted[index], arena));
-        rows.push_back(qsizetype(index));
+        // The rows come in record order: a record's id is formatted once for its cells.
+        const Id record = !rows.empty() && rows.back().record == wanted.record
+            ? recordIDs.back()
+            : UuidText::formatBytes(m_table.recordIDs().at(wanted.record));
+        recordIDs.push_back(record);
+        batch.push_back(encode(wanted, arena));
+        rows.push_back(wanted);
         if (qsizetype(batch.size()) == rowsPerStatement)
             flush();
+    };
+    if (m_collected) {
+        for (size_t index = 0; index < m_wanted.size(); ++index) {
+            if (!m_stored[index])
+                add(m_wanted[index]);
+        }
+    } else {
+        forEachWantedInOrder(add);
     }
     if (!batch.empty())
         flush();

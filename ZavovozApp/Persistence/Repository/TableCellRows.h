@@ -70,6 +70,9 @@ private:
         qint64 rowid;
     };
 
+    // Each cell the table wants a row for; the second in record order, then field order.
+    template <typename Visit> void forEachWanted(Visit visit) const;
+    template <typename Visit> void forEachWantedInOrder(Visit visit) const;
     void collectWanted();
     std::optional<qsizetype> wantedIndex(qsizetype record, qint64 column) const;
     Values encode(const Wanted& wanted, std::string& arena) const;
@@ -84,8 +87,8 @@ private:
     qint64 m_nowMs;
     Id m_tableID;
     std::vector<Column> m_columns;
-    std::vector<Id> m_recordIDs;
-    std::vector<Wanted> m_wanted; // in record order, then field order
+    std::vector<Wanted> m_wanted; // in record order, then field order, once collected
+    bool m_collected = false;
     std::vector<bool> m_stored; // per wanted cell: a row for it is in the file
     std::vector<Update> m_updates;
     std::vector<qint64> m_deletes; // rowids
