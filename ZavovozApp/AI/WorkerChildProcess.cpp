@@ -40,29 +40,14 @@ void closeDescriptor(int& descriptor)
     descriptor = -1;
 }
 
-} // namespace
-
-WorkerChildProcess::WorkerChildProcess(
-    const QString& program, const QStringList& arguments, quint64 generation, Callbacks callbacks)
-    : m_shared(std::make_shared<Shared>())
-    , m_generation(generation)
+// Starts the program with the pipes' child ends as its standard input, output and error.
+int spawnWorker(const QString& program, const QStringList& arguments, int input, int output, int error, pid_t& pid)
 {
-    int input[2] = { -1, -1 };
-    int output[2] = { -1, -1 };
-    int error[2] = { -1, -1 };
-    if (::pipe2(input, O_CLOEXEC) != 0 || ::pipe2(output, O_CLOEXEC) != 0 || ::pipe2(error, O_CLOEXEC) != 0) {
-        const int failure = errno;
-        for (int* pair : { input, output, error }) {
-            closeDescriptor(pair[0]);
-            closeDescriptor(pair[1]);
-        }
-        throw ProcessLaunchError(program, failure);
-    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, input[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, output[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, error[1], 2);
+    posix_spawn_file_actions_adddup2(&actions, input, 0);
+    posix_spawn_file_actions_adddup2(&actions, output, 1);
+    posix_spawn_file_actions_adddup2(&actions, error, 2);
     // The child starts with the default signal dispositions, whatever this process ignores.
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
@@ -84,10 +69,68 @@ WorkerChildProcess::WorkerChildProcess(
     for (QByteArray& item : storage)
         argv.push_back(item.data());
     argv.push_back(nullptr);
-    pid_t pid = 0;
     const int spawned = ::posix_spawn(&pid, path.constData(), &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
+    return spawned;
+}
+
+// Hands each line of the output to callbacks.line until the output ends; a line past the limit is
+// refused and skipped to its end.
+void readOutputLines(int descriptor, quint64 generation, const WorkerChildProcess::Callbacks& callbacks)
+{
+    QByteArray line;
+    bool skipping = false;
+    std::vector<char> chunk(65536);
+    for (;;) {
+        const ssize_t count = ::read(descriptor, chunk.data(), chunk.size());
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            break;
+        // Each byte is looked at once: only the new bytes are searched for the line's end.
+        const char* next = chunk.data();
+        const char* const end = chunk.data() + count;
+        while (next < end) {
+            const char* newline = static_cast<const char*>(std::memchr(next, '\n', size_t(end - next)));
+            const char* stop = newline ? newline : end;
+            if (!skipping && line.size() + (stop - next) > WorkerChildProcess::maximumLineBytes) {
+                skipping = true;
+                line = QByteArray();
+                callbacks.lineRefused(generation);
+            }
+            if (!skipping)
+                line.append(next, stop - next);
+            if (!newline)
+                break;
+            if (!skipping)
+                callbacks.line(generation, std::exchange(line, QByteArray()));
+            skipping = false;
+            next = newline + 1;
+        }
+    }
+}
+
+} // namespace
+
+WorkerChildProcess::WorkerChildProcess(
+    const QString& program, const QStringList& arguments, quint64 generation, Callbacks callbacks)
+    : m_shared(std::make_shared<Shared>())
+    , m_generation(generation)
+{
+    int input[2] = { -1, -1 };
+    int output[2] = { -1, -1 };
+    int error[2] = { -1, -1 };
+    if (::pipe2(input, O_CLOEXEC) != 0 || ::pipe2(output, O_CLOEXEC) != 0 || ::pipe2(error, O_CLOEXEC) != 0) {
+        const int failure = errno;
+        for (int* pair : { input, output, error }) {
+            closeDescriptor(pair[0]);
+            closeDescriptor(pair[1]);
+        }
+        throw ProcessLaunchError(program, failure);
+    }
+    pid_t pid = 0;
+    const int spawned = spawnWorker(program, arguments, input[0], output[1], error[1], pid);
     closeDescriptor(input[0]);
     closeDescriptor(output[1]);
     closeDescriptor(error[1]);
@@ -104,36 +147,7 @@ WorkerChildProcess::WorkerChildProcess(
     // The reader owns the output's read end and closes it at the end of the output, so the
     // descriptor is never closed under a read.
     std::thread([shared = m_shared, generation, callbacks, descriptor = output[0]] {
-        QByteArray line;
-        bool skipping = false;
-        std::vector<char> chunk(65536);
-        for (;;) {
-            const ssize_t count = ::read(descriptor, chunk.data(), chunk.size());
-            if (count < 0 && errno == EINTR)
-                continue;
-            if (count <= 0)
-                break;
-            // Each byte is looked at once: only the new bytes are searched for the line's end.
-            const char* next = chunk.data();
-            const char* const end = chunk.data() + count;
-            while (next < end) {
-                const char* newline = static_cast<const char*>(std::memchr(next, '\n', size_t(end - next)));
-                const char* stop = newline ? newline : end;
-                if (!skipping && line.size() + (stop - next) > maximumLineBytes) {
-                    skipping = true;
-                    line = QByteArray();
-                    callbacks.lineRefused(generation);
-                }
-                if (!skipping)
-                    line.append(next, stop - next);
-                if (!newline)
-                    break;
-                if (!skipping)
-                    callbacks.line(generation, std::exchange(line, QByteArray()));
-                skipping = false;
-                next = newline + 1;
-            }
-        }
+        readOutputLines(descriptor, generation, callbacks);
         ::close(descriptor);
         {
             const std::lock_guard guard(shared->lock);

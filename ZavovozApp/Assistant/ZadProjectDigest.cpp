@@ -11,6 +11,39 @@
 
 namespace zavovoz {
 
+namespace {
+
+// A field as the digest names it: its key and name, its type, its select labels, the key of the
+// table it links to, and whether it is a button.
+cloud::ZadDigestField digestField(const SpreadsheetSheet& table, qint64 column, const QString& fieldKey,
+    const QString& name, const QHash<QUuid, QString>& keyOfTable)
+{
+    const SheetColumnType type = table.columnType(column);
+    cloud::ZadDigestField field;
+    field.key = fieldKey;
+    field.name = name;
+    field.type = rawValue(type);
+    const FieldOptions options = table.fieldOptions().value(column);
+    if (options.select) {
+        QStringList labels;
+        for (const SelectOption& option : options.select->options)
+            if (!option.label.isEmpty())
+                labels.append(option.label);
+        if (!labels.isEmpty())
+            field.options = labels;
+    }
+    if (options.linkedRecord && options.linkedRecord->targetTableID) {
+        const auto target = keyOfTable.constFind(*options.linkedRecord->targetTableID);
+        if (target != keyOfTable.cend())
+            field.linkedTableKey = *target;
+    }
+    if (type == SheetColumnType::button)
+        field.isButton = true;
+    return field;
+}
+
+} // namespace
+
 QString ZadProjectDigest::keySlug(const QString& text, const QString& fallback)
 {
     QString key = ZadKeyText::collapsed(text, ZadKeyText::Kept::lettersMarksAndNumbers);
@@ -89,27 +122,7 @@ ZadProjectDigestResult ZadProjectDigest::digest(const Workbook& workbook, bool w
             maps.fieldIDByKey.insert(composite, table.fieldIDs().at(i));
             maps.fieldTypeByKey.insert(composite, type);
 
-            cloud::ZadDigestField field;
-            field.key = fieldKey;
-            field.name = name;
-            field.type = rawValue(type);
-            const FieldOptions options = table.fieldOptions().value(column);
-            if (options.select) {
-                QStringList labels;
-                for (const SelectOption& option : options.select->options)
-                    if (!option.label.isEmpty())
-                        labels.append(option.label);
-                if (!labels.isEmpty())
-                    field.options = labels;
-            }
-            if (options.linkedRecord && options.linkedRecord->targetTableID) {
-                const auto target = keyOfTable.constFind(*options.linkedRecord->targetTableID);
-                if (target != keyOfTable.cend())
-                    field.linkedTableKey = *target;
-            }
-            if (type == SheetColumnType::button)
-                field.isButton = true;
-            digestTable.fields_.append(field);
+            digestTable.fields_.append(digestField(table, column, fieldKey, name, keyOfTable));
         }
         context.tables.append(digestTable);
     }

@@ -107,6 +107,57 @@ const QStringList* linkKeysIn(const QMap<QString, Builder::SampleValue>& values,
     return links ? &links->keys : nullptr;
 }
 
+// Link values written with the keys Zad gave its records name the records' new keys.
+void relinkRenamedKeys(Builder::RecordsByTable& byTable, const QList<Builder::BlueprintTable>& builtTables,
+    const QHash<QString, QHash<QString, QString>>& newKeyByOriginal)
+{
+    for (const Builder::BlueprintTable& table : builtTables) {
+        for (Builder::SampleRecord& row : byTable[table.key]) {
+            for (const Builder::BlueprintField& field : table.fields_) {
+                if (field.type != ZavovozCloudZadFieldType::linkedRecord || !field.targetTableKey
+                    || !newKeyByOriginal.contains(*field.targetTableKey))
+                    continue;
+                auto value = row.values.find(field.key);
+                if (value == row.values.end())
+                    continue;
+                auto* links = std::get_if<ZavovozCloudZadLinkedRecordKeys>(&value.value());
+                if (!links)
+                    continue;
+                const QHash<QString, QString> renamed = newKeyByOriginal.value(*field.targetTableKey);
+                for (QString& key : links->keys)
+                    key = renamed.value(key.trimmed(), key);
+            }
+        }
+    }
+}
+
+// A select field's choices, or a link field's target table and its primary field; none for the
+// other fields and for a link to a table the blueprint does not have.
+std::optional<FieldOptions> blueprintFieldOptions(const Builder::BlueprintField& field,
+    const Builder::KeyedIDs& tableIDs, const QHash<QString, QUuid>& primaryFieldIDs)
+{
+    if (isSelect(field.type)) {
+        const QStringList labels = SelectOptionLabels::uniqueOptionLabels(field.options);
+        if (labels.isEmpty())
+            return std::nullopt;
+        QList<SelectOption> choices;
+        for (const QString& label : labels)
+            choices.append(SelectOption(QUuid::createUuid(), label));
+        FieldOptions fieldOptions;
+        fieldOptions.select = SelectFieldOptions(choices);
+        return fieldOptions;
+    }
+    if (field.type != ZavovozCloudZadFieldType::linkedRecord || !field.targetTableKey
+        || !tableIDs.contains(*field.targetTableKey))
+        return std::nullopt;
+    FieldOptions fieldOptions;
+    fieldOptions.linkedRecord = LinkedRecordFieldOptions(tableIDs.value(*field.targetTableKey), std::nullopt, true,
+        primaryFieldIDs.contains(*field.targetTableKey)
+            ? std::optional<QUuid>(primaryFieldIDs.value(*field.targetTableKey))
+            : std::nullopt);
+    return fieldOptions;
+}
+
 } // namespace
 
 QString ZadProjectWorkbookBuilder::sampleDomain() { return QStringLiteral("example.com"); }
@@ -335,24 +386,7 @@ QList<ZadProjectWorkbookBuilder::SampleRecord> ZadProjectWorkbookBuilder::normal
             row.values = fillMissingSampleValues(row.values, table.fields_, table.name, i);
         }
     }
-    for (const BlueprintTable& table : builtTables) {
-        for (SampleRecord& row : byTable[table.key]) {
-            for (const BlueprintField& field : table.fields_) {
-                if (field.type != ZavovozCloudZadFieldType::linkedRecord || !field.targetTableKey
-                    || !newKeyByOriginal.contains(*field.targetTableKey))
-                    continue;
-                auto value = row.values.find(field.key);
-                if (value == row.values.end())
-                    continue;
-                auto* links = std::get_if<ZavovozCloudZadLinkedRecordKeys>(&value.value());
-                if (!links)
-                    continue;
-                const QHash<QString, QString>& renamed = newKeyByOriginal[*field.targetTableKey];
-                for (QString& key : links->keys)
-                    key = renamed.value(key.trimmed(), key);
-            }
-        }
-    }
+    relinkRenamedKeys(byTable, builtTables, newKeyByOriginal);
 
     for (const BlueprintTable& table : builtTables) {
         QList<SampleRecord>& rows = byTable[table.key];
@@ -492,26 +526,8 @@ SpreadsheetSheet ZadProjectWorkbookBuilder::makeSheet(const BlueprintTable& tabl
         fieldIDs.append(
             firstOfKey && fieldIDMap.contains(field.key) ? fieldIDMap.value(field.key) : QUuid::createUuid());
         types.insert(column, columnType(field.type));
-        if (isSelect(field.type)) {
-            const QStringList labels = SelectOptionLabels::uniqueOptionLabels(field.options);
-            if (!labels.isEmpty()) {
-                QList<SelectOption> choices;
-                for (const QString& label : labels)
-                    choices.append(SelectOption(QUuid::createUuid(), label));
-                FieldOptions fieldOptions;
-                fieldOptions.select = SelectFieldOptions(choices);
-                options.insert(column, fieldOptions);
-            }
-        } else if (field.type == ZavovozCloudZadFieldType::linkedRecord && field.targetTableKey
-            && tableIDs.contains(*field.targetTableKey)) {
-            FieldOptions fieldOptions;
-            fieldOptions.linkedRecord
-                = LinkedRecordFieldOptions(tableIDs.value(*field.targetTableKey), std::nullopt, true,
-                    primaryFieldIDs.contains(*field.targetTableKey)
-                        ? std::optional<QUuid>(primaryFieldIDs.value(*field.targetTableKey))
-                        : std::nullopt);
-            options.insert(column, fieldOptions);
-        }
+        if (const std::optional<FieldOptions> fieldOptions = blueprintFieldOptions(field, tableIDs, primaryFieldIDs))
+            options.insert(column, *fieldOptions);
     }
 
     for (qsizetype k = 0; k < records.size(); ++k) {

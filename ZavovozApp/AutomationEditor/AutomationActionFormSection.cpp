@@ -20,15 +20,15 @@
 namespace zavovoz {
 
 AutomationActionFormSection::AutomationActionFormSection(ActionFormStore& store, const Automation& automation,
-    const std::optional<QUuid>& actionID, bool showsSectionChrome, ActionFormHost host, QWidget* parent)
+    const std::optional<QUuid>& actionID, AutomationSectionChrome chrome, ActionFormHost host, QWidget* parent)
     : QWidget(parent)
     , m_model(new ActionFormModel(store, automation, actionID, std::move(host), this))
-    , m_showsSectionChrome(showsSectionChrome)
+    , m_showsSectionChrome(chrome == AutomationSectionChrome::shown)
 {
     setObjectName(QStringLiteral("automation-action-form"));
     m_stack = makeAutomationFormStack(this, QStringLiteral("Action"), m_showsSectionChrome);
     connect(m_model, &ActionFormModel::stateChanged, this, [this] { scheduleRebuild(); });
-    store.watch(this, [this] { scheduleRebuild(true); });
+    store.watch(this, [this] { scheduleRebuild(Rebuild::always); });
     rebuild();
 }
 
@@ -58,9 +58,9 @@ AutomationActionFormSection::Shown AutomationActionFormSection::shown() const
     return now;
 }
 
-void AutomationActionFormSection::scheduleRebuild(bool always)
+void AutomationActionFormSection::scheduleRebuild(Rebuild when)
 {
-    m_rebuildAlways = m_rebuildAlways || always;
+    m_rebuildAlways = m_rebuildAlways || when == Rebuild::always;
     queueAutomationFormRebuild(this, m_rebuildPending, [this] {
         const bool everything = std::exchange(m_rebuildAlways, false);
         if (everything || m_built != shown())

@@ -8,6 +8,7 @@
 
 #include "AutomationEditor/ActionFormModel.h"
 #include "AutomationEditor/AutomationAppConnectionViews.h"
+#include "AutomationEditor/AutomationSectionChrome.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -25,7 +26,8 @@ class AutomationActionFormSection : public QWidget {
     Q_OBJECT
 public:
     AutomationActionFormSection(ActionFormStore& store, const Automation& automation,
-        const std::optional<QUuid>& actionID, bool showsSectionChrome, ActionFormHost host, QWidget* parent = nullptr);
+        const std::optional<QUuid>& actionID, AutomationSectionChrome chrome, ActionFormHost host,
+        QWidget* parent = nullptr);
 
     ActionFormModel& model() const { return *m_model; }
     bool showsSectionChrome() const { return m_showsSectionChrome; }
@@ -50,8 +52,9 @@ private:
         friend bool operator==(const Shown&, const Shown&) = default;
     };
     Shown shown() const;
-    // `always`: also when the form's own state is as it was built.
-    void scheduleRebuild(bool always = false);
+    // `always`: also when the form's own state is as it was built (the store changed under it).
+    enum class Rebuild { whenShownChanges, always };
+    void scheduleRebuild(Rebuild when = Rebuild::whenShownChanges);
     void rebuild();
     // A write from a text control: the draft published, but the controls kept (a rebuild would
     // take the caret and the focus away); only the summary and the test button follow.
@@ -69,6 +72,7 @@ private:
     // The rows of one of the request's lists (AutomationDraftHTTPRowsView::List).
     template <class Element> QWidget* httpRows(int list, QList<Element> ActionFormState::*member);
     QWidget* appSection();
+    QWidget* appConnectionSetup();
     QWidget* appConnectionMenu();
     QWidget* targetTableDropdown();
     QWidget* notAvailableEditor(const QString& title, const QString& text, int height);

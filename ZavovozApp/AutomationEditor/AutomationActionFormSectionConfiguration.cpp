@@ -89,19 +89,7 @@ QWidget* AutomationActionFormSection::appSection()
     chooser->setObjectName(QStringLiteral("action-form-app"));
     QList<QWidget*> rows { chooser };
     if (m_model->showsAppConnectionSetup()) {
-        std::function<void()> onCancel;
-        if (s.isEditingAppConnection)
-            onCancel = [this] { m_model->stopEditingAppConnection(); };
-        const auto onSaved = [this] { m_model->appConnectionSaved(); };
-        if (s.appID == Registry::postHogAppID) {
-            if (!m_postHogSetupMemory)
-                m_postHogSetupMemory = std::make_shared<std::optional<AutomationPostHogConnectionView::SavedState>>();
-            rows.append(new AutomationPostHogConnectionView(*m_model, m_postHogSetupMemory, onSaved, onCancel));
-        } else if (s.appID == Registry::redditAppID) {
-            rows.append(new AutomationRedditConnectionView(*m_model, onCancel));
-            m_builtRedditSetup = true;
-        } else
-            rows.append(new AutomationQuorvaneConnectionView(*m_model, onSaved, onCancel));
+        rows.append(appConnectionSetup());
         return column(rows);
     }
     QList<AutomationTextDropdownOption> requests;
@@ -141,6 +129,27 @@ QWidget* AutomationActionFormSection::appSection()
     m_builtAppInputs = true;
     rows.append(new AutomationDraftAppInputValuesView(s.appInputValues, s.appID, s.appActionID, inputs));
     return column(rows);
+}
+
+// The chosen app's connection form, shown in place of its requests.
+QWidget* AutomationActionFormSection::appConnectionSetup()
+{
+    const ActionFormState& s = m_model->state();
+    using Registry = AutomationAppRegistry;
+    std::function<void()> onCancel;
+    if (s.isEditingAppConnection)
+        onCancel = [this] { m_model->stopEditingAppConnection(); };
+    const auto onSaved = [this] { m_model->appConnectionSaved(); };
+    if (s.appID == Registry::postHogAppID) {
+        if (!m_postHogSetupMemory)
+            m_postHogSetupMemory = std::make_shared<std::optional<AutomationPostHogConnectionView::SavedState>>();
+        return new AutomationPostHogConnectionView(*m_model, m_postHogSetupMemory, onSaved, onCancel);
+    }
+    if (s.appID == Registry::redditAppID) {
+        m_builtRedditSetup = true;
+        return new AutomationRedditConnectionView(*m_model, onCancel);
+    }
+    return new AutomationQuorvaneConnectionView(*m_model, onSaved, onCancel);
 }
 
 QWidget* AutomationActionFormSection::appConnectionMenu()

@@ -18,6 +18,11 @@ namespace {
 
 const QString notAvailableText = QStringLiteral("Test result is not available.");
 
+SheetInlineHint::Tone hintTone(bool failed)
+{
+    return failed ? SheetInlineHint::Tone::warning : SheetInlineHint::Tone::info;
+}
+
 QString orFallback(const QString& text, const QString& fallback)
 {
     const QString trimmed = TextServices::trimmed(text);
@@ -60,13 +65,13 @@ AutomationActionInlineTestResponse::AutomationActionInlineTestResponse(bool isRu
         return;
     }
     if (!report) {
-        addHint(notAvailableText, true);
+        addHint(notAvailableText, SheetInlineHint::Tone::warning);
         return;
     }
     const bool reportFailed = report->status == AutomationActionTestStatus::failed;
     const std::optional<AutomationActionTestStepLog> step = responseStep(*report);
     if (!step) {
-        addHint(orFallback(report->message, notAvailableText), reportFailed);
+        addHint(orFallback(report->message, notAvailableText), hintTone(reportFailed));
         return;
     }
     const bool stepFailed = step->status == AutomationActionTestStatus::failed;
@@ -75,7 +80,7 @@ AutomationActionInlineTestResponse::AutomationActionInlineTestResponse(bool isRu
         // A succeeded step's message only says it ran; its response says more.
         const QString message = TextServices::trimmed(step->message);
         if (stepFailed && !message.isEmpty())
-            addHint(message, true);
+            addHint(message, SheetInlineHint::Tone::warning);
         m_inspector = new AutomationAppResponseInspector(output, actionKind, appID);
         auto* panel
             = new SheetPanelChrome(DesignTokens::secondaryBackground, 6, DesignTokens::controlBorder, m_inspector);
@@ -83,7 +88,7 @@ AutomationActionInlineTestResponse::AutomationActionInlineTestResponse(bool isRu
         column->addWidget(panel);
         return;
     }
-    addHint(orFallback(step->message, QStringLiteral("No response data was returned.")), stepFailed);
+    addHint(orFallback(step->message, QStringLiteral("No response data was returned.")), hintTone(stepFailed));
     const QString request = TextServices::trimmed(step->renderedInput.value_or(QString()));
     if (request.isEmpty())
         return;
@@ -103,9 +108,9 @@ QList<SheetInlineHint*> AutomationActionInlineTestResponse::hints() const
     return findChildren<SheetInlineHint*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
-void AutomationActionInlineTestResponse::addHint(const QString& text, bool warning)
+void AutomationActionInlineTestResponse::addHint(const QString& text, SheetInlineHint::Tone tone)
 {
-    auto* hint = new SheetInlineHint(text, warning ? SheetInlineHint::Tone::warning : SheetInlineHint::Tone::info);
+    auto* hint = new SheetInlineHint(text, tone);
     layout()->addWidget(hint);
 }
 

@@ -5,6 +5,7 @@
 // request it sent. Texts from the report are shown trimmed. Changes nothing and keeps no state;
 // the form builds it anew from its test state. Owned by its Qt parent; main thread.
 
+#include "DesignSystem/Controls/SheetInlineHint.h"
 #include "Model/Automation/AutomationActionKind.h"
 #include "Model/Automation/AutomationActionTestReport.h"
 
@@ -17,7 +18,6 @@ class QPlainTextEdit;
 namespace zavovoz {
 
 class AutomationAppResponseInspector;
-class SheetInlineHint;
 
 class AutomationActionInlineTestResponse : public QWidget {
     Q_OBJECT
@@ -37,7 +37,7 @@ public:
     QPlainTextEdit* requestView() const { return m_request; }
 
 private:
-    void addHint(const QString& text, bool warning);
+    void addHint(const QString& text, SheetInlineHint::Tone tone);
 
     bool m_running = false;
     AutomationAppResponseInspector* m_inspector = nullptr;

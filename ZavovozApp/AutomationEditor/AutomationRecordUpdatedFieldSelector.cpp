@@ -130,8 +130,7 @@ void AutomationRecordUpdatedFieldSelector::refresh()
     if (previews) {
         for (const QString& title :
             AutomationWatchedFields::previewChipTitles(AutomationWatchedFields::chosenNames(m_selection, m_fields)))
-            m_chips->layout()->addWidget(
-                new SheetChip(title, std::nullopt, false, false, std::nullopt, SheetChip::Tone::neutral));
+            m_chips->layout()->addWidget(new SheetChip(title, std::nullopt, std::nullopt, SheetChip::Tone::neutral));
         static_cast<QHBoxLayout*>(m_chips->layout())->addStretch(1);
     }
     m_previewSummary->setText(text);

@@ -147,7 +147,7 @@ AutomationRedditSubredditList::AutomationRedditSubredditList(ActionFormStore& st
     column->addLayout(makeListArea(), 1);
 
     connect(m_search, &QLineEdit::textChanged, this, &AutomationRedditSubredditList::showRows);
-    connect(m_reload, &QAbstractButton::clicked, this, [this] { loadSubreddits(true); });
+    connect(m_reload, &QAbstractButton::clicked, this, [this] { loadSubreddits(Load::again); });
     const auto choose = [this](const QModelIndex& index) {
         if (!index.isValid())
             return;
@@ -244,9 +244,9 @@ QList<AutomationRedditSubredditList::Subreddit> AutomationRedditSubredditList::s
     return m_model->rows();
 }
 
-void AutomationRedditSubredditList::loadSubreddits(bool force)
+void AutomationRedditSubredditList::loadSubreddits(Load load)
 {
-    if (!force && (m_hasLoaded || m_isLoading))
+    if (load == Load::once && (m_hasLoaded || m_isLoading))
         return;
     m_isLoading = true;
     m_loadMessage.reset();
@@ -294,7 +294,7 @@ void AutomationRedditSubredditList::toggle(QWidget* anchor)
 void AutomationRedditSubredditList::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    loadSubreddits(false);
+    loadSubreddits(Load::once);
 }
 
 void AutomationRedditSubredditList::paintEvent(QPaintEvent*)

@@ -46,9 +46,10 @@ public:
     // "42 members"; empty without a count.
     static QString membersText(const Subreddit& subreddit);
 
-    // Asks the store, unless (without `force`) a load ran or runs. A failure keeps the list
-    // loaded before and shows its message instead of the rows.
-    void loadSubreddits(bool force);
+    // Asks the store, unless (`once`) a load ran or runs. A failure keeps the list loaded
+    // before and shows its message instead of the rows.
+    enum class Load { once, again };
+    void loadSubreddits(Load load);
     // Opens below `anchor`, or closes when open.
     void toggle(QWidget* anchor);
 

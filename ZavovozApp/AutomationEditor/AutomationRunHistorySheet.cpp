@@ -36,11 +36,14 @@ std::optional<QString> nonBlank(const std::optional<QString>& text)
     return trimmed.isEmpty() ? std::nullopt : std::optional(trimmed);
 }
 
-SheetLabel* label(const QString& text, FontToken font, ColorToken color, bool wraps = false)
+// A run's values and errors wrap and can be selected; titles and times stay on one line.
+enum class Lines { one, wrapped };
+
+SheetLabel* label(const QString& text, FontToken font, ColorToken color, Lines lines = Lines::one)
 {
     auto* shown = new SheetLabel(text, font, color);
     shown->setTextFormat(Qt::PlainText);
-    if (wraps) {
+    if (lines == Lines::wrapped) {
         shown->setWordWrap(true);
         shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
     }
@@ -194,11 +197,11 @@ AutomationRunHistoryRow::AutomationRunHistoryRow(const AutomationRunLogItem& run
     column->addLayout(top);
 
     if (const std::optional<QString> value = renderedValueText(run))
-        column->addWidget(label(*value, DesignTokens::bodyFont, DesignTokens::textSecondary, true));
+        column->addWidget(label(*value, DesignTokens::bodyFont, DesignTokens::textSecondary, Lines::wrapped));
     if (const std::optional<QString> change = valueChangeText(run))
-        column->addWidget(label(*change, DesignTokens::captionFont, DesignTokens::textTertiary, true));
+        column->addWidget(label(*change, DesignTokens::captionFont, DesignTokens::textTertiary, Lines::wrapped));
     if (const std::optional<QString> error = errorText(run))
-        column->addWidget(label(*error, DesignTokens::captionFont, DesignTokens::coral, true));
+        column->addWidget(label(*error, DesignTokens::captionFont, DesignTokens::coral, Lines::wrapped));
 }
 
 QStringList AutomationRunHistoryRow::texts() const

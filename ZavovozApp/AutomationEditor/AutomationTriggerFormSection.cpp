@@ -21,7 +21,7 @@
 namespace zavovoz {
 
 AutomationTriggerFormSection::AutomationTriggerFormSection(TriggerFormStore& store, const Automation& automation,
-    bool showsSectionChrome, QWidget* parent, TriggerDraftTimer timer)
+    AutomationSectionChrome chrome, QWidget* parent, TriggerDraftTimer timer)
     : QWidget(parent)
     , m_model(new TriggerFormModel(
           store, automation,
@@ -29,7 +29,7 @@ AutomationTriggerFormSection::AutomationTriggerFormSection(TriggerFormStore& sto
               emit draftChanged(trigger, schedule);
           },
           std::move(timer), this))
-    , m_showsSectionChrome(showsSectionChrome)
+    , m_showsSectionChrome(chrome == AutomationSectionChrome::shown)
 {
     setObjectName(QStringLiteral("automation-trigger-form"));
     m_stack = makeAutomationFormStack(this, QStringLiteral("Trigger"), m_showsSectionChrome);

@@ -9,6 +9,7 @@
 // the store's lists do; the watched fields and conditions edit in place. Owned by its Qt
 // parent; main thread.
 
+#include "AutomationEditor/AutomationSectionChrome.h"
 #include "AutomationEditor/TriggerFormModel.h"
 
 #include <QPointer>
@@ -24,7 +25,7 @@ class AutomationWebhookTriggerSetupView;
 class AutomationTriggerFormSection : public QWidget {
     Q_OBJECT
 public:
-    AutomationTriggerFormSection(TriggerFormStore& store, const Automation& automation, bool showsSectionChrome,
+    AutomationTriggerFormSection(TriggerFormStore& store, const Automation& automation, AutomationSectionChrome chrome,
         QWidget* parent = nullptr, TriggerDraftTimer timer = {});
 
     TriggerFormModel& model() const { return *m_model; }

@@ -153,13 +153,14 @@ QWidget* AutomationEditorSidebar::makeContent()
     host.canTestAction = [state = &m_state](const AutomationAction& action) { return state->canTestAction(action); };
     host.onDraftChange = [state = &m_state](const AutomationAction& action) { state->applyActionDraft(action); };
     host.onTestAction = [state = &m_state](const AutomationAction& action) { state->testAction(action); };
-    m_actionForm = new AutomationActionFormSection(m_actionForms, automation, editing, false, host);
+    m_actionForm
+        = new AutomationActionFormSection(m_actionForms, automation, editing, AutomationSectionChrome::hidden, host);
     return m_actionForm;
 }
 
 AutomationTriggerFormSection* AutomationEditorSidebar::makeTriggerForm(const Automation& automation)
 {
-    m_triggerForm = new AutomationTriggerFormSection(m_triggerForms, automation, false);
+    m_triggerForm = new AutomationTriggerFormSection(m_triggerForms, automation, AutomationSectionChrome::hidden);
     const QUuid automationID = automation.id;
     const int generation = m_state.discardGeneration();
     connect(m_triggerForm, &AutomationTriggerFormSection::draftChanged, this,

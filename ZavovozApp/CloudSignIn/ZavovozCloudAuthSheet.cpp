@@ -175,36 +175,8 @@ void ZavovozCloudAuthSheet::build(Screen screen)
     m_content = new QWidget(this);
     m_layout->addWidget(m_content);
     auto* frame = new QVBoxLayout(m_content);
-    const auto signOut = [this] { m_host.signOutOfCloud(); };
-    const auto refreshAccount = [this] { m_host.refreshCloudAccount(); };
-
     if (screen == Screen::signIn) {
-        // Our sign-in view: the hosted page in the browser, which comes back through the
-        // application's own link.
-        frame->setContentsMargins(16, 12, 12, 16);
-        auto* top = new QHBoxLayout;
-        top->addStretch(1);
-        top->addWidget(cloudSheetCloseButton(m_dismissAction, m_content));
-        frame->addLayout(top);
-        frame->addStretch(1);
-        auto* body = new QWidget(m_content);
-        auto* column = new QVBoxLayout(body);
-        column->setSpacing(12);
-        column->addWidget(new ZavovozCloudStatusDisc(ZavovozCloudStatusIcon::named(QStringLiteral("person.crop.circle"),
-                                                         ZavovozCloudStatusTone::brand),
-                              body),
-            0, Qt::AlignHCenter);
-        column->addWidget(cloudStageLabel(QStringLiteral("Sign in to Zavovoz Cloud"), 22, QFont::DemiBold,
-            cloudStageColors::primaryText, StageTextAlignment::centred, body));
-        column->addWidget(cloudStageLabel(
-            QStringLiteral("Sign in or create an account in your browser. Zavovoz continues here once you are done."),
-            13, QFont::Normal, cloudStageColors::secondaryText, StageTextAlignment::centred, body));
-        column->addSpacing(4);
-        column->addWidget(sheetButton(SheetButtonVariant::primary, QStringLiteral("Continue in Browser"),
-                              "browserSignIn", body, [this] { m_host.startBrowserSignIn(); }),
-            0, Qt::AlignHCenter);
-        frame->addLayout(centredColumn(body));
-        frame->addStretch(1);
+        buildSignIn(frame);
         return;
     }
 
@@ -220,73 +192,58 @@ void ZavovozCloudAuthSheet::build(Screen screen)
         frame->addWidget(steps);
     }
     frame->addStretch(1);
+    frame->addLayout(centredColumn(stageContent(screen)));
+    frame->addStretch(1);
+}
 
-    QWidget* content = nullptr;
-    const auto warning = [](const char* symbol) {
-        return ZavovozCloudStatusIcon::named(QLatin1String(symbol), ZavovozCloudStatusTone::warning);
-    };
+// Our sign-in view: the hosted page in the browser, which comes back through the application's
+// own link.
+void ZavovozCloudAuthSheet::buildSignIn(QVBoxLayout* frame)
+{
+    frame->setContentsMargins(16, 12, 12, 16);
+    auto* top = new QHBoxLayout;
+    top->addStretch(1);
+    top->addWidget(cloudSheetCloseButton(m_dismissAction, m_content));
+    frame->addLayout(top);
+    frame->addStretch(1);
+    auto* body = new QWidget(m_content);
+    auto* column = new QVBoxLayout(body);
+    column->setSpacing(12);
+    column->addWidget(
+        new ZavovozCloudStatusDisc(
+            ZavovozCloudStatusIcon::named(QStringLiteral("person.crop.circle"), ZavovozCloudStatusTone::brand), body),
+        0, Qt::AlignHCenter);
+    column->addWidget(cloudStageLabel(QStringLiteral("Sign in to Zavovoz Cloud"), 22, QFont::DemiBold,
+        cloudStageColors::primaryText, StageTextAlignment::centred, body));
+    column->addWidget(cloudStageLabel(
+        QStringLiteral("Sign in or create an account in your browser. Zavovoz continues here once you are done."), 13,
+        QFont::Normal, cloudStageColors::secondaryText, StageTextAlignment::centred, body));
+    column->addSpacing(4);
+    column->addWidget(sheetButton(SheetButtonVariant::primary, QStringLiteral("Continue in Browser"), "browserSignIn",
+                          body, [this] { m_host.startBrowserSignIn(); }),
+        0, Qt::AlignHCenter);
+    frame->addLayout(centredColumn(body));
+    frame->addStretch(1);
+}
+
+QWidget* ZavovozCloudAuthSheet::stageContent(Screen screen)
+{
+    const auto signOut = [this] { m_host.signOutOfCloud(); };
     switch (screen) {
     case Screen::loading:
-        content = new ZavovozCloudStatusStage(ZavovozCloudStatusIcon::progress(),
-            QStringLiteral("Loading Zavovoz Cloud"), QStringLiteral("Just a moment while we get things ready."),
-            std::nullopt, std::nullopt, nullptr, m_content);
-        break;
-    case Screen::confirmInvitation: {
-        const std::optional<QString> email = m_host.signedInUserEmail();
-        const QString message = email
-            ? QStringLiteral(
-                "An invitation link asks to add %1 to a Zavovoz Cloud team. Join only if you expected this invitation.")
-                  .arg(*email)
-            : QStringLiteral("An invitation link asks to sign you in to Zavovoz Cloud and add you to a team. Continue "
-                             "only if you expected this invitation.");
-        auto* join
-            = sheetButton(SheetButtonVariant::primary, QStringLiteral("Join Team"), "joinTeam", m_content, [this] {
-                  m_invitationConfirmed = true;
-                  m_completedUserID = m_host.signedInUserID();
-                  m_host.acceptProjectInvitation();
-                  refresh();
-              });
-        auto* decline = sheetButton(
-            SheetButtonVariant::outline, QStringLiteral("Not Now"), "declineInvitation", m_content, [this] {
-                m_host.declineProjectInvitation();
-                if (m_dismissAction)
-                    m_dismissAction();
-            });
-        content
-            = new ZavovozCloudStatusStage(ZavovozCloudStatusIcon::named(QStringLiteral("person.2.badge.gearshape.fill"),
-                                              ZavovozCloudStatusTone::brand),
-                QStringLiteral("Join this team?"), message, std::nullopt, std::nullopt, buttonRow(join, decline),
-                m_content);
-        break;
-    }
+        return new ZavovozCloudStatusStage(ZavovozCloudStatusIcon::progress(), QStringLiteral("Loading Zavovoz Cloud"),
+            QStringLiteral("Just a moment while we get things ready."), std::nullopt, std::nullopt, nullptr, m_content);
     case Screen::joiningTeam:
-        content = new ZavovozCloudStatusStage(ZavovozCloudStatusIcon::progress(), QStringLiteral("Joining your team"),
+        return new ZavovozCloudStatusStage(ZavovozCloudStatusIcon::progress(), QStringLiteral("Joining your team"),
             QStringLiteral("Accepting your invitation and setting up access. Just a moment."), std::nullopt,
             std::nullopt, nullptr, m_content);
-        break;
-    case Screen::teamNotChosen: {
-        auto* retry
-            = sheetButton(SheetButtonVariant::primary, QStringLiteral("Try again"), "tryAgain", m_content, [this] {
-                  m_organizationSelectionErrorMessage.reset();
-                  refresh();
-                  QTimer::singleShot(0, this, &ZavovozCloudAuthSheet::completeSignIn);
-              });
-        auto* out = sheetButton(SheetButtonVariant::outline, QStringLiteral("Sign out"), "signOut", m_content, signOut,
-            SheetButtonRole::destructive);
-        content = new ZavovozCloudStatusStage(warning("person.2.badge.gearshape.fill"),
-            QStringLiteral("We couldn't choose your Cloud team"),
-            QStringLiteral("Zavovoz needs a team selected before Cloud setup can finish."), std::nullopt,
-            m_organizationSelectionErrorMessage, buttonRow(retry, out), m_content);
-        break;
-    }
     case Screen::settingUp:
-        content = new ZavovozCloudConnectingStage(QStringLiteral("Setting up your Cloud"),
+        return new ZavovozCloudConnectingStage(QStringLiteral("Setting up your Cloud"),
             QStringLiteral(
                 "Hang tight — we're connecting your account and loading your team. This usually takes a few seconds."),
             QStringLiteral("Loading your account and team…"), signOut, m_content);
-        break;
     case Screen::allSet:
-        content = new ZavovozCloudStatusStage(
+        return new ZavovozCloudStatusStage(
             ZavovozCloudStatusIcon::named(QStringLiteral("checkmark.seal.fill"), ZavovozCloudStatusTone::success),
             QStringLiteral("You're all set"),
             QStringLiteral("Your Zavovoz Cloud account is connected. New projects sync automatically across your "
@@ -296,8 +253,68 @@ void ZavovozCloudAuthSheet::build(Screen screen)
                           [this] { continueAfterAuth(); }),
                 nullptr),
             m_content);
+    case Screen::confirmInvitation:
+        return invitationStage();
+    case Screen::teamNotChosen:
+    case Screen::cantReach:
+    case Screen::couldntLoad:
+        return problemStage(screen);
+    case Screen::oneLastStep:
+        return oneLastStepStage();
+    case Screen::signIn:
         break;
-    case Screen::cantReach: {
+    }
+    return nullptr;
+}
+
+QWidget* ZavovozCloudAuthSheet::invitationStage()
+{
+    const std::optional<QString> email = m_host.signedInUserEmail();
+    const QString message = email
+        ? QStringLiteral(
+            "An invitation link asks to add %1 to a Zavovoz Cloud team. Join only if you expected this invitation.")
+              .arg(*email)
+        : QStringLiteral("An invitation link asks to sign you in to Zavovoz Cloud and add you to a team. Continue "
+                         "only if you expected this invitation.");
+    auto* join = sheetButton(SheetButtonVariant::primary, QStringLiteral("Join Team"), "joinTeam", m_content, [this] {
+        m_invitationConfirmed = true;
+        m_completedUserID = m_host.signedInUserID();
+        m_host.acceptProjectInvitation();
+        refresh();
+    });
+    auto* decline
+        = sheetButton(SheetButtonVariant::outline, QStringLiteral("Not Now"), "declineInvitation", m_content, [this] {
+              m_host.declineProjectInvitation();
+              if (m_dismissAction)
+                  m_dismissAction();
+          });
+    return new ZavovozCloudStatusStage(
+        ZavovozCloudStatusIcon::named(QStringLiteral("person.2.badge.gearshape.fill"), ZavovozCloudStatusTone::brand),
+        QStringLiteral("Join this team?"), message, std::nullopt, std::nullopt, buttonRow(join, decline), m_content);
+}
+
+QWidget* ZavovozCloudAuthSheet::problemStage(Screen screen)
+{
+    const auto signOut = [this] { m_host.signOutOfCloud(); };
+    const auto refreshAccount = [this] { m_host.refreshCloudAccount(); };
+    const auto warning = [](const char* symbol) {
+        return ZavovozCloudStatusIcon::named(QLatin1String(symbol), ZavovozCloudStatusTone::warning);
+    };
+    if (screen == Screen::teamNotChosen) {
+        auto* retry
+            = sheetButton(SheetButtonVariant::primary, QStringLiteral("Try again"), "tryAgain", m_content, [this] {
+                  m_organizationSelectionErrorMessage.reset();
+                  refresh();
+                  QTimer::singleShot(0, this, &ZavovozCloudAuthSheet::completeSignIn);
+              });
+        auto* out = sheetButton(SheetButtonVariant::outline, QStringLiteral("Sign out"), "signOut", m_content, signOut,
+            SheetButtonRole::destructive);
+        return new ZavovozCloudStatusStage(warning("person.2.badge.gearshape.fill"),
+            QStringLiteral("We couldn't choose your Cloud team"),
+            QStringLiteral("Zavovoz needs a team selected before Cloud setup can finish."), std::nullopt,
+            m_organizationSelectionErrorMessage, buttonRow(retry, out), m_content);
+    }
+    if (screen == Screen::cantReach) {
         auto* retry = sheetButton(
             SheetButtonVariant::primary, QStringLiteral("Try again"), "tryAgain", m_content, refreshAccount);
         auto* offline = sheetButton(
@@ -305,58 +322,53 @@ void ZavovozCloudAuthSheet::build(Screen screen)
                 if (m_dismissAction)
                     m_dismissAction();
             });
-        content
-            = new ZavovozCloudStatusStage(warning("wifi.slash"), QStringLiteral("Can't reach Zavovoz Cloud right now"),
-                QStringLiteral("We couldn't connect to Cloud. Check your internet connection and try again. Your local "
-                               "work keeps saving on this computer in the meantime."),
-                std::nullopt, m_host.cloudAccessPolicy().accountLoadErrorMessage, buttonRow(retry, offline), m_content);
-        break;
+        return new ZavovozCloudStatusStage(warning("wifi.slash"), QStringLiteral("Can't reach Zavovoz Cloud right now"),
+            QStringLiteral("We couldn't connect to Cloud. Check your internet connection and try again. Your local "
+                           "work keeps saving on this computer in the meantime."),
+            std::nullopt, m_host.cloudAccessPolicy().accountLoadErrorMessage, buttonRow(retry, offline), m_content);
     }
-    case Screen::couldntLoad: {
+    if (screen == Screen::couldntLoad) {
         auto* retry = sheetButton(
             SheetButtonVariant::primary, QStringLiteral("Try again"), "tryAgain", m_content, refreshAccount);
         auto* out = sheetButton(SheetButtonVariant::outline, QStringLiteral("Sign out"), "signOut", m_content, signOut,
             SheetButtonRole::destructive);
-        content = new ZavovozCloudStatusStage(warning("exclamationmark.triangle.fill"),
+        return new ZavovozCloudStatusStage(warning("exclamationmark.triangle.fill"),
             QStringLiteral("We couldn't load your account"),
             QStringLiteral("Something went wrong loading your Cloud account — this is usually temporary. Your local "
                            "projects are safe and still open."),
             std::nullopt, std::nullopt, buttonRow(retry, out), m_content);
-        break;
     }
-    case Screen::oneLastStep: {
-        content = new QWidget(m_content);
-        auto* column = new QVBoxLayout(content);
-        column->setSpacing(24);
-        column->addWidget(
-            new ZavovozCloudStatusDisc(
-                ZavovozCloudStatusIcon::named(QStringLiteral("sparkles"), ZavovozCloudStatusTone::brand), content),
-            0, Qt::AlignHCenter);
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(4);
-        texts->addWidget(cloudStageLabel(QStringLiteral("One last step"), 22, QFont::DemiBold,
-            cloudStageColors::primaryText, StageTextAlignment::centred, content));
-        texts->addWidget(
-            cloudStageLabel(QStringLiteral("Tell us how you found Zavovoz so we can finish setting up your Cloud "
-                                           "workspace. Then you're ready to sync and share with your team."),
-                13, QFont::Normal, cloudStageColors::secondaryText, StageTextAlignment::centred, content));
-        column->addLayout(texts);
-        // The finish may come after the sheet was replaced; then nothing more happens here.
-        QPointer<ZavovozCloudAuthSheet> self(this);
-        column->addWidget(new ZavovozCloudNativeSetupView(
-            m_host,
-            [self] {
-                if (self)
-                    self->continueAfterAuth();
-            },
-            content));
-        break;
-    }
-    case Screen::signIn:
-        break;
-    }
-    frame->addLayout(centredColumn(content));
-    frame->addStretch(1);
+    return nullptr;
+}
+
+QWidget* ZavovozCloudAuthSheet::oneLastStepStage()
+{
+    auto* content = new QWidget(m_content);
+    auto* column = new QVBoxLayout(content);
+    column->setSpacing(24);
+    column->addWidget(
+        new ZavovozCloudStatusDisc(
+            ZavovozCloudStatusIcon::named(QStringLiteral("sparkles"), ZavovozCloudStatusTone::brand), content),
+        0, Qt::AlignHCenter);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(4);
+    texts->addWidget(cloudStageLabel(QStringLiteral("One last step"), 22, QFont::DemiBold,
+        cloudStageColors::primaryText, StageTextAlignment::centred, content));
+    texts->addWidget(
+        cloudStageLabel(QStringLiteral("Tell us how you found Zavovoz so we can finish setting up your Cloud "
+                                       "workspace. Then you're ready to sync and share with your team."),
+            13, QFont::Normal, cloudStageColors::secondaryText, StageTextAlignment::centred, content));
+    column->addLayout(texts);
+    // The finish may come after the sheet was replaced; then nothing more happens here.
+    QPointer<ZavovozCloudAuthSheet> self(this);
+    column->addWidget(new ZavovozCloudNativeSetupView(
+        m_host,
+        [self] {
+            if (self)
+                self->continueAfterAuth();
+        },
+        content));
+    return content;
 }
 
 void ZavovozCloudAuthSheet::paintEvent(QPaintEvent*)

@@ -38,6 +38,13 @@ protected:
 
 private:
     void build(ZavovozCloudAuthScreen screen);
+    void buildSignIn(QVBoxLayout* frame);
+    // The stage under the step track of every screen but sign-in.
+    QWidget* stageContent(ZavovozCloudAuthScreen screen);
+    QWidget* invitationStage();
+    // The screens that say what went wrong: no team chosen, Cloud not reached, account not loaded.
+    QWidget* problemStage(ZavovozCloudAuthScreen screen);
+    QWidget* oneLastStepStage();
     void completeSignIn();
     void continueAfterAuth();
     QWidget* buttonRow(QWidget* first, QWidget* second);

@@ -1,5 +1,7 @@
 #include "DesignSystem/SheetTextFieldChrome.h"
 
+#include "DesignSystem/DesignTokens.h"
+
 #include <QHBoxLayout>
 #include <QLineEdit>
 
@@ -17,6 +19,16 @@ SheetTextFieldChrome::SheetTextFieldChrome(SheetFieldSize size, QLineEdit* field
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     styleTextInput(field_);
     setFocusProxy(field_);
+}
+
+SheetTextFieldChrome* SheetTextFieldChrome::named(SheetFieldSize size, const QString& placeholder, const QString& text)
+{
+    auto* chrome = new SheetTextFieldChrome(size);
+    chrome->setFill(DesignTokens::appBackground);
+    chrome->field_->setPlaceholderText(placeholder);
+    chrome->field_->setAccessibleName(placeholder);
+    chrome->field_->setText(text);
+    return chrome;
 }
 
 } // namespace zavovoz

@@ -15,6 +15,9 @@ public:
     // Wraps field (made here when null), which becomes a child of the chrome.
     explicit SheetTextFieldChrome(
         SheetFieldSize size = SheetFieldSize::regular, QLineEdit* field = nullptr, QWidget* parent = nullptr);
+    // A field of the popovers and set-ups: on the app's background, its placeholder also its
+    // accessible name, holding text.
+    static SheetTextFieldChrome* named(SheetFieldSize size, const QString& placeholder, const QString& text = {});
 
     QLineEdit* lineEdit() const { return field_; }
     SheetFieldSize size() const { return size_; }

@@ -42,11 +42,8 @@ ColumnCreationPopoverView::ColumnCreationPopoverView(QList<SheetColumnType> avai
     rows->setSpacing(16);
     rows->addWidget(new SheetPopoverHeader(QStringLiteral("New column")));
 
-    auto* nameChrome = new SheetTextFieldChrome(SheetFieldSize::regular);
-    nameChrome->setFill(DesignTokens::appBackground);
+    auto* nameChrome = SheetTextFieldChrome::named(SheetFieldSize::regular, QStringLiteral("Column name"));
     m_nameField = nameChrome->lineEdit();
-    m_nameField->setPlaceholderText(QStringLiteral("Column name"));
-    m_nameField->setAccessibleName(QStringLiteral("Column name"));
     rows->addWidget(new SheetFormField(QStringLiteral("Column name"), fieldTitleFont, nameChrome));
 
     m_typePicker = new QComboBox;

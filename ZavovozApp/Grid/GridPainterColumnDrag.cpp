@@ -5,7 +5,6 @@
 #include "Model/SpreadsheetSheet.h"
 #include "Model/Workbook.h"
 #include "Store/Context/GridData.h"
-#include "Store/Core/SpreadsheetStore.h"
 #include "Store/Views/StoreViews.h"
 
 #include <QPainter>

@@ -34,6 +34,71 @@
 
 using namespace zavovoz;
 
+namespace {
+
+// A verification launch reaches a cloud service only when it opens a cloud project of a
+// harness on this machine.
+bool allowsCloudVerification(const QStringList& arguments)
+{
+    if (!VerificationLaunchConfiguration::parse(arguments).cloudProjectID)
+        return false;
+    const std::optional<QString> refusal = VerificationCloudSession::refusal(QProcessEnvironment::systemEnvironment());
+    if (refusal)
+        std::fputs(
+            qPrintable(QStringLiteral("Verification cloud project refused: ") + *refusal + QLatin1Char('\n')), stderr);
+    return !refusal;
+}
+
+void configureCloud(StoreServices& services, bool cloudVerification, const std::optional<QString>& verificationToken)
+{
+    const QString bundleIdentifier = QStringLiteral("app.zavovoz.Zavovoz");
+    cloud::ZavovozCloudClerkAuth::Options signInOptions;
+    // The harness's session lives in memory only, never in the desktop's keyring.
+    signInOptions.credentials = CredentialStore::shared(cloudVerification);
+    if (cloudVerification && verificationToken)
+        VerificationCloudSession::storeClientToken(*signInOptions.credentials, bundleIdentifier, *verificationToken);
+    auto clerk = std::make_shared<cloud::ZavovozCloudClerkAuth>(signInOptions);
+    clerk->configure(cloud::ClerkProcessInfo::current(), cloud::ClerkBundle { {}, bundleIdentifier });
+    services.cloudSignIn = std::make_shared<ClerkCloudSignIn>(clerk);
+    // Every cloud client of the application reports its failures to analytics.
+    const auto reporter = std::make_shared<AnalyticsCloudFailureReporter>(AnalyticsService::shared());
+    services.cloudClient
+        = std::make_shared<cloud::ZavovozCloudClient>(cloud::ZavovozCloudClient::Services { clerk, reporter, nullptr });
+    // With an identity service every store talks to the hosted service through a client
+    // of its own on the session's tokens; without one the stand-in keeps the cloud away.
+    if (clerk->isConfigured()) {
+        ZavovozCloudBridge::Options cloud;
+        cloud.client.tokens = clerk;
+        cloud.client.reporter = reporter;
+        services.makeCloudBridge = ZavovozCloudBridge::factory(cloud);
+        // Edit locks are renewed only while the application is in front.
+        CloudProjectSync::setApplicationActivity(
+            [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; });
+    }
+}
+
+StoreServices makeServices(const QStringList& arguments, bool automated)
+{
+    // Local AI finds its models and the worker's home in the application's data folder.
+    LocalAIPlatform::setDataFolderProvider([] { return AppDataDirectory::url(); });
+    StoreServices services;
+    services.modelInstaller = std::make_shared<LocalAIModelServices>(LocalAIWorkerClient::shared());
+    services.templates = std::make_shared<BuiltInProjectTemplates>();
+    services.clipboard = std::make_shared<SystemClipboard>();
+    services.filePanels = std::make_shared<DialogFilePanels>();
+    // The session token of a harness never stays in the environment, used or not.
+    const std::optional<QString> verificationToken = VerificationCloudSession::takeClientToken();
+    const bool cloudVerification = allowsCloudVerification(arguments);
+    // The identity service is off in other automated launches; otherwise it is configured
+    // once, when a publishable key is found.
+    if (!automated || cloudVerification)
+        configureCloud(services, cloudVerification, verificationToken);
+    services.openBrowser = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    return services;
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
@@ -52,57 +117,7 @@ int main(int argc, char** argv)
     if (!automated && instance.forwardToRunningInstance(arguments))
         return 0;
 
-    // Local AI finds its models and the worker's home in the application's data folder.
-    LocalAIPlatform::setDataFolderProvider([] { return AppDataDirectory::url(); });
-    StoreServices services;
-    services.modelInstaller = std::make_shared<LocalAIModelServices>(LocalAIWorkerClient::shared());
-    services.templates = std::make_shared<BuiltInProjectTemplates>();
-    services.clipboard = std::make_shared<SystemClipboard>();
-    services.filePanels = std::make_shared<DialogFilePanels>();
-    // The session token of a harness never stays in the environment, used or not.
-    const std::optional<QString> verificationToken = VerificationCloudSession::takeClientToken();
-    // A verification launch reaches a cloud service only when it opens a cloud project of a
-    // harness on this machine.
-    bool cloudVerification = false;
-    if (VerificationLaunchConfiguration::parse(arguments).cloudProjectID) {
-        const std::optional<QString> refusal
-            = VerificationCloudSession::refusal(QProcessEnvironment::systemEnvironment());
-        if (refusal)
-            std::fputs(
-                qPrintable(QStringLiteral("Verification cloud project refused: ") + *refusal + QLatin1Char('\n')),
-                stderr);
-        cloudVerification = !refusal;
-    }
-    // The identity service is off in other automated launches; otherwise it is configured
-    // once, when a publishable key is found.
-    if (!automated || cloudVerification) {
-        const QString bundleIdentifier = QStringLiteral("app.zavovoz.Zavovoz");
-        cloud::ZavovozCloudClerkAuth::Options signInOptions;
-        // The harness's session lives in memory only, never in the desktop's keyring.
-        signInOptions.credentials = CredentialStore::shared(cloudVerification);
-        if (cloudVerification && verificationToken)
-            VerificationCloudSession::storeClientToken(
-                *signInOptions.credentials, bundleIdentifier, *verificationToken);
-        auto clerk = std::make_shared<cloud::ZavovozCloudClerkAuth>(signInOptions);
-        clerk->configure(cloud::ClerkProcessInfo::current(), cloud::ClerkBundle { {}, bundleIdentifier });
-        services.cloudSignIn = std::make_shared<ClerkCloudSignIn>(clerk);
-        // Every cloud client of the application reports its failures to analytics.
-        const auto reporter = std::make_shared<AnalyticsCloudFailureReporter>(AnalyticsService::shared());
-        services.cloudClient = std::make_shared<cloud::ZavovozCloudClient>(
-            cloud::ZavovozCloudClient::Services { clerk, reporter, nullptr });
-        // With an identity service every store talks to the hosted service through a client
-        // of its own on the session's tokens; without one the stand-in keeps the cloud away.
-        if (clerk->isConfigured()) {
-            ZavovozCloudBridge::Options cloud;
-            cloud.client.tokens = clerk;
-            cloud.client.reporter = reporter;
-            services.makeCloudBridge = ZavovozCloudBridge::factory(cloud);
-            // Edit locks are renewed only while the application is in front.
-            CloudProjectSync::setApplicationActivity(
-                [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; });
-        }
-    }
-    services.openBrowser = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    const StoreServices services = makeServices(arguments, automated);
     std::unique_ptr<AppDelegate> delegate;
     try {
         delegate = std::make_unique<AppDelegate>(arguments, services);

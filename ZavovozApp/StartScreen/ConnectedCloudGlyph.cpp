@@ -36,11 +36,11 @@ QString ConnectedCloudGlyph::helpText(const QString& message)
     return trimmed.isEmpty() ? QStringLiteral("Connected to Zavovoz Cloud") : trimmed;
 }
 
-ColorToken ConnectedCloudGlyph::fill(bool hovered) const
+ColorToken ConnectedCloudGlyph::fill(State state) const
 {
-    return hovered ? success.withOpacity(0.12) : ColorToken::clear();
+    return state == State::hovered ? success.withOpacity(0.12) : ColorToken::clear();
 }
 
-ColorToken ConnectedCloudGlyph::outline(bool) const { return ColorToken::clear(); }
+ColorToken ConnectedCloudGlyph::outline(State) const { return ColorToken::clear(); }
 
 } // namespace zavovoz

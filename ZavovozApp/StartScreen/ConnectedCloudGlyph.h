@@ -16,8 +16,8 @@ public:
 
     // The message trimmed, or "Connected to Zavovoz Cloud" when that leaves nothing.
     static QString helpText(const QString& message);
-    ColorToken fill(bool hovered) const override;
-    ColorToken outline(bool hovered) const override;
+    ColorToken fill(State state) const override;
+    ColorToken outline(State state) const override;
 };
 
 } // namespace zavovoz

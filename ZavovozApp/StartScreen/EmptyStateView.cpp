@@ -343,7 +343,7 @@ void EmptyStateView::rebuild()
         m_progressOverlay->raise();
 }
 
-QWidget* EmptyStateView::buildTrailingControls(QWidget* parent, bool includeAccountMenu)
+QWidget* EmptyStateView::buildTrailingControls(QWidget* parent)
 {
     auto* controls = new QWidget(parent);
     auto* row = new QHBoxLayout(controls);
@@ -355,8 +355,7 @@ QWidget* EmptyStateView::buildTrailingControls(QWidget* parent, bool includeAcco
     row->addWidget(status);
     if (m_updateController.availableVersion())
         row->addWidget(new UpdateTitlebarAccessory(m_updateController, {}, *controls));
-    if (includeAccountMenu)
-        row->addWidget(accountMenu(controls));
+    row->addWidget(accountMenu(controls));
     return controls;
 }
 
@@ -481,7 +480,7 @@ QWidget* EmptyStateView::buildFirstStart()
     column->addStretch(1);
 
     stack->addWidget(hiddenIndicatorScroll(content), 0, 0);
-    auto* trailing = buildTrailingControls(page, true);
+    auto* trailing = buildTrailingControls(page);
     stack->addWidget(trailing, 0, 0, Qt::AlignTop | Qt::AlignRight);
     stack->setContentsMargins(0, 0, 0, 0);
     trailing->setContentsMargins(0, 16, 16, 0);
@@ -522,7 +521,7 @@ QWidget* EmptyStateView::buildNewProjectMenu(QWidget* parent)
     return button;
 }
 
-QWidget* EmptyStateView::buildHeaderBar(bool withSearch)
+QWidget* EmptyStateView::buildHeaderBar(HeaderSearch search)
 {
     auto* bar = new QWidget;
     auto* row = new QHBoxLayout(bar);
@@ -538,7 +537,7 @@ QWidget* EmptyStateView::buildHeaderBar(bool withSearch)
     row->addLayout(titleRow);
     row->addStretch(1);
     row->addSpacing(12);
-    if (withSearch) {
+    if (search == HeaderSearch::shown) {
         auto* search = new StartSearchField(m_searchText, bar);
         search->setFixedWidth(220);
         connect(search, &StartSearchField::textEdited, this, [this](const QString& text) {
@@ -560,7 +559,7 @@ QWidget* EmptyStateView::buildLoading()
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
-    column->addWidget(buildHeaderBar(false));
+    column->addWidget(buildHeaderBar(HeaderSearch::absent));
     auto* body = new QWidget;
     auto* bodyColumn = new QVBoxLayout(body);
     bodyColumn->setContentsMargins(0, 0, 0, 0);
@@ -577,7 +576,7 @@ QWidget* EmptyStateView::buildPopulated()
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
-    column->addWidget(buildHeaderBar(isSearchAvailable(itemCount())));
+    column->addWidget(buildHeaderBar(isSearchAvailable(itemCount()) ? HeaderSearch::shown : HeaderSearch::absent));
     auto* body = new QWidget;
     auto* bodyColumn = new QVBoxLayout(body);
     bodyColumn->setContentsMargins(0, 0, 0, 0);

@@ -105,8 +105,9 @@ private:
     QLayout* buildTemplatesSection();
     QWidget* buildLoading();
     QWidget* buildPopulated();
-    QWidget* buildHeaderBar(bool withSearch);
-    QWidget* buildTrailingControls(QWidget* parent, bool includeAccountMenu);
+    enum class HeaderSearch { absent, shown };
+    QWidget* buildHeaderBar(HeaderSearch search);
+    QWidget* buildTrailingControls(QWidget* parent);
     QWidget* buildNewProjectMenu(QWidget* parent);
     QWidget* accountMenu(QWidget* parent);
     QWidget* buildBrowserContent();

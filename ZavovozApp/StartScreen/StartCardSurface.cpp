@@ -33,8 +33,9 @@ void StartCardSurface::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const qreal progress = m_hover->progress();
-    const QColor fillColor = mixColors(fill(false).resolved(), fill(true).resolved(), progress);
-    const QColor outlineColor = mixColors(outline(false).resolved(), outline(true).resolved(), progress);
+    const QColor fillColor = mixColors(fill(State::rest).resolved(), fill(State::hovered).resolved(), progress);
+    const QColor outlineColor
+        = mixColors(outline(State::rest).resolved(), outline(State::hovered).resolved(), progress);
     const QRectF body = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath path;
     path.addRoundedRect(body, cornerRadius, cornerRadius);

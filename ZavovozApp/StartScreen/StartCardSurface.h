@@ -15,13 +15,16 @@ class HoverAnimation;
 class StartCardSurface : public QAbstractButton {
     Q_OBJECT
 public:
+    // Which look fill() and outline() give: at rest or under the pointer.
+    enum class State { rest, hovered };
+
     bool isHovered() const { return m_hovered; }
 
 protected:
     explicit StartCardSurface(QWidget* parent);
 
-    virtual ColorToken fill(bool hovered) const = 0;
-    virtual ColorToken outline(bool hovered) const = 0;
+    virtual ColorToken fill(State state) const = 0;
+    virtual ColorToken outline(State state) const = 0;
     virtual void hoverDidChange() { }
     // Child widgets let the pointer through to the card.
     static void passPointerThrough(QWidget* widget);

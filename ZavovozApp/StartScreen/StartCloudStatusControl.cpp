@@ -65,14 +65,14 @@ std::optional<StartCloudStatusControl::Config> StartCloudStatusControl::configur
     return std::nullopt;
 }
 
-ColorToken StartCloudStatusControl::fill(bool hovered) const
+ColorToken StartCloudStatusControl::fill(State state) const
 {
-    return m_config ? m_config->tint.withOpacity(hovered ? 0.16 : 0.10) : ColorToken::clear();
+    return m_config ? m_config->tint.withOpacity(state == State::hovered ? 0.16 : 0.10) : ColorToken::clear();
 }
 
-ColorToken StartCloudStatusControl::outline(bool hovered) const
+ColorToken StartCloudStatusControl::outline(State state) const
 {
-    return m_config ? m_config->tint.withOpacity(hovered ? 0.40 : 0.24) : ColorToken::clear();
+    return m_config ? m_config->tint.withOpacity(state == State::hovered ? 0.40 : 0.24) : ColorToken::clear();
 }
 
 } // namespace zavovoz

@@ -28,8 +28,8 @@ public:
     // None for connected and checking: the control shows nothing then.
     static std::optional<Config> configuration(const StartScreenCloudStatus& status);
     const std::optional<Config>& config() const { return m_config; }
-    ColorToken fill(bool hovered) const override;
-    ColorToken outline(bool hovered) const override;
+    ColorToken fill(State state) const override;
+    ColorToken outline(State state) const override;
 
 private:
     std::optional<Config> m_config;

@@ -68,18 +68,18 @@ QString StartOptionCard::identifier(const Content& content)
     return content.accessibilityID.value_or(QStringLiteral("start-screen-option-") + content.title);
 }
 
-ColorToken StartOptionCard::fill(bool hovered) const
+ColorToken StartOptionCard::fill(State state) const
 {
     if (m_content.isAccented)
         return accentWash;
-    return hovered ? hoverSurface : background;
+    return state == State::hovered ? hoverSurface : background;
 }
 
-ColorToken StartOptionCard::outline(bool hovered) const
+ColorToken StartOptionCard::outline(State state) const
 {
     if (m_content.isAccented)
-        return hovered ? accentOutline : accentOutline.withOpacity(0.8);
-    return hovered ? hoverBorder : border;
+        return state == State::hovered ? accentOutline : accentOutline.withOpacity(0.8);
+    return state == State::hovered ? hoverBorder : border;
 }
 
 void StartOptionCard::hoverDidChange()

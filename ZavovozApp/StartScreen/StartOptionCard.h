@@ -31,8 +31,8 @@ public:
     const Content& cardContent() const { return m_content; }
     // The given identifier, or "start-screen-option-" and the title unchanged.
     static QString identifier(const Content& content);
-    ColorToken fill(bool hovered) const override;
-    ColorToken outline(bool hovered) const override;
+    ColorToken fill(State state) const override;
+    ColorToken outline(State state) const override;
 
 protected:
     void hoverDidChange() override;

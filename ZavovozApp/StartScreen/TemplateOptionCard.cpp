@@ -43,8 +43,8 @@ QString TemplateOptionCard::identifier(const Content& content)
     return content.accessibilityID.value_or(QStringLiteral("start-screen-template-option-") + content.title);
 }
 
-ColorToken TemplateOptionCard::fill(bool hovered) const { return hovered ? hoverSurface : background; }
+ColorToken TemplateOptionCard::fill(State state) const { return state == State::hovered ? hoverSurface : background; }
 
-ColorToken TemplateOptionCard::outline(bool hovered) const { return hovered ? hoverBorder : border; }
+ColorToken TemplateOptionCard::outline(State state) const { return state == State::hovered ? hoverBorder : border; }
 
 } // namespace zavovoz

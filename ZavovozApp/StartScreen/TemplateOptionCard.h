@@ -26,8 +26,8 @@ public:
 
     // The given identifier, or "start-screen-template-option-" and the title.
     static QString identifier(const Content& content);
-    ColorToken fill(bool hovered) const override;
-    ColorToken outline(bool hovered) const override;
+    ColorToken fill(State state) const override;
+    ColorToken outline(State state) const override;
 };
 
 } // namespace zavovoz

@@ -18,7 +18,7 @@ namespace zavovoz {
 
 ZadChipButton::ZadChipButton(const QString& title, const std::optional<QString>& trailingSystemImage, QWidget* parent)
     : QAbstractButton(parent)
-    , m_chip(new SheetChip(title, std::nullopt, false, false, trailingSystemImage, SheetChip::Tone::neutral, this))
+    , m_chip(new SheetChip(title, std::nullopt, trailingSystemImage, SheetChip::Tone::neutral, this))
 {
     m_chip->setAttribute(Qt::WA_TransparentForMouseEvents);
     setText(title);

@@ -210,7 +210,7 @@ QLayout* ZadProjectReviewView::makeViews() const
             image = QStringLiteral("calendar");
         else if (view.type == ZavovozCloudZadViewType::kanban)
             image = QStringLiteral("rectangle.split.3x1");
-        chips->addWidget(new SheetChip(view.name, image, false, false, std::nullopt, SheetChip::Tone::neutral));
+        chips->addWidget(new SheetChip(view.name, image, std::nullopt, SheetChip::Tone::neutral));
     }
     views->addWidget(chipArea);
     return views;

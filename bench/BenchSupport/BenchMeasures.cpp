@@ -4,6 +4,7 @@
 #include <QHash>
 #include <ctime>
 #include <malloc.h>
+#include <sys/resource.h>
 
 namespace zavovoz {
 
@@ -68,6 +69,13 @@ double BenchMeasures::processCpuSeconds()
     timespec now {};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+double BenchMeasures::processSystemCpuSeconds()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_stime.tv_sec) + double(usage.ru_stime.tv_usec) / 1e6;
 }
 
 void BenchMeasures::reportRatio(benchmark::State& state, double oursSeconds, double baselineSeconds)

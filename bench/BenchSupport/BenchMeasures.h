@@ -37,6 +37,8 @@ public:
     static double threadCpuSeconds();
     // The CPU time of every thread of the process so far, for work spread over threads.
     static double processCpuSeconds();
+    // The part of it spent in the kernel (file writes, page reads), from getrusage.
+    static double processSystemCpuSeconds();
 
     // Resident set now and its peak (VmRSS, VmHWM), in bytes; 0 when unreadable.
     static qint64 residentBytes();

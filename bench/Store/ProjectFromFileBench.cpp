@@ -322,7 +322,8 @@ void exportTable(benchmark::State& state, FileExportStatus::Kind kind)
 {
     BenchWindow& bench = window();
     SpreadsheetStore& store = *bench.store;
-    store.opening().activateDocument(BenchTable::workbook(recordCount), std::nullopt, false);
+    store.opening().activateDocument(
+        BenchTable::workbook(recordCount), std::nullopt, DocumentOpening::IntegrityRepair::run);
     const QString path = bench.folder.filePath(
         kind == FileExportStatus::Kind::csv ? QStringLiteral("out.csv") : QStringLiteral("out.xlsx"));
     for (auto _ : state) {

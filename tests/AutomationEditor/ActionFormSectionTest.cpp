@@ -45,8 +45,8 @@ protected:
     }
 
     // The form in a scrolling window of the project window's default size.
-    AutomationActionFormSection& show(
-        const Automation& automation, const std::optional<QUuid>& actionID, bool chrome = true)
+    AutomationActionFormSection& show(const Automation& automation, const std::optional<QUuid>& actionID,
+        AutomationSectionChrome chrome = AutomationSectionChrome::shown)
     {
         form = new AutomationActionFormSection(store, automation, actionID, chrome,
             { {}, [this](const AutomationAction& draft) { published.append(draft); },
@@ -265,7 +265,7 @@ TEST_F(ActionFormSectionTest, AConnectedAppStepGetsItsTestAndWithoutChromeThereI
         true);
     AutomationAppConnector::saveQuorvaneAPIKey(u"key");
     const AutomationAction app = step(Kind::app);
-    show(automationWith(Trigger::recordCreated, { app }), app.id, false);
+    show(automationWith(Trigger::recordCreated, { app }), app.id, AutomationSectionChrome::hidden);
     ASSERT_NE(named<QWidget>(QStringLiteral("action-form-test-footer")), nullptr);
     EXPECT_EQ(named<QWidget>(QStringLiteral("action-form-summary")), nullptr);
     EXPECT_EQ(form->findChild<SheetLabeledSection*>(), nullptr);

@@ -42,7 +42,8 @@ protected:
     AutomationActionFormSection& show(const AutomationAction& action)
     {
         form = new AutomationActionFormSection(store, automationWith(AutomationTriggerKind::recordCreated, { action }),
-            action.id, true, { {}, [this](const AutomationAction& draft) { published.append(draft); }, {} });
+            action.id, AutomationSectionChrome::shown,
+            { {}, [this](const AutomationAction& draft) { published.append(draft); }, {} });
         bool exposed = false;
         window = showFormInWindow(form, &exposed);
         EXPECT_TRUE(exposed);

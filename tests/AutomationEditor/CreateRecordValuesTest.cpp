@@ -26,7 +26,8 @@ protected:
         create.targetTableID = table;
         window = std::make_unique<QWidget>();
         auto* layout = new QVBoxLayout(window.get());
-        form = new AutomationActionFormSection(store, automationWith(trigger, { create }), create.id, false,
+        form = new AutomationActionFormSection(store, automationWith(trigger, { create }), create.id,
+            AutomationSectionChrome::hidden,
             { {}, [this](const AutomationAction& draft) { published.append(draft); }, {} });
         layout->addWidget(form);
         window->resize(1180, 1400);

@@ -35,7 +35,8 @@ protected:
         auto* scroll = new QScrollArea;
         scroll->setWidgetResizable(true);
         form = new AutomationActionFormSection(store, automationWith(AutomationTriggerKind::recordCreated, { request }),
-            request.id, true, { {}, [this](const AutomationAction& draft) { published.append(draft); }, {} });
+            request.id, AutomationSectionChrome::shown,
+            { {}, [this](const AutomationAction& draft) { published.append(draft); }, {} });
         scroll->setWidget(form);
         auto* layout = new QVBoxLayout(window.get());
         layout->addWidget(scroll);

@@ -181,9 +181,9 @@ TEST_F(TemplateEditorTest, TheFormKeepsTheEditorWhileTheDraftFollowsTheTyping)
     const AutomationAction notify = step(AutomationActionKind::showNotification);
     window = std::make_unique<QWidget>();
     auto* layout = new QVBoxLayout(window.get());
-    auto* form
-        = new AutomationActionFormSection(store, automationWith(AutomationTriggerKind::recordCreated, { notify }),
-            notify.id, true, { {}, [this](const AutomationAction& draft) { published.append(draft); }, {} });
+    auto* form = new AutomationActionFormSection(store,
+        automationWith(AutomationTriggerKind::recordCreated, { notify }), notify.id, AutomationSectionChrome::shown,
+        { {}, [this](const AutomationAction& draft) { published.append(draft); }, {} });
     layout->addWidget(form);
     window->resize(1180, 760);
     window->show();

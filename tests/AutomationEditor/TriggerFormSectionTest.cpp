@@ -45,7 +45,8 @@ protected:
     }
     // The form in a scrolling window of the project window's default size; its drafts go to
     // `published` at once (the hand-fired timer).
-    AutomationTriggerFormSection& show(const Automation& automation, bool chrome = false)
+    AutomationTriggerFormSection& show(
+        const Automation& automation, AutomationSectionChrome chrome = AutomationSectionChrome::hidden)
     {
         form = new AutomationTriggerFormSection(*formStore, automation, chrome, nullptr, timer.timer());
         QObject::connect(form, &AutomationTriggerFormSection::draftChanged, form,
@@ -113,7 +114,7 @@ protected:
 
 TEST_F(TriggerFormSectionTest, ANewTriggerShowsTheKindsAndAChoiceOpensItsForm)
 {
-    show(automationWith(Kind::buttonClick, false), true);
+    show(automationWith(Kind::buttonClick, false), AutomationSectionChrome::shown);
     QStringList rows;
     for (SheetChoiceRow* row : form->findChildren<SheetChoiceRow*>())
         rows.append(row->content().title);
@@ -360,7 +361,7 @@ TEST_F(TriggerFormSectionTest, EveryKindsFormIsGrabbedInBothAppearances)
             automation.trigger.watchedFieldIDs = QList<QUuid> { orderName, orderStatus };
         if (kind == Kind::recordMatchesConditions || kind == Kind::scheduledTime)
             automation.trigger.conditions = { condition(orderStatus, QStringLiteral("Open")) };
-        show(automation, true);
+        show(automation, AutomationSectionChrome::shown);
         if (kind == Kind::webhookReceived) {
             EXPECT_TRUE(shows("trigger-form-webhook"));
         }

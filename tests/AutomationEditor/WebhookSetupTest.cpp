@@ -214,7 +214,7 @@ TEST_F(WebhookSetupTest, TheWebhookTriggerFormIsGrabbedWithItsAddressAndPayload)
     server.succeed("GET", path(),
         answer(QStringLiteral("https://hooks.example/a-rather-long-address-for-the-webhook-of-this-automation"),
             QStringLiteral("active"), QStringLiteral("{\"email\":\"ana@example.com\",\"plan\":\"pro\",\"seats\":3}")));
-    auto* form = new AutomationTriggerFormSection(*formStore, automation, true);
+    auto* form = new AutomationTriggerFormSection(*formStore, automation, AutomationSectionChrome::shown);
     bool exposed = false;
     const std::unique_ptr<QWidget> window = showFormInWindow(form, &exposed);
     ASSERT_TRUE(exposed);

@@ -120,8 +120,8 @@ TEST_F(KitControls, ChipsPickTheirLookAndKeepToOneLine)
         EXPECT_EQ(look.outline.has_value(), c.outlined);
     }
 
-    auto* bare = new SheetChip("Acme", std::nullopt, false, false, std::nullopt, Tone::neutral);
-    auto* full = new SheetChip("Acme", QString("link"), false, false, QString("xmark"), Tone::linkedRecord);
+    auto* bare = new SheetChip("Acme", std::nullopt, std::nullopt, Tone::neutral);
+    auto* full = new SheetChip("Acme", QString("link"), QString("xmark"), Tone::linkedRecord);
     auto* badge = new SheetBadge(QString("12 unscheduled records"), SheetBadge::Tone::warning, DesignTokens::hoverFill);
     for (QWidget* w : { static_cast<QWidget*>(bare), static_cast<QWidget*>(full), static_cast<QWidget*>(badge) })
         layout->addWidget(w, 0, Qt::AlignLeft);
@@ -135,7 +135,7 @@ TEST_F(KitControls, ChipsPickTheirLookAndKeepToOneLine)
     EXPECT_EQ(SheetBadge::textColor(SheetBadge::Tone::warning), DesignTokens::coral);
 
     const QString longTitle = QString("A very long record title ").repeated(8);
-    SheetChip narrow(longTitle, std::nullopt, false, false, QString("chevron.down"), Tone::neutral);
+    SheetChip narrow(longTitle, std::nullopt, QString("chevron.down"), Tone::neutral);
     narrow.resize(160, 28);
     EXPECT_EQ(narrow.height(), 28) << "a long title never wraps";
     EXPECT_LT(narrow.titleRect().width(), narrow.fontMetrics().horizontalAdvance(longTitle));

@@ -2,7 +2,10 @@
 // carry part of the project are refused, a save writes the whole project anew at the path.
 #include "Persistence/Connections/ProjectFileGoneError.h"
 #include "Persistence/Repository/ProjectRepository.h"
+#include "Support/TimeStamps.h"
 #include "TestSupport/TemporaryFolder.h"
+
+#include "Model/Automation/AutomationRunResult.h"
 
 #include <QDir>
 #include <QFile>
@@ -96,6 +99,46 @@ TEST(ProjectFileGone, PartialWritesAreRefusedAndASaveWritesTheWholeProjectAnew)
         EXPECT_NO_THROW(repository.applyCellValueWritesAsync(writes, projectID).waitForFinished());
         EXPECT_EQ(fresh.loadWorkbook(projectID).sheets().at(0).rawValue(3, 1), QStringLiteral("x"));
     }
+}
+
+TEST(ProjectFileGone, RunHistoryIsRefusedUntilASaveHasWrittenTheProjectAnew)
+{
+    const zavovoz::testing::TemporaryFolder folder;
+    const ProjectRepository repository(
+        ProjectRepository::Location::libraryFile, folder.filePath(QStringLiteral("Library/library.db")));
+    const QUuid projectID = repository.createProject(linkedWorkbook());
+    Workbook open = repository.loadWorkbook(projectID);
+    const QString path = repository.projectLocation(projectID).dbPath;
+    SpreadsheetSheet items = open.sheets().at(0);
+    items.mutableCells().insert(CellAddress(2, 1), Cell::fromRawValue(QStringLiteral("First")));
+    open.mutableSheets()[0] = items;
+    repository.saveWorkbook(open, projectID, cellChange(items, CellAddress(2, 1)));
+
+    AutomationRunResult shown;
+    shown.automationID = QUuid::createUuid();
+    shown.automationName = QStringLiteral("Notify");
+    shown.action = AutomationAction::make();
+    shown.action->kind = AutomationActionKind::showNotification;
+    shown.status = AutomationRunStatus::applied;
+    shown.trigger = AutomationRunTrigger::make(AutomationRunEventKind::recordUpdated, items.id(), std::nullopt,
+        std::nullopt, std::nullopt, *items.recordID(2), 0);
+    const QDateTime started = TimeStamps::fromMilliseconds(1'700'000'000'000);
+    const QList<AutomationRunStore::Run> runs = { { { shown }, open, open, { started, started.addMSecs(5), 5 } } };
+    const AutomationRunStore& history = repository.automationRuns();
+
+    // Rows of a project whose file is gone would be the only content of a new file there.
+    ASSERT_TRUE(QFile::remove(path));
+    EXPECT_THROW(history.recordAutomationRunsAndPrune(runs, projectID, 1000, 200), ProjectFileGoneError);
+    EXPECT_NE(
+        history.recordAutomationRunsAndPrune(QList<AutomationRunStore::Run>(), projectID, 1000, 200), std::nullopt);
+    EXPECT_FALSE(QFileInfo::exists(path));
+
+    repository.saveWorkbook(open, projectID, cellChange(items, CellAddress(2, 1)));
+    EXPECT_EQ(history.recordAutomationRunsAndPrune(runs, projectID, 1000, 200), std::nullopt);
+    const QList<AutomationRunLogItem> kept = history.automationRunLog(projectID, 10);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(kept.constFirst().automationName, QStringLiteral("Notify"));
+    EXPECT_EQ(repository.loadWorkbook(projectID).sheets().at(0).rawValue(2, 1), QStringLiteral("First"));
 }
 
 } // namespace

@@ -111,15 +111,16 @@ TEST(StartCloudStatusControlTest, ConnectedAndCheckingShowNothing)
 
 TEST(StartOptionCardTest, AccentedCardKeepsItsWashWhileHoveredAndUnnamedCardsKeepTheirTitleInTheIdentifier)
 {
+    using State = StartOptionCard::State;
     StartOptionCard::Content content { QStringLiteral("Start blank"), QStringLiteral("Build tables from scratch"),
         QStringLiteral("tablecells"), ColorToken(), ColorToken(), true, std::nullopt, std::nullopt };
     const StartOptionCard accented(content, [] {});
-    EXPECT_EQ(accented.fill(true), accented.fill(false));
-    EXPECT_NE(accented.outline(true), accented.outline(false));
+    EXPECT_EQ(accented.fill(State::hovered), accented.fill(State::rest));
+    EXPECT_NE(accented.outline(State::hovered), accented.outline(State::rest));
     EXPECT_EQ(accented.objectName(), QStringLiteral("start-screen-option-Start blank"));
     content.isAccented = false;
     const StartOptionCard plain(content, [] {});
-    EXPECT_NE(plain.fill(true), plain.fill(false));
+    EXPECT_NE(plain.fill(State::hovered), plain.fill(State::rest));
 }
 
 TEST(EmptyStateViewFilterTest, SearchNeedsSevenItemsAndMatchesTitleOrSubtitleInAnyCase)

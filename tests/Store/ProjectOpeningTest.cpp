@@ -684,7 +684,7 @@ TEST_F(DocumentActivation, TheNameFollowsTheFileAndItsRecentTitle)
             setRecentTitle(*url, QString::fromUtf8(c.recentTitle));
         Workbook workbook = twoTables(0, false);
         workbook.setName(QString::fromUtf8(c.stored));
-        store->opening().activateDocument(workbook, url, false);
+        store->opening().activateDocument(workbook, url, DocumentOpening::IntegrityRepair::run);
         EXPECT_EQ(store->workbook().name(), QString::fromUtf8(c.expected));
         EXPECT_EQ(store->fileURL(), url);
     }
@@ -692,7 +692,7 @@ TEST_F(DocumentActivation, TheNameFollowsTheFileAndItsRecentTitle)
 
 TEST_F(DocumentActivation, ACloudSnapshotIsTakenAsItIs)
 {
-    store->opening().activateDocument(twoTables(1, true), std::nullopt, true);
+    store->opening().activateDocument(twoTables(1, true), std::nullopt, DocumentOpening::IntegrityRepair::skipped);
     EXPECT_FALSE(store->isDirty());
     EXPECT_FALSE(store->projectDirtySet().requiresFullSave);
     EXPECT_EQ(store->workbook().activeSheet().columnType(2), SheetColumnType::linkedRecord);
@@ -703,7 +703,7 @@ TEST_F(DocumentActivation, ACloudSnapshotIsTakenAsItIs)
 TEST_F(DocumentActivation, RepairedLinksStartDirtyWithAFullSaveAndOnlyTheShownTableIsRecomputed)
 {
     store->projectLibrary().setIsProjectOpening(true);
-    store->opening().activateDocument(twoTables(1, true), std::nullopt, false);
+    store->opening().activateDocument(twoTables(1, true), std::nullopt, DocumentOpening::IntegrityRepair::run);
     EXPECT_TRUE(store->isDirty());
     EXPECT_TRUE(store->projectDirtySet().requiresFullSave);
     EXPECT_TRUE(store->autosaveScheduler().hasAutosaveTask());
@@ -713,7 +713,7 @@ TEST_F(DocumentActivation, RepairedLinksStartDirtyWithAFullSaveAndOnlyTheShownTa
     EXPECT_FALSE(store->projectLibrary().isProjectOpening());
     EXPECT_FALSE(store->isFullWorkbookLoading());
 
-    store->opening().activateDocument(twoTables(0, false), std::nullopt, false);
+    store->opening().activateDocument(twoTables(0, false), std::nullopt, DocumentOpening::IntegrityRepair::run);
     EXPECT_FALSE(store->isDirty());
     EXPECT_FALSE(store->projectDirtySet().requiresFullSave);
 }
@@ -721,7 +721,7 @@ TEST_F(DocumentActivation, RepairedLinksStartDirtyWithAFullSaveAndOnlyTheShownTa
 TEST_F(DocumentActivation, TheFormulaBarShowsTheFirstCellAndTheUndoHistoryIsEmpty)
 {
     storeContext(*store).setUndoStack({ SheetCommand {} });
-    store->opening().activateDocument(twoTables(0, false), std::nullopt, false);
+    store->opening().activateDocument(twoTables(0, false), std::nullopt, DocumentOpening::IntegrityRepair::run);
     EXPECT_EQ(store->gridSession().formulaText(), QStringLiteral("Title"));
     EXPECT_EQ(store->selectedCell(), CellAddress(1, 1));
     EXPECT_TRUE(store->undoStack().isEmpty());

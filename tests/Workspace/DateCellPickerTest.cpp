@@ -3,7 +3,6 @@
 #include "PickerFixture.h"
 
 #include "Grid/SpreadsheetGridView.h"
-#include "Store/Core/SpreadsheetStore.h"
 #include "TestSupport/StoreContextAccess.h"
 #include "Workspace/Pickers/DateCellPickerMonth.h"
 #include "Workspace/Pickers/DateCellPickerView.h"

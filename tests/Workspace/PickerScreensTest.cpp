@@ -5,7 +5,6 @@
 
 #include "DesignSystem/Appearance.h"
 #include "Grid/SpreadsheetGridView.h"
-#include "Store/Core/SpreadsheetStore.h"
 #include "Store/Editing/CellEditing.h"
 #include "Store/Views/StoreViews.h"
 #include "TestSupport/QueuedWork.h"

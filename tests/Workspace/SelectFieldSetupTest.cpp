@@ -8,7 +8,6 @@
 #include "Grid/ColumnCreationPopoverView.h"
 #include "Grid/SpreadsheetGridRepresentable.h"
 #include "Grid/SpreadsheetGridView.h"
-#include "Store/Core/SpreadsheetStore.h"
 #include "Store/Views/StoreRecords.h"
 #include "Workspace/Pickers/SelectFieldSetupView.h"
 #include "Workspace/Pickers/SelectOptionColorMenu.h"

@@ -5,7 +5,6 @@
 
 #include "DesignSystem/SheetButton.h"
 #include "Model/ViewSortDirection.h"
-#include "Store/Core/SpreadsheetStore.h"
 #include "Store/Editing/CellEditing.h"
 #include "Store/Views/StoreGridData.h"
 #include "Store/Views/StoreViews.h"

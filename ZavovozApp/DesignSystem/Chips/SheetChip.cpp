@@ -18,13 +18,11 @@ constexpr qreal trailingSymbolSize = 9;
 constexpr qreal symbolSize = 14;
 } // namespace
 
-SheetChip::SheetChip(const QString& title, const std::optional<QString>& systemImage, bool isActive, bool isHovered,
+SheetChip::SheetChip(const QString& title, const std::optional<QString>& systemImage,
     const std::optional<QString>& trailingSystemImage, Tone tone, QWidget* parent)
     : QWidget(parent)
     , m_title(title)
     , m_systemImage(systemImage)
-    , m_isActive(isActive)
-    , m_isHovered(isHovered)
     , m_trailingSystemImage(trailingSystemImage)
     , m_tone(tone)
 {

@@ -20,7 +20,8 @@ public:
         std::optional<ColorToken> outline;
     };
 
-    SheetChip(const QString& title, const std::optional<QString>& systemImage, bool isActive, bool isHovered,
+    // At rest until setActive or setHovered says otherwise.
+    SheetChip(const QString& title, const std::optional<QString>& systemImage,
         const std::optional<QString>& trailingSystemImage, Tone tone, QWidget* parent = nullptr);
 
     void setActive(bool active);
@@ -42,8 +43,8 @@ private:
 
     QString m_title;
     std::optional<QString> m_systemImage;
-    bool m_isActive;
-    bool m_isHovered;
+    bool m_isActive = false;
+    bool m_isHovered = false;
     std::optional<QString> m_trailingSystemImage;
     Tone m_tone;
 };

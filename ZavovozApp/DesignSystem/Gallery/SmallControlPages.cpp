@@ -53,14 +53,18 @@ GalleryPageContent buildSmallControls()
             new SheetInlineHint("Connected", SheetInlineHint::Tone::success) });
     page.section(QStringLiteral("Chips, badges and swatches"));
     using Tone = SheetChip::Tone;
+    auto* restChip = new SheetChip("Status", std::nullopt, std::nullopt, Tone::neutral);
+    auto* hoveredChip = new SheetChip("Status", QString("slider.horizontal.3"), QString("chevron.down"), Tone::neutral);
+    hoveredChip->setHovered(true);
+    auto* activeChip = new SheetChip("Status", std::nullopt, QString("xmark"), Tone::neutral);
+    activeChip->setActive(true);
+    activeChip->setHovered(true);
+    auto* linkedChip = new SheetChip("Acme Corporation", QString("link"), QString("xmark"), Tone::linkedRecord);
+    linkedChip->setActive(true);
     page.row(QStringLiteral("chip: rest, hovered, active, linked"),
-        { new SheetChip("Status", std::nullopt, false, false, std::nullopt, Tone::neutral),
-            new SheetChip(
-                "Status", QString("slider.horizontal.3"), false, true, QString("chevron.down"), Tone::neutral),
-            new SheetChip("Status", std::nullopt, true, true, QString("xmark"), Tone::neutral),
-            new SheetChip("Acme Corporation", QString("link"), true, false, QString("xmark"), Tone::linkedRecord),
-            fixedWidth(new SheetChip(QString("A very long record title that is cut"), std::nullopt, false, false,
-                           std::nullopt, Tone::neutral),
+        { restChip, hoveredChip, activeChip, linkedChip,
+            fixedWidth(new SheetChip(
+                           QString("A very long record title that is cut"), std::nullopt, std::nullopt, Tone::neutral),
                 140) });
     page.row(QStringLiteral("swatch chip"),
         { new SheetSwatchChip("Won", DesignTokens::green.withOpacity(0.14), std::nullopt),

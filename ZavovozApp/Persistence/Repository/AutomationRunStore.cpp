@@ -604,26 +604,43 @@ std::optional<QString> AutomationRunStore::recordAutomationRunsAndPrune(
     const bool records = std::any_of(writes.cbegin(), writes.cend(), [](const QList<Run>& runs) {
         return std::any_of(runs.cbegin(), runs.cend(), [](const Run& run) { return !run.results.isEmpty(); });
     });
-    // The gate outlives the connection, as in the other writes.
-    std::optional<WriteGateLock> gate;
-    std::optional<ProjectDatabase> database;
+    // On the file's long-lived write connection, under its gate, where the saves write: no
+    // connection of its own opened, set up and migrated for every recording.
+    std::optional<QString> databasePath;
     try {
-        const ProjectLocation location = m_repository.projectLocation(projectID);
-        gate.emplace(ProjectWriteGateRegistry::gate(location.dbPath));
-        database.emplace(m_repository.openProjectDatabase(location.dbPath));
+        databasePath = m_repository.projectLocation(projectID).dbPath;
     } catch (const std::exception& failure) {
         if (records)
             throw;
         return ProjectRepository::errorText(failure);
     }
-    if (!records) {
-        try {
-            pruneAutomationRuns(database->connection(), keep, slack);
-        } catch (const std::exception& failure) {
-            return ProjectRepository::errorText(failure);
-        }
-        return std::nullopt;
+    std::optional<QString> outcome;
+    try {
+        m_repository.writeOnProjectConnection(*databasePath, [&](SqliteConnection& connection) {
+            outcome
+                = records ? recordAndCut(writes, projectID, keep, slack, connection) : cutOnly(connection, keep, slack);
+        });
+    } catch (const std::exception& failure) {
+        if (records)
+            throw;
+        return ProjectRepository::errorText(failure);
     }
+    return outcome;
+}
+
+std::optional<QString> AutomationRunStore::cutOnly(SqliteConnection& connection, qint64 keep, qint64 slack)
+{
+    try {
+        pruneAutomationRuns(connection, keep, slack);
+    } catch (const std::exception& failure) {
+        return ProjectRepository::errorText(failure);
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> AutomationRunStore::recordAndCut(const QList<QList<Run>>& writes, const QUuid& projectID,
+    qint64 keep, qint64 slack, SqliteConnection& database) const
+{
     const RowPlan made = plannedRows(writes);
     std::vector<qsizetype> rowsPerWrite;
     std::vector<qint64> startedAtOfRow;
@@ -637,7 +654,7 @@ std::optional<QString> AutomationRunStore::recordAutomationRunsAndPrune(
         rowsPerWrite.push_back(rows);
     }
     return ProjectRepository::withImmediateTransaction(
-        database->connection(),
+        database,
         [&](SqliteConnection& connection) -> std::optional<QString> {
             RowPlan plan = made; // fresh for every attempt
             std::optional<QString> cutFailure;

@@ -102,6 +102,10 @@ private:
     void writePlannedRows(const QList<QList<Run>>& writes, const QUuid& projectID, const RowPlan& plan,
         SqliteConnection& connection) const;
     static void pruneAutomationRuns(SqliteConnection& connection, qint64 keep, qint64 slack);
+    // The two halves of recordAutomationRunsAndPrune on the connection it was given.
+    std::optional<QString> recordAndCut(const QList<QList<Run>>& writes, const QUuid& projectID, qint64 keep,
+        qint64 slack, SqliteConnection& database) const;
+    static std::optional<QString> cutOnly(SqliteConnection& connection, qint64 keep, qint64 slack);
     // One run's rows (`first` is the run's first row in the plan); no automation is updated.
     // False when steps after the last kept row were left unreplayed, which `replayAll` forbids.
     bool recordAutomationRun(const QList<AutomationRunResult>& results, const QUuid& projectID, const Workbook& before,

@@ -99,10 +99,10 @@ QString StoreAutomationEditing::uniqueAutomationName(const QString& base) const
     }
 }
 
-void StoreAutomationEditing::navigate(bool switchToAutomations, const std::optional<QUuid>& automationID)
+void StoreAutomationEditing::navigate(Section section, const std::optional<QUuid>& automationID)
 {
     GridSessionModel& session = m_store.gridSession();
-    if (switchToAutomations)
+    if (section == Section::automations)
         session.setWorkspaceSection(SpreadsheetWorkspaceSection::automations);
     session.setSelectedAutomationID(automationID);
 }
@@ -111,7 +111,7 @@ void StoreAutomationEditing::selectAutomation(const std::optional<QUuid>& automa
 {
     if (automationID && indexOfAutomation(m_store.workbook().automations(), *automationID) < 0)
         return;
-    navigate(false, automationID);
+    navigate(Section::kept, automationID);
 }
 
 std::optional<Automation> StoreAutomationEditing::selectedAutomation() const
@@ -128,13 +128,12 @@ std::optional<Automation> StoreAutomationEditing::selectedAutomation() const
 
 // --- creating ---
 
-QUuid StoreAutomationEditing::commitNewAutomation(
-    Automation automation, bool switchToAutomations, const QString& statusText)
+QUuid StoreAutomationEditing::commitNewAutomation(Automation automation, const QString& statusText)
 {
     Workbook workbook = m_store.workbook();
     workbook.mutableAutomations().append(automation);
     m_store.setWorkbook(workbook);
-    navigate(switchToAutomations, automation.id);
+    navigate(Section::kept, automation.id);
     m_store.markFullSaveRequired();
     m_store.setIsDirty(true);
     m_store.setStatusText(statusText);
@@ -158,7 +157,7 @@ std::optional<QUuid> StoreAutomationEditing::createAutomation()
     automation.createdAt = now;
     automation.updatedAt = now;
     automation.order = m_store.workbook().automations().size();
-    return commitNewAutomation(automation, false, QStringLiteral("Created automation"));
+    return commitNewAutomation(automation, QStringLiteral("Created automation"));
 }
 
 std::optional<QUuid> StoreAutomationEditing::createAutomationFromTemplate(AutomationStarterTemplate starter)
@@ -214,7 +213,7 @@ std::optional<QUuid> StoreAutomationEditing::createAutomationFromTemplate(Automa
     automation.createdAt = now;
     automation.updatedAt = now;
     automation.order = workbook.automations().size();
-    return commitNewAutomation(automation, false, QStringLiteral("Created automation from template"));
+    return commitNewAutomation(automation, QStringLiteral("Created automation from template"));
 }
 
 std::optional<QUuid> StoreAutomationEditing::addZadAutomation(const Automation& built)
@@ -229,7 +228,7 @@ std::optional<QUuid> StoreAutomationEditing::addZadAutomation(const Automation& 
     m_store.setWorkbook(workbook);
     workbook.setAutomations(ProjectReader::normalizedAutomationOrder(workbook.automations()));
     m_store.setWorkbook(workbook);
-    navigate(true, automation.id);
+    navigate(Section::automations, automation.id);
     m_store.markFullSaveRequired();
     m_store.setIsDirty(true);
     m_store.setStatusText(QStringLiteral("Created automation with Zad"));
@@ -395,7 +394,7 @@ void StoreAutomationEditing::removeAutomation(const QUuid& id)
         std::optional<QUuid> next;
         if (!rest.isEmpty())
             next = rest.at(std::min(index, rest.size() - 1)).id;
-        navigate(false, next);
+        navigate(Section::kept, next);
     }
     m_store.markFullSaveRequired();
     m_store.setIsDirty(true);

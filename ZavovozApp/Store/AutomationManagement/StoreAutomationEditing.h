@@ -77,10 +77,12 @@ public:
     void removeAutomation(const QUuid& id);
 
 private:
-    // Appends, selects (switching the workspace to `section` when given) and marks the save.
-    QUuid commitNewAutomation(Automation automation, bool switchToAutomations, const QString& statusText);
+    // Appends, selects it where the workspace is and marks the save.
+    QUuid commitNewAutomation(Automation automation, const QString& statusText);
     QSet<QString> automationNames() const;
-    void navigate(bool switchToAutomations, const std::optional<QUuid>& automationID);
+    // Selects the automation; `automations` also switches the workspace to the automations.
+    enum class Section { kept, automations };
+    void navigate(Section section, const std::optional<QUuid>& automationID);
     void finishAutomationWebhookStop(const QUuid& id, const QUuid& cloudProjectID);
     void failAutomationWebhookStop(const QUuid& id, const QUuid& cloudProjectID);
     bool isOpenCloudProject(const QUuid& cloudProjectID) const;

@@ -21,6 +21,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 
 #include <functional>
 #include <memory>
@@ -81,6 +82,9 @@ public:
     void resetRuns() override;
 
 private:
+    bool admitsRun(bool sameKindRunning, const QString& runningText);
+    void commitRunCells(SpreadsheetSheet& table, const QSet<CellAddress>& changed,
+        const SheetCommand::CellSnapshots& before, const QString& actionName);
     // The run states of the active table by table address; a write replaces the whole map.
     QHash<CellAddress, AICellRunState> aiStates() const;
     void setAIStates(const QHash<CellAddress, AICellRunState>& states);

@@ -84,16 +84,8 @@ void StoreCellRuns::runCheckURLForSelection()
 
 void StoreCellRuns::startCheckURLRun(const QList<TableCell>& cells, const QString& noJobText)
 {
-    if (!m_store.hasActiveDocument())
+    if (!admitsRun(m_checkURLQueue != nullptr, QStringLiteral("CHECKURL is already running")))
         return;
-    if (!m_areas.editGate().canEditActiveProject()) {
-        m_store.setStatusText(QStringLiteral("This sheet is read only"));
-        return;
-    }
-    if (m_checkURLQueue) {
-        m_store.setStatusText(QStringLiteral("CHECKURL is already running"));
-        return;
-    }
     const QList<CheckURLJob> jobs = makeCheckURLJobs(cells);
     if (jobs.isEmpty()) {
         m_store.setStatusText(noJobText);
@@ -134,7 +126,6 @@ void StoreCellRuns::applyCheckURLResults(const QList<CheckURLJobResult>& results
     std::optional<CheckURLRunProgress> progress = m_store.checkURLRun().checkURLRunProgress();
     SpreadsheetSheet table = m_store.workbook().activeSheet();
     SheetCommand::CellSnapshots before;
-    SheetCommand::CellSnapshots after;
     QSet<CellAddress> changed;
     const auto count = [&progress](qint64 CheckURLRunProgress::*counter) {
         if (progress)
@@ -172,7 +163,6 @@ void StoreCellRuns::applyCheckURLResults(const QList<CheckURLJobResult>& results
             before.insert(address, CellSnapshot { current ? std::optional<Cell>(*current) : std::nullopt });
         const bool reached = result.kind == CheckURLJobResult::Kind::success;
         cell.setComputedValue(reached ? QString::number(result.statusCode) : QStringLiteral("#OFFLINE"));
-        after.insert(address, CellSnapshot { cell });
         table.mutableCells().insert(address, cell);
         changed.insert(address);
         if (reached) {
@@ -183,26 +173,8 @@ void StoreCellRuns::applyCheckURLResults(const QList<CheckURLJobResult>& results
             count(&CheckURLRunProgress::failed);
         }
     }
-    if (!changed.isEmpty()) {
-        m_areas.recalculation().recalculateFormulasAfterEdit(table, changed);
-        for (const CellAddress& address : changed) {
-            const Cell* stored = table.cells().cell(address);
-            after.insert(address, CellSnapshot { stored ? std::optional<Cell>(*stored) : std::nullopt });
-        }
-        m_areas.dirtyMarks().markChangedCellsDirty(before, after, table);
-        // Taken after the recalculation, which may have stored other tables that read this one.
-        Workbook workbook = m_store.workbook();
-        workbook.setActiveSheet(table);
-        m_store.setWorkbook(workbook);
-        publishCells(after);
-        refreshFormulaBar();
-        SheetCommand command;
-        command.oldCells = before;
-        command.newCells = after;
-        command.actionName = QStringLiteral("Run CHECKURL");
-        m_areas.undoHistory().recordUndoCommand(command);
-        m_store.setIsDirty(true);
-    }
+    if (!changed.isEmpty())
+        commitRunCells(table, changed, before, QStringLiteral("Run CHECKURL"));
     setCheckURLStates(states);
     m_store.checkURLRun().setCheckURLRunProgress(progress);
     updateCheckURLProgress();

@@ -53,6 +53,49 @@ QList<AIJob> StoreCellRuns::makeLocalAIJobs(const QList<TableCell>& cells) const
     return jobs;
 }
 
+// The cells a run wrote into `table`: what reads them is recalculated, they are marked for
+// saving and shown, and the run is one undo step.
+void StoreCellRuns::commitRunCells(SpreadsheetSheet& table, const QSet<CellAddress>& changed,
+    const SheetCommand::CellSnapshots& before, const QString& actionName)
+{
+    m_areas.recalculation().recalculateFormulasAfterEdit(table, changed);
+    SheetCommand::CellSnapshots after;
+    for (const CellAddress& address : changed) {
+        const Cell* stored = table.cells().cell(address);
+        after.insert(address, CellSnapshot { stored ? std::optional<Cell>(*stored) : std::nullopt });
+    }
+    m_areas.dirtyMarks().markChangedCellsDirty(before, after, table);
+    // Taken after the recalculation, which may have stored other tables that read this one.
+    Workbook workbook = m_store.workbook();
+    workbook.setActiveSheet(table);
+    m_store.setWorkbook(workbook);
+    publishCells(after);
+    refreshFormulaBar();
+    SheetCommand command;
+    command.oldCells = before;
+    command.newCells = after;
+    command.actionName = actionName;
+    m_areas.undoHistory().recordUndoCommand(command);
+    m_store.setIsDirty(true);
+}
+
+// A run needs an open project the user may edit, and one of each kind runs at a time; the status
+// line says which of these stopped it.
+bool StoreCellRuns::admitsRun(bool sameKindRunning, const QString& runningText)
+{
+    if (!m_store.hasActiveDocument())
+        return false;
+    if (!m_areas.editGate().canEditActiveProject()) {
+        m_store.setStatusText(QStringLiteral("This sheet is read only"));
+        return false;
+    }
+    if (sameKindRunning) {
+        m_store.setStatusText(runningText);
+        return false;
+    }
+    return true;
+}
+
 void StoreCellRuns::runLocalAIForSelection()
 {
     startLocalAIRun(selectedTableCells(), QStringLiteral("Select AI.PROMPT cells first"));
@@ -60,16 +103,8 @@ void StoreCellRuns::runLocalAIForSelection()
 
 void StoreCellRuns::startLocalAIRun(const QList<TableCell>& cells, const QString& noJobText)
 {
-    if (!m_store.hasActiveDocument())
+    if (!admitsRun(m_aiQueue != nullptr, QStringLiteral("Local AI is already running")))
         return;
-    if (!m_areas.editGate().canEditActiveProject()) {
-        m_store.setStatusText(QStringLiteral("This sheet is read only"));
-        return;
-    }
-    if (m_aiQueue) {
-        m_store.setStatusText(QStringLiteral("Local AI is already running"));
-        return;
-    }
     const QList<AIJob> jobs = makeLocalAIJobs(cells);
     if (jobs.isEmpty()) {
         m_store.setStatusText(noJobText);
@@ -168,22 +203,7 @@ void StoreCellRuns::commitLocalAIResult(const AIJobResult& result)
     cell.setAiResult(AICellResult(
         result.sourceHash, result.output, result.modelID, result.runtime, QDateTime::currentDateTimeUtc()));
     table.mutableCells().insert(address, cell);
-    m_areas.recalculation().recalculateFormulasAfterEdit(table, { address });
-    const Cell* stored = table.cells().cell(address);
-    const CellSnapshot after { stored ? std::optional<Cell>(*stored) : std::nullopt };
-    m_areas.dirtyMarks().markChangedCellsDirty({ { address, before } }, { { address, after } }, table);
-    // Taken after the recalculation, which may have stored other tables that read this one.
-    Workbook workbook = m_store.workbook();
-    workbook.setActiveSheet(table);
-    m_store.setWorkbook(workbook);
-    publishCells({ { address, after } });
-    refreshFormulaBar();
-    SheetCommand command;
-    command.oldCells.insert(address, before);
-    command.newCells.insert(address, after);
-    command.actionName = QStringLiteral("Run Local AI");
-    m_areas.undoHistory().recordUndoCommand(command);
-    m_store.setIsDirty(true);
+    commitRunCells(table, { address }, { { address, before } }, QStringLiteral("Run Local AI"));
     states.insert(address, aiState(CellRunPhase::done));
     if (progress)
         ++progress->completed;

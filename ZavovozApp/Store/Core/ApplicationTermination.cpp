@@ -59,7 +59,7 @@ void ApplicationTermination::askNext()
                 if (!mayQuit) {
                     Logging::info(
                         "ApplicationTermination", QStringLiteral("quit cancelled: a store kept unsaved work"));
-                    self->finish(false);
+                    self->finish(Verdict::cancelled);
                 } else {
                     self->askNext();
                 }
@@ -83,17 +83,17 @@ void ApplicationTermination::shutDownWorker()
         }
     }
     if (!owner) {
-        finish(true);
+        finish(Verdict::mayEnd);
         return;
     }
     QPointer<ApplicationTermination> self(this);
     owner->modelInstaller().shutdownWorker([self] {
         if (self)
-            QTimer::singleShot(0, self, [self] { self->finish(true); });
+            QTimer::singleShot(0, self, [self] { self->finish(Verdict::mayEnd); });
     });
 }
 
-void ApplicationTermination::finish(bool mayEnd)
+void ApplicationTermination::finish(Verdict verdict)
 {
     ++m_turn;
     disconnect(m_storeGone);
@@ -102,7 +102,7 @@ void ApplicationTermination::finish(bool mayEnd)
     m_allStores.clear();
     const QList<std::function<void(bool)>> waiters = std::exchange(m_waiters, {});
     for (const std::function<void(bool)>& waiter : waiters)
-        waiter(mayEnd);
+        waiter(verdict == Verdict::mayEnd);
 }
 
 } // namespace zavovoz

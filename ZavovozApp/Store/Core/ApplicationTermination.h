@@ -29,7 +29,8 @@ public:
 private:
     void askNext();
     void shutDownWorker();
-    void finish(bool mayEnd);
+    enum class Verdict { cancelled, mayEnd };
+    void finish(Verdict verdict);
 
     bool m_running = false;
     QList<QPointer<SpreadsheetStore>> m_pending; // stores still to ask, in order

@@ -523,11 +523,11 @@ void DocumentOpening::openStartScreenItem(const StartScreenItem& item)
 void DocumentOpening::activateLibraryProject(const QUuid& projectID, const Workbook& workbook)
 {
     m_store.setActiveProjectID(projectID);
-    activateDocument(workbook, std::nullopt, false);
+    activateDocument(workbook, std::nullopt, IntegrityRepair::run);
 }
 
 void DocumentOpening::activateDocument(
-    const Workbook& document, const std::optional<QUrl>& fileURL, bool skipIntegrityRepair)
+    const Workbook& document, const std::optional<QUrl>& fileURL, IntegrityRepair repair)
 {
     ++m_openGeneration;
     abandonFullWorkbookLoad();
@@ -537,7 +537,7 @@ void DocumentOpening::activateDocument(
     for (SpreadsheetSheet& sheet : workbook.mutableSheets())
         sheet.normalizeViews();
     bool initiallyDirty = false;
-    if (!skipIntegrityRepair) {
+    if (repair == IntegrityRepair::run) {
         initiallyDirty = WorkbookLinkIntegrity::repair(workbook);
         // Only the table shown is recomputed; the others keep their stored values.
         SpreadsheetSheet active = workbook.activeSheet();

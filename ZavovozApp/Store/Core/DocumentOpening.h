@@ -39,7 +39,9 @@ public:
     // whether the project became the open one.
     void openProject(const QUuid& projectID, const QString& statusText, std::function<void(bool opened)> done = {});
     void openStartScreenItem(const StartScreenItem& item);
-    void activateDocument(const Workbook& workbook, const std::optional<QUrl>& fileURL, bool skipIntegrityRepair);
+    // `run`: the links are repaired and the table shown recomputed before it becomes the document.
+    enum class IntegrityRepair { run, skipped };
+    void activateDocument(const Workbook& workbook, const std::optional<QUrl>& fileURL, IntegrityRepair repair);
     // The whole workbook of the library project `projectID`, read already, as the open document.
     void activateLibraryProject(const QUuid& projectID, const Workbook& workbook);
     bool isFullWorkbookLoading() const;

@@ -24,7 +24,7 @@ void SpreadsheetStore::activateCloudDocument(const Workbook& workbook)
 {
     // Received projects are repaired and recalculated before they get here.
     setActiveProjectID(std::nullopt);
-    m_parts->opening->activateDocument(workbook, std::nullopt, true);
+    m_parts->opening->activateDocument(workbook, std::nullopt, DocumentOpening::IntegrityRepair::skipped);
 }
 
 void SpreadsheetStore::closeActiveDocument(std::function<void(bool)> done)

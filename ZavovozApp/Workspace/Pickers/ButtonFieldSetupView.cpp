@@ -18,12 +18,8 @@ namespace {
 
 QLineEdit* addButtonSetupField(QVBoxLayout* rows, const QString& title, const QString& text)
 {
-    auto* chrome = new SheetTextFieldChrome(SheetFieldSize::regular);
-    chrome->setFill(DesignTokens::appBackground);
+    auto* chrome = SheetTextFieldChrome::named(SheetFieldSize::regular, title, text);
     QLineEdit* field = chrome->lineEdit();
-    field->setPlaceholderText(title);
-    field->setAccessibleName(title);
-    field->setText(text);
     rows->addWidget(new SheetFormField(title, DesignTokens::captionMediumFont, chrome));
     return field;
 }

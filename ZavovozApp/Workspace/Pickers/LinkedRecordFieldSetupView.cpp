@@ -24,16 +24,6 @@ namespace zavovoz {
 
 namespace {
 
-SheetTextFieldChrome* linkSetupTextField(SheetFieldSize size, const QString& placeholder, const QString& text)
-{
-    auto* chrome = new SheetTextFieldChrome(size);
-    chrome->setFill(DesignTokens::appBackground);
-    chrome->lineEdit()->setPlaceholderText(placeholder);
-    chrome->lineEdit()->setAccessibleName(placeholder);
-    chrome->lineEdit()->setText(text);
-    return chrome;
-}
-
 QCheckBox* linkSetupToggle(const QString& title, bool on)
 {
     auto* toggle = new QCheckBox(title);
@@ -82,7 +72,8 @@ LinkedRecordFieldSetupView::LinkedRecordFieldSetupView(
     m_done = new SheetButton(SheetButtonVariant::primary, QStringLiteral("Done"));
     rows->addWidget(new SheetPopoverHeader(QStringLiteral("Linked record"), m_done));
 
-    auto* nameChrome = linkSetupTextField(SheetFieldSize::regular, QStringLiteral("Field name"), m_setup.fieldName);
+    auto* nameChrome
+        = SheetTextFieldChrome::named(SheetFieldSize::regular, QStringLiteral("Field name"), m_setup.fieldName);
     m_fieldName = nameChrome->lineEdit();
     rows->addWidget(new SheetFormField(QStringLiteral("Field name"), DesignTokens::captionMediumFont, nameChrome));
 
@@ -105,8 +96,8 @@ LinkedRecordFieldSetupView::LinkedRecordFieldSetupView(
     reverse->setSpacing(8);
     m_reverseField = linkSetupToggle(QStringLiteral("Show reverse field"), m_setup.createsReverseField);
     reverse->addWidget(m_reverseField);
-    auto* reverseChrome
-        = linkSetupTextField(SheetFieldSize::compact, QStringLiteral("Reverse field"), m_setup.reverseFieldName);
+    auto* reverseChrome = SheetTextFieldChrome::named(
+        SheetFieldSize::compact, QStringLiteral("Reverse field"), m_setup.reverseFieldName);
     m_reverseNameChrome = reverseChrome;
     m_reverseName = reverseChrome->lineEdit();
     reverse->addWidget(reverseChrome);
@@ -120,6 +111,13 @@ LinkedRecordFieldSetupView::LinkedRecordFieldSetupView(
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new SheetPopoverContainer(width, stack));
 
+    connectControls();
+    refreshLists();
+    updateReverseNameField();
+}
+
+void LinkedRecordFieldSetupView::connectControls()
+{
     connect(m_fieldName, &QLineEdit::textEdited, this, [this](const QString& text) { m_setup.fieldName = text; });
     connect(
         m_reverseName, &QLineEdit::textEdited, this, [this](const QString& text) { m_setup.reverseFieldName = text; });
@@ -134,8 +132,6 @@ LinkedRecordFieldSetupView::LinkedRecordFieldSetupView(
         [this](int index) { m_setup.displayFieldID = m_displayPicker->itemData(index).toUuid(); });
     connect(m_done, &QAbstractButton::clicked, this, &LinkedRecordFieldSetupView::done);
     connect(&m_store, &SpreadsheetStore::workbookChanged, this, &LinkedRecordFieldSetupView::refreshLists);
-    refreshLists();
-    updateReverseNameField();
 }
 
 bool LinkedRecordFieldSetupView::showsNoTableHint() const { return !m_noTableHint->isHidden(); }

@@ -49,6 +49,8 @@ public:
     bool showsNoTableHint() const;
 
 private:
+    // Each control edits the copy of the set-up; the lists follow the project's changes.
+    void connectControls();
     // The lists as the project has them now, the copy's choices selected.
     void refreshLists();
     void updateReverseNameField();

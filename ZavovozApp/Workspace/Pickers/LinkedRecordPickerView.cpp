@@ -150,8 +150,7 @@ class LinkedRecordChipButton : public QAbstractButton {
 public:
     LinkedRecordChipButton(const QString& title, QWidget* parent = nullptr)
         : QAbstractButton(parent)
-        , m_chip(new SheetChip(
-              title, std::nullopt, false, false, QStringLiteral("xmark"), SheetChip::Tone::linkedRecord, this))
+        , m_chip(new SheetChip(title, std::nullopt, QStringLiteral("xmark"), SheetChip::Tone::linkedRecord, this))
     {
         m_chip->setAttribute(Qt::WA_TransparentForMouseEvents);
         setCursor(Qt::PointingHandCursor);
@@ -222,17 +221,36 @@ LinkedRecordPickerView::LinkedRecordPickerView(Source source, std::function<void
     m_title->setContentsMargins(16, 16, 16, 16);
     layout->addWidget(m_title);
 
-    auto* searchChrome = new SheetTextFieldChrome(SheetFieldSize::regular);
-    searchChrome->setFill(DesignTokens::appBackground);
+    auto* searchChrome = SheetTextFieldChrome::named(SheetFieldSize::regular, QStringLiteral("Search records"));
     m_searchField = searchChrome->lineEdit();
-    m_searchField->setPlaceholderText(QStringLiteral("Search records"));
-    m_searchField->setAccessibleName(QStringLiteral("Search records"));
     auto* searchRow = new QHBoxLayout;
     searchRow->setContentsMargins(16, 0, 16, 12);
     searchRow->addWidget(searchChrome);
     layout->addLayout(searchRow);
     layout->addWidget(new HairlineDivider);
 
+    buildChipsSection();
+    layout->addWidget(m_chipsSection);
+
+    buildList();
+    layout->addWidget(m_list);
+
+    connect(m_list, &QListView::clicked, this,
+        [this](const QModelIndex& index) { toggle(index.data(LinkedRecordCandidateListModel::idRole).toUuid()); });
+    connect(m_searchField, &QLineEdit::textChanged, this, &LinkedRecordPickerView::search);
+
+    rebuildChips();
+    m_model->setSelected(QSet<QUuid>(m_selectedIDs.cbegin(), m_selectedIDs.cend()));
+    if (!source.loadCandidates) {
+        search(QString());
+        return;
+    }
+    startLoading(std::move(source.loadCandidates));
+}
+
+// The chosen records as a strip of chips between the search field and the list.
+void LinkedRecordPickerView::buildChipsSection()
+{
     m_chipsSection = new QWidget;
     auto* chipsColumn = new QVBoxLayout(m_chipsSection);
     chipsColumn->setContentsMargins(0, 0, 0, 0);
@@ -253,8 +271,10 @@ LinkedRecordPickerView::LinkedRecordPickerView(Source source, std::function<void
     chipsStrip->setAutoFillBackground(false);
     chipsColumn->addWidget(chipsScroll);
     chipsColumn->addWidget(new HairlineDivider);
-    layout->addWidget(m_chipsSection);
+}
 
+void LinkedRecordPickerView::buildList()
+{
     m_model = new LinkedRecordCandidateListModel(this);
     m_list = new QListView;
     m_list->setObjectName(QStringLiteral("linked-record-picker-list"));
@@ -273,22 +293,15 @@ LinkedRecordPickerView::LinkedRecordPickerView(Source source, std::function<void
         QStringLiteral("No records"), DesignTokens::bodyFont, DesignTokens::textTertiary, m_list->viewport());
     m_noRecords->setAlignment(Qt::AlignCenter);
     m_noRecords->setGeometry(0, 0, width, 72);
-    layout->addWidget(m_list);
+}
 
-    connect(m_list, &QListView::clicked, this,
-        [this](const QModelIndex& index) { toggle(index.data(LinkedRecordCandidateListModel::idRole).toUuid()); });
-    connect(m_searchField, &QLineEdit::textChanged, this, &LinkedRecordPickerView::search);
-
-    rebuildChips();
-    m_model->setSelected(QSet<QUuid>(m_selectedIDs.cbegin(), m_selectedIDs.cend()));
-    if (!source.loadCandidates) {
-        search(QString());
-        return;
-    }
+// The candidates are read off the main thread; the list shows what was typed meanwhile once they come.
+void LinkedRecordPickerView::startLoading(std::function<QList<LinkedRecordCandidate>()> load)
+{
     m_isLoading = true;
     m_noRecords->hide();
     QPointer<LinkedRecordPickerView> view(this);
-    QThreadPool::globalInstance()->start([view, load = std::move(source.loadCandidates)] {
+    QThreadPool::globalInstance()->start([view, load = std::move(load)] {
         auto filter = std::make_shared<const LinkedRecordCandidateFilter>(load());
         QMetaObject::invokeMethod(
             qApp,

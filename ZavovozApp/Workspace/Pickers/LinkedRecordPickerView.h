@@ -85,6 +85,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void buildChipsSection();
+    void buildList();
+    // Reads the candidates off the main thread and searches them once they are in.
+    void startLoading(std::function<QList<LinkedRecordCandidate>()> load);
     void candidatesLoaded(std::shared_ptr<const LinkedRecordCandidateFilter> filter);
     void search(const QString& text);
     void showMatches(quint64 generation, const QList<qsizetype>& positions);

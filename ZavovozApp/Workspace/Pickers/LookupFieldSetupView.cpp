@@ -63,12 +63,9 @@ LookupFieldSetupView::LookupFieldSetupView(
     m_done = new SheetButton(SheetButtonVariant::primary, QStringLiteral("Done"));
     rows->addWidget(new SheetPopoverHeader(QStringLiteral("Lookup"), m_done));
 
-    auto* nameChrome = new SheetTextFieldChrome(SheetFieldSize::regular);
-    nameChrome->setFill(DesignTokens::appBackground);
+    auto* nameChrome
+        = SheetTextFieldChrome::named(SheetFieldSize::regular, QStringLiteral("Field name"), m_setup.fieldName);
     m_fieldName = nameChrome->lineEdit();
-    m_fieldName->setPlaceholderText(QStringLiteral("Field name"));
-    m_fieldName->setAccessibleName(QStringLiteral("Field name"));
-    m_fieldName->setText(m_setup.fieldName);
     rows->addWidget(new SheetFormField(QStringLiteral("Field name"), DesignTokens::captionMediumFont, nameChrome));
 
     // The link picker keeps its natural width; the target picker is as wide as the form.

@@ -51,13 +51,10 @@ SelectFieldSetupView::SelectFieldSetupView(
     m_header = new SheetPopoverHeader(title(), m_doneButton);
     stack->addWidget(m_header);
 
-    auto* nameChrome = new SheetTextFieldChrome(SheetFieldSize::regular);
-    nameChrome->setFill(DesignTokens::appBackground);
+    auto* nameChrome
+        = SheetTextFieldChrome::named(SheetFieldSize::regular, QStringLiteral("Field name"), m_setup.fieldName);
     m_nameField = nameChrome->lineEdit();
     m_nameField->setObjectName(QStringLiteral("select-field-setup-name"));
-    m_nameField->setPlaceholderText(QStringLiteral("Field name"));
-    m_nameField->setAccessibleName(QStringLiteral("Field name"));
-    m_nameField->setText(m_setup.fieldName);
     connect(m_nameField, &QLineEdit::textEdited, this, [this](const QString& text) { m_setup.fieldName = text; });
     stack->addWidget(new SheetFormField(QStringLiteral("Field name"), DesignTokens::captionMediumFont, nameChrome));
 
@@ -155,12 +152,8 @@ void SelectFieldSetupView::rebuildOptions()
                 m_setup.options[at].colorID = color;
         });
         layout->addWidget(menu);
-        auto* chrome = new SheetTextFieldChrome(SheetFieldSize::compact);
-        chrome->setFill(DesignTokens::appBackground);
+        auto* chrome = SheetTextFieldChrome::named(SheetFieldSize::compact, QStringLiteral("Option"), option.label);
         QLineEdit* label = chrome->lineEdit();
-        label->setPlaceholderText(QStringLiteral("Option"));
-        label->setAccessibleName(QStringLiteral("Option"));
-        label->setText(option.label);
         connect(label, &QLineEdit::textEdited, this, [this, placeOf, menu](const QString& text) {
             if (const qsizetype at = placeOf(); at >= 0)
                 m_setup.options[at].label = text;

@@ -86,12 +86,9 @@ SelectOptionPickerView::SelectOptionPickerView(
     m_chipScroll->viewport()->installEventFilter(this);
     layout->addWidget(m_chipScroll);
 
-    auto* searchChrome = new SheetTextFieldChrome(SheetFieldSize::regular);
-    searchChrome->setFill(DesignTokens::appBackground);
+    auto* searchChrome = SheetTextFieldChrome::named(SheetFieldSize::regular, QStringLiteral("Search options"));
     m_searchField = searchChrome->lineEdit();
     m_searchField->setObjectName(QStringLiteral("select-option-search"));
-    m_searchField->setPlaceholderText(QStringLiteral("Search options"));
-    m_searchField->setAccessibleName(QStringLiteral("Search options"));
     connect(m_searchField, &QLineEdit::textChanged, this, [this] { rebuildList(); });
     connect(m_searchField, &QLineEdit::returnPressed, this, &SelectOptionPickerView::createOption);
     auto* search = new QHBoxLayout;
@@ -438,12 +435,8 @@ QWidget* SelectOptionPickerView::makeEditRow(const SelectOption& option)
     connect(menu, &SelectOptionColorMenu::colorChosen, this,
         [this, id](SelectOptionColorID color) { recolorOption(id, color); });
     layout->addWidget(menu);
-    auto* chrome = new SheetTextFieldChrome(SheetFieldSize::compact);
-    chrome->setFill(DesignTokens::appBackground);
+    auto* chrome = SheetTextFieldChrome::named(SheetFieldSize::compact, QStringLiteral("Option"), option.label);
     QLineEdit* label = chrome->lineEdit();
-    label->setPlaceholderText(QStringLiteral("Option"));
-    label->setAccessibleName(QStringLiteral("Option"));
-    label->setText(option.label);
     connect(label, &QLineEdit::textEdited, this, [this, id, menu](const QString& text) {
         renameOption(id, text);
         menu->setLabel(text);
