@@ -397,6 +397,7 @@ std::optional<qint64> SpreadsheetSheet::rowForRecordID(const QUuid& recordID) co
 }
 
 void SpreadsheetSheet::buildRecordIndex() const { d->recordIndexBuilt(); }
+bool SpreadsheetSheet::hasRecordIndex() const { return d->sharedRecordIndex() != nullptr; }
 
 QString SpreadsheetSheet::rawValue(qint64 row, qint64 column) const
 {

@@ -145,6 +145,7 @@ public:
     // Builds that index now, where its cost does not matter (a loading thread), so that the
     // copies sharing this table find it built.
     void buildRecordIndex() const;
+    bool hasRecordIndex() const;
     // The cell's raw value; empty text without a cell.
     QString rawValue(qint64 row, qint64 column) const;
     // The computed value when present (even empty), else the raw value; empty without a cell.

@@ -51,6 +51,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <unistd.h>
 
 using namespace zavovoz;
@@ -73,15 +74,21 @@ struct BenchWindow {
     }
 
     // The CSV file of `records` records, written on first use; the import names its project
-    // after the file, so every size has a folder of its own.
+    // after the file, so every size has a folder of its own. It is made on a thread of its own:
+    // the millions of small blocks it frees would otherwise wait in the main thread's heap, and
+    // the first larger allocation of the measured import (whatever event makes it) would pay
+    // for tidying them up, half a second at a million records.
     QString csvPath(qint64 records)
     {
         const QString path = folder.filePath(QStringLiteral("%1/Records.csv").arg(records));
         if (!QFile::exists(path)) {
             QDir().mkpath(QFileInfo(path).absolutePath());
-            QFile file(path);
-            if (file.open(QIODevice::WriteOnly))
-                file.write(BenchTable::csv(records));
+            std::thread writer([&] {
+                QFile file(path);
+                if (file.open(QIODevice::WriteOnly))
+                    file.write(BenchTable::csv(records));
+            });
+            writer.join();
         }
         return path;
     }

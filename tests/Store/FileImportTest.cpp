@@ -192,6 +192,27 @@ TEST_F(FileImportTest, AnImportedProjectsFileHasEveryIndexOfTheSchemaAndPassesIt
         records);
 }
 
+TEST_F(FileImportTest, AnImportedProjectOpensWithItsFormulasComputedAndItsRecordIndexBuilt)
+{
+    // The index of the records by id is built off the main thread, before the project opens;
+    // the formulas of the table shown are still computed as it opens.
+    std::optional<bool> indexedAtOpen;
+    QObject context; // ends the connection before what it writes to goes
+    QObject::connect(store.get(), &SpreadsheetStore::hasActiveDocumentChanged, &context, [&] {
+        if (store->hasActiveDocument() && !indexedAtOpen)
+            indexedAtOpen = store->workbook().activeSheet().hasRecordIndex();
+    });
+    store->creation().importFileAsNewProject(
+        writeFile(QStringLiteral("Prices.csv"), "Item,Price,Double\nLamp,40,=B2*2\nDesk,250,=B3*2\n"));
+    ASSERT_TRUE(waitUntil([&] { return store->statusText() == QStringLiteral("Imported Prices.csv"); }));
+    ASSERT_TRUE(indexedAtOpen);
+    EXPECT_TRUE(*indexedAtOpen);
+    const SpreadsheetSheet& table = store->workbook().activeSheet();
+    EXPECT_EQ(table.displayValue(2, 3), QStringLiteral("80"));
+    EXPECT_EQ(table.displayValue(3, 3), QStringLiteral("500"));
+    EXPECT_EQ(table.rowForRecordID(table.recordIDs().at(1)), 3);
+}
+
 TEST_F(FileImportTest, EachFileKindBecomesAProjectAndOnlyExcelBringsTheNotice)
 {
     const Workbook scores = DelimitedTextParser::makeTable(

@@ -44,7 +44,13 @@ QFuture<QUuid> ProjectCreationWriter::createProject(const Workbook& workbook, QO
             throw CancellationError();
         // A repository per call, released afterwards: creations are rare.
         ProjectRepository repository(ProjectRepository::Location::libraryFile, url);
-        return repository.createProject(workbook, listener);
+        const QUuid id = repository.createProject(workbook, listener);
+        // The window opens the project from this same workbook: its first look-up of a record
+        // by id (the rows shown, the selection) would build the index of every record on the
+        // main thread.
+        for (const SpreadsheetSheet& table : workbook.sheets())
+            table.buildRecordIndex();
+        return id;
     });
 }
 

@@ -35,7 +35,8 @@ public:
     // total), a read until its last report.
     using CancelFlag = std::shared_ptr<std::atomic<bool>>;
 
-    // The new project's identifier, or the repository's failure. `onProgress` hears of the
+    // The new project's identifier, or the repository's failure; the workbook's tables (which
+    // the caller's copies share) have their record index built. `onProgress` hears of the
     // cell rows written and then of the work after them (BulkWriteProgress), queued to the
     // thread of `context`, which must outlive the writer.
     QFuture<QUuid> createProject(const Workbook& workbook, QObject* context = nullptr,
