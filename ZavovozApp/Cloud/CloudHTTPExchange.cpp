@@ -11,15 +11,6 @@ namespace zavovoz::cloud {
 
 namespace {
 
-// One manager per thread: a manager belongs to the thread that made it.
-QNetworkAccessManager& threadNetworkManager()
-{
-    thread_local std::unique_ptr<QNetworkAccessManager> manager;
-    if (!manager)
-        manager = std::make_unique<QNetworkAccessManager>();
-    return *manager;
-}
-
 CloudLoadingFailure failureOf(const QNetworkReply& reply, bool timedOut, bool cancelled)
 {
     if (cancelled)
@@ -56,7 +47,10 @@ CloudHTTPAnswer exchangeCloudHTTP(const QUrl& url, const QByteArray& method,
     QNetworkRequest request(url);
     for (const auto& [name, value] : headers)
         request.setRawHeader(name, value);
-    QNetworkAccessManager& manager = threadNetworkManager();
+    // The exchange's own manager ends, with the thread it runs its connections on, before the
+    // exchange returns. One kept for the calling thread would end only with that thread, which
+    // for a pool thread is at process exit, while the process is already going.
+    QNetworkAccessManager manager;
     std::unique_ptr<QNetworkReply> reply(
         body ? manager.sendCustomRequest(request, method, *body) : manager.sendCustomRequest(request, method));
 

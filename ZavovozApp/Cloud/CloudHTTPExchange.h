@@ -1,5 +1,5 @@
 #pragma once
-// One HTTP exchange on the calling thread's network manager, waited for in a local event
+// One HTTP exchange on a network manager of its own, waited for in a local event
 // loop: the answer's status and body, or why loading failed (its own time-out and the
 // current CloudCancellation told apart from other aborts). Any thread but one that must keep
 // answering events meanwhile. `timeoutMilliseconds` is the longest silence of the exchange.

@@ -4,7 +4,8 @@
 // options with four card fields, and the events of one month of a calendar whose dates spread
 // over a year. Each also with the view sorted by the records' names. The board and the month
 // are timed until every record is on them; longest_block_ms is the longest the main thread was
-// held meanwhile (what the window would have frozen for). Arguments: record count, sorted (0 or 1).
+// held meanwhile (what the window would have frozen for). The month change moves a built
+// calendar through its months; longest_block_ms is the longest cut of one. Arguments: record count, sorted (0 or 1).
 
 #include "BenchSupport/BenchMeasures.h"
 #include "BenchSupport/MainThreadTimingApplication.h"
@@ -12,7 +13,9 @@
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Models/CloudIdentityModel.h"
+#include "Store/Selection/StoreSelection.h"
 #include "Store/Views/StoreCalendar.h"
+#include "Store/Views/StoreGallery.h"
 #include "Store/Views/StoreKanban.h"
 #include "Store/Views/StoreViews.h"
 #include "Store/Views/StoreVisibleGrid.h"
@@ -26,6 +29,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 
 using namespace zavovoz;
 
@@ -81,8 +85,9 @@ struct BoardStore {
         : repository(ProjectRepository::Location::temporaryFolder)
         , store(repository, false, identity)
     {
-        storeContext(store).setWorkbook(
-            Workbook(1, QStringLiteral("Bench"), { boardTable(records, type, sorted) }, 0, {}, {}));
+        // A second table of ten records, for the window to go to from the large one.
+        storeContext(store).setWorkbook(Workbook(1, QStringLiteral("Bench"),
+            { boardTable(records, type, sorted), boardTable(10, type, sorted) }, 0, {}, {}));
     }
     ProjectRepository repository;
     CloudIdentityModel identity;
@@ -98,6 +103,16 @@ template <typename State> bool stillLoading(const State& state)
         return state.isLoading;
     else
         return false;
+}
+
+// The events of the month as its board cuts them out of the calendar, counted.
+qint64 monthEvents(const CalendarViewState& calendar, const QDate& month)
+{
+    const auto days = calendar.eventsByDay(month, month.addDays(month.daysInMonth() - 1));
+    qint64 events = 0;
+    for (const auto& day : days)
+        events += day.size();
+    return events;
 }
 
 // Asks for the board as the window does, each ask timed as a block of the main thread, until
@@ -158,16 +173,71 @@ void BM_CalendarMonth(benchmark::State& state)
                 [&](const CalendarViewState& built) {
                     if (stillLoading(built) || built.events.size() + built.unscheduledCount != records)
                         return false;
-                    const QMap<QDate, QList<CalendarEvent>> month
-                        = built.eventsByDay(QDate(2025, 6, 1), QDate(2025, 6, 30));
-                    events = 0;
-                    for (const QList<CalendarEvent>& day : month)
-                        events += day.size();
+                    events = monthEvents(built, QDate(2025, 6, 1));
                     return true;
                 }));
         benchmark::DoNotOptimize(events);
     }
     state.counters["month_events"] = double(events);
+    state.counters["longest_block_ms"] = double(longest) / 1e6;
+}
+
+// The built calendar moved through the twelve months of its dates, as the toolbar's arrows
+// move it: each month cut as the board draws it, timed as a block of the main thread.
+void BM_CalendarMonthChange(benchmark::State& state)
+{
+    const qint64 records = state.range(0);
+    BoardStore calendar(records, SheetViewType::calendar, state.range(1) != 0);
+    const auto built = [&]() -> const CalendarViewState& { return calendar.store.calendar().calendarViewState(); };
+    MainThreadTimingApplication::runUntil([&] { return !stillLoading(built()); });
+    qint64 events = 0;
+    qint64 longest = 0;
+    for (auto _ : state) {
+        heartbeat().reset();
+        for (int month = 1; month <= 12; ++month)
+            heartbeat().timeCall([&] { events = std::max(events, monthEvents(built(), QDate(2025, month, 1))); });
+        longest = std::max(longest, heartbeat().longestNanoseconds);
+        benchmark::DoNotOptimize(events);
+    }
+    state.counters["month_events"] = double(events);
+    state.counters["longest_block_ms"] = double(longest) / 1e6;
+}
+
+// A built board left for the small table's, as when the person selects another table: the
+// longest the main thread is held until the small table's board is shown, which lets go of the
+// large one. Arguments: record count, board (0 kanban, 1 calendar, 2 gallery).
+void BM_BoardLeft(benchmark::State& state)
+{
+    const qint64 records = state.range(0);
+    const SheetViewType type
+        = std::array { SheetViewType::kanban, SheetViewType::calendar, SheetViewType::gallery }[size_t(state.range(1))];
+    BoardStore board(records, type, false);
+    SpreadsheetStore& store = board.store;
+    const auto ask = [&]() -> bool {
+        switch (type) {
+        case SheetViewType::kanban:
+            return !stillLoading(store.kanban().kanbanBoard());
+        case SheetViewType::calendar:
+            return !stillLoading(store.calendar().calendarViewState());
+        default:
+            return !stillLoading(store.gallery().galleryViewState());
+        }
+    };
+    qint64 longest = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        store.selection().selectSheet(0);
+        MainThreadTimingApplication::runUntil(ask);
+        state.ResumeTiming();
+        heartbeat().reset();
+        heartbeat().timeCall([&] {
+            store.selection().selectSheet(1);
+            ask();
+        });
+        MainThreadTimingApplication::runUntil(ask);
+        longest = std::max(longest, heartbeat().longestNanoseconds);
+    }
     state.counters["longest_block_ms"] = double(longest) / 1e6;
 }
 
@@ -199,9 +269,23 @@ void sizes(benchmark::internal::Benchmark* benchmark, bool sorted)
 void boardSizes(benchmark::internal::Benchmark* benchmark) { sizes(benchmark, true); }
 void unsortedSizes(benchmark::internal::Benchmark* benchmark) { sizes(benchmark, false); }
 
+// Each size with each board.
+void everyBoard(benchmark::internal::Benchmark* benchmark)
+{
+    for (const qint64 records : { qint64(10000), qint64(100000), qint64(1000000) }) {
+        if (records == 1000000 && !BenchMeasures::millionRecordsEnabled())
+            continue;
+        for (const qint64 board : { 0, 1, 2 })
+            benchmark->Args({ records, board });
+    }
+}
+
 BENCHMARK(BM_VisibleRows)->Apply(unsortedSizes)->Unit(benchmark::kMillisecond);
 // In real time: a board built off the main thread leaves it idle meanwhile.
 BENCHMARK(BM_KanbanBoard)->Apply(boardSizes)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CalendarMonth)->Apply(boardSizes)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CalendarMonthChange)->Apply(boardSizes)->Unit(benchmark::kMillisecond);
+// A few leaves: each builds the large board again first, outside the timing.
+BENCHMARK(BM_BoardLeft)->Apply(everyBoard)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

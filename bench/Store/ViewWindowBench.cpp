@@ -25,7 +25,7 @@
 //    still being read, beside the same window of an idle file;
 //  - the first window after an edit of one cell on the memory road (the order of the view's
 //    last content updated by the edited record), beside the unsorted window after the same
-//    edit.
+//    edit, with longest_block_ms.
 // A view's search has no window road of its own yet; the searched view is a "contains" filter
 // on a text field, which is how a search narrows the rows. Pick cases with --benchmark_filter.
 
@@ -380,6 +380,7 @@ void runEditedWindow(benchmark::State& state, ViewKind kind)
     double ours = 0;
     double baseline = 0;
     qint64 edit = 0;
+    qint64 longest = 0;
     for (auto _ : state) {
         // One cell of a record somewhere in the table, in a sorted and a filtered column.
         const qint64 row = table.firstRecordRow() + (edit * 7919) % records;
@@ -391,11 +392,12 @@ void runEditedWindow(benchmark::State& state, ViewKind kind)
         settle(stored);
         baseline += BenchMeasures::secondsOf([&] { window(plain, 0, viewOf(ViewKind::plain), edited); });
         settle(stored);
-        const double seconds = BenchMeasures::secondsOf([&] { window(source, 0, view, edited); });
+        const double seconds = BenchMeasures::secondsOf([&] { heldWindow(source, 0, view, edited, longest); });
         ours += seconds;
         state.SetIterationTime(seconds);
     }
     BenchMeasures::reportRatio(state, ours, baseline);
+    reportLongestBlock(state, longest);
 }
 
 // The first window after a change of view on the database road, asked for while the whole

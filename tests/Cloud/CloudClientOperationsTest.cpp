@@ -1,5 +1,7 @@
 #include "CloudClientHarness.h"
 
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -24,6 +26,19 @@ QJsonObject opsSummary(const QString& name)
 }
 
 class CloudClientOperationsTest : public CloudClientHarness { };
+
+// The threads of this process whose name (as the system shows it) starts with `prefix`.
+int threadsNamed(const QByteArray& prefix)
+{
+    int count = 0;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile name(tasks.filePath(task + QStringLiteral("/comm")));
+        if (name.open(QIODevice::ReadOnly) && name.readAll().startsWith(prefix))
+            ++count;
+    }
+    return count;
+}
 
 // Each operation sends its method, path, query and body, and returns what the answer holds.
 TEST_F(CloudClientOperationsTest, sendTheirRoutesAndBodies)
@@ -179,6 +194,24 @@ TEST_F(CloudClientOperationsTest, uploadFilesToTheGrantedAddress)
     EXPECT_EQ(invalid->kind(), ZavovozCloudClientError::Kind::invalidResponse);
     EXPECT_EQ(server.requests().size(), sentBefore);
     EXPECT_TRUE(reporter->reports().isEmpty());
+}
+
+// A pool thread lives on after its task, until the process ends: a network manager (and the
+// thread it runs its connections on) that an exchange kept for it would end only then, racing
+// the exit.
+TEST_F(CloudClientOperationsTest, anExchangeEndsTheNetworkThreadItStartedBeforeItReturns)
+{
+    const QByteArray networkThread = "QNetworkAccess"; // "QNetworkAccessManager thread", as the system cuts it
+    const int before = threadsNamed(networkThread);
+    server.answer("GET", "/api/v1/projects",
+        FakeCloudServer::json(
+            200, FakeCloudServer::envelope(QJsonObject { { "projects", QJsonArray { opsSummary("A") } } }), 300));
+    auto fetched = PoolTask::run(*QThreadPool::globalInstance(), [&] { return client().fetchProjects().size(); });
+    ASSERT_TRUE(server.waitForRequests(1, 10'000));
+    EXPECT_EQ(threadsNamed(networkThread), before + 1); // the exchange's own, while it waits for the answer
+    ASSERT_TRUE(waitForCondition([&] { return fetched.isFinished(); }, 10'000));
+    EXPECT_EQ(fetched.result(), 1);
+    EXPECT_TRUE(waitForCondition([&] { return threadsNamed(networkThread) == before; }, 5'000));
 }
 
 } // namespace

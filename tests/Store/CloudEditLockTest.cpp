@@ -15,7 +15,6 @@ class CloudEditLockTest : public CloudSyncFixture {
 protected:
     void SetUp() override
     {
-        renewalInterval = 40;
         service.lockLifetimeMilliseconds = 3'600'000;
         CloudSyncFixture::SetUp();
         id = service.addProject(QStringLiteral("Roadmap"), tasksWorkbook());
@@ -31,6 +30,20 @@ protected:
     static void idle(int milliseconds)
     {
         waitUntil([] { return false; }, milliseconds);
+    }
+    qint64 lockExpiry(SpreadsheetStore& which) const
+    {
+        return which.cloudSession().activeZavovozCloudProject()->editLock->expiresAt;
+    }
+    // Moves the clock on by the renewal's minute and waits until the one renewal of `project`
+    // it lets go has been answered (its lock runs out later), so the next minute counts from it.
+    void renewOnce(const QUuid& project)
+    {
+        const qsizetype before = lockRequests(project);
+        const qint64 expiry = lockExpiry(*store);
+        clock = clock.addMSecs(CloudEditLock::renewalIntervalMilliseconds);
+        ASSERT_TRUE(waitUntil([&] { return lockRequests(project) > before && lockExpiry(*store) > expiry; }, 5'000));
+        EXPECT_EQ(lockRequests(project), before + 1);
     }
     void editAndTakeLock()
     {
@@ -60,26 +73,39 @@ TEST_F(CloudEditLockTest, RenewalRunsWhileTheUserWorksInFrontAndStopsAfterTenIdl
 {
     editAndTakeLock();
     const qsizetype taken = lockRequests(id);
-    ASSERT_TRUE(waitUntil([&] { return lockRequests(id) >= taken + 2; }, 5'000));
+    const qint64 expiry = lockExpiry(*store);
+    clock = clock.addMSecs(CloudEditLock::renewalIntervalMilliseconds - 1);
+    idle(100);
+    EXPECT_EQ(lockRequests(id), taken); // not before a minute has passed
+    clock = clock.addMSecs(1);
+    ASSERT_TRUE(waitUntil([&] { return lockRequests(id) > taken && lockExpiry(*store) > expiry; }, 5'000));
+    EXPECT_EQ(lockRequests(id), taken + 1);
+    renewOnce(id);
 
+    // A minute in the background asks nothing and keeps the renewal waiting for the front.
     applicationActive = false;
-    idle(60);
     const qsizetype inBackground = lockRequests(id);
-    idle(200);
+    const int checks = activityChecks;
+    clock = clock.addMSecs(CloudEditLock::renewalIntervalMilliseconds);
+    ASSERT_TRUE(waitUntil([&] { return activityChecks > checks; }, 5'000));
+    idle(100);
     EXPECT_EQ(lockRequests(id), inBackground);
     EXPECT_TRUE(lock(*store).isRenewing());
     applicationActive = true;
-    ASSERT_TRUE(waitUntil([&] { return lockRequests(id) > inBackground; }, 5'000));
+    renewOnce(id);
 
-    // Exactly 600 s after the last interaction a tick still renews; later it stops.
-    clock = store->cloudSession().lastCloudProjectInteractionAt->addMSecs(600'000);
+    // Exactly 600 s after the last interaction a tick still renews; a millisecond later it stops.
+    auto& interaction = store->cloudSession().lastCloudProjectInteractionAt;
+    interaction = clock.addMSecs(CloudEditLock::renewalIntervalMilliseconds - 600'000);
+    renewOnce(id);
+    interaction = clock.addMSecs(CloudEditLock::renewalIntervalMilliseconds - 600'001);
     const qsizetype atLimit = lockRequests(id);
-    ASSERT_TRUE(waitUntil([&] { return lockRequests(id) > atLimit; }, 5'000));
-    clock = clock.addMSecs(1);
+    clock = clock.addMSecs(CloudEditLock::renewalIntervalMilliseconds);
     ASSERT_TRUE(waitUntil([&] { return !lock(*store).isRenewing(); }, 5'000));
-    const qsizetype stopped = lockRequests(id);
-    idle(200);
-    EXPECT_EQ(lockRequests(id), stopped);
+    EXPECT_EQ(lockRequests(id), atLimit);
+    clock = clock.addMSecs(CloudEditLock::renewalIntervalMilliseconds);
+    idle(100);
+    EXPECT_EQ(lockRequests(id), atLimit);
     EXPECT_TRUE(holdsLock(*store)); // it runs out on the service
 }
 
@@ -93,6 +119,7 @@ TEST_F(CloudEditLockTest, FailedRenewalLosesTheLockOrRecordsAConflictWithUnsaved
         ASSERT_EQ(store->isDirty(), unsaved);
         ASSERT_TRUE(lock(*store).isRenewing());
         service.refuseNext(id, "POST", "/lock", { 503, "unavailable", "Down." });
+        clock = clock.addMSecs(CloudEditLock::renewalIntervalMilliseconds);
         ASSERT_TRUE(waitUntil([&] { return !lock(*store).isRenewing(); }, 5'000));
         EXPECT_FALSE(store->cloudSession().activeZavovozCloudProject()->editLock);
         if (unsaved) {
@@ -187,8 +214,7 @@ TEST_F(CloudEditLockTest, BackgroundFlushOfTheProjectLeftNeverStopsTheRenewalOfT
     EXPECT_EQ(service.project(id).batches.size(), 1);
     ASSERT_TRUE(waitUntil([&] { return !service.project(id).lock; }, 5'000)); // the left project's lock went back
     EXPECT_TRUE(lock(*store).isRenewing());
-    const qsizetype renewals = lockRequests(next);
-    EXPECT_TRUE(waitUntil([&] { return lockRequests(next) > renewals; }, 5'000));
+    renewOnce(next);
     EXPECT_TRUE(service.project(next).lock.has_value());
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // A store whose cloud bridge is the real one, on a client that talks to a stateful fake of the
-// service on 127.0.0.1, signed in; the lock renewal's period, the clock and the application's
-// activity are the test's. Helpers open a project of the fake and wait for the store.
+// service on 127.0.0.1, signed in; the clock (which the lock's renewal counts on) and the
+// application's activity are the test's. Helpers open a project of the fake and wait for the store.
 
 #include "StoreFixture.h"
 
@@ -36,8 +36,12 @@ protected:
                 cloud::ZavovozCloudClient::Services client { tokens, {}, {}, QStringLiteral("2.5.0"), 10'000 };
                 CloudProjectSync::Services sync;
                 sync.now = [this] { return clock; };
-                sync.isApplicationActive = [this] { return applicationActive.load(); };
-                sync.renewalIntervalMilliseconds = renewalInterval;
+                sync.isApplicationActive = [this] {
+                    ++activityChecks;
+                    return applicationActive.load();
+                };
+                // The renewal's minute passes when a test moves the clock; the check only sees it soon.
+                sync.clockCheckIntervalMilliseconds = 10;
                 sync.cache = cache;
                 sync.keptFlushFolder = keptFlushFolder();
                 return std::make_unique<ZavovozCloudBridge>(context, client, sync);
@@ -133,7 +137,7 @@ protected:
     // The one wall clock of the stores and the fake service; moved on by the tests.
     QDateTime clock = QDateTime::currentDateTimeUtc();
     std::atomic<bool> applicationActive { true };
-    int renewalInterval = 60'000;
+    std::atomic<int> activityChecks { 0 }; // how often the renewal asked whether the application is in front
     std::shared_ptr<const cloud::ZavovozCloudProjectCache> cache
         = std::make_shared<const cloud::ZavovozCloudProjectCache>(folder.filePath(QStringLiteral("AppData")));
 };

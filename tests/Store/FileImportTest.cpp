@@ -6,6 +6,9 @@
 #include "ImportExport/DelimitedTextParser.h"
 #include "ImportExport/XLSXWorkbookWriter.h"
 #include "ImportExport/ZipPackageWriter.h"
+#include "Persistence/Connections/ProjectWriteGateRegistry.h"
+#include "Persistence/Connections/WriteGateLock.h"
+#include "Persistence/Repository/ProjectRepository.h"
 #include "Persistence/Schema/DeferredCellIndexes.h"
 #include "Persistence/Schema/ProjectSchemaScripts.h"
 #include "Persistence/Schema/TextSortKeys.h"
@@ -152,7 +155,11 @@ TEST_F(FileImportTest, AnImportedProjectsFileHasEveryIndexOfTheSchemaAndPassesIt
     ASSERT_TRUE(store->activeProjectID());
     const QString path = repository->projectLocation(*store->activeProjectID()).dbPath;
 
+    // Read as the program's own connections do: after its writers at the file's write gate, which
+    // the open project's background reads hold too, and waiting out a busy file.
+    WriteGateLock gate(ProjectWriteGateRegistry::gate(path));
     SqliteConnection connection = SqliteConnection::openExisting(path);
+    ProjectRepository::applyConnectionPragmas(connection);
     for (const ProjectSchemaScripts::IndexStatement& index : ProjectSchemaScripts::indexStatementList()) {
         SCOPED_TRACE(index.name.toStdString());
         QString stored;

@@ -162,5 +162,33 @@ TEST_F(LargeTableBoardsTest, TheGalleryAndTheCalendarArriveWholeAfterTheirFirstA
     EXPECT_EQ(calendar.events.first().title, QStringLiteral("Item 60"));
 }
 
+TEST_F(LargeTableBoardsTest, TheCalendarsBuildIndexesItsDaysAndAMonthCutFromThemIsThatOfAPassOverTheEvents)
+{
+    showAs(SheetViewType::calendar);
+    ASSERT_TRUE(waitUntil([&] { return !store->calendar().calendarViewState().isLoading; }, 30000));
+    const CalendarViewState& built = store->calendar().calendarViewState();
+    ASSERT_TRUE(built.days.has_value());
+    CalendarViewState passed = built;
+    passed.days.reset();
+    qsizetype placed = 0;
+    for (const QDate& month : { QDate(2024, 12, 1), QDate(2025, 1, 1), QDate(2025, 2, 1), QDate(2025, 3, 1) }) {
+        const QDate last = month.addDays(month.daysInMonth() - 1);
+        const QMap<QDate, CalendarDayEvents> days = built.eventsByDay(month, last);
+        EXPECT_TRUE(days == passed.eventsByDay(month, last)) << month.toString().toStdString();
+        for (const CalendarDayEvents& day : days)
+            placed += day.size();
+    }
+    EXPECT_EQ(placed, records);
+    // Item i falls i modulo 60 days after 1 January, the items of a day in row order.
+    const QMap<QDate, CalendarDayEvents> stretch = built.eventsByDay(QDate(2025, 1, 1), QDate(2025, 1, 2));
+    ASSERT_EQ(stretch.keys(), (QList<QDate> { QDate(2025, 1, 1), QDate(2025, 1, 2) }));
+    const CalendarDayEvents first = stretch.value(QDate(2025, 1, 1));
+    ASSERT_EQ(first.size(), records / 60);
+    EXPECT_EQ(first.at(0).title, QStringLiteral("Item 60"));
+    EXPECT_EQ(first.at(1).title, QStringLiteral("Item 120"));
+    EXPECT_EQ(stretch.value(QDate(2025, 1, 2)).at(0).title, QStringLiteral("Item 1"));
+    EXPECT_EQ(stretch.value(QDate(2025, 1, 2)).size(), records / 60 + 1);
+}
+
 } // namespace
 } // namespace zavovoz::testing

@@ -4,6 +4,7 @@
 #include "EventLoopWait.h"
 #include "StoreFixture.h"
 
+#include "Persistence/Connections/WriteGateLock.h"
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Persistence/Sqlite/SqliteConnection.h"
 #include "Store/Editing/BulkTableEdits.h"
@@ -74,15 +75,20 @@ protected:
     // The file refuses every save (each one writes project_meta first) and still reads.
     void breakSaves() const
     {
-        SqliteConnection file = SqliteConnection::open(databasePath());
-        file.executeScript(QStringLiteral(
+        writeToFile(QStringLiteral(
             "CREATE TRIGGER refuse_insert BEFORE INSERT ON project_meta BEGIN SELECT RAISE(ABORT, 'disk full'); END;"
             "CREATE TRIGGER refuse_update BEFORE UPDATE ON project_meta BEGIN SELECT RAISE(ABORT, 'disk full'); END;"));
     }
-    void mendSaves() const
+    void mendSaves() const { writeToFile(QStringLiteral("DROP TRIGGER refuse_insert; DROP TRIGGER refuse_update;")); }
+    // Writes as the program's own writers of the file do: after them at its write gate (which a
+    // background read of the open project's rows holds too) and waiting out a busy file.
+    void writeToFile(const QString& script) const { writeToFileAt(databasePath(), script); }
+    static void writeToFileAt(const QString& path, const QString& script)
     {
-        SqliteConnection file = SqliteConnection::open(databasePath());
-        file.executeScript(QStringLiteral("DROP TRIGGER refuse_insert; DROP TRIGGER refuse_update;"));
+        WriteGateLock gate(ProjectWriteGateRegistry::gate(path));
+        SqliteConnection file = SqliteConnection::open(path);
+        ProjectRepository::applyConnectionPragmas(file);
+        file.executeScript(script);
     }
 
     Workbook reopened() const { return reopenedProject(projectID); }
@@ -194,8 +200,7 @@ TEST_F(SavesThatFail, AProjectWhoseFileOrFolderWentWhileOpenIsWrittenAnewByItsNe
         { "the file, with another one put in its place",
             [](const QString& path) {
                 ASSERT_TRUE(QFile::remove(path));
-                SqliteConnection other = SqliteConnection::open(path);
-                other.executeScript(QStringLiteral("CREATE TABLE unrelated (id INTEGER);"));
+                writeToFileAt(path, QStringLiteral("CREATE TABLE unrelated (id INTEGER);"));
             } },
     };
     for (const Case& c : cases) {

@@ -67,7 +67,7 @@ public:
         calls << QStringLiteral("load %1-%2").arg(from).arg(to);
     }
     std::optional<TableDataWindow> activeTableDataWindow() const override { return page; }
-    std::optional<TableRecordOrder> activeTableRecordOrder() const override { return std::nullopt; }
+    std::optional<HeldTableRecordOrder> activeTableRecordOrder() const override { return std::nullopt; }
     void resetTableDataSources() override { calls << QStringLiteral("resetTableDataSources"); }
     void dropVisibleGridState() override { calls << QStringLiteral("dropVisibleGridState"); }
     void overlayCommandCells(const SheetCommand&) override { }

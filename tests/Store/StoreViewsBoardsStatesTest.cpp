@@ -105,7 +105,7 @@ TEST_F(BoardStates, CalendarEventsAreReadFromTheDateTextAndSortedByDate)
     order.removeAll("E4");
     EXPECT_EQ(order, (QStringList { "E3", "E2", "E0", "E1" }));
 
-    const QMap<QDate, QList<CalendarEvent>> may = state.eventsByDay(QDate(2024, 5, 1), QDate(2024, 5, 31));
+    const QMap<QDate, CalendarDayEvents> may = state.eventsByDay(QDate(2024, 5, 1), QDate(2024, 5, 31));
     EXPECT_EQ(may.keys(), QList<QDate> { QDate(2024, 5, 1) });
     EXPECT_EQ(may.value(QDate(2024, 5, 1)).size(), 2);
     EXPECT_TRUE(state.eventsByDay(QDate(2024, 4, 1), QDate(2024, 4, 30)).isEmpty());

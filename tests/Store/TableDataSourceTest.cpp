@@ -142,10 +142,11 @@ TEST_F(TableDataSourceTest, AnOrderFromMemoryLastsAsLongAsTheTablesContent)
     ASSERT_TRUE(loaded.recordsLoaded());
     const QList<ViewSortRule> descending { ViewSortRule { QUuid::createUuid(), 1, ViewSortDirection::descending } };
     const QUuid firstDescending = read(0, 40, descending, loaded).rows.first().id;
-    // The first window is cut from the records' places; their whole order is made behind it.
-    ASSERT_TRUE(waitUntil([&] { return source->cachedOrder().has_value(); }));
-    EXPECT_EQ(source->cachedOrder()->source, TableRecordOrderSource::memory);
-    EXPECT_EQ(source->cachedOrder()->records.size(), sourceRecords);
+    // The windows are cut from the records' places, which the source holds as the whole order.
+    ASSERT_TRUE(waitUntil([&] { return source->heldOrder().has_value(); }));
+    ASSERT_NE(source->heldOrder()->places, nullptr);
+    EXPECT_EQ(source->heldOrder()->size(), sourceRecords);
+    EXPECT_EQ(source->heldOrder()->recordAt(0), firstDescending);
     EXPECT_EQ(read(0, 40, descending).rows.first().id, firstDescending);
 
     // A save ends the windows but not the order, and the cells shown are the ones the order was
@@ -153,10 +154,10 @@ TEST_F(TableDataSourceTest, AnOrderFromMemoryLastsAsLongAsTheTablesContent)
     const TableDataWindow before = read(0, 40, descending, loaded);
     // Digit runs sort by their value: R400 is the greatest name.
     ASSERT_EQ(firstDescending, recordID(400));
-    ASSERT_TRUE(waitUntil([&] { return source->cachedOrder().has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return source->heldOrder().has_value(); }));
     writeToDatabase(400, QStringLiteral("AAA"));
     source->discardOptimisticCells();
-    EXPECT_TRUE(source->cachedOrder().has_value());
+    EXPECT_TRUE(source->heldOrder().has_value());
     EXPECT_TRUE(source->cachedWindows().isEmpty());
     const TableDataWindow saved = read(0, 40, descending, loaded);
     EXPECT_EQ(saved.rows.first().id, firstDescending);

@@ -11,7 +11,11 @@
 #include "Model/SheetView.h"
 #include "Model/Workbook.h"
 #include "StartScreen/OnboardingCompletion.h"
+#include "Store/Context/TableCell.h"
+#include "Store/Editing/CellEditing.h"
+#include "Store/Views/StoreCalendar.h"
 #include "Store/Views/StoreViews.h"
+#include "Store/Views/StoreVisibleGrid.h"
 #include "Support/UuidText.h"
 #include "Workspace/Calendar/CalendarBoardView.h"
 #include "Workspace/Calendar/CalendarDayCell.h"
@@ -36,6 +40,7 @@
 #include <QSettings>
 #include <QTest>
 #include <algorithm>
+#include <tuple>
 
 namespace zavovoz::testing {
 namespace {
@@ -310,6 +315,61 @@ TEST_F(BoardViewsTest, ACrowdedDayShowsWhatFitsAndCountsTheRest)
     EXPECT_EQ(calendar->visibleMonth(), QDate(2026, 2, 1));
     click(calendar->toolbar()->findChild<SheetButton*>(QStringLiteral("calendar-today")));
     EXPECT_EQ(calendar->visibleMonth(), CalendarMonthModel::monthStart(QDate::currentDate()));
+}
+
+TEST_F(BoardViewsTest, AMonthMovedToWhileALargeCalendarIsBuiltShowsItsDaysOnceBuilt)
+{
+    // Item i is due i modulo 60 days after 1 January 2025: a table large enough to be built
+    // off the main thread, whose days hold 68 or 69 items each.
+    const qint64 records = StoreVisibleGrid::backgroundOrderRecords + 5;
+    SpreadsheetSheet::CellMap cells;
+    cells.insert(CellAddress(1, 1), Cell::fromRawValue(QStringLiteral("Name")));
+    cells.insert(CellAddress(1, 2), Cell::fromRawValue(QStringLiteral("Due")));
+    for (qint64 record = 1; record <= records; ++record) {
+        cells.insert(CellAddress(record + 1, 1), Cell::fromRawValue(QStringLiteral("Item %1").arg(record)));
+        cells.insert(CellAddress(record + 1, 2),
+            Cell::fromRawValue(QDate(2025, 1, 1).addDays(record % 60).toString(QStringLiteral("yyyy-MM-dd"))));
+    }
+    const QList<QUuid> fields = { UuidText::createOrdered(), UuidText::createOrdered() };
+    SheetView month = SheetView::makeDefault();
+    month.type = SheetViewType::calendar;
+    month.calendar.startDateFieldID = fields.at(1);
+    const SpreadsheetSheet large(UuidText::createOrdered(), QStringLiteral("Large"), cells, records + 1, 2, {},
+        { { 2, SheetColumnType::date } }, fields, {}, {}, true, { month }, month.id);
+    openProject(repository->createProject(Workbook(1, QStringLiteral("Large"), { large }, 0, {}, {})));
+
+    CalendarBoardView calendar(*store, [](const RecordEditorMode&) {});
+    calendar.resize(1180, 760);
+    calendar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&calendar));
+    ASSERT_TRUE(waitFor([&] { return !store->calendar().calendarViewState().isLoading; }));
+
+    // Item 40 moves to 11 February; the month is changed while the calendar is built again.
+    store->editing().setTableCellValue(QStringLiteral("2025-02-11"), TableCell::inTable(CellAddress(41, 2)));
+    ASSERT_TRUE(store->calendar().calendarViewState().isLoading);
+    const QDate shown = calendar.visibleMonth();
+    calendar.moveMonth(int((2025 - shown.year()) * 12 + 2 - shown.month()));
+    ASSERT_EQ(calendar.visibleMonth(), QDate(2025, 2, 1));
+    ASSERT_TRUE(waitFor([&] {
+        const CalendarDayCell* tenth = calendar.monthGrid()->cell(QDate(2025, 2, 10));
+        return !store->calendar().calendarViewState().isLoading && tenth
+            && tenth->accessibleName() == QStringLiteral("Day 10, 67 records");
+    }));
+    EXPECT_EQ(calendar.toolbar()->monthTitleLabel()->text(), QStringLiteral("February 2025"));
+    const int limit = CalendarMonthModel::visibleEventLimit(calendar.monthGrid()->cellHeight());
+    // 10 February is 40 days on (items 100, 160, … 4060 now), 11 February 41 (item 40 and
+    // 41, 101, … 4061), 1 February 31 (31 … 4051); 1 March, 59 days on, is outside the month.
+    for (const auto& [day, first, count] :
+        { std::tuple { QDate(2025, 2, 10), "Item 100", 67 }, std::tuple { QDate(2025, 2, 11), "Item 40", 69 },
+            std::tuple { QDate(2025, 2, 1), "Item 31", 68 }, std::tuple { QDate(2025, 2, 28), "Item 58", 68 } }) {
+        const CalendarDayCell* cell = calendar.monthGrid()->cell(day);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->accessibleName(), QStringLiteral("Day %1, %2 records").arg(day.day()).arg(count));
+        ASSERT_EQ(cell->pills().size(), limit);
+        EXPECT_EQ(cell->pills().first()->event().title, QString::fromUtf8(first));
+        EXPECT_EQ(cell->overflowCount(), calendar.monthGrid()->cellHeight() < 82 ? 0 : count - limit);
+    }
+    EXPECT_EQ(calendar.monthGrid()->cell(QDate(2025, 3, 1)), nullptr);
 }
 
 TEST_F(BoardViewsTest, TheSetupViewAndTheViewBarsSheetGiveACalendarItsDateField)

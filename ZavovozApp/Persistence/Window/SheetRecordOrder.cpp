@@ -2,12 +2,11 @@
 
 #include "Model/ViewRowRules.h"
 
-#include "Model/SheetCellBlock.h"
 #include "Persistence/Window/IndexedRecordFilter.h"
 #include "Persistence/Window/SheetSortIndexes.h"
+#include "Persistence/Window/TableCellChanges.h"
 
 #include <QHash>
-#include <QSet>
 #include <algorithm>
 #include <limits>
 #include <numeric>
@@ -32,31 +31,6 @@ bool namesRecordTime(
     });
 }
 
-// The record rows whose cells differ between the two tables. A copy of a table shares its
-// blocks of rows until one is changed, and a shared block hands out the same cell objects:
-// only the blocks that are not shared are compared, cell by cell. Past `limit` rows the count
-// alone matters, and the list stops growing.
-QList<qint64> changedRecordRows(
-    const SheetCells& before, const SheetCells& after, qint64 firstRow, qint64 endRow, qsizetype limit)
-{
-    QSet<qint64> rows;
-    for (const auto& [blockRow, column] : after.unsharedBlocks(before)) {
-        const qint64 from = std::max(blockRow, firstRow);
-        const qint64 to = std::min(blockRow + SheetCellBlock::rowCount, endRow);
-        for (qint64 row = from; row < to && rows.size() <= limit; ++row) {
-            const Cell* was = before.cell(CellAddress(row, column));
-            const Cell* is = after.cell(CellAddress(row, column));
-            if ((was == nullptr) != (is == nullptr) || (was && *was != *is))
-                rows.insert(row);
-        }
-        if (rows.size() > limit)
-            break;
-    }
-    QList<qint64> sorted(rows.cbegin(), rows.cend());
-    std::sort(sorted.begin(), sorted.end());
-    return sorted;
-}
-
 // A record's joined sort keys, as the whole sort builds them.
 QByteArray rowKey(const SpreadsheetSheet& table, qint64 row, const QList<ViewSortRule>& sorts)
 {
@@ -67,6 +41,139 @@ QByteArray rowKey(const SpreadsheetSheet& table, qint64 row, const QList<ViewSor
             ViewRowRules::viewComparisonText(table, row, column));
     }
     return key;
+}
+
+// A changed record whose place in a view may differ: its holding of data, or a text that a
+// filter or sort of the view reads, changed.
+struct MovedRecord {
+    qint64 row;
+    bool hadData;
+    bool hasData;
+};
+
+std::vector<MovedRecord> movedRecords(const QList<qint64>& changed, const SpreadsheetSheet& before,
+    const SpreadsheetSheet& after, const QList<ViewFilterRule>& filters, const QList<ViewSortRule>& sorts)
+{
+    QList<qint64> columns;
+    for (const ViewFilterRule& rule : filters)
+        columns.append(std::max<qint64>(rule.column, 1));
+    for (const ViewSortRule& rule : sorts)
+        columns.append(std::max<qint64>(rule.column, 1));
+    std::vector<MovedRecord> moving;
+    for (const qint64 row : changed) {
+        const MovedRecord record { row, ViewRowRules::rowHasData(row, before), ViewRowRules::rowHasData(row, after) };
+        const bool textChanged = std::any_of(columns.cbegin(), columns.cend(), [&](qint64 column) {
+            return ViewRowRules::viewComparisonText(before, row, column)
+                != ViewRowRules::viewComparisonText(after, row, column);
+        });
+        if (textChanged || record.hadData != record.hasData)
+            moving.push_back(record);
+    }
+    return moving;
+}
+
+// Where the moving records stand in the order of `before`, ascending: each is found by a binary
+// search of its stretch (the records holding data by their keys, then by row; the rest by row).
+// None when one is not where the order's rule puts it.
+std::optional<std::vector<qsizetype>> leavingPositions(const std::vector<qint32>& order,
+    const std::vector<MovedRecord>& moving, const SpreadsheetSheet& before, const QList<ViewFilterRule>& filters,
+    const QList<ViewSortRule>& sorts)
+{
+    const qint64 firstRow = before.firstRecordRow();
+    QHash<qint64, QByteArray> keys;
+    const auto keyOf = [&](qint64 row) -> const QByteArray& {
+        auto found = keys.find(row);
+        if (found == keys.end())
+            found = keys.insert(row, rowKey(before, row, sorts));
+        return *found;
+    };
+    const auto dataEnd = filters.isEmpty() ? std::partition_point(order.cbegin(), order.cend(),
+                             [&](qint32 place) { return ViewRowRules::rowHasData(firstRow + place, before); })
+                                           : order.cend();
+    std::vector<qsizetype> positions;
+    for (const MovedRecord& record : moving) {
+        if (!filters.isEmpty() && !(record.hadData && ViewRowRules::rowMatchesFilters(record.row, before, filters)))
+            continue;
+        const bool byKey = record.hadData && !sorts.isEmpty();
+        const auto at = std::partition_point(
+            record.hadData ? order.cbegin() : dataEnd, record.hadData ? dataEnd : order.cend(), [&](qint32 place) {
+                const qint64 row = firstRow + place;
+                if (!byKey || row == record.row)
+                    return row < record.row;
+                const QByteArray& key = keyOf(row);
+                const QByteArray& wanted = keyOf(record.row);
+                return key != wanted ? key < wanted : row < record.row;
+            });
+        if (at == order.cend() || firstRow + *at != record.row)
+            return std::nullopt;
+        positions.push_back(at - order.cbegin());
+    }
+    std::sort(positions.begin(), positions.end());
+    return positions;
+}
+
+// `kept`, an order without the moving records, with those of them that the view shows in their
+// places: the whole sort's rule is with data first, then by keys, then by row.
+std::vector<qint32> withEntered(const std::vector<qint32>& kept, const std::vector<MovedRecord>& moving,
+    const SpreadsheetSheet& after, const QList<ViewFilterRule>& filters, const QList<ViewSortRule>& sorts)
+{
+    const qint64 firstRow = after.firstRecordRow();
+    auto keptRow = [&](qint32 record) { return firstRow + qint64(record); };
+    // Rows with data come first; after them, in a view without filters, the rest in row order.
+    const auto withDataEnd = filters.isEmpty() ? std::partition_point(kept.cbegin(), kept.cend(),
+                                 [&](qint32 record) { return ViewRowRules::rowHasData(keptRow(record), after); })
+                                               : kept.cend();
+    struct Placed {
+        qint64 row;
+        QByteArray key;
+        bool hasData;
+    };
+    std::vector<Placed> placed;
+    for (const MovedRecord& record : moving) {
+        if (!filters.isEmpty() && (!record.hasData || !ViewRowRules::rowMatchesFilters(record.row, after, filters)))
+            continue;
+        placed.push_back(Placed { record.row,
+            record.hasData && !sorts.isEmpty() ? rowKey(after, record.row, sorts) : QByteArray(), record.hasData });
+    }
+    std::sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
+        if (a.hasData != b.hasData)
+            return a.hasData;
+        if (a.hasData && a.key != b.key)
+            return a.key < b.key;
+        return a.row < b.row;
+    });
+    // Each placed record goes before the first kept one that sorts after it.
+    std::vector<qsizetype> positions;
+    positions.reserve(placed.size());
+    QHash<qint64, QByteArray> keys;
+    auto keptKey = [&](qint64 row) -> const QByteArray& {
+        auto found = keys.find(row);
+        if (found == keys.end())
+            found = keys.insert(row, rowKey(after, row, sorts));
+        return *found;
+    };
+    for (const Placed& entry : placed) {
+        const auto from = entry.hasData ? kept.cbegin() : withDataEnd;
+        const auto to = entry.hasData ? withDataEnd : kept.cend();
+        const auto at = std::partition_point(from, to, [&](qint32 record) {
+            const qint64 row = keptRow(record);
+            if (!entry.hasData || sorts.isEmpty())
+                return row < entry.row;
+            const QByteArray& key = keptKey(row);
+            return key != entry.key ? key < entry.key : row < entry.row;
+        });
+        positions.push_back(at - kept.cbegin());
+    }
+    std::vector<qint32> result;
+    result.reserve(kept.size() + placed.size());
+    qsizetype from = 0;
+    for (size_t next = 0; next < placed.size(); ++next) {
+        result.insert(result.end(), kept.cbegin() + from, kept.cbegin() + positions[next]);
+        from = positions[next];
+        result.push_back(qint32(placed[next].row - firstRow));
+    }
+    result.insert(result.end(), kept.cbegin() + from, kept.cend());
+    return result;
 }
 
 // One flag a record place: whether the record holds data and passes every filter. The rules
@@ -202,123 +309,58 @@ std::optional<TableRecordOrder> SheetRecordOrder::updated(const TableRecordOrder
     if (previous.source != TableRecordOrderSource::memory || previous.tableID != after.id())
         return std::nullopt;
     // An order from memory numbers its records by their places.
-    std::vector<qint32> places;
-    places.reserve(size_t(previous.records.size()));
+    auto places = std::make_shared<std::vector<qint32>>();
+    places->reserve(size_t(previous.records.size()));
     const qsizetype count = before.recordIDs().size();
     for (const TableOrderedRecord& record : previous.records) {
         if (!(record.orderIndex >= 0 && record.orderIndex < double(count)))
             return std::nullopt;
-        places.push_back(qint32(record.orderIndex));
+        places->push_back(qint32(record.orderIndex));
     }
-    const std::optional<std::vector<qint32>> moved = updatedPlaces(places, before, after, filters, sorts);
+    const std::shared_ptr<const std::vector<qint32>> moved = updatedPlaces(places, before, after, filters, sorts);
     if (!moved)
         return std::nullopt;
     return fromPlaces(after, *moved);
 }
 
-std::optional<std::vector<qint32>> SheetRecordOrder::updatedPlaces(const std::vector<qint32>& previous,
-    const SpreadsheetSheet& before, const SpreadsheetSheet& after, const QList<ViewFilterRule>& filters,
-    const QList<ViewSortRule>& sorts)
+std::shared_ptr<const std::vector<qint32>> SheetRecordOrder::updatedPlaces(
+    const std::shared_ptr<const std::vector<qint32>>& previous, const SpreadsheetSheet& before,
+    const SpreadsheetSheet& after, const QList<ViewFilterRule>& filters, const QList<ViewSortRule>& sorts)
 {
-    if (before.id() != after.id() || before.recordIDs() != after.recordIDs() || before.fieldIDs() != after.fieldIDs()
-        || before.columnTypes() != after.columnTypes() || before.usesHeaderRow() != after.usesHeaderRow()
-        || before.firstRecordRow() != after.firstRecordRow() || before.columnCountHint() != after.columnCountHint()
-        || before.fieldOptions() != after.fieldOptions() || namesRecordTime(after, filters, sorts))
-        return std::nullopt;
+    if (!previous || !TableCellChanges::onlyCellsDiffer(before, after) || namesRecordTime(after, filters, sorts))
+        return nullptr;
     // A type read from the column's first cells may change with them, and with it every key.
     for (const ViewFilterRule& rule : filters)
         if (ViewRowRules::viewColumnType(rule.column, before) != ViewRowRules::viewColumnType(rule.column, after))
-            return std::nullopt;
+            return nullptr;
     for (const ViewSortRule& rule : sorts)
         if (ViewRowRules::viewColumnType(rule.column, before) != ViewRowRules::viewColumnType(rule.column, after))
-            return std::nullopt;
+            return nullptr;
     // Without filters and sorts the order is the table's rows, whatever they hold.
     if (filters.isEmpty() && sorts.isEmpty())
         return previous;
 
-    const qint64 firstRow = after.firstRecordRow();
-    const qsizetype count = after.recordIDs().size();
-    const qsizetype limit = std::max<qsizetype>(64, count / 16);
-    const QList<qint64> changed = changedRecordRows(before.cells(), after.cells(), firstRow, firstRow + count, limit);
-    if (changed.size() > limit)
-        return std::nullopt;
-    if (changed.isEmpty())
+    const std::optional<QList<qint64>> changed = TableCellChanges::changedRecordRows(before, after);
+    if (!changed)
+        return nullptr;
+    const std::vector<qint32>& order = *previous;
+    const std::vector<MovedRecord> moving = movedRecords(*changed, before, after, filters, sorts);
+    // Records whose texts in the view's columns and whose holding of data stayed keep their place.
+    if (moving.empty())
         return previous;
 
-    // The records left in place keep their order: their cells, and so their keys, are the same.
-    // A million of them are walked once, in order, without a lookup each.
-    std::vector<bool> moved(size_t(count), false);
-    for (const qint64 row : changed)
-        moved[size_t(row - firstRow)] = true;
+    std::optional<std::vector<qsizetype>> leaving = leavingPositions(order, moving, before, filters, sorts);
+    if (!leaving)
+        return nullptr;
     std::vector<qint32> kept;
-    kept.reserve(previous.size());
-    for (const qint32 record : previous) {
-        if (record < 0 || record >= count)
-            return std::nullopt;
-        if (!moved[size_t(record)])
-            kept.push_back(record);
+    kept.reserve(order.size());
+    qsizetype from = 0;
+    for (const qsizetype position : *leaving) {
+        kept.insert(kept.end(), order.cbegin() + from, order.cbegin() + position);
+        from = position + 1;
     }
-    auto keptRow = [&](qint32 record) { return firstRow + qint64(record); };
-    // Rows with data come first; after them, in a view without filters, the rest in row order.
-    const auto withDataEnd = filters.isEmpty() ? std::partition_point(kept.cbegin(), kept.cend(),
-                                 [&](qint32 record) { return ViewRowRules::rowHasData(keptRow(record), after); })
-                                               : kept.cend();
-
-    struct Placed {
-        qint64 row;
-        QByteArray key;
-        bool hasData;
-    };
-    std::vector<Placed> placed;
-    for (const qint64 row : changed) {
-        const bool hasData = ViewRowRules::rowHasData(row, after);
-        if (!filters.isEmpty() && (!hasData || !ViewRowRules::rowMatchesFilters(row, after, filters)))
-            continue;
-        placed.push_back(
-            Placed { row, hasData && !sorts.isEmpty() ? rowKey(after, row, sorts) : QByteArray(), hasData });
-    }
-    // The whole sort's rule: with data first, then by keys, then by row.
-    auto before_ = [](const Placed& a, const Placed& b) {
-        if (a.hasData != b.hasData)
-            return a.hasData;
-        if (a.hasData && a.key != b.key)
-            return a.key < b.key;
-        return a.row < b.row;
-    };
-    std::sort(placed.begin(), placed.end(), before_);
-    // Each placed record goes before the first kept one that sorts after it.
-    std::vector<qsizetype> positions;
-    positions.reserve(placed.size());
-    QHash<qint64, QByteArray> keys;
-    auto keptKey = [&](qint64 row) -> const QByteArray& {
-        auto found = keys.find(row);
-        if (found == keys.end())
-            found = keys.insert(row, rowKey(after, row, sorts));
-        return *found;
-    };
-    for (const Placed& entry : placed) {
-        const auto from = entry.hasData ? kept.cbegin() : withDataEnd;
-        const auto to = entry.hasData ? withDataEnd : kept.cend();
-        const auto at = std::partition_point(from, to, [&](qint32 record) {
-            const qint64 row = keptRow(record);
-            if (!entry.hasData || sorts.isEmpty())
-                return row < entry.row;
-            const QByteArray& key = keptKey(row);
-            return key != entry.key ? key < entry.key : row < entry.row;
-        });
-        positions.push_back(at - kept.cbegin());
-    }
-
-    std::vector<qint32> result;
-    result.reserve(kept.size() + placed.size());
-    size_t next = 0;
-    for (size_t i = 0; i <= kept.size(); ++i) {
-        for (; next < placed.size() && positions[next] == qsizetype(i); ++next)
-            result.push_back(qint32(placed[next].row - firstRow));
-        if (i < kept.size())
-            result.push_back(kept[i]);
-    }
-    return result;
+    kept.insert(kept.end(), order.cbegin() + from, order.cend());
+    return std::make_shared<const std::vector<qint32>>(withEntered(kept, moving, after, filters, sorts));
 }
 
 } // namespace zavovoz

@@ -10,6 +10,7 @@
 #include "Persistence/Window/TableRecordOrder.h"
 
 #include <QList>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -38,10 +39,12 @@ public:
     // computing the order whole costs less.
     static std::optional<TableRecordOrder> updated(const TableRecordOrder& previous, const SpreadsheetSheet& before,
         const SpreadsheetSheet& after, const QList<ViewFilterRule>& filters, const QList<ViewSortRule>& sorts);
-    // The same for an order as places.
-    static std::optional<std::vector<qint32>> updatedPlaces(const std::vector<qint32>& previous,
-        const SpreadsheetSheet& before, const SpreadsheetSheet& after, const QList<ViewFilterRule>& filters,
-        const QList<ViewSortRule>& sorts);
+    // The same for an order as places (null for none): `previous` itself when no record's place
+    // can differ, else a copy in which each record that moves leaves its place, found by a binary
+    // search, and enters its new one.
+    static std::shared_ptr<const std::vector<qint32>> updatedPlaces(
+        const std::shared_ptr<const std::vector<qint32>>& previous, const SpreadsheetSheet& before,
+        const SpreadsheetSheet& after, const QList<ViewFilterRule>& filters, const QList<ViewSortRule>& sorts);
 };
 
 } // namespace zavovoz

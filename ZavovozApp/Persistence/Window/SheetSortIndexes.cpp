@@ -2,12 +2,15 @@
 
 #include "Model/SheetColumnReader.h"
 #include "Model/ViewRowRules.h"
+#include "Persistence/Window/TableCellChanges.h"
 #include "Support/TextServices.h"
 
 #include <QCoreApplication>
+#include <QSet>
 #include <QThread>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <numeric>
 
@@ -18,6 +21,69 @@ namespace {
 // The first byte of a sort key says its kind: a value read from the text, a text, or empty.
 constexpr char textKeyClass = 0x02;
 constexpr char emptyKeyClass = char(0xFF);
+
+// Adds a record's text to a column's texts, and the zero byte after it.
+void appendRecordText(SheetSortIndexes::ColumnTexts& texts, qint32 record, const Cell* cell)
+{
+    const QStringView shown = !cell ? QStringView()
+        : cell->computedValue()     ? QStringView(*cell->computedValue())
+                                    : QStringView(cell->rawValue);
+    const QStringView trimmed = TextServices::trimmedView(shown);
+    const bool plain
+        = std::all_of(trimmed.begin(), trimmed.end(), [](QChar c) { return c.unicode() < 0x80 && c.unicode() != 0; });
+    if (plain) {
+        for (const QChar c : trimmed) {
+            const char16_t code = c.unicode();
+            texts.text.push_back(char(code >= u'A' && code <= u'Z' ? code + (u'a' - u'A') : code));
+        }
+    } else {
+        texts.otherRecords.push_back(record);
+    }
+    texts.text.push_back('\0');
+}
+
+// A column's texts with the records of `rows` (ascending) as `table` has them, the others
+// copied in stretches; none past the 32-bit offsets.
+std::optional<SheetSortIndexes::ColumnTexts> followedTexts(
+    const SheetSortIndexes::ColumnTexts& old, const SpreadsheetSheet& table, qint64 column, const QList<qint64>& rows)
+{
+    const qint64 first = table.firstRecordRow();
+    SheetSortIndexes::ColumnTexts next;
+    next.text.reserve(old.text.size() + 64);
+    next.starts.reserve(old.starts.size());
+    next.otherRecords.reserve(old.otherRecords.size() + size_t(rows.size()));
+    auto other = old.otherRecords.cbegin();
+    qint32 from = 0; // the first record not yet in `next`
+    const auto copyUpTo = [&](qint32 end) {
+        const quint32 offsetFrom = old.starts[size_t(from)];
+        const qint64 shift = qint64(next.text.size()) - qint64(offsetFrom);
+        for (qint32 record = from; record < end; ++record)
+            next.starts.push_back(quint32(qint64(old.starts[size_t(record)]) + shift));
+        next.text.append(old.text, offsetFrom, old.starts[size_t(end)] - offsetFrom);
+        for (; other != old.otherRecords.cend() && *other < end; ++other)
+            next.otherRecords.push_back(*other);
+    };
+    for (const qint64 row : rows) {
+        const qint32 record = qint32(row - first);
+        copyUpTo(record);
+        if (other != old.otherRecords.cend() && *other == record)
+            ++other;
+        next.starts.push_back(quint32(next.text.size()));
+        appendRecordText(next, record, table.cells().cell(CellAddress(row, column)));
+        from = record + 1;
+    }
+    copyUpTo(qint32(old.starts.size() - 1));
+    if (next.text.size() > std::numeric_limits<quint32>::max() / 2)
+        return std::nullopt;
+    next.starts.push_back(quint32(next.text.size()));
+    return next;
+}
+
+QByteArray ascendingKey(const SpreadsheetSheet& table, SheetColumnType type, qint64 row, qint64 column)
+{
+    return ViewRowRules::sortKey(
+        type, ViewSortDirection::ascending, ViewRowRules::viewComparisonText(table, row, column));
+}
 
 } // namespace
 
@@ -35,7 +101,9 @@ void SheetSortIndexes::stopBuilds()
             indexes.stale->store(true);
         m_tables.clear();
     }
+    m_followed.notify_all();
     m_pool.waitForDone();
+    m_followPool.waitForDone();
 }
 
 SheetSortIndexes::SheetSortIndexes()
@@ -43,6 +111,7 @@ SheetSortIndexes::SheetSortIndexes()
     // Columns are built side by side, but never on every core: the window asks for its rows
     // meanwhile.
     m_pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount() / 4, 1, 3));
+    m_followPool.setMaxThreadCount(1);
     // A build still running when the process ends would read what the exit has already torn
     // down (the application's and other statics' state): builds stop with the application
     // object, before any static goes.
@@ -68,8 +137,10 @@ void SheetSortIndexes::prepare(const SpreadsheetSheet& table)
             return;
         if (found != m_tables.cend())
             found->stale->store(true);
-        m_tables.insert(table.id(), Indexes { content, stale, std::nullopt, nullptr, {}, {} });
+        m_tables.insert(table.id(), Indexes { content, stale, std::nullopt, nullptr, {}, {}, std::nullopt });
     }
+    // A lookup waiting for an edit to be followed finds the entry gone.
+    m_followed.notify_all();
     m_pool.start([this, table, content, stale] { build(table, content, stale); });
 }
 
@@ -145,22 +216,7 @@ std::optional<SheetSortIndexes::ColumnTexts> SheetSortIndexes::buildTexts(
         if (texts.text.size() > std::numeric_limits<quint32>::max() / 2)
             return std::nullopt;
         texts.starts.push_back(quint32(texts.text.size()));
-        const Cell* cell = reader.cell(first + record);
-        const QStringView shown = !cell ? QStringView()
-            : cell->computedValue()     ? QStringView(*cell->computedValue())
-                                        : QStringView(cell->rawValue);
-        const QStringView trimmed = TextServices::trimmedView(shown);
-        const bool plain = std::all_of(
-            trimmed.begin(), trimmed.end(), [](QChar c) { return c.unicode() < 0x80 && c.unicode() != 0; });
-        if (plain) {
-            for (const QChar c : trimmed) {
-                const char16_t code = c.unicode();
-                texts.text.push_back(char(code >= u'A' && code <= u'Z' ? code + (u'a' - u'A') : code));
-            }
-        } else {
-            texts.otherRecords.push_back(qint32(record));
-        }
-        texts.text.push_back('\0');
+        appendRecordText(texts, qint32(record), reader.cell(first + record));
     }
     texts.starts.push_back(quint32(texts.text.size()));
     return texts;
@@ -226,10 +282,9 @@ std::optional<std::vector<qint32>> SheetSortIndexes::sortedPlaces(
     std::shared_ptr<const ColumnOrder> order;
     std::shared_ptr<const std::vector<qint32>> withoutData;
     {
-        const Content content = Content::of(table);
-        const std::lock_guard<std::mutex> lock(m_lock);
-        const auto found = m_tables.constFind(table.id());
-        if (found == m_tables.cend() || found->content != content || !found->holding)
+        std::unique_lock<std::mutex> lock(m_lock);
+        const Indexes* found = current(lock, table.id(), Content::of(table));
+        if (!found || !found->holding)
             return std::nullopt;
         order = found->columns.value(column);
         withoutData = found->withoutData;
@@ -275,34 +330,40 @@ std::optional<std::vector<qint32>> SheetSortIndexes::sortedPlaces(
 
 std::optional<QList<bool>> SheetSortIndexes::recordsHoldingData(const SpreadsheetSheet& table)
 {
-    const Content content = Content::of(table);
-    const std::lock_guard<std::mutex> lock(m_lock);
-    const auto found = m_tables.constFind(table.id());
-    if (found == m_tables.cend() || found->content != content)
-        return std::nullopt;
-    return found->holding;
+    std::unique_lock<std::mutex> lock(m_lock);
+    const Indexes* found = current(lock, table.id(), Content::of(table));
+    return found ? found->holding : std::nullopt;
+}
+
+const SheetSortIndexes::Indexes* SheetSortIndexes::current(
+    std::unique_lock<std::mutex>& lock, const QUuid& tableID, const Content& content)
+{
+    for (;;) {
+        const auto found = m_tables.constFind(tableID);
+        if (found == m_tables.cend())
+            return nullptr;
+        if (found->content == content)
+            return &*found;
+        if (found->following != content)
+            return nullptr;
+        m_followed.wait(lock);
+    }
 }
 
 std::shared_ptr<const SheetSortIndexes::ColumnOrder> SheetSortIndexes::columnOrder(
     const SpreadsheetSheet& table, qint64 column)
 {
-    const Content content = Content::of(table);
-    const std::lock_guard<std::mutex> lock(m_lock);
-    const auto found = m_tables.constFind(table.id());
-    if (found == m_tables.cend() || found->content != content || !found->holding)
-        return nullptr;
-    return found->columns.value(column);
+    std::unique_lock<std::mutex> lock(m_lock);
+    const Indexes* found = current(lock, table.id(), Content::of(table));
+    return found && found->holding ? found->columns.value(column) : nullptr;
 }
 
 std::shared_ptr<const SheetSortIndexes::ColumnTexts> SheetSortIndexes::columnTexts(
     const SpreadsheetSheet& table, qint64 column)
 {
-    const Content content = Content::of(table);
-    const std::lock_guard<std::mutex> lock(m_lock);
-    const auto found = m_tables.constFind(table.id());
-    if (found == m_tables.cend() || found->content != content)
-        return nullptr;
-    return found->texts.value(column);
+    std::unique_lock<std::mutex> lock(m_lock);
+    const Indexes* found = current(lock, table.id(), Content::of(table));
+    return found ? found->texts.value(column) : nullptr;
 }
 
 void SheetSortIndexes::remove(const QList<QUuid>& tableIDs)
@@ -319,10 +380,220 @@ void SheetSortIndexes::remove(const QList<QUuid>& tableIDs)
             m_tables.erase(found);
         }
     }
+    m_followed.notify_all();
     // A million records' indexes take a moment to free; not under the lock.
     leaving.clear();
 }
 
-void SheetSortIndexes::waitForBuilds() { m_pool.waitForDone(); }
+void SheetSortIndexes::waitForBuilds()
+{
+    // A follow that cannot move the records starts a build.
+    m_followPool.waitForDone();
+    m_pool.waitForDone();
+}
+
+namespace {
+
+// Takes the record at `at` out of a column's order, keeping where its runs of equal keys and
+// its kinds of key start.
+template <typename ColumnOrder> void removeFromColumn(ColumnOrder& order, qsizetype at)
+{
+    std::vector<qint32>& starts = order.runStarts;
+    auto run = std::lower_bound(starts.begin(), starts.end(), qint32(at));
+    if (run != starts.end() && *run == at) {
+        const qsizetype end = run + 1 != starts.end() ? *(run + 1) : qsizetype(order.ascending.size());
+        // A run of this record alone ends; a longer one goes on from the same position.
+        run = end == at + 1 ? starts.erase(run) : run + 1;
+    }
+    for (; run != starts.end(); ++run)
+        --*run;
+    order.ascending.erase(order.ascending.begin() + at);
+    if (at < order.textStart)
+        --order.textStart;
+    if (at < order.emptyStart)
+        --order.emptyStart;
+}
+
+// Puts a record with `key` into a column's order at `at`, beside its neighbours' keys.
+template <typename ColumnOrder>
+void insertIntoColumn(ColumnOrder& order, qsizetype at, qint32 place, const QByteArray& key,
+    const std::function<QByteArray(qint32)>& keyOfPlace)
+{
+    std::vector<qint32>& starts = order.runStarts;
+    auto run = std::lower_bound(starts.begin(), starts.end(), qint32(at));
+    const bool joinsBefore = at > 0 && keyOfPlace(order.ascending[size_t(at - 1)]) == key;
+    const bool headsAfter
+        = !joinsBefore && at < qsizetype(order.ascending.size()) && keyOfPlace(order.ascending[size_t(at)]) == key;
+    if (headsAfter)
+        ++run; // the run after now starts with this record, at the same position
+    else if (!joinsBefore)
+        run = starts.insert(run, qint32(at)) + 1;
+    for (; run != starts.end(); ++run)
+        ++*run;
+    order.ascending.insert(order.ascending.begin() + at, place);
+    const char kind = key.isEmpty() ? emptyKeyClass : key.front();
+    if (kind != textKeyClass && kind != emptyKeyClass)
+        ++order.textStart;
+    if (kind != emptyKeyClass)
+        ++order.emptyStart;
+}
+
+} // namespace
+
+void SheetSortIndexes::follow(const SpreadsheetSheet& before, const SpreadsheetSheet& after)
+{
+    const Content from = Content::of(before);
+    const Content to = Content::of(after);
+    if (from == to || before.id() != after.id())
+        return;
+    bool rebuild = false;
+    {
+        const std::lock_guard<std::mutex> lock(m_lock);
+        const auto found = m_tables.find(after.id());
+        // A table without indexes has none to follow.
+        if (found == m_tables.end() || found->content == to || found->following == to)
+            return;
+        // An edit following another waits for it on the one follow thread.
+        const bool fromHere = found->following ? *found->following == from : found->content == from;
+        rebuild = !fromHere || !found->holding;
+        if (!rebuild)
+            found->following = to;
+    }
+    if (rebuild) {
+        prepare(after);
+        return;
+    }
+    m_followPool.start([this, before, after, from, to] {
+        std::optional<Indexes> moved;
+        {
+            std::optional<Indexes> held;
+            {
+                const std::lock_guard<std::mutex> lock(m_lock);
+                const auto found = m_tables.constFind(after.id());
+                if (found != m_tables.cend() && found->content == from)
+                    held = *found;
+            }
+            const std::optional<QList<qint64>> changed = TableCellChanges::onlyCellsDiffer(before, after)
+                ? TableCellChanges::changedRecordRows(before, after)
+                : std::nullopt;
+            if (held && changed)
+                moved = followed(*held, before, after, *changed);
+        }
+        bool rebuild = false;
+        {
+            const std::lock_guard<std::mutex> lock(m_lock);
+            const auto found = m_tables.find(after.id());
+            if (found != m_tables.end()) {
+                if (moved && found->content == from) {
+                    found->content = to;
+                    found->holding = std::move(moved->holding);
+                    found->withoutData = std::move(moved->withoutData);
+                    found->columns = std::move(moved->columns);
+                    found->texts = std::move(moved->texts);
+                } else if (found->content != to) {
+                    rebuild = true;
+                }
+                if (found->following == to)
+                    found->following.reset();
+            }
+        }
+        m_followed.notify_all();
+        if (rebuild)
+            prepare(after);
+    });
+}
+
+std::optional<SheetSortIndexes::Indexes> SheetSortIndexes::followed(
+    const Indexes& indexes, const SpreadsheetSheet& before, const SpreadsheetSheet& after, const QList<qint64>& changed)
+{
+    if (!indexes.holding || !indexes.withoutData || indexes.columns.size() != after.columnCountHint())
+        return std::nullopt;
+    const qint64 first = after.firstRecordRow();
+    Indexes result = indexes;
+    QSet<qint64> holdingChanged;
+    for (const qint64 row : changed)
+        if (indexes.holding->at(row - first) != ViewRowRules::rowHasData(row, after))
+            holdingChanged.insert(row);
+    if (!holdingChanged.isEmpty()) {
+        QList<bool>& holding = *result.holding;
+        auto withoutData = std::make_shared<std::vector<qint32>>(*indexes.withoutData);
+        for (const qint64 row : std::as_const(holdingChanged)) {
+            const qint32 place = qint32(row - first);
+            holding[place] = !holding[place];
+            const auto at = std::lower_bound(withoutData->begin(), withoutData->end(), place);
+            if (holding[place] && at != withoutData->end() && *at == place)
+                withoutData->erase(at);
+            else if (!holding[place])
+                withoutData->insert(at, place);
+        }
+        result.withoutData = std::move(withoutData);
+    }
+    for (qint64 column = 1; column <= after.columnCountHint(); ++column) {
+        const std::shared_ptr<const ColumnOrder> kept = indexes.columns.value(column);
+        const SheetColumnType type = ViewRowRules::viewColumnType(column, after);
+        // A type read from the column's first cells may change with them, and with it every key.
+        if (!kept || type != ViewRowRules::viewColumnType(column, before))
+            return std::nullopt;
+        if (const std::shared_ptr<const ColumnTexts> texts = indexes.texts.value(column)) {
+            QList<qint64> edited;
+            for (const qint64 row : changed) {
+                const Cell* was = before.cells().cell(CellAddress(row, column));
+                const Cell* is = after.cells().cell(CellAddress(row, column));
+                if ((was == nullptr) != (is == nullptr) || (was && *was != *is))
+                    edited.append(row);
+            }
+            if (!edited.isEmpty()) {
+                std::optional<ColumnTexts> next = followedTexts(*texts, after, column, edited);
+                if (next)
+                    result.texts.insert(column, std::make_shared<const ColumnTexts>(std::move(*next)));
+                else
+                    result.texts.remove(column);
+            }
+        }
+        QList<qint64> moving;
+        for (const qint64 row : changed)
+            if (holdingChanged.contains(row)
+                || ViewRowRules::viewComparisonText(before, row, column)
+                    != ViewRowRules::viewComparisonText(after, row, column))
+                moving.append(row);
+        if (moving.isEmpty())
+            continue;
+        ColumnOrder order = *kept;
+        // Every record leaves by the keys it had, then enters by the keys it has: the order holds
+        // one content's keys at each step, which the binary searches need.
+        for (const SpreadsheetSheet* table : { &before, &after }) {
+            QHash<qint32, QByteArray> keys;
+            const auto keyOfPlace = [&](qint32 place) -> QByteArray {
+                auto found = keys.find(place);
+                if (found == keys.end())
+                    found = keys.insert(place, ascendingKey(*table, type, first + place, column));
+                return *found;
+            };
+            for (const qint64 row : std::as_const(moving)) {
+                const qint32 place = qint32(row - first);
+                if (!(table == &before ? indexes.holding->at(place) : result.holding->at(place)))
+                    continue;
+                const QByteArray key = keyOfPlace(place);
+                const auto at
+                    = std::partition_point(order.ascending.cbegin(), order.ascending.cend(), [&](qint32 other) {
+                          if (other == place)
+                              return false;
+                          const QByteArray otherKey = keyOfPlace(other);
+                          return otherKey != key ? otherKey < key : other < place;
+                      });
+                const qsizetype position = at - order.ascending.cbegin();
+                if (table == &before) {
+                    if (at == order.ascending.cend() || *at != place)
+                        return std::nullopt;
+                    removeFromColumn(order, position);
+                } else {
+                    insertIntoColumn(order, position, place, key, keyOfPlace);
+                }
+            }
+        }
+        result.columns.insert(column, std::make_shared<const ColumnOrder>(std::move(order)));
+    }
+    return result;
+}
 
 } // namespace zavovoz

@@ -19,6 +19,7 @@
 #include <QThreadPool>
 #include <QUuid>
 #include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -72,6 +73,12 @@ public:
     // The column's order and its texts for this content of the table; none while not in.
     std::shared_ptr<const ColumnOrder> columnOrder(const SpreadsheetSheet& table, qint64 column);
     std::shared_ptr<const ColumnTexts> columnTexts(const SpreadsheetSheet& table, qint64 column);
+    // The one road by which the indexes follow an edit: those of `before`'s content are brought
+    // to `after`'s off the calling thread, each record whose cells differ leaving its place in
+    // the columns whose text it changed (found by a binary search) and entering its new one; a
+    // lookup of `after`'s content meanwhile waits the moment it takes. Built anew instead where
+    // more than cells changed, past many records, or while the indexes are not all in.
+    void follow(const SpreadsheetSheet& before, const SpreadsheetSheet& after);
     // The indexes of tables that left their document go; builds of them stop.
     void remove(const QList<QUuid>& tableIDs);
     // Until every build started so far has ended (for tests and benchmarks).
@@ -102,6 +109,8 @@ private:
         std::shared_ptr<const std::vector<qint32>> withoutData; // places, ascending
         QHash<qint64, std::shared_ptr<const ColumnOrder>> columns;
         QHash<qint64, std::shared_ptr<const ColumnTexts>> texts;
+        // The content an edit is bringing them to.
+        std::optional<Content> following;
     };
 
     // Gives up once `stale` is set: what it returns then is not an index.
@@ -110,10 +119,18 @@ private:
     static std::optional<ColumnTexts> buildTexts(
         const SpreadsheetSheet& table, qint64 column, const std::atomic<bool>& stale);
     void build(const SpreadsheetSheet& table, const Content& content, std::shared_ptr<std::atomic<bool>> stale);
+    // Brings `indexes`, those of `before`'s content, to `after`'s; none where it cannot.
+    static std::optional<Indexes> followed(const Indexes& indexes, const SpreadsheetSheet& before,
+        const SpreadsheetSheet& after, const QList<qint64>& changed);
+    // The table's entry for `content`, once an edit bringing it there has ended; under `lock`.
+    const Indexes* current(std::unique_lock<std::mutex>& lock, const QUuid& tableID, const Content& content);
 
     std::mutex m_lock;
+    std::condition_variable m_followed;
     QHash<QUuid, Indexes> m_tables;
     QThreadPool m_pool;
+    // Follows run apart from the builds, so that a lookup waits only for the follow itself.
+    QThreadPool m_followPool;
 };
 
 } // namespace zavovoz

@@ -7,6 +7,7 @@
 #include "Store/Models/CloudSessionModel.h"
 
 #include <QThreadPool>
+#include <algorithm>
 
 namespace zavovoz {
 
@@ -147,9 +148,26 @@ void CloudEditLock::startCloudEditLockRenewal()
     m_renewal = new QTimer(m_store.storeObject());
     m_renewal->setSingleShot(true);
     m_renewal->setTimerType(Qt::PreciseTimer);
-    m_renewal->setInterval(m_services.renewalIntervalMilliseconds);
-    QObject::connect(m_renewal, &QTimer::timeout, m_store.storeObject(), [this] { renewalTick(); });
-    m_renewal->start();
+    QObject::connect(m_renewal, &QTimer::timeout, m_store.storeObject(), [this] { checkRenewalClock(); });
+    armRenewal();
+}
+
+void CloudEditLock::armRenewal()
+{
+    m_renewalDue = now().toMSecsSinceEpoch() + renewalIntervalMilliseconds;
+    checkRenewalClock();
+}
+
+void CloudEditLock::checkRenewalClock()
+{
+    if (!m_renewal)
+        return;
+    const qint64 remaining = m_renewalDue - now().toMSecsSinceEpoch();
+    if (remaining > 0) {
+        m_renewal->start(int(std::min<qint64>(remaining, std::max(1, m_services.clockCheckIntervalMilliseconds))));
+        return;
+    }
+    renewalTick();
 }
 
 void CloudEditLock::renewalTick()
@@ -166,11 +184,11 @@ void CloudEditLock::renewalTick()
         return;
     }
     if (m_services.isApplicationActive && !m_services.isApplicationActive()) {
-        loop->start();
+        armRenewal();
         return;
     }
     const auto& interaction = m_store.cloudSession().lastCloudProjectInteractionAt;
-    if (!interaction || interaction->msecsTo(now()) > m_services.idleLimitMilliseconds) {
+    if (!interaction || interaction->msecsTo(now()) > idleLimitMilliseconds) {
         stopRenewal();
         return;
     }
@@ -182,7 +200,7 @@ void CloudEditLock::renewalTick()
             applyCloudEditLockResponse(response, projectID);
             // Applying the answer may have ended the loop (the lock moved on).
             if (loop && loop == m_renewal)
-                loop->start();
+                armRenewal();
         },
         [this, loop, projectID](const std::exception_ptr& failure) {
             if (!loop || loop != m_renewal)

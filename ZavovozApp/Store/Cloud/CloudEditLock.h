@@ -4,7 +4,9 @@
 // worked in the project within ten minutes, taken over once another editor's lock ran out,
 // made sure of before every save, and given back on close. The project shows read-only
 // while another editor holds a live lock; losing the lock with unsaved work records a
-// conflict. Owned by the window's cloud bridge; main thread only.
+// conflict. The renewal counts on the lock's clock: each wait keeps a deadline that a short
+// timer re-checks, so a computer that slept past it renews as it wakes. Owned by the window's
+// cloud bridge; main thread only.
 
 #include "Cloud/ZavovozCloudClient.h"
 #include "Cloud/ZavovozCloudProjectRecords.h"
@@ -31,9 +33,12 @@ public:
         std::function<bool()> isApplicationActive;
         // The wall clock; none: the system's.
         std::function<QDateTime()> now;
-        int renewalIntervalMilliseconds = 60'000;
-        qint64 idleLimitMilliseconds = 600'000;
+        // How often a renewal's wait looks at the clock.
+        int clockCheckIntervalMilliseconds = 1'000;
     };
+
+    static constexpr qint64 renewalIntervalMilliseconds = 60'000;
+    static constexpr qint64 idleLimitMilliseconds = 600'000;
 
     CloudEditLock(StoreContext& store, Services services);
     ~CloudEditLock();
@@ -71,6 +76,9 @@ public:
 private:
     void requestLock(bool takingOver);
     void startCloudEditLockRenewal();
+    // The next renewal is due one interval from now.
+    void armRenewal();
+    void checkRenewalClock();
     void renewalTick();
     bool hasUnsavedWork() const;
     bool isEditLockedByAnotherEditor() const;
@@ -80,6 +88,7 @@ private:
     StoreContext& m_store;
     Services m_services;
     QTimer* m_renewal = nullptr; // child of the store's object while the renewal runs
+    qint64 m_renewalDue = 0; // on the clock, milliseconds since 1970
 };
 
 } // namespace zavovoz

@@ -16,10 +16,11 @@ class CloudProjectSync {
 public:
     struct Services {
         std::shared_ptr<const cloud::ZavovozCloudClient> client;
-        // Tests replace the clock, the application's activity and the renewal period.
+        // Tests replace the clock, the application's activity and how often the lock's
+        // renewal looks at the clock.
         std::function<QDateTime()> now;
         std::function<bool()> isApplicationActive;
-        int renewalIntervalMilliseconds = 60'000;
+        int clockCheckIntervalMilliseconds = 1'000;
         std::function<void(const QString& operation, const std::exception_ptr& failure)> reportFailure;
         std::shared_ptr<const cloud::ZavovozCloudProjectCache> cache; // none: nothing is cached
         QString keptFlushFolder; // empty: kept flushes live in memory only
@@ -28,7 +29,7 @@ public:
     CloudProjectSync(StoreContext& store, Services services)
         : m_lock(store,
             { services.client, services.isApplicationActive ? services.isApplicationActive : applicationActivity(),
-                services.now, services.renewalIntervalMilliseconds })
+                services.now, services.clockCheckIntervalMilliseconds })
         , m_saving(store, m_lock, { services.client, services.reportFailure, services.cache, services.keptFlushFolder })
         , m_opening(store, m_lock, m_saving, { services.client, services.now, services.cache })
         , m_cache(services.cache)

@@ -27,13 +27,13 @@ class CloudIdentityModel;
 class CloudSignIn;
 
 // Runs `work` on the global pool; `done` with its result, or `failed` with what it threw, on
-// the main thread, and only while `context` lives.
+// the main thread, and only while `context` lives (the wait for the result goes with it).
 template <class Result>
 void runCloudCall(QObject* context, std::function<Result()> work, std::function<void(Result)> done,
     std::function<void(std::exception_ptr)> failed)
 {
     auto future = PoolTask::run(*QThreadPool::globalInstance(), std::move(work));
-    auto* watcher = new QFutureWatcher<Result>();
+    auto* watcher = new QFutureWatcher<Result>(context);
     QPointer<QObject> guard(context);
     QObject::connect(watcher, &QFutureWatcher<Result>::finished, watcher,
         [watcher, future, guard, done = std::move(done), failed = std::move(failed)]() mutable {

@@ -2,8 +2,8 @@
 // The pages of rows the grid shows, read from the open project's database.
 // Implemented by SpreadsheetStore; main thread only.
 
+#include "Persistence/Window/HeldTableRecordOrder.h"
 #include "Persistence/Window/TableDataWindow.h"
-#include "Persistence/Window/TableRecordOrder.h"
 
 #include <QtGlobal>
 #include <optional>
@@ -25,7 +25,7 @@ public:
 
     // The whole record order of the active view that the loaded page was cut from, while its
     // table's data source still holds it for the view's current filters and sorts.
-    virtual std::optional<TableRecordOrder> activeTableRecordOrder() const = 0;
+    virtual std::optional<HeldTableRecordOrder> activeTableRecordOrder() const = 0;
 
     // Reads rows [from, to) of the active table; a later call replaces a read still running.
     virtual void loadActiveTableWindow(qint64 from, qint64 to) = 0;

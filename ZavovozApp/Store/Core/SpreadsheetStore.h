@@ -244,7 +244,7 @@ private:
     void replayLinksOfDeletedRecords(const RowStructureChange& change, UndoDirection direction) override;
     void insertColumn(qsizetype tableIndex, qint64 column) override;
     void removeColumn(qsizetype tableIndex, qint64 column) override;
-    std::optional<TableRecordOrder> activeTableRecordOrder() const override;
+    std::optional<HeldTableRecordOrder> activeTableRecordOrder() const override;
     void cancelActiveTableWindowLoad() override;
     bool isLoadingActiveTableWindow() const override;
     void resetTableDataSources() override;

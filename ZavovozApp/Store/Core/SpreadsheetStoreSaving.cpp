@@ -60,7 +60,7 @@ std::shared_ptr<TableDataSource> SpreadsheetStore::tableDataSource(const QUuid& 
     return source;
 }
 
-std::optional<TableRecordOrder> SpreadsheetStore::activeTableRecordOrder() const
+std::optional<HeldTableRecordOrder> SpreadsheetStore::activeTableRecordOrder() const
 {
     if (m_workbook.sheets().isEmpty())
         return std::nullopt;
@@ -69,9 +69,12 @@ std::optional<TableRecordOrder> SpreadsheetStore::activeTableRecordOrder() const
     if (found == m_parts->tableDataSources.cend() || !*found)
         return std::nullopt;
     const std::optional<TableDataSourceView>& read = (*found)->cachedWindowsView();
-    const std::optional<TableRecordOrder>& order = (*found)->cachedOrder();
+    std::optional<HeldTableRecordOrder> order = (*found)->heldOrder();
     const SheetView& view = table.activeView();
     if (!read || !order || read->filters != view.activeFilters() || read->sorts != view.sorts)
+        return std::nullopt;
+    // Places number the records of the table they were worked out from.
+    if (order->places && order->recordIDs != table.recordIDs())
         return std::nullopt;
     return order;
 }

@@ -8,14 +8,17 @@
 #include "Persistence/Sqlite/CancellationError.h"
 #include "Persistence/Sqlite/SqliteInterruptScope.h"
 #include "Persistence/Window/SheetRecordOrder.h"
+#include "Persistence/Window/SheetSortIndexes.h"
 #include "Support/PoolTask.h"
 
 #include <QFutureWatcher>
 #include <QPromise>
 #include <QThread>
 #include <QThreadPool>
+
 #include <algorithm>
 #include <chrono>
+#include <tuple>
 #include <utility>
 
 namespace zavovoz {
@@ -47,8 +50,13 @@ TableDataSource::~TableDataSource()
     // Nobody takes in an order read or made for a source that is gone.
     if (m_orderFill)
         m_orderFill->stale = true;
-    if (m_orderBuildStale)
-        m_orderBuildStale->store(true);
+    // A million records' order, places and windows take tens of milliseconds to free: the pool
+    // lets go of them, so that closing or reopening a project does not hold the main thread.
+    // (After the application's pool is gone, at exit, they go here.)
+    if (QThreadPool* pool = QThreadPool::globalInstance())
+        PoolTask::release(*pool,
+            std::make_tuple(std::move(m_cachedOrder), std::move(m_carriedOrder), std::move(m_cachedPlaces),
+                std::move(m_cachedWindows), std::move(m_orderTable), std::move(m_optimisticCells)));
 }
 
 TableDataSource::RowRange TableDataSource::paddedRange(qint64 from, qint64 to, qint64 overscan)
@@ -63,6 +71,7 @@ QFuture<TableDataWindow> TableDataSource::window(qint64 from, qint64 to, const Q
 {
     const TableDataSourceView view { filters, sorts,
         loadedTable ? std::optional<TableContentRevision>(TableContentRevision::of(*loadedTable)) : std::nullopt };
+    std::optional<SpreadsheetSheet> followedTable;
     if (m_cachedWindowsView != view) {
         // The same rules over new content: the order from memory is updated rather than
         // computed again.
@@ -70,6 +79,9 @@ QFuture<TableDataWindow> TableDataSource::window(qint64 from, qint64 to, const Q
             && m_cachedWindowsView->filters == filters && m_cachedWindowsView->sorts == sorts;
         if (sameRules && m_cachedPlaces && m_orderTable)
             m_carriedOrder = CarriedOrder { m_cachedPlaces, *m_orderTable };
+        // The column indexes follow the table's content from the one an order was last made of.
+        if (m_orderTable && view.content && m_cachedWindowsView && m_cachedWindowsView->content != view.content)
+            followedTable = m_orderTable;
         else if (!sameRules)
             releaseCarriedOrder();
         dropCache();
@@ -100,7 +112,7 @@ QFuture<TableDataWindow> TableDataSource::window(qint64 from, qint64 to, const Q
     const QUuid tableID = m_tableID;
     // The order is read at most once per revision; a read that finds none reads it and
     // hands it back with its window.
-    // An order from memory is cut from its places, also once its whole order is made.
+    // An order from memory is cut from its places.
     const std::shared_ptr<const std::vector<qint32>> knownPlaces = m_cachedPlaces;
     const std::optional<TableRecordOrder> knownOrder = knownPlaces ? std::nullopt : m_cachedOrder;
     auto readOrder = std::make_shared<std::optional<TableRecordOrder>>();
@@ -111,15 +123,16 @@ QFuture<TableDataWindow> TableDataSource::window(qint64 from, qint64 to, const Q
     const std::optional<CarriedOrder> carried = knownOrder || knownPlaces ? std::nullopt : m_carriedOrder;
     QFuture<TableDataWindow> read
         = actor->submit([actor, promise, tableID, view, range, knownOrder, readOrder, readPlaces, fromHead, fill,
-                            carried, loadedTable](ProjectConnectionActor::Context& context) {
+                            carried, loadedTable, followedTable](ProjectConnectionActor::Context& context) {
               auto cancelled = [promise, &context] { return promise->isCanceled() || context.isCancelled(); };
               if (cancelled())
                   throw CancellationError();
+              if (followedTable && loadedTable)
+                  SheetSortIndexes::shared().follow(*followedTable, *loadedTable);
               // The order from memory needs no file, so writers are not held while it is computed.
               if (!knownOrder && loadedTable && carried && !*readPlaces)
-                  if (std::optional<std::vector<qint32>> places = SheetRecordOrder::updatedPlaces(
-                          *carried->places, carried->table, *loadedTable, view.filters, view.sorts))
-                      *readPlaces = std::make_shared<const std::vector<qint32>>(std::move(*places));
+                  *readPlaces = SheetRecordOrder::updatedPlaces(
+                      carried->places, carried->table, *loadedTable, view.filters, view.sorts);
               // Else the places of the records: a window is cut from them at once, and the whole
               // order is made from them afterwards, off this connection.
               if (!knownOrder && loadedTable && !*readPlaces)
@@ -211,7 +224,6 @@ QFuture<TableDataWindow> TableDataSource::window(qint64 from, qint64 to, const Q
                     m_cachedPlaces = *readPlaces;
                     m_orderTable = loadedTable;
                     releaseCarriedOrder();
-                    buildOrderFromPlaces();
                 }
                 if (*fromHead && m_revision == revision)
                     fillOrder();
@@ -304,36 +316,13 @@ void TableDataSource::fillOrder()
     watcher->setFuture(read);
 }
 
-void TableDataSource::buildOrderFromPlaces()
+std::optional<HeldTableRecordOrder> TableDataSource::heldOrder() const
 {
-    if (!m_cachedPlaces || !m_orderTable || m_cachedOrder)
-        return;
-    if (m_orderBuildStale)
-        m_orderBuildStale->store(true);
-    auto stale = std::make_shared<std::atomic<bool>>(false);
-    m_orderBuildStale = stale;
-    const std::shared_ptr<const std::vector<qint32>> places = m_cachedPlaces;
-    const SpreadsheetSheet table = *m_orderTable;
-    auto* watcher = new QFutureWatcher<std::optional<TableRecordOrder>>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, stale, places] {
-        watcher->deleteLater();
-        if (stale->load() || m_cachedPlaces != places || m_cachedOrder)
-            return;
-        m_orderBuildStale.reset();
-        try {
-            if (std::optional<TableRecordOrder> order = watcher->future().result())
-                m_cachedOrder = std::move(*order);
-        } catch (...) {
-            // Without it the windows go on being cut from the places.
-        }
-    });
-    // A million records' entries take tens of milliseconds to make: neither the main thread
-    // nor the file's connection waits for them.
-    watcher->setFuture(PoolTask::run(*QThreadPool::globalInstance(), [places, table, stale]() {
-        if (stale->load())
-            return std::optional<TableRecordOrder>();
-        return std::optional<TableRecordOrder>(SheetRecordOrder::fromPlaces(table, *places));
-    }));
+    if (m_cachedPlaces && m_orderTable)
+        return HeldTableRecordOrder { m_tableID, std::nullopt, m_cachedPlaces, m_orderTable->recordIDs() };
+    if (m_cachedOrder)
+        return HeldTableRecordOrder { m_tableID, m_cachedOrder, nullptr, {} };
+    return std::nullopt;
 }
 
 void TableDataSource::applyOptimisticCells(const QHash<TableCellKey, std::optional<Cell>>& cells)
@@ -374,9 +363,6 @@ void TableDataSource::dropCache(OrderDrop drop)
     }
     if (drop == OrderDrop::always) {
         ++m_orderRevision;
-        if (m_orderBuildStale)
-            m_orderBuildStale->store(true);
-        m_orderBuildStale.reset();
         m_cachedPlaces.reset();
     }
     if (drop == OrderDrop::always || (m_cachedOrder && m_cachedOrder->source == TableRecordOrderSource::file)) {

@@ -10,18 +10,18 @@
 // first rows of a view whose indexes give them, and further rows of a view without filters
 // that its index steps to, are read without the whole order, which is then read in the
 // background on a connection of its own for the windows after them: a window the indexes do
-// not give waits for that read rather than reading the order again. An order from memory is carried to
-// the next content of the same view and updated by the records that changed. Made by the store, one
-// per table, shared with its loading tasks. An order from memory is first worked out as the
-// records' places alone, which the first window and every window until the whole order is in
-// are cut from; the whole order is made from them in the background. Its own state is touched on the main thread only;
-// the read runs on the project file's connection actor.
+// not give waits for that read rather than reading the order again. An order from memory is the
+// records' places alone, which every window is cut from; it is carried to the next content of
+// the same view and updated by the records that changed. Made by the store, one per table,
+// shared with its loading tasks. Its own state is touched on the main thread only; the read
+// runs on the project file's connection actor.
 
 #include "Model/Cell.h"
 #include "Model/SpreadsheetSheet.h"
 #include "Model/ViewFilterRule.h"
 #include "Model/ViewSortRule.h"
 #include "Persistence/Repository/TableCellKey.h"
+#include "Persistence/Window/HeldTableRecordOrder.h"
 #include "Persistence/Window/TableDataWindow.h"
 #include "Persistence/Window/TableRecordOrder.h"
 
@@ -77,8 +77,11 @@ public:
     const QUuid& tableID() const { return m_tableID; }
     const QHash<RowRange, TableDataWindow>& cachedWindows() const { return m_cachedWindows; }
     const std::optional<TableDataSourceView>& cachedWindowsView() const { return m_cachedWindowsView; }
-    // The order the cached windows were sliced from, when one has been read.
+    // The order read from the file that the cached windows were sliced from, when one has been read.
     const std::optional<TableRecordOrder>& cachedOrder() const { return m_cachedOrder; }
+    // The whole order the cached windows were cut from: the one read from the file, or the
+    // places worked out from the table in memory.
+    std::optional<HeldTableRecordOrder> heldOrder() const;
     const QHash<TableCellKey, std::optional<Cell>>& optimisticCells() const { return m_optimisticCells; }
 
     // The rows lower..<upper, lower = max(from - overscan, 0), upper = max(lower + 1,
@@ -119,8 +122,6 @@ private:
         std::optional<TableRecordOrder> endedOrder();
     };
     void fillOrder();
-    // The whole order from memory made from its places off the main thread, then kept.
-    void buildOrderFromPlaces();
 
     void dropConfirmedCells(const TableDataWindow& read);
     enum class OrderDrop { always, fromFileOnly };
@@ -133,10 +134,9 @@ private:
     QHash<RowRange, TableDataWindow> m_cachedWindows;
     std::optional<TableDataSourceView> m_cachedWindowsView;
     std::optional<TableRecordOrder> m_cachedOrder;
-    // An order from memory as the places of the records, until (and while) its whole order
-    // is made from it; with the table it was computed from (m_orderTable).
+    // An order from memory as the places of the records, with the table it was computed from
+    // (m_orderTable).
     std::shared_ptr<const std::vector<qint32>> m_cachedPlaces;
-    std::shared_ptr<std::atomic<bool>> m_orderBuildStale;
     std::shared_ptr<OrderFill> m_orderFill;
     // The table an order from memory was computed from; kept with it so that the next content
     // of the same view updates that order instead of computing it again.

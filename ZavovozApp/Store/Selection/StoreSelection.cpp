@@ -64,7 +64,7 @@ bool StoreSelection::followsTableOrder(const SpreadsheetSheet& table)
     return view.sorts.isEmpty() && view.activeFilters().isEmpty();
 }
 
-const TableRecordOrder* StoreSelection::recordOrder(const SpreadsheetSheet& table) const
+const HeldTableRecordOrder* StoreSelection::recordOrder(const SpreadsheetSheet& table) const
 {
     m_heldOrder = m_rows.activeTableRecordOrder();
     if (m_heldOrder && m_heldOrder->tableID == table.id())
@@ -75,9 +75,15 @@ const TableRecordOrder* StoreSelection::recordOrder(const SpreadsheetSheet& tabl
     const QList<ViewFilterRule> filters = view.activeFilters();
     if (!m_computedOrder || m_computedOrder->tableID != table.id()
         || m_computedOrder->cellsRevision != table.cellsRevision() || m_computedOrder->recordIDs != table.recordIDs()
-        || m_computedOrder->filters != filters || m_computedOrder->sorts != view.sorts)
-        m_computedOrder = ComputedOrder { table.id(), table.cellsRevision(), table.recordIDs(), filters, view.sorts,
-            SheetRecordOrder::order(table, filters, view.sorts) };
+        || m_computedOrder->filters != filters || m_computedOrder->sorts != view.sorts) {
+        std::optional<std::vector<qint32>> places = SheetRecordOrder::places(table, filters, view.sorts);
+        std::optional<HeldTableRecordOrder> order;
+        if (places)
+            order = HeldTableRecordOrder { table.id(), std::nullopt,
+                std::make_shared<const std::vector<qint32>>(std::move(*places)), table.recordIDs() };
+        m_computedOrder
+            = ComputedOrder { table.id(), table.cellsRevision(), table.recordIDs(), filters, view.sorts, order };
+    }
     return m_computedOrder->order ? &*m_computedOrder->order : nullptr;
 }
 
@@ -126,10 +132,10 @@ std::optional<TableRow> StoreSelection::tableRow(
             }
     }
     if (!recordID) {
-        const TableRecordOrder* order = lookup == RecordLookup::wholeOrder ? recordOrder(table) : nullptr;
-        if (!order || place >= order->records.size())
+        const HeldTableRecordOrder* order = lookup == RecordLookup::wholeOrder ? recordOrder(table) : nullptr;
+        recordID = order ? order->recordAt(place) : std::nullopt;
+        if (!recordID)
             return std::nullopt;
-        recordID = order->records.at(place).id;
     }
     const std::optional<qint64> tableRow = table.rowForRecordID(*recordID);
     return tableRow ? std::optional<TableRow>(TableRow(*tableRow)) : std::nullopt;
@@ -180,12 +186,9 @@ std::optional<qint64> StoreSelection::shownRow(
     const qint64 newRecords = newRecordsRow(*page, table);
     if (tableRow >= newRecords)
         return first + page->totalRowCount + (tableRow - newRecords);
-    if (const TableRecordOrder* order = recordID ? recordOrder(table) : nullptr) {
-        for (qsizetype place = 0; place < order->records.size(); ++place) {
-            if (order->records.at(place).id == *recordID)
-                return first + place;
-        }
-    }
+    if (const HeldTableRecordOrder* order = recordID ? recordOrder(table) : nullptr)
+        if (const std::optional<qsizetype> place = order->positionOf(*recordID))
+            return first + *place;
     return std::nullopt;
 }
 
@@ -221,9 +224,9 @@ std::optional<qint64> StoreSelection::topShownRow(const QList<TableRow>& rows, c
     }
     // The first place of the view's order that holds one of the records is the top-most.
     const qint64 first = table.firstRecordRow();
-    if (const TableRecordOrder* order = recordOrder(table)) {
-        for (qsizetype place = 0; place < order->records.size(); ++place) {
-            if (records.contains(order->records.at(place).id))
+    if (const HeldTableRecordOrder* order = recordOrder(table)) {
+        for (qsizetype place = 0; place < order->size(); ++place) {
+            if (records.contains(order->recordAt(place).value_or(QUuid())))
                 return first + place;
         }
     }

@@ -11,8 +11,8 @@
 #include "Model/ViewFilterRule.h"
 #include "Model/ViewSortRule.h"
 #include "Persistence/Repository/TableCellKey.h"
+#include "Persistence/Window/HeldTableRecordOrder.h"
 #include "Persistence/Window/TableDataWindow.h"
-#include "Persistence/Window/TableRecordOrder.h"
 #include "Store/Context/TableCell.h"
 #include "Store/Context/TableRow.h"
 #include "Store/Context/ViewCell.h"
@@ -110,7 +110,7 @@ private:
     std::optional<qint64> shownRow(
         const std::optional<QUuid>& recordID, qint64 tableRow, const SpreadsheetSheet& table) const;
     // The view's order the page was cut from, else one computed from the table in memory.
-    const TableRecordOrder* recordOrder(const SpreadsheetSheet& table) const;
+    const HeldTableRecordOrder* recordOrder(const SpreadsheetSheet& table) const;
     // The active view neither filters nor sorts the table.
     static bool followsTableOrder(const SpreadsheetSheet& table);
     // The first table row a grid row past the view's records stands for.
@@ -130,10 +130,10 @@ private:
         QList<QUuid> recordIDs;
         QList<ViewFilterRule> filters;
         QList<ViewSortRule> sorts;
-        std::optional<TableRecordOrder> order;
+        std::optional<HeldTableRecordOrder> order;
     };
     mutable std::optional<ComputedOrder> m_computedOrder;
-    mutable std::optional<TableRecordOrder> m_heldOrder;
+    mutable std::optional<HeldTableRecordOrder> m_heldOrder;
 };
 
 } // namespace zavovoz

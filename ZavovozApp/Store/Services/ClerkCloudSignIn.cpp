@@ -94,7 +94,7 @@ void ClerkCloudSignIn::completeSignInRedirect(const QUrl& url, QObject* context,
             return false;
         }
     });
-    auto* watcher = new QFutureWatcher<bool>();
+    auto* watcher = new QFutureWatcher<bool>(context); // goes with its context
     QPointer<QObject> guard(context);
     QObject::connect(watcher, &QFutureWatcher<bool>::finished, watcher, [watcher, future, guard, done]() mutable {
         watcher->deleteLater();

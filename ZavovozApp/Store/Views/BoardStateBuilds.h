@@ -59,6 +59,14 @@ public:
     // The value's last reference is let go on the pool: freeing a large board's cards would
     // hold up the main thread.
     template <typename Value> void release(Value value) { PoolTask::release(m_pool, std::move(value)); }
+    // Puts `state` in `kept`, the state it held let go on the pool.
+    template <typename State> State& replaceKept(std::optional<State>& kept, State state)
+    {
+        if (kept)
+            release(*std::exchange(kept, std::nullopt));
+        kept = std::move(state);
+        return *kept;
+    }
 
 signals:
     void arrived();
@@ -105,16 +113,12 @@ State& BoardStateBuilds::keptWhileBuilding(std::optional<State>& kept,
             [this, &kept, &keptRevision, revision, isCurrent = std::move(isCurrent)](State&& state) {
                 if (!isCurrent(revision))
                     return;
-                if (kept)
-                    release(*std::exchange(kept, std::nullopt));
-                kept = std::move(state);
+                replaceKept(kept, std::move(state));
                 keptRevision = revision;
             });
     }
     if (!kept || !keptRevision || !sameBoard(*keptRevision, revision)) {
-        if (kept)
-            release(*std::exchange(kept, std::nullopt));
-        kept = empty();
+        replaceKept(kept, empty());
         keptRevision = revision;
     }
     kept->isLoading = true;

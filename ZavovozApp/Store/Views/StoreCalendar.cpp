@@ -77,19 +77,17 @@ QList<CalendarEvent> datedEvents(const QList<qint64>& rows, const SpreadsheetShe
 const CalendarViewState& StoreCalendar::calendarViewState()
 {
     const std::optional<SpreadsheetSheet> table = m_areas.views().normalizedActiveTable();
-    if (!table) {
-        m_cachedState = CalendarViewState {};
-        return *m_cachedState;
-    }
+    if (!table)
+        return m_builds.replaceKept(m_cachedState, CalendarViewState {});
     const SheetView& view = table->activeView();
     const RecordViewSnapshotRevision revision = m_areas.visibleGrid().recordViewSnapshotRevision(*table, view);
     if (m_cachedState && m_cachedRevision == revision && !m_cachedState->isLoading)
         return *m_cachedState;
     if (BoardStateBuilds::buildsInBackground(*table))
         return loadingState(*table, view, revision);
-    m_cachedState = stateOf(*table, view, m_areas.visibleGrid().recordViewRows(*table, view), m_calendarDates);
     m_cachedRevision = revision;
-    return *m_cachedState;
+    return m_builds.replaceKept(
+        m_cachedState, stateOf(*table, view, m_areas.visibleGrid().recordViewRows(*table, view), m_calendarDates));
 }
 
 const CalendarViewState& StoreCalendar::loadingState(
@@ -134,9 +132,8 @@ CalendarViewState StoreCalendar::stateOf(
             return CalendarEvent { recordID, row, when, RecordViewFields::recordTitle(row, titleColumn, table),
                 RecordViewFields::cardFields(row, columns, table, eventFieldCount) };
         });
-    state.eventDays.reserve(state.events.size());
-    for (const CalendarEvent& event : std::as_const(state.events))
-        state.eventDays.append(event.date.toLocalTime().date());
+    // Indexed here, on the build's thread for a large table: the month shown is then a lookup.
+    state.indexDays();
     return state;
 }
 

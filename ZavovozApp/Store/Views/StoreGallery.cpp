@@ -15,19 +15,17 @@ namespace zavovoz {
 const GalleryViewState& StoreGallery::galleryViewState()
 {
     const std::optional<SpreadsheetSheet> table = m_areas.views().normalizedActiveTable();
-    if (!table) {
-        m_cachedState = GalleryViewState {};
-        return *m_cachedState;
-    }
+    if (!table)
+        return m_builds.replaceKept(m_cachedState, GalleryViewState {});
     const SheetView& view = table->activeView();
     const RecordViewSnapshotRevision revision = m_areas.visibleGrid().recordViewSnapshotRevision(*table, view);
     if (m_cachedState && m_cachedRevision == revision && !m_cachedState->isLoading)
         return *m_cachedState;
     if (BoardStateBuilds::buildsInBackground(*table))
         return loadingState(*table, view, revision);
-    m_cachedState = stateOf(*table, view, m_areas.visibleGrid().recordViewRows(*table, view));
     m_cachedRevision = revision;
-    return *m_cachedState;
+    return m_builds.replaceKept(
+        m_cachedState, stateOf(*table, view, m_areas.visibleGrid().recordViewRows(*table, view)));
 }
 
 const GalleryViewState& StoreGallery::loadingState(

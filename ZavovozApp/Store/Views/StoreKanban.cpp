@@ -117,25 +117,24 @@ QList<QList<KanbanCard>> groupedCards(const QList<qint64>& rows, const Spreadshe
 const KanbanBoard& StoreKanban::kanbanBoard()
 {
     const std::optional<SpreadsheetSheet> table = m_areas.views().normalizedActiveTable();
-    if (!table) {
-        m_cachedBoard = KanbanBoard {};
-        return *m_cachedBoard;
-    }
+    if (!table)
+        return m_builds.replaceKept(m_cachedBoard, KanbanBoard {});
     const SheetView& view = table->activeView();
     const RecordViewSnapshotRevision revision = m_areas.visibleGrid().recordViewSnapshotRevision(*table, view);
     if (m_cachedBoard && m_cachedRevision == revision)
         return *m_cachedBoard;
     if (m_cachedBoard) {
-        m_staleBoard = std::move(m_cachedBoard);
+        m_builds.replaceKept(m_staleBoard, *std::exchange(m_cachedBoard, std::nullopt));
         m_staleRevision = m_cachedRevision;
-        m_cachedBoard.reset();
     }
     if (BoardStateBuilds::buildsInBackground(*table))
         return loadingBoard(*table, view, revision);
-    m_cachedBoard = buildKanbanBoard(*table, view);
+    // Only the same board's cards are refilled; another's (a large table's, say) go on the pool.
+    if (m_staleBoard && (!m_staleRevision || !BoardStateBuilds::sameBoard(*m_staleRevision, revision)))
+        m_builds.release(*std::exchange(m_staleBoard, std::nullopt));
     m_cachedRevision = revision;
     m_staleRevision.reset();
-    return *m_cachedBoard;
+    return m_builds.replaceKept(m_cachedBoard, buildKanbanBoard(*table, view));
 }
 
 KanbanBoard StoreKanban::buildKanbanBoard(const SpreadsheetSheet& table, const SheetView& view)
@@ -283,9 +282,8 @@ void StoreKanban::invalidateState()
     // A build under way read what changed before the change.
     m_builds.cancel();
     if (m_cachedBoard) {
-        m_staleBoard = std::move(m_cachedBoard);
+        m_builds.replaceKept(m_staleBoard, *std::exchange(m_cachedBoard, std::nullopt));
         m_staleRevision = m_cachedRevision;
-        m_cachedBoard.reset();
     }
     m_cachedRevision.reset();
 }

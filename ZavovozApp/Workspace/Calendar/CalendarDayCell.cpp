@@ -28,11 +28,11 @@ int dayCellLineHeight() { return QFontMetrics(DesignTokens::captionMediumFont.fo
 
 } // namespace
 
-CalendarDayCell::CalendarDayCell(const CalendarMonthDay& day, const QList<CalendarEvent>& events, bool isToday,
+CalendarDayCell::CalendarDayCell(const CalendarMonthDay& day, const CalendarDayEvents& events, bool isToday,
     int cellHeight, OpenEvent openEvent, AddRecord addRecord, QWidget* parent)
     : QWidget(parent)
     , m_day(day)
-    , m_events(day.date ? events : QList<CalendarEvent> {})
+    , m_events(day.date ? events : CalendarDayEvents {})
     , m_isToday(isToday)
     , m_cellHeight(cellHeight)
     , m_addRecord(std::move(addRecord))

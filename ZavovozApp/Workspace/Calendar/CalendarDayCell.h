@@ -4,6 +4,7 @@
 // a "more" line counting the rest, and empty space that adds a record on the day. A
 // placeholder shows nothing and takes no clicks. Owned by the month grid; main thread.
 
+#include "Store/Views/CalendarDayEvents.h"
 #include "Workspace/Calendar/CalendarMonthModel.h"
 
 #include <QList>
@@ -21,7 +22,7 @@ public:
     using OpenEvent = std::function<void(const QUuid&)>;
     using AddRecord = std::function<void(const QDate&)>;
 
-    CalendarDayCell(const CalendarMonthDay& day, const QList<CalendarEvent>& events, bool isToday, int cellHeight,
+    CalendarDayCell(const CalendarMonthDay& day, const CalendarDayEvents& events, bool isToday, int cellHeight,
         OpenEvent openEvent, AddRecord addRecord, QWidget* parent);
 
     const CalendarMonthDay& day() const { return m_day; }
@@ -49,7 +50,7 @@ private:
     void placeChildren();
 
     CalendarMonthDay m_day;
-    QList<CalendarEvent> m_events;
+    CalendarDayEvents m_events;
     bool m_isToday;
     int m_cellHeight;
     AddRecord m_addRecord;

@@ -23,7 +23,7 @@ CalendarMonthGrid::CalendarMonthGrid(QWidget* parent)
     Appearance::repaintOnChange(this);
 }
 
-void CalendarMonthGrid::setContent(const QDate& month, QMap<QDate, QList<CalendarEvent>> eventsByDay,
+void CalendarMonthGrid::setContent(const QDate& month, QMap<QDate, CalendarDayEvents> eventsByDay,
     CalendarDayCell::OpenEvent openEvent, CalendarDayCell::AddRecord addRecord)
 {
     m_month = month;
@@ -52,7 +52,7 @@ void CalendarMonthGrid::rebuildCells()
     m_cellHeight = CalendarMonthModel::cellHeight(height(), m_weeks);
     const QDate today = QDate::currentDate();
     for (const CalendarMonthDay& day : std::as_const(m_days)) {
-        const QList<CalendarEvent> events = day.date ? m_eventsByDay.value(*day.date) : QList<CalendarEvent> {};
+        const CalendarDayEvents events = day.date ? m_eventsByDay.value(*day.date) : CalendarDayEvents {};
         auto* cell = new CalendarDayCell(
             day, events, day.date && *day.date == today, m_cellHeight, m_openEvent, m_addRecord, this);
         m_cells.append(cell);

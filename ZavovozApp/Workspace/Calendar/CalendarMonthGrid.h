@@ -4,6 +4,7 @@
 // area allows (at least 56 points, clipped when the area is lower). Cells are made again when
 // the content or the cell height changes. Owned by the board; main thread.
 
+#include "Store/Views/CalendarDayEvents.h"
 #include "Workspace/Calendar/CalendarDayCell.h"
 
 #include <QDate>
@@ -19,7 +20,7 @@ public:
     explicit CalendarMonthGrid(QWidget* parent);
 
     // The month shown, its events by local day, and what a cell's actions do.
-    void setContent(const QDate& month, QMap<QDate, QList<CalendarEvent>> eventsByDay,
+    void setContent(const QDate& month, QMap<QDate, CalendarDayEvents> eventsByDay,
         CalendarDayCell::OpenEvent openEvent, CalendarDayCell::AddRecord addRecord);
 
     const QList<CalendarDayCell*>& cells() const { return m_cells; }
@@ -36,7 +37,7 @@ private:
     void placeCells();
 
     QDate m_month;
-    QMap<QDate, QList<CalendarEvent>> m_eventsByDay;
+    QMap<QDate, CalendarDayEvents> m_eventsByDay;
     CalendarDayCell::OpenEvent m_openEvent;
     CalendarDayCell::AddRecord m_addRecord;
     QList<CalendarMonthDay> m_days;
