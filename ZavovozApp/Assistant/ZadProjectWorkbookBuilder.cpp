@@ -158,6 +158,44 @@ std::optional<FieldOptions> blueprintFieldOptions(const Builder::BlueprintField&
     return fieldOptions;
 }
 
+struct Place {
+    qsizetype table = 0;
+    qint64 index = 0; // 1-based column of a field, 0-based place of a record
+};
+
+// The column whose text names a target record: the link's display field, else the target's
+// first field, else the first column.
+qint64 linkDisplayColumn(
+    std::optional<QUuid> displayField, const SpreadsheetSheet& target, const QHash<QUuid, Place>& fieldPlaces)
+{
+    if (!displayField && !target.fieldIDs().isEmpty())
+        displayField = target.fieldIDs().first();
+    if (displayField) {
+        const auto place = fieldPlaces.constFind(*displayField);
+        if (place != fieldPlaces.cend())
+            return place->index;
+    }
+    return 1;
+}
+
+// The non-empty names of the link's targets found in `target`, in the link's order.
+QStringList linkedRecordNames(const WorkbookRecordLink& link, const SpreadsheetSheet& target, qsizetype targetPosition,
+    qint64 displayColumn, const QHash<QUuid, Place>& recordPlaces)
+{
+    QStringList texts;
+    for (const QUuid& targetID : link.targetRecordIDs) {
+        const auto place = recordPlaces.constFind(targetID);
+        if (place == recordPlaces.cend() || place->table != targetPosition)
+            continue;
+        const qint64 row = std::max<qint64>(place->index + (target.usesHeaderRow() ? 2 : 1), 1);
+        const Cell* cell = target.cells().cell(CellAddress(row, std::max<qint64>(displayColumn, 1)));
+        const QString text = cell ? cell->computedValue().value_or(cell->rawValue).trimmed() : QString();
+        if (!text.isEmpty())
+            texts.append(text);
+    }
+    return texts;
+}
+
 } // namespace
 
 QString ZadProjectWorkbookBuilder::sampleDomain() { return QStringLiteral("example.com"); }
@@ -599,10 +637,6 @@ QList<WorkbookRecordLink> ZadProjectWorkbookBuilder::makeRecordLinks(const QList
 void ZadProjectWorkbookBuilder::applyLinkedRecordText(
     QList<SpreadsheetSheet>& tables, const QList<WorkbookRecordLink>& links)
 {
-    struct Place {
-        qsizetype table = 0;
-        qint64 index = 0; // 1-based column of a field, 0-based place of a record
-    };
     QHash<QUuid, qsizetype> tablePositions;
     QHash<QUuid, Place> fieldPlaces;
     QHash<QUuid, Place> recordPlaces;
@@ -635,27 +669,8 @@ void ZadProjectWorkbookBuilder::applyLinkedRecordText(
         const qsizetype targetPosition = tablePositions.value(*options->linkedRecord->targetTableID);
         const SpreadsheetSheet& target = tables.at(targetPosition);
 
-        std::optional<QUuid> displayField = options->linkedRecord->displayFieldID;
-        if (!displayField && !target.fieldIDs().isEmpty())
-            displayField = target.fieldIDs().first();
-        qint64 displayColumn = 1;
-        if (displayField) {
-            const auto place = fieldPlaces.constFind(*displayField);
-            if (place != fieldPlaces.cend())
-                displayColumn = place->index;
-        }
-
-        QStringList texts;
-        for (const QUuid& targetID : link.targetRecordIDs) {
-            const auto place = recordPlaces.constFind(targetID);
-            if (place == recordPlaces.cend() || place->table != targetPosition)
-                continue;
-            const qint64 row = std::max<qint64>(place->index + (target.usesHeaderRow() ? 2 : 1), 1);
-            const Cell* cell = target.cells().cell(CellAddress(row, std::max<qint64>(displayColumn, 1)));
-            const QString text = cell ? cell->computedValue().value_or(cell->rawValue).trimmed() : QString();
-            if (!text.isEmpty())
-                texts.append(text);
-        }
+        const qint64 displayColumn = linkDisplayColumn(options->linkedRecord->displayFieldID, target, fieldPlaces);
+        const QStringList texts = linkedRecordNames(link, target, targetPosition, displayColumn, recordPlaces);
         if (texts.isEmpty())
             continue;
         const qint64 row = std::max<qint64>(sourceRecord->index + (source.usesHeaderRow() ? 2 : 1), 1);

@@ -69,6 +69,29 @@ bool passOnlyUpdatesFields(const Workbook& workbook)
     return true;
 }
 
+// A pass's result before any event ran: what it was asked about.
+AutomationPassResult emptyResult(const AutomationPassRequest& request)
+{
+    AutomationPassResult result;
+    result.projectID = request.projectID;
+    result.expectedWorkbookRevision = request.expectedWorkbookRevision;
+    result.beforeWorkbook = request.workbook;
+    result.beforeSheet = request.beforeSheet;
+    result.changedAddresses = request.changedAddresses;
+    result.startedAt = request.startedAt;
+    return result;
+}
+
+QList<Automation> enabledAppRunAutomations(const Workbook& workbook)
+{
+    QList<Automation> automations;
+    for (const Automation& automation : AutomationEngine::automationsInRunOrder(workbook)) {
+        if (automation.isEnabled && AutomationPass::isAppRunAutomation(automation))
+            automations.append(automation);
+    }
+    return automations;
+}
+
 } // namespace
 
 AutomationPass::AutomationPass(AutomationEngine::LinkedRecordTargetResolver linkedRecords,
@@ -157,13 +180,7 @@ std::optional<AutomationPassResult> AutomationPass::run(
     const auto cancelled = [&isCancelled] { return isCancelled && isCancelled(); };
     if (cancelled())
         return std::nullopt;
-    AutomationPassResult result;
-    result.projectID = request.projectID;
-    result.expectedWorkbookRevision = request.expectedWorkbookRevision;
-    result.beforeWorkbook = request.workbook;
-    result.beforeSheet = request.beforeSheet;
-    result.changedAddresses = request.changedAddresses;
-    result.startedAt = request.startedAt;
+    AutomationPassResult result = emptyResult(request);
     Workbook working = request.workbook;
     std::optional<QSet<QUuid>> changedTables = QSet<QUuid>();
 
@@ -177,11 +194,7 @@ std::optional<AutomationPassResult> AutomationPass::run(
         m_linkedRecords, m_hasSavedAppConnection };
     AutomationWorkbookIndex index;
     // Steps never change the automations: the app-run ones are picked out once for all events.
-    QList<Automation> appRunCandidates;
-    for (const Automation& automation : AutomationEngine::automationsInRunOrder(working)) {
-        if (automation.isEnabled && isAppRunAutomation(automation))
-            appRunCandidates.append(automation);
-    }
+    const QList<Automation> appRunCandidates = enabledAppRunAutomations(working);
     // Only update-field steps run here: each event's changes are then told exactly by its
     // results, and no workbook is kept per event.
     result.keepsEventWorkbooks = !passOnlyUpdatesFields(working);

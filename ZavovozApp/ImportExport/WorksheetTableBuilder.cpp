@@ -42,11 +42,13 @@ namespace {
 using Positions = std::vector<std::pair<qint64, qint64>>; // (row, column)
 
 enum class Outcome { found, none, undecided };
+// Whether the positions are every occupied one or only those of the grid's first rows.
+enum class Coverage { firstRows, all };
 
 // The header rule over sorted distinct positions. Undecided when the positions are only the
 // first rows of the grid (more rows than there are candidates) and a dense candidate found
 // no confirming row among them.
-std::pair<Outcome, HeaderRowDetection> detectIn(const Positions& sorted, bool complete)
+std::pair<Outcome, HeaderRowDetection> detectIn(const Positions& sorted, Coverage coverage)
 {
     using Limits = WorksheetTableBuilder;
     const auto rowEnd = [&](size_t from) {
@@ -77,7 +79,7 @@ std::pair<Outcome, HeaderRowDetection> detectIn(const Positions& sorted, bool co
                 return { Outcome::found, HeaderRowDetection { sorted[row].first, first, last } };
             below = belowEnd;
         }
-        if (!complete)
+        if (coverage == Coverage::firstRows)
             return { Outcome::undecided, {} };
     }
     // Whether or not the positions are complete: a partial list holds at least every
@@ -144,14 +146,14 @@ std::optional<HeaderRowDetection> WorksheetTableBuilder::detectHeaderRow(const S
             if (position.first <= cutoff)
                 first.push_back(position);
         }
-        const bool complete = first.size() == occupied.size();
+        const Coverage coverage = first.size() == occupied.size() ? Coverage::all : Coverage::firstRows;
         sortDistinct(first);
-        const auto [outcome, detection] = detectIn(first, complete);
+        const auto [outcome, detection] = detectIn(first, coverage);
         if (outcome != Outcome::undecided)
             return outcome == Outcome::found ? std::optional(detection) : std::nullopt;
     }
     sortDistinct(occupied);
-    const auto [outcome, detection] = detectIn(occupied, true);
+    const auto [outcome, detection] = detectIn(occupied, Coverage::all);
     return outcome == Outcome::found ? std::optional(detection) : std::nullopt;
 }
 

@@ -393,8 +393,10 @@ TEST_F(AppAutomationQueueTest, APressedButtonStaysRunningWhileAnotherPressOfItWa
                 seen.append(text);
         });
     // Two presses: the second waits while the first holds the model.
-    store->automations().queueAutomationJobs({ ask }, press, QDateTime::currentDateTimeUtc(), key, false);
-    store->automations().queueAutomationJobs({ ask }, press, QDateTime::currentDateTimeUtc(), key, false);
+    store->automations().queueAutomationJobs(
+        { ask }, press, QDateTime::currentDateTimeUtc(), key, DurableJobClaim::none);
+    store->automations().queueAutomationJobs(
+        { ask }, press, QDateTime::currentDateTimeUtc(), key, DurableJobClaim::none);
     EXPECT_EQ(state(), AutomationButtonRunState::queued);
     ASSERT_TRUE(waitUntil([&] { return model->started() == 1; }, 20000));
     EXPECT_EQ(state(), AutomationButtonRunState::running);

@@ -289,7 +289,7 @@ TEST_F(StoreAutomationConnections, QueueingWithoutAProjectMakesOneRequestAndRefu
 
     // Nothing runnable: the first one's reason, no request, the button untouched.
     automations.queueAutomationJobs(
-        { hook(QStringLiteral(" ")) }, trigger, QDateTime::currentDateTimeUtc(), button, false);
+        { hook(QStringLiteral(" ")) }, trigger, QDateTime::currentDateTimeUtc(), button, DurableJobClaim::none);
     EXPECT_EQ(store->statusText(), QStringLiteral("Enter URL"));
     EXPECT_TRUE(automations.appAutomationRunQueue().isEmpty());
     EXPECT_TRUE(store->automationRuntime().automationButtonRunStates().isEmpty());
@@ -299,7 +299,7 @@ TEST_F(StoreAutomationConnections, QueueingWithoutAProjectMakesOneRequestAndRefu
     resumed.jobID = QUuid::createUuid();
     automations.queueAutomationJobs({ hook(QStringLiteral("http://127.0.0.1:9/a")), hook(QStringLiteral(" ")),
                                         hook(QStringLiteral("http://127.0.0.1:9/b")) },
-        resumed, QDateTime::currentDateTimeUtc(), button, true);
+        resumed, QDateTime::currentDateTimeUtc(), button, DurableJobClaim::claimAndFinish);
     ASSERT_EQ(automations.appAutomationRunQueue().size(), 1);
     const AppAutomationRunRequest& request = automations.appAutomationRunQueue().constFirst();
     EXPECT_FALSE(request.projectID);

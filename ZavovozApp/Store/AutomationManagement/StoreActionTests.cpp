@@ -182,6 +182,31 @@ AutomationActionTestReport reportFromLog(const QUuid& automationID, const Automa
     return report;
 }
 
+// The manual run a test of a step stands for, on the sample record.
+AutomationRunTrigger manualTestTrigger(const Automation& automation, const QUuid& recordID)
+{
+    AutomationRunTrigger trigger;
+    trigger.eventKind = AutomationRunEventKind::manualRun;
+    trigger.tableID = *automation.trigger.tableID;
+    trigger.buttonFieldID = automation.trigger.fieldID;
+    trigger.fieldID = automation.trigger.fieldID;
+    trigger.recordID = recordID;
+    trigger.depth = 0;
+    if (automation.schedule)
+        trigger.scheduleID = automation.schedule->id();
+    return trigger;
+}
+
+void logRenderedAppRequest(const QString& appID, const QString& actionID, const AutomationHTTPRequest& request)
+{
+    Logging::info(logComponent,
+        QStringLiteral("Rendered app request app=%1 action=%2 method=%3 url=%4 bodyBytes=%5")
+            .arg(appID, actionID,
+                request.method == AutomationHTTPMethod::post ? QStringLiteral("POST") : QStringLiteral("GET"),
+                LoggableURL::of(QUrl(TextServices::trimmed(request.url))))
+            .arg(request.body.toUtf8().size()));
+}
+
 } // namespace
 
 StoreActionTests::StoreActionTests(
@@ -232,7 +257,7 @@ std::optional<TableDataWindow> StoreActionTests::loadAutomationTableWindow(
 }
 
 std::optional<StoreActionTests::SampleRow> StoreActionTests::automationSampleRecord(
-    const SpreadsheetSheet& table, bool readingDatabase) const
+    const SpreadsheetSheet& table, SampleSource source) const
 {
     const std::optional<qint64> selected = selectedRecordDisplayIndex(table);
     QList<TableDataWindow> windows;
@@ -246,6 +271,7 @@ std::optional<StoreActionTests::SampleRow> StoreActionTests::automationSampleRec
     if (const std::optional<TableDataWindow> loaded = m_store.activeTableDataWindow();
         loaded && loaded->tableID == table.id())
         windows.append(*loaded);
+    const bool readingDatabase = source == SampleSource::projectFile;
     if (readingDatabase && selected) {
         if (const std::optional<TableDataWindow> read = loadAutomationTableWindow(table, *selected, *selected + 1))
             add(*read);
@@ -284,7 +310,7 @@ std::optional<QString> StoreActionTests::automationPreviewRecord(const Automatio
             && row - first < table->recordIDs().size())
             return table->name() + separator + TestSupport::automationSheetRowLabel(row, *table);
     }
-    if (const std::optional<SampleRow> sample = automationSampleRecord(*table, false))
+    if (const std::optional<SampleRow> sample = automationSampleRecord(*table, SampleSource::loadedRows))
         return table->name() + separator + TestSupport::automationSampleRowLabel(sample->row, sample->window.fields);
     if (table->recordIDs().isEmpty())
         return std::nullopt;
@@ -336,7 +362,7 @@ std::optional<StoreActionTests::TestSampleRecord> StoreActionTests::automationTe
     if (!index)
         return std::nullopt;
     SpreadsheetSheet table = copy.sheets().at(*index);
-    if (const std::optional<SampleRow> sample = automationSampleRecord(table, true)) {
+    if (const std::optional<SampleRow> sample = automationSampleRecord(table, SampleSource::projectFile)) {
         const qint64 row = TestSupport::materializeAutomationSampleRow(sample->row, sample->window, table);
         copy.mutableSheets()[*index] = table;
         return TestSampleRecord { sample->row.id, row,
@@ -387,12 +413,18 @@ void StoreActionTests::testAutomationAction(const QUuid& automationID, const QUu
         automation.actions = steps;
         automation.action = steps.constFirst();
     }
-    const AutomationAction action = steps.at(position);
     if (automation.trigger.kind == AutomationTriggerKind::webhookReceived) {
         testWebhookAutomationAction(automationID, actionID, automation, steps, position, startedAt, std::move(done));
         return;
     }
+    testRecordAutomationAction(automationID, actionID, automation, steps, position, live, startedAt, std::move(done));
+}
 
+void StoreActionTests::testRecordAutomationAction(const QUuid& automationID, const QUuid& actionID,
+    const Automation& automation, const QList<AutomationAction>& steps, qsizetype position, const Workbook& live,
+    const QDateTime& startedAt, ReportDone done)
+{
+    const AutomationAction action = steps.at(position);
     Workbook copy = live;
     const SpreadsheetSheet* table = tableWithID(copy, automation.trigger.tableID);
     if (!table) {
@@ -412,16 +444,7 @@ void StoreActionTests::testAutomationAction(const QUuid& automationID, const QUu
         return;
     }
 
-    AutomationRunTrigger trigger;
-    trigger.eventKind = AutomationRunEventKind::manualRun;
-    trigger.tableID = *automation.trigger.tableID;
-    trigger.buttonFieldID = automation.trigger.fieldID;
-    trigger.fieldID = automation.trigger.fieldID;
-    trigger.recordID = sample->recordID;
-    trigger.depth = 0;
-    if (automation.schedule)
-        trigger.scheduleID = automation.schedule->id();
-
+    const AutomationRunTrigger trigger = manualTestTrigger(automation, sample->recordID);
     const auto withSample = [tableName, sample](AutomationActionTestReport report) {
         report.tableName = tableName;
         report.recordName = sample->name;
@@ -604,18 +627,13 @@ void StoreActionTests::testNotificationStep(const AutomationAction& action, qsiz
 
 // --- app, HTTP and Use AI steps ---
 
-void StoreActionTests::testAppAction(const AutomationAction& action, qsizetype position,
-    const AutomationRunTrigger& trigger, const Workbook& copy, Context context, LogDone done)
+StoreActionTests::AppTestOutcomes StoreActionTests::appTestOutcomes(const AutomationAction& action, qsizetype position,
+    const QString& appID, const QString& actionID, const QString& successMessage, const Context& context)
 {
-    const QString appID = AutomationAppRegistry::resolvedAppID(action.appID);
-    const QString actionID = AutomationAppRegistry::resolvedActionID(appID, action.appActionID);
     const std::optional<QString> target = StoreAutomations::automationAppActionTitle(action);
-    const std::optional<AutomationAppDefinition> app = AutomationAppRegistry::app(appID);
-    const QString successMessage = QStringLiteral("Ran ") + (app ? app->displayName : QStringLiteral("App"));
-    Logging::info(logComponent, QStringLiteral("Testing app action app=%1 action=%2").arg(appID, actionID));
-
-    const auto failed = [action, position, appID, actionID, target](
-                            const std::exception_ptr& failure, const std::optional<QString>& renderedInput) {
+    AppTestOutcomes outcomes;
+    outcomes.failed = [action, position, appID, actionID, target](
+                          const std::exception_ptr& failure, const std::optional<QString>& renderedInput) {
         const QString message = appErrorMessage(failure, action.appID);
         Logging::error(
             logComponent, QStringLiteral("App action test failed app=%1 action=%2: %3").arg(appID, actionID, message));
@@ -625,7 +643,7 @@ void StoreActionTests::testAppAction(const AutomationAction& action, qsizetype p
         log.targetDescription = target;
         return log;
     };
-    const auto succeeded
+    outcomes.succeeded
         = [action, position, target, successMessage, context](const QString& output, const QString& renderedInput) {
               context->setOutput(output, action.id);
               AutomationActionTestStepLog log
@@ -635,27 +653,21 @@ void StoreActionTests::testAppAction(const AutomationAction& action, qsizetype p
               log.targetDescription = target;
               return log;
           };
+    return outcomes;
+}
 
+void StoreActionTests::testAppAction(const AutomationAction& action, qsizetype position,
+    const AutomationRunTrigger& trigger, const Workbook& copy, Context context, LogDone done)
+{
+    const QString appID = AutomationAppRegistry::resolvedAppID(action.appID);
+    const QString actionID = AutomationAppRegistry::resolvedActionID(appID, action.appActionID);
+    const std::optional<AutomationAppDefinition> app = AutomationAppRegistry::app(appID);
+    const QString successMessage = QStringLiteral("Ran ") + (app ? app->displayName : QStringLiteral("App"));
+    Logging::info(logComponent, QStringLiteral("Testing app action app=%1 action=%2").arg(appID, actionID));
+
+    const AppTestOutcomes outcomes = appTestOutcomes(action, position, appID, actionID, successMessage, context);
     if (appID == AutomationAppRegistry::redditAppID) {
-        AutomationAppRenderedRedditSearch rendered;
-        try {
-            rendered = AutomationAppConnector::renderRedditSearch(
-                action, trigger, context->outputs, context->triggerOutputs, copy);
-        } catch (...) {
-            done(failed(std::current_exception(), std::nullopt));
-            return;
-        }
-        auto searching = std::make_shared<CloudRedditSearching>(m_cloudClient);
-        const QString input = rendered.formattedInput;
-        whenFinished<AutomationRedditSearchResponse>(&m_context, searching->searchReddit(rendered.request), searching,
-            [failed, succeeded, input, done](
-                std::optional<AutomationRedditSearchResponse> response, std::exception_ptr failure) {
-                if (!response) {
-                    done(failed(CloudRedditSearching::redditFailure(failure), input));
-                    return;
-                }
-                done(succeeded(AutomationAppConnector::redditSearchOutput(*response), input));
-            });
+        testRedditSearchAction(action, trigger, copy, context, outcomes, std::move(done));
         return;
     }
 
@@ -664,24 +676,19 @@ void StoreActionTests::testAppAction(const AutomationAction& action, qsizetype p
         rendered
             = AutomationAppConnector::renderRequest(action, trigger, context->outputs, context->triggerOutputs, copy);
     } catch (...) {
-        done(failed(std::current_exception(), std::nullopt));
+        done(outcomes.failed(std::current_exception(), std::nullopt));
         return;
     }
     // What the log and the report keep shows the request with its credentials hidden.
     const QString input = rendered.formattedInput + QStringLiteral("\n\n") + rendered.request.redactedFormattedInput();
-    Logging::info(logComponent,
-        QStringLiteral("Rendered app request app=%1 action=%2 method=%3 url=%4 bodyBytes=%5")
-            .arg(appID, actionID,
-                rendered.request.method == AutomationHTTPMethod::post ? QStringLiteral("POST") : QStringLiteral("GET"),
-                LoggableURL::of(QUrl(TextServices::trimmed(rendered.request.url))))
-            .arg(rendered.request.body.toUtf8().size()));
+    logRenderedAppRequest(appID, actionID, rendered.request);
     std::shared_ptr<AutomationHTTPPerforming> performer = automationHTTPPerformer();
     const QString rawAppID = action.appID;
     whenFinished<AutomationHTTPResponse>(&m_context, performer->perform(rendered.request), performer,
-        [failed, succeeded, input, appID, actionID, rawAppID, done](
+        [outcomes, input, appID, actionID, rawAppID, done](
             std::optional<AutomationHTTPResponse> response, std::exception_ptr failure) {
             if (!response) {
-                done(failed(failure, input));
+                done(outcomes.failed(failure, input));
                 return;
             }
             Logging::info(logComponent,
@@ -689,7 +696,30 @@ void StoreActionTests::testAppAction(const AutomationAction& action, qsizetype p
                     .arg(appID, actionID)
                     .arg(response->statusCode)
                     .arg(response->body.toUtf8().size()));
-            done(succeeded(AutomationAppConnector::outputText(*response, rawAppID), input));
+            done(outcomes.succeeded(AutomationAppConnector::outputText(*response, rawAppID), input));
+        });
+}
+
+void StoreActionTests::testRedditSearchAction(const AutomationAction& action, const AutomationRunTrigger& trigger,
+    const Workbook& copy, const Context& context, const AppTestOutcomes& outcomes, LogDone done)
+{
+    AutomationAppRenderedRedditSearch rendered;
+    try {
+        rendered = AutomationAppConnector::renderRedditSearch(
+            action, trigger, context->outputs, context->triggerOutputs, copy);
+    } catch (...) {
+        done(outcomes.failed(std::current_exception(), std::nullopt));
+        return;
+    }
+    auto searching = std::make_shared<CloudRedditSearching>(m_cloudClient);
+    const QString input = rendered.formattedInput;
+    whenFinished<AutomationRedditSearchResponse>(&m_context, searching->searchReddit(rendered.request), searching,
+        [outcomes, input, done](std::optional<AutomationRedditSearchResponse> response, std::exception_ptr failure) {
+            if (!response) {
+                done(outcomes.failed(CloudRedditSearching::redditFailure(failure), input));
+                return;
+            }
+            done(outcomes.succeeded(AutomationAppConnector::redditSearchOutput(*response), input));
         });
 }
 

@@ -21,6 +21,7 @@
 #include <QObject>
 #include <QString>
 #include <QUuid>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -66,7 +67,9 @@ public:
     };
     // "Table · record" for the step editor; never reads the project file.
     std::optional<QString> automationPreviewRecord(const Automation& automation) const;
-    std::optional<SampleRow> automationSampleRecord(const SpreadsheetSheet& table, bool readingDatabase) const;
+    // Where a sample record may come from: the rows already read, or the project file too.
+    enum class SampleSource { loadedRows, projectFile };
+    std::optional<SampleRow> automationSampleRecord(const SpreadsheetSheet& table, SampleSource source) const;
     // The selected cell's record position in the active table; none above the records.
     std::optional<qint64> selectedRecordDisplayIndex(const SpreadsheetSheet& table) const;
     // Rows [start, end) of the table in its active view's order, read from the project file
@@ -108,6 +111,22 @@ public:
         const Workbook& copy, Context context, LogDone done);
 
 private:
+    // How an app step's test ends: its failure (with the input rendered so far) or its output
+    // and input, each as the step's log.
+    struct AppTestOutcomes {
+        std::function<AutomationActionTestStepLog(const std::exception_ptr&, const std::optional<QString>&)> failed;
+        std::function<AutomationActionTestStepLog(const QString&, const QString&)> succeeded;
+    };
+    static AppTestOutcomes appTestOutcomes(const AutomationAction& action, qsizetype position, const QString& appID,
+        const QString& actionID, const QString& successMessage, const Context& context);
+    // The Reddit app's search, through the cloud client.
+    void testRedditSearchAction(const AutomationAction& action, const AutomationRunTrigger& trigger,
+        const Workbook& copy, const Context& context, const AppTestOutcomes& outcomes, LogDone done);
+    // The test of a step whose automation starts from a record: the table's sample record
+    // runs it on a copy of `live`.
+    void testRecordAutomationAction(const QUuid& automationID, const QUuid& actionID, const Automation& automation,
+        const QList<AutomationAction>& steps, qsizetype position, const Workbook& live, const QDateTime& startedAt,
+        ReportDone done);
     void testWebhookAutomationAction(const QUuid& automationID, const QUuid& actionID, const Automation& automation,
         const QList<AutomationAction>& steps, qsizetype position, const QDateTime& startedAt, ReportDone done);
     AutomationActionTestStepLog engineDryRun(const AutomationAction& action, qsizetype position,

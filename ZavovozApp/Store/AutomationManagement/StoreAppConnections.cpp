@@ -49,6 +49,29 @@ bool isSignInFailure(const std::exception_ptr& failure)
     }
 }
 
+// The connections the workbook's app steps use, then every other one the catalogue knows,
+// each once.
+QList<AutomationAppConnectionKey> connectionKeysToCheck(const Workbook& workbook)
+{
+    QList<AutomationAppConnectionKey> keys;
+    QSet<AutomationAppConnectionKey> seen;
+    const auto add = [&](const AutomationAppConnectionKey& key) {
+        if (!seen.contains(key)) {
+            seen.insert(key);
+            keys.append(key);
+        }
+    };
+    for (const Automation& automation : workbook.automations()) {
+        for (const AutomationAction& step : automation.resolvedActions()) {
+            if (step.kind == AutomationActionKind::app)
+                add(Registry::connectionKey(step));
+        }
+    }
+    for (const AutomationAppConnectionKey& key : Registry::allConnectionKeys())
+        add(key);
+    return keys;
+}
+
 } // namespace
 
 StoreAppConnections::StoreAppConnections(StoreContext& store, AutomationRuntimeModel& runtime, StoreToasts& toasts,
@@ -148,22 +171,7 @@ void StoreAppConnections::refreshAutomationAppConnections()
 {
     if (QCoreApplication::arguments().contains(QStringLiteral("--batch-bottleneck-benchmark")))
         return;
-    QList<AutomationAppConnectionKey> keys;
-    QSet<AutomationAppConnectionKey> seen;
-    const auto add = [&](const AutomationAppConnectionKey& key) {
-        if (!seen.contains(key)) {
-            seen.insert(key);
-            keys.append(key);
-        }
-    };
-    for (const Automation& automation : m_store.workbook().automations()) {
-        for (const AutomationAction& step : automation.resolvedActions()) {
-            if (step.kind == AutomationActionKind::app)
-                add(Registry::connectionKey(step));
-        }
-    }
-    for (const AutomationAppConnectionKey& key : Registry::allConnectionKeys())
-        add(key);
+    const QList<AutomationAppConnectionKey> keys = connectionKeysToCheck(m_store.workbook());
     if (keys.isEmpty())
         return;
 

@@ -5,9 +5,34 @@
 #include "Store/Context/StoreContext.h"
 #include "Support/Logging.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace zavovoz {
+
+namespace {
+
+// The pass's counts over its events; the steps it queues count as matched.
+AutomationRunSummary passTotal(const AutomationPassResult& result)
+{
+    AutomationRunSummary total;
+    for (const AutomationPassTriggerOutcome& outcome : result.outcomes) {
+        qint64 queuedSteps = 0;
+        for (const Automation& automation : outcome.appRunAutomations)
+            queuedSteps += automation.resolvedActions().size();
+        for (const AutomationAppRunRequest& nested : outcome.nestedAppRunRequests) {
+            for (const Automation& automation : nested.automations)
+                queuedSteps += automation.resolvedActions().size();
+        }
+        total.matchedCount += outcome.summary.matchedCount + queuedSteps;
+        total.appliedCount += outcome.summary.appliedCount;
+        total.results += outcome.summary.results;
+        total.generatedTriggers += outcome.summary.generatedTriggers;
+    }
+    return total;
+}
+
+} // namespace
 
 AutomationPassApplier::AutomationPassApplier(StoreContext& store, StoreAutomations& automations)
     : m_store(store)
@@ -39,22 +64,11 @@ QList<AutomationRunHistorySnapshot> AutomationPassApplier::historyRuns(const Aut
 std::optional<AutomationRunSummary> AutomationPassApplier::apply(
     const AutomationPassResult& result, OwedWrites* owed, Settle settle)
 {
-    AutomationRunSummary total;
-    bool queuesJobs = false;
-    for (const AutomationPassTriggerOutcome& outcome : result.outcomes) {
-        qint64 queuedSteps = 0;
-        for (const Automation& automation : outcome.appRunAutomations)
-            queuedSteps += automation.resolvedActions().size();
-        for (const AutomationAppRunRequest& nested : outcome.nestedAppRunRequests) {
-            for (const Automation& automation : nested.automations)
-                queuedSteps += automation.resolvedActions().size();
-        }
-        queuesJobs = queuesJobs || !outcome.appRunAutomations.isEmpty() || !outcome.nestedAppRunRequests.isEmpty();
-        total.matchedCount += outcome.summary.matchedCount + queuedSteps;
-        total.appliedCount += outcome.summary.appliedCount;
-        total.results += outcome.summary.results;
-        total.generatedTriggers += outcome.summary.generatedTriggers;
-    }
+    const AutomationRunSummary total = passTotal(result);
+    const bool queuesJobs = std::any_of(
+        result.outcomes.cbegin(), result.outcomes.cend(), [](const AutomationPassTriggerOutcome& outcome) {
+            return !outcome.appRunAutomations.isEmpty() || !outcome.nestedAppRunRequests.isEmpty();
+        });
     if (total.appliedCount >= 1) {
         m_store.setWorkbook(result.workbook);
         m_automations.refreshFormulaBarFromSelection();
@@ -68,7 +82,7 @@ std::optional<AutomationRunSummary> AutomationPassApplier::apply(
             // once, where a save per chunk would write the shared pages of the file again.
             m_store.setIsDirty(true);
             owed->saveProjectID = result.projectID;
-        } else if (!m_automations.saveAutomationChanges(result.projectID, false)) {
+        } else if (!m_automations.saveAutomationChanges(result.projectID, LibraryListReload::keep)) {
             return std::nullopt;
         }
     }
@@ -88,10 +102,10 @@ std::optional<AutomationRunSummary> AutomationPassApplier::apply(
     for (const AutomationPassTriggerOutcome& outcome : result.outcomes) {
         if (!outcome.appRunAutomations.isEmpty())
             m_automations.queueAutomationJobs(
-                outcome.appRunAutomations, outcome.trigger, result.startedAt, std::nullopt, false);
+                outcome.appRunAutomations, outcome.trigger, result.startedAt, std::nullopt, DurableJobClaim::none);
         for (const AutomationAppRunRequest& nested : outcome.nestedAppRunRequests)
             m_automations.queueAutomationJobs(
-                nested.automations, nested.trigger, result.startedAt, std::nullopt, false);
+                nested.automations, nested.trigger, result.startedAt, std::nullopt, DurableJobClaim::none);
     }
     // Notification steps reach outside the workbook and are queued, so the pass's engine never
     // receives one; should it, the text is not lost silently.
@@ -105,7 +119,7 @@ std::optional<AutomationRunSummary> AutomationPassApplier::apply(
 bool AutomationPassApplier::settle(OwedWrites& owed)
 {
     const OwedWrites taken = std::exchange(owed, {});
-    if (taken.saveProjectID && !m_automations.saveAutomationChanges(*taken.saveProjectID, false))
+    if (taken.saveProjectID && !m_automations.saveAutomationChanges(*taken.saveProjectID, LibraryListReload::keep))
         return false;
     return taken.history.isEmpty() || m_automations.recordAutomationRunHistory(taken.history);
 }

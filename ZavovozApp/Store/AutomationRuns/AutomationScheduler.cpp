@@ -124,28 +124,12 @@ void AutomationScheduler::processScheduledAutomations(
         if (!alive)
             return;
         if (!current()) {
-            if (generation == m_generation)
-                m_processing = false;
-            done(std::nullopt);
+            endStaleTick(generation, done);
             return;
         }
-        const auto runJobs = [this, projectID, now, done] {
-            const std::optional<AutomationRunSummary> summary = runDueScheduledJobs(projectID, now);
-            const QPointer<QObject> stillAlive(&m_context);
-            auto finish = [this, stillAlive, done, summary] {
-                if (!stillAlive)
-                    return;
-                m_processing = false;
-                done(summary);
-            };
-            if (summary && summary->appliedCount > 0)
-                m_store.saveProject(finish);
-            else
-                finish();
-        };
         const QList<DueScheduledAutomationEntry> entries = dueScheduledAutomationEntries(now);
         if (entries.isEmpty()) {
-            runJobs();
+            runDueJobsAndFinish(projectID, now, done);
             return;
         }
         const ScheduledAutomationScanRequest request { entries, m_store.workbook(), projectID,
@@ -155,7 +139,7 @@ void AutomationScheduler::processScheduledAutomations(
             = PoolTask::run(*QThreadPool::globalInstance(), [request] { return planScheduledAutomationJobs(request); });
         auto* watcher = new QFutureWatcher<ScheduledAutomationPlanningResult>(&m_context);
         QObject::connect(watcher, &QFutureWatcherBase::finished, &m_context,
-            [this, watcher, alive, current, generation, projectID, now, done, runJobs] {
+            [this, watcher, alive, current, generation, projectID, now, done] {
                 watcher->deleteLater();
                 if (!alive)
                     return;
@@ -163,16 +147,39 @@ void AutomationScheduler::processScheduledAutomations(
                 if (!result.failedEntries.isEmpty())
                     m_store.setStatusText(QStringLiteral("Scheduled automation could not create jobs"));
                 if (!current()) {
-                    if (generation == m_generation)
-                        m_processing = false;
-                    done(std::nullopt);
+                    endStaleTick(generation, done);
                     return;
                 }
                 advanceSchedules(projectID, result, now);
-                runJobs();
+                runDueJobsAndFinish(projectID, now, done);
             });
         watcher->setFuture(planning);
     });
+}
+
+void AutomationScheduler::endStaleTick(
+    quint64 generation, const std::function<void(std::optional<AutomationRunSummary>)>& done)
+{
+    if (generation == m_generation)
+        m_processing = false;
+    done(std::nullopt);
+}
+
+void AutomationScheduler::runDueJobsAndFinish(
+    const QUuid& projectID, const QDateTime& now, const std::function<void(std::optional<AutomationRunSummary>)>& done)
+{
+    const std::optional<AutomationRunSummary> summary = runDueScheduledJobs(projectID, now);
+    const QPointer<QObject> stillAlive(&m_context);
+    auto finish = [this, stillAlive, done, summary] {
+        if (!stillAlive)
+            return;
+        m_processing = false;
+        done(summary);
+    };
+    if (summary && summary->appliedCount > 0)
+        m_store.saveProject(finish);
+    else
+        finish();
 }
 
 std::optional<AutomationRunSummary> AutomationScheduler::processScheduledAutomationsNow(const QDateTime& now)

@@ -65,6 +65,12 @@ public:
 
 private:
     void tick();
+    // A tick that waited while the scheduler stopped or moved to another project ends
+    // with no summary.
+    void endStaleTick(quint64 generation, const std::function<void(std::optional<AutomationRunSummary>)>& done);
+    // The tick's due jobs run, the project saved when they applied something, then `done`.
+    void runDueJobsAndFinish(const QUuid& projectID, const QDateTime& now,
+        const std::function<void(std::optional<AutomationRunSummary>)>& done);
     bool mayTick() const;
     void advanceSchedules(
         const QUuid& projectID, const ScheduledAutomationPlanningResult& planning, const QDateTime& now);

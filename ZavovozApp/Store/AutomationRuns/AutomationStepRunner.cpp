@@ -281,6 +281,54 @@ void AutomationStepRunner::runQueuedUseAIStep(const Step& step, std::shared_ptr<
         });
 }
 
+void AutomationStepRunner::runRedditSearchStep(const Step& step, const AutomationAction& copy,
+    const Automation& automationCopy, const QString& successMessage, Done done)
+{
+    const Workbook workbook = m_store.workbook();
+    const auto redditText = [](const std::exception_ptr& failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::exception& error) {
+            return AutomationAppConnector::redditErrorMessage(error);
+        } catch (...) {
+            return AutomationAppConnector::redditErrorMessage(AutomationRedditSearchError::other(std::nullopt));
+        }
+    };
+    AutomationAppRenderedRedditSearch search;
+    try {
+        search = AutomationAppConnector::renderRedditSearch(
+            copy, step.trigger, step.context->outputs, step.context->triggerOutputs, workbook);
+    } catch (...) {
+        m_automations.recordSkippedAutomationStep(
+            step.projectID, copy, automationCopy, step.trigger, redditText(std::current_exception()), step.startedAt);
+        done(false);
+        return;
+    }
+    if (!m_performers.reddit) {
+        // No cloud client behind this store: the search is the signed-out one.
+        m_automations.recordFailedAutomationStep(step.projectID, copy, automationCopy, step.trigger,
+            redditText(std::make_exception_ptr(AutomationRedditSearchError::notConnected(QString()))), step.startedAt,
+            std::nullopt);
+        done(false);
+        return;
+    }
+    const std::shared_ptr<AutomationRedditSearching> reddit = m_performers.reddit;
+    const QString formattedInput = search.formattedInput;
+    whenStepAnswers(
+        &m_context, reddit->searchReddit(search.request),
+        [this, step, copy, automationCopy, formattedInput, successMessage, done, reddit](
+            const AutomationRedditSearchResponse& response) {
+            done(m_automations.recordCompletedAutomationStep(step.projectID,
+                AutomationAppConnector::redditSearchOutput(response), copy, automationCopy, step.trigger,
+                formattedInput, *step.context, successMessage, step.startedAt));
+        },
+        [this, step, copy, automationCopy, redditText, done, reddit](const std::exception_ptr& failure) {
+            m_automations.recordFailedAutomationStep(
+                step.projectID, copy, automationCopy, step.trigger, redditText(failure), step.startedAt, std::nullopt);
+            done(false);
+        });
+}
+
 void AutomationStepRunner::runAppAutomationStep(const Step& step, Done done)
 {
     const AutomationAction copy = recordCopy(step.action);
@@ -288,52 +336,11 @@ void AutomationStepRunner::runAppAutomationStep(const Step& step, Done done)
     const QString appID = AutomationAppRegistry::resolvedAppID(copy.appID);
     const std::optional<AutomationAppDefinition> app = AutomationAppRegistry::app(appID);
     const QString successMessage = QStringLiteral("Ran ") + (app ? app->displayName : QStringLiteral("App"));
-    const Workbook workbook = m_store.workbook();
     if (appID == AutomationAppRegistry::redditAppID) {
-        const auto redditText = [](const std::exception_ptr& failure) {
-            try {
-                std::rethrow_exception(failure);
-            } catch (const std::exception& error) {
-                return AutomationAppConnector::redditErrorMessage(error);
-            } catch (...) {
-                return AutomationAppConnector::redditErrorMessage(AutomationRedditSearchError::other(std::nullopt));
-            }
-        };
-        AutomationAppRenderedRedditSearch search;
-        try {
-            search = AutomationAppConnector::renderRedditSearch(
-                copy, step.trigger, step.context->outputs, step.context->triggerOutputs, workbook);
-        } catch (...) {
-            m_automations.recordSkippedAutomationStep(step.projectID, copy, automationCopy, step.trigger,
-                redditText(std::current_exception()), step.startedAt);
-            done(false);
-            return;
-        }
-        if (!m_performers.reddit) {
-            // No cloud client behind this store: the search is the signed-out one.
-            m_automations.recordFailedAutomationStep(step.projectID, copy, automationCopy, step.trigger,
-                redditText(std::make_exception_ptr(AutomationRedditSearchError::notConnected(QString()))),
-                step.startedAt, std::nullopt);
-            done(false);
-            return;
-        }
-        const std::shared_ptr<AutomationRedditSearching> reddit = m_performers.reddit;
-        const QString formattedInput = search.formattedInput;
-        whenStepAnswers(
-            &m_context, reddit->searchReddit(search.request),
-            [this, step, copy, automationCopy, formattedInput, successMessage, done, reddit](
-                const AutomationRedditSearchResponse& response) {
-                done(m_automations.recordCompletedAutomationStep(step.projectID,
-                    AutomationAppConnector::redditSearchOutput(response), copy, automationCopy, step.trigger,
-                    formattedInput, *step.context, successMessage, step.startedAt));
-            },
-            [this, step, copy, automationCopy, redditText, done, reddit](const std::exception_ptr& failure) {
-                m_automations.recordFailedAutomationStep(step.projectID, copy, automationCopy, step.trigger,
-                    redditText(failure), step.startedAt, std::nullopt);
-                done(false);
-            });
+        runRedditSearchStep(step, copy, automationCopy, successMessage, std::move(done));
         return;
     }
+    const Workbook workbook = m_store.workbook();
     const auto connectorText = [appID](const std::exception_ptr& failure) {
         try {
             std::rethrow_exception(failure);

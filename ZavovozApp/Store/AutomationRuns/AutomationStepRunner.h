@@ -83,6 +83,9 @@ public:
     Notifier& notifier() { return *m_performers.notifier; }
 
 private:
+    // The Reddit app's search, through the store's cloud client.
+    void runRedditSearchStep(const Step& step, const AutomationAction& copy, const Automation& automationCopy,
+        const QString& successMessage, Done done);
     void performHTTP(const Step& step, const AutomationAction& copy, const Automation& automationCopy,
         const AutomationHTTPRequest& request, const std::optional<QString>& renderedInput,
         const std::function<QString(const std::exception_ptr&)>& failureText,

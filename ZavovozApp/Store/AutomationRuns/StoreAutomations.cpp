@@ -67,7 +67,7 @@ bool StoreAutomations::hasSavedAppConnection(const AutomationAction& action) con
     return m_runtime.automationAppConnectionStatus().value(AutomationAppRegistry::connectionKey(action), false);
 }
 
-AutomationEngine StoreAutomations::engineForRuns(bool connectionsFromStatus) const
+AutomationEngine StoreAutomations::engineForRuns(SavedConnections connections) const
 {
     AutomationEngine engine;
     // Notification steps always reach outside the workbook, so the runs here never show one.
@@ -84,7 +84,7 @@ AutomationEngine StoreAutomations::engineForRuns(bool connectionsFromStatus) con
             }
         };
     }
-    if (connectionsFromStatus)
+    if (connections == SavedConnections::fromStatus)
         engine.hasSavedAppConnection = [this](const AutomationAction& action) { return hasSavedAppConnection(action); };
     else
         engine.hasSavedAppConnection = [](const AutomationAction&) { return false; };
@@ -162,7 +162,7 @@ std::optional<AutomationRunSummary> StoreAutomations::triggerAutomationsForChang
     DeferredRunWrites owed = std::move(*m_deferredWrites);
     m_deferredWrites.reset();
     // The history of a run is written only once its changes are saved.
-    if (owed.saveProjectID && !saveAutomationChanges(*owed.saveProjectID, true))
+    if (owed.saveProjectID && !saveAutomationChanges(*owed.saveProjectID, LibraryListReload::reload))
         return std::nullopt;
     if (!owed.runs.isEmpty() && !recordAutomationRunHistory(owed.runs))
         return std::nullopt;
@@ -187,7 +187,7 @@ std::optional<AutomationRunSummary> StoreAutomations::runAutomations(const Autom
     QSet<QUuid> appRunIDs;
     for (const Automation& automation : appRun)
         appRunIDs.insert(automation.id);
-    const AutomationEngine engine = engineForRuns(true);
+    const AutomationEngine engine = engineForRuns(SavedConnections::fromStatus);
     const AutomationRunSummary summary = engine.run(
         trigger, workbook, {},
         [&appRunIDs](const Automation& automation) { return !appRunIDs.contains(automation.id); },
@@ -204,9 +204,9 @@ std::optional<AutomationRunSummary> StoreAutomations::runAutomations(const Autom
     if (!finishWorkbookRun(projectID, trigger, before, workbook, summary, startedAt))
         return std::nullopt;
     if (!appRun.isEmpty())
-        queueAutomationJobs(appRun, trigger, startedAt, buttonRunKey, false);
+        queueAutomationJobs(appRun, trigger, startedAt, buttonRunKey, DurableJobClaim::none);
     for (const AutomationAppRunRequest& request : nested)
-        queueAutomationJobs(request.automations, request.trigger, startedAt, std::nullopt, false);
+        queueAutomationJobs(request.automations, request.trigger, startedAt, std::nullopt, DurableJobClaim::none);
 
     if (summary.matchedCount <= 0) {
         if (appRun.isEmpty() && nested.isEmpty())
@@ -242,7 +242,7 @@ bool StoreAutomations::finishWorkbookRun(const std::optional<QUuid>& projectID, 
     }
     if (summary.matchedCount < 1 || !projectID)
         return true;
-    if (markAutomationChanges(changes, before, after) && !saveAutomationChanges(*projectID, true))
+    if (markAutomationChanges(changes, before, after) && !saveAutomationChanges(*projectID, LibraryListReload::reload))
         return false;
     return recordAutomationRunHistory({ { *projectID, trigger, before, after, summary, startedAt, finishedAt } });
 }
@@ -332,7 +332,7 @@ bool StoreAutomations::markAutomationChanges(
     return true;
 }
 
-bool StoreAutomations::saveAutomationChanges(const QUuid& projectID, bool reloadsLibraryList)
+bool StoreAutomations::saveAutomationChanges(const QUuid& projectID, LibraryListReload reload)
 {
     if (m_deferredWrites) {
         m_deferredWrites->saveProjectID = projectID;
@@ -357,7 +357,7 @@ bool StoreAutomations::saveAutomationChanges(const QUuid& projectID, bool reload
     m_store.setProjectDirtySet({});
     m_store.setIsDirty(false);
     m_store.noteProjectPersisted();
-    if (reloadsLibraryList)
+    if (reload == LibraryListReload::reload)
         m_store.loadLibraryList();
     return true;
 }

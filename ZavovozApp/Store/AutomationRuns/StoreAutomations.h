@@ -48,6 +48,11 @@ class AutomationRunHistoryWriter;
 class StoreAreas;
 class StoreContext;
 
+// Whether a save of automation changes reads the library list again afterwards.
+enum class LibraryListReload { keep, reload };
+// Whether queueing hands over a durable job row the run claims and finishes itself.
+enum class DurableJobClaim { none, claimAndFinish };
+
 // One waiting run of automations that reach outside the workbook, oldest first in the queue.
 struct AppAutomationRunRequest {
     std::optional<QUuid> projectID; // the project whose file holds the job row
@@ -130,7 +135,7 @@ public:
     bool markAutomationChanges(const AutomationCellChanges& changes, const Workbook& before, const Workbook& after);
     // With the background writer the save is handed to it (success); without it the open
     // workbook is saved at once, failures shown. False when that save failed.
-    bool saveAutomationChanges(const QUuid& projectID, bool reloadsLibraryList);
+    bool saveAutomationChanges(const QUuid& projectID, LibraryListReload reload);
     // The latest run dates move on; the runs are handed to the writer, or written at once in
     // one transaction. False only when the immediate write failed (after the alert).
     bool recordAutomationRunHistory(const QList<AutomationRunHistorySnapshot>& runs);
@@ -153,7 +158,7 @@ public:
     // request, or, without an open project or for a trigger that already names a job, one
     // request for all of them. Nothing is queued when none is runnable.
     void queueAutomationJobs(const QList<Automation>& automations, const AutomationRunTrigger& trigger,
-        const QDateTime& startedAt, const std::optional<AutomationButtonRunKey>& buttonRunKey, bool claimsDurableJob);
+        const QDateTime& startedAt, const std::optional<AutomationButtonRunKey>& buttonRunKey, DurableJobClaim claim);
     // The interactive jobs of the open project that a quit, a crash or a close interrupted go
     // back into the queue, oldest first, unless they have been tried three times or their
     // automation can no longer run: those are failed with the reason. Jobs under a lease that
@@ -263,7 +268,10 @@ public:
 private:
     // The resumption of the job rows read for the project.
     void resumeAutomationJobs(const QUuid& projectID, QList<AutomationJob> jobs, const QDateTime& now);
-    AutomationEngine engineForRuns(bool connectionsFromStatus) const;
+    // Whether an app step's saved connection is taken from the runtime's status or taken as
+    // missing.
+    enum class SavedConnections { fromStatus, none };
+    AutomationEngine engineForRuns(SavedConnections connections) const;
     // After the engine ran on the open workbook: the undo step and the formula bar when
     // something applied; with a project and a match the save and the run history. False when
     // either failed.

@@ -20,10 +20,25 @@
 
 namespace zavovoz {
 
+namespace {
+
+// The pending job row of a run queued at `startedAt` under `queued`'s job id; every time of a
+// new job is the start of the run that queued it.
+AutomationJob interactiveJob(
+    const Automation& automation, const AutomationRunTrigger& queued, const QDateTime& startedAt)
+{
+    const QString payload = QString::fromUtf8(QJsonDocument(queued.toJson()).toJson(QJsonDocument::Compact));
+    return AutomationJob::make(*queued.jobID, automation.id, std::nullopt, queued.tableID, queued.recordID, startedAt,
+        AutomationJobStatus::pending, std::nullopt, 0, std::nullopt, std::nullopt, std::nullopt, startedAt, startedAt,
+        std::nullopt, std::nullopt, AutomationJobKind::interactive, payload);
+}
+
+} // namespace
+
 // --- queueing jobs ---
 
 void StoreAutomations::queueAutomationJobs(const QList<Automation>& automations, const AutomationRunTrigger& trigger,
-    const QDateTime& startedAt, const std::optional<AutomationButtonRunKey>& buttonRunKey, bool claimsDurableJob)
+    const QDateTime& startedAt, const std::optional<AutomationButtonRunKey>& buttonRunKey, DurableJobClaim claim)
 {
     if (automations.isEmpty())
         return;
@@ -47,15 +62,9 @@ void StoreAutomations::queueAutomationJobs(const QList<Automation>& automations,
     const std::optional<QUuid> projectID = m_store.activeProjectID();
     if (projectID && !trigger.jobID) {
         for (const Automation& automation : std::as_const(runnable)) {
-            const QUuid jobID = QUuid::createUuid();
             AutomationRunTrigger queued = trigger;
-            queued.jobID = jobID;
-            const QString payload = QString::fromUtf8(QJsonDocument(queued.toJson()).toJson(QJsonDocument::Compact));
-            // Every time of a new job is the start of the run that queued it.
-            const AutomationJob job
-                = AutomationJob::make(jobID, automation.id, std::nullopt, trigger.tableID, trigger.recordID, startedAt,
-                    AutomationJobStatus::pending, std::nullopt, 0, std::nullopt, std::nullopt, std::nullopt, startedAt,
-                    startedAt, std::nullopt, std::nullopt, AutomationJobKind::interactive, payload);
+            queued.jobID = QUuid::createUuid();
+            const AutomationJob job = interactiveJob(automation, queued, startedAt);
             bool written = false;
             try {
                 // On the connection the job's claim and end use too.
@@ -70,11 +79,11 @@ void StoreAutomations::queueAutomationJobs(const QList<Automation>& automations,
         }
     } else {
         const AppAutomationRunRequest request { projectID, runnable, trigger, startedAt, buttonRunKey,
-            claimsDurableJob };
+            claim == DurableJobClaim::claimAndFinish };
         m_appAutomationRunQueue.append(request);
         // A due scheduled job handed over here is already claimed under a short lease: it is
         // kept alive from now on, so that no later tick claims it again while it waits.
-        if (projectID && trigger.jobID && !claimsDurableJob) {
+        if (projectID && trigger.jobID && claim == DurableJobClaim::none) {
             m_jobLeases.renewAutomationJobLease(*projectID, *trigger.jobID, QDateTime::currentDateTimeUtc());
             m_jobLeases.startAutomationJobLeaseKeeper(request);
         }
@@ -165,7 +174,7 @@ void StoreAutomations::resumeAutomationJobs(const QUuid& projectID, QList<Automa
             m_jobLeases.failWaitingJob(projectID, job.id, *failure);
             continue;
         }
-        queueAutomationJobs({ *automation }, *trigger, now, std::nullopt, true);
+        queueAutomationJobs({ *automation }, *trigger, now, std::nullopt, DurableJobClaim::claimAndFinish);
         ++resumed;
     }
     if (resumed == 1)
@@ -395,7 +404,7 @@ bool StoreAutomations::runWorkbookAutomationStep(const std::optional<QUuid>& pro
     Workbook workbook = m_store.workbook();
     const Workbook before = workbook;
     AutomationWorkbookIndex index;
-    const AutomationEngine engine = engineForRuns(false);
+    const AutomationEngine engine = engineForRuns(SavedConnections::none);
     const AutomationRunSummary summary = engine.execute(
         action, automation, trigger, workbook, context, &StoreAutomations::isWorkbookActionKind, {}, {}, index);
     m_store.setWorkbook(workbook);

@@ -32,6 +32,116 @@ bool isPastedRecordRow(const SpreadsheetSheet& table, qint64 row) { return row >
 
 QString cellsMessage(qsizetype count) { return QStringLiteral("Applying %1 cells...").arg(count); }
 
+struct MixedPasteItem {
+    CellAddress address;
+    QString text;
+    SheetColumnType type;
+};
+
+struct MixedPastePlan {
+    QList<MixedPasteItem> accepted;
+    qsizetype skippedNumbers = 0;
+    bool touchesLinks = false;
+};
+
+struct MixedPasteEdits {
+    QList<CellValueEditDescriptor> cellEdits;
+    QList<LinkedRecordTextDescriptor> linkedText;
+    QList<LinkedRecordReplacement> linkedReplacements;
+    QList<CellAddress> changed;
+    CellAddress selectionEnd;
+};
+
+// A record cell's pasted text as the column keeps it; none for a number that does not read.
+std::optional<QString> pastedRecordText(
+    SheetColumnType type, const QString& text, qint64 column, SpreadsheetSheet& working)
+{
+    switch (type) {
+    case SheetColumnType::singleSelect:
+    case SheetColumnType::multiSelect:
+        return SelectCellText::normalizedSelectText(text, column, working).value_or(text);
+    case SheetColumnType::number: {
+        const QString trimmed = TextServices::trimmed(text);
+        if (!trimmed.isEmpty() && !FieldValueValidator::normalizedNumberText(trimmed))
+            return std::nullopt;
+        return trimmed;
+    }
+    case SheetColumnType::linkedRecord:
+    case SheetColumnType::text:
+    case SheetColumnType::date:
+    case SheetColumnType::email:
+    case SheetColumnType::url:
+    case SheetColumnType::boolean:
+    case SheetColumnType::formula:
+    case SheetColumnType::lookup:
+    case SheetColumnType::button:
+    case SheetColumnType::file:
+    case SheetColumnType::createdAt:
+    case SheetColumnType::updatedAt:
+        break;
+    }
+    return text;
+}
+
+// The pasted cells `working` takes, grown to hold them; none when a record cell takes no
+// entered value, which leaves the paste to the in-memory road.
+std::optional<MixedPastePlan> planMixedPaste(const PasteInput& input, SpreadsheetSheet& working)
+{
+    MixedPastePlan plan;
+    for (qsizetype row = 0; row < input.rows.size(); ++row) {
+        const QStringList& texts = input.rows.at(row);
+        const QList<CellAddress>& targets = input.targets.value(row);
+        for (qsizetype column = 0; column < texts.size() && column < targets.size(); ++column) {
+            QString text = texts.at(column);
+            const CellAddress& address = targets.at(column);
+            const bool recordRow = isPastedRecordRow(working, address.row);
+            const SheetColumnType type = working.columnType(address.column);
+            if (recordRow && !capabilities(type).takesEnteredValues())
+                return std::nullopt;
+            if (recordRow) {
+                const std::optional<QString> kept = pastedRecordText(type, text, address.column, working);
+                if (!kept) {
+                    ++plan.skippedNumbers;
+                    continue;
+                }
+                text = *kept;
+                plan.touchesLinks = plan.touchesLinks || type == SheetColumnType::linkedRecord;
+            }
+            working.setRowCountHint(std::max(working.rowCountHint(), address.row + 20));
+            working.setColumnCountHint(std::max(working.columnCountHint(), address.column));
+            plan.accepted.append({ address, text, recordRow ? type : SheetColumnType::text });
+        }
+    }
+    return plan;
+}
+
+// The accepted cells as the engine's descriptors; link cells whose names find no record and
+// cells of rows or fields without identity are left out.
+void describeMixedPaste(const QList<MixedPasteItem>& accepted, const SpreadsheetSheet& working,
+    const StoreLinkText& linkText, MixedPasteEdits& edits)
+{
+    for (const MixedPasteItem& item : accepted) {
+        edits.selectionEnd = item.address;
+        if (item.type == SheetColumnType::linkedRecord) {
+            const std::optional<QUuid> recordID = working.recordID(item.address.row);
+            const std::optional<QUuid> fieldID = working.fieldID(item.address.column);
+            if (!recordID || !fieldID)
+                continue;
+            if (TextServices::trimmed(item.text).isEmpty()) {
+                edits.linkedReplacements.append({ *recordID, *fieldID, {} });
+            } else if (const auto descriptor
+                = linkText.linkedRecordTextDescriptor(TableCell::inTable(item.address), item.text, working)) {
+                edits.linkedText.append(*descriptor);
+            } else {
+                continue;
+            }
+        } else {
+            edits.cellEdits.append({ item.address, item.text, std::nullopt, std::nullopt });
+        }
+        edits.changed.append(item.address);
+    }
+}
+
 // Most pastes touch no linked-record cell; they are told apart before anything is built.
 bool touchesLinkedRecordCells(const PasteInput& input, const SpreadsheetSheet& table)
 {
@@ -119,108 +229,35 @@ bool BulkTableEdits::pasteMixedValuesThroughEngine(const PasteInput& input)
     if (!touchesLinkedRecordCells(input, active))
         return false;
     SpreadsheetSheet working = active;
-    struct Item {
-        CellAddress address;
-        QString text;
-        SheetColumnType type;
-    };
-    QList<Item> accepted;
-    qsizetype skippedNumbers = 0;
-    bool touchesLinks = false;
-    for (qsizetype row = 0; row < input.rows.size(); ++row) {
-        const QStringList& texts = input.rows.at(row);
-        const QList<CellAddress>& targets = input.targets.value(row);
-        for (qsizetype column = 0; column < texts.size() && column < targets.size(); ++column) {
-            QString text = texts.at(column);
-            const CellAddress& address = targets.at(column);
-            const bool recordRow = isPastedRecordRow(working, address.row);
-            const SheetColumnType type = working.columnType(address.column);
-            if (recordRow && !capabilities(type).takesEnteredValues())
-                return false;
-            if (recordRow) {
-                switch (type) {
-                case SheetColumnType::singleSelect:
-                case SheetColumnType::multiSelect:
-                    text = SelectCellText::normalizedSelectText(text, address.column, working).value_or(text);
-                    break;
-                case SheetColumnType::number:
-                    text = TextServices::trimmed(text);
-                    if (!text.isEmpty() && !FieldValueValidator::normalizedNumberText(text)) {
-                        ++skippedNumbers;
-                        continue;
-                    }
-                    break;
-                case SheetColumnType::linkedRecord:
-                    touchesLinks = true;
-                    break;
-                case SheetColumnType::text:
-                case SheetColumnType::date:
-                case SheetColumnType::email:
-                case SheetColumnType::url:
-                case SheetColumnType::boolean:
-                case SheetColumnType::formula:
-                case SheetColumnType::lookup:
-                case SheetColumnType::button:
-                case SheetColumnType::file:
-                case SheetColumnType::createdAt:
-                case SheetColumnType::updatedAt:
-                    break;
-                }
-            }
-            working.setRowCountHint(std::max(working.rowCountHint(), address.row + 20));
-            working.setColumnCountHint(std::max(working.columnCountHint(), address.column));
-            accepted.append({ address, text, recordRow ? type : SheetColumnType::text });
-        }
-    }
-    if (!touchesLinks)
+    const std::optional<MixedPastePlan> plan = planMixedPaste(input, working);
+    if (!plan || !plan->touchesLinks)
         return false;
     working.ensureStableIdentifiers();
     Workbook workbook = m_store.workbook();
     workbook.setActiveSheet(working);
 
-    QList<CellValueEditDescriptor> cellEdits;
-    QList<LinkedRecordTextDescriptor> linkedText;
-    QList<LinkedRecordReplacement> linkedReplacements;
-    QList<CellAddress> changed;
-    CellAddress selectionEnd(input.anchorRow, input.anchorColumn);
-    for (const Item& item : std::as_const(accepted)) {
-        selectionEnd = item.address;
-        if (item.type == SheetColumnType::linkedRecord) {
-            const std::optional<QUuid> recordID = working.recordID(item.address.row);
-            const std::optional<QUuid> fieldID = working.fieldID(item.address.column);
-            if (!recordID || !fieldID)
-                continue;
-            if (TextServices::trimmed(item.text).isEmpty()) {
-                linkedReplacements.append({ *recordID, *fieldID, {} });
-            } else if (const auto descriptor = m_areas.links().text().linkedRecordTextDescriptor(
-                           TableCell::inTable(item.address), item.text, working)) {
-                linkedText.append(*descriptor);
-            } else {
-                continue;
-            }
-        } else {
-            cellEdits.append({ item.address, item.text, std::nullopt, std::nullopt });
-        }
-        changed.append(item.address);
-    }
-    if (linkedText.isEmpty() && linkedReplacements.isEmpty())
+    MixedPasteEdits edits;
+    edits.selectionEnd = CellAddress(input.anchorRow, input.anchorColumn);
+    describeMixedPaste(plan->accepted, working, m_areas.links().text(), edits);
+    if (edits.linkedText.isEmpty() && edits.linkedReplacements.isEmpty())
         return false;
 
     TableEditCommand command = newCommand();
     command.workbook = workbook;
-    if (!cellEdits.isEmpty())
+    if (!edits.cellEdits.isEmpty())
         command.dirtySet = TableEditCommand::fullSaveDirtySet();
-    const qsizetype count = cellEdits.size() + linkedText.size() + linkedReplacements.size();
-    command.kind = TableEditMixedCellAndLinkedRecordValues { std::move(cellEdits), std::move(linkedText),
-        std::move(linkedReplacements),
+    const qsizetype count = edits.cellEdits.size() + edits.linkedText.size() + edits.linkedReplacements.size();
+    command.kind = TableEditMixedCellAndLinkedRecordValues { std::move(edits.cellEdits), std::move(edits.linkedText),
+        std::move(edits.linkedReplacements),
         m_areas.selection().shownCell(TableCell(TableRow(input.anchorRow), input.anchorColumn), active),
-        m_areas.selection().shownCell(TableCell::inTable(selectionEnd), active), input.registerUndo,
+        m_areas.selection().shownCell(TableCell::inTable(edits.selectionEnd), active), input.registerUndo,
         input.headerRowSwitch };
-    command.changedAddresses = changed;
-    command.statusText = skippedNumbers > 0 ? QStringLiteral("Skipped %1 invalid number value%2")
-                                                  .arg(skippedNumbers)
-                                                  .arg(skippedNumbers == 1 ? QString() : QStringLiteral("s"))
-                                            : input.statusText;
+    command.changedAddresses = edits.changed;
+    command.statusText = plan->skippedNumbers > 0
+        ? QStringLiteral("Skipped %1 invalid number value%2")
+              .arg(plan->skippedNumbers)
+              .arg(plan->skippedNumbers == 1 ? QString() : QStringLiteral("s"))
+        : input.statusText;
     return applyCellEdits(command, cellsMessage(count), TableEditPublishContext { active });
 }
 

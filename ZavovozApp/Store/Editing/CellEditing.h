@@ -18,6 +18,7 @@
 #include "Store/Context/TableCell.h"
 #include "Store/Context/ViewCell.h"
 #include "Store/Context/ViewRow.h"
+#include "Store/EditEngine/PasteInput.h"
 #include "Store/Editing/BulkTableEdits.h"
 #include "Store/Links/StoreLinks.h"
 #include "Store/Undo/UndoRecording.h"
@@ -25,6 +26,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QUuid>
@@ -185,6 +187,10 @@ private:
         const QList<LinkedRecordReplacement>& newLinks);
     struct PasteWalk;
     void walkPaste(const PasteInput& input, SpreadsheetSheet& working, PasteWalk& walk) const;
+    // The text written into `working` at `address` (emptied when blank), its cell as it was
+    // and is kept for the undo step.
+    static void writePastedCell(
+        const CellAddress& address, const QString& text, SpreadsheetSheet& working, PasteWalk& walk);
     void finishPaste(
         const PasteInput& input, const SpreadsheetSheet& previous, SpreadsheetSheet& working, PasteWalk& walk);
     struct LinkChanges {
@@ -196,6 +202,10 @@ private:
     // paste's undo step.
     LinkChanges linkPastedTexts(const PasteWalk& walk);
     // Starts the AI prompt and URL-check runs of the written cells that hold them.
+    // The fill as a paste: each display row of `rows` takes its block row's texts, references
+    // shifted to the cell written; the table cells written are added to `written`.
+    PasteInput fillPasteInput(const QList<QPair<qint64, qsizetype>>& rows, const QList<QList<CellAddress>>& block,
+        qint64 shownLeft, const SpreadsheetSheet& active, QList<CellAddress>& written);
     void startCellRuns(const QList<CellAddress>& written);
     // Whether the grid position's raw or shown text is not blank.
     bool holdsData(const CellAddress& address) const;

@@ -25,6 +25,22 @@ CellAddress actualCell(const VisibleGrid& grid, const SpreadsheetSheet& sheet, q
     return CellAddress(actualRow, actualColumn);
 }
 
+// Display rows of the fill with the block row each repeats: downwards from the row below the
+// block, upwards so that the row right above it repeats the block's last row; none when the
+// target is inside the block.
+QList<QPair<qint64, qsizetype>> fillRows(qint64 shownTop, qint64 shownBottom, qint64 shownTarget, qint64 height)
+{
+    QList<QPair<qint64, qsizetype>> rows;
+    if (shownTarget > shownBottom) {
+        for (qint64 row = shownBottom + 1; row <= shownTarget; ++row)
+            rows.append({ row, (row - shownBottom - 1) % height });
+    } else if (shownTarget < shownTop) {
+        for (qint64 row = shownTarget; row < shownTop; ++row)
+            rows.append({ row, (height - ((shownTop - row) % height)) % height });
+    }
+    return rows;
+}
+
 } // namespace
 
 void CellEditing::fill(const ViewCell& start, const ViewCell& end, ViewRow target)
@@ -51,46 +67,13 @@ void CellEditing::fill(const ViewCell& start, const ViewCell& end, ViewRow targe
     const QList<QList<CellAddress>> source = positions.cellAddresses(corners.start, corners.end);
     if (source.isEmpty() || source.first().isEmpty())
         return;
-    const qint64 height = source.size();
-
-    // Display rows of the fill with the block row each repeats: downwards from the row below
-    // the block, upwards so that the row right above it repeats the block's last row.
-    QList<QPair<qint64, qsizetype>> rows;
-    if (shownTarget->row > shownBottom) {
-        for (qint64 row = shownBottom + 1; row <= shownTarget->row; ++row)
-            rows.append({ row, (row - shownBottom - 1) % height });
-    } else if (shownTarget->row < shownTop) {
-        for (qint64 row = shownTarget->row; row < shownTop; ++row)
-            rows.append({ row, (height - ((shownTop - row) % height)) % height });
-    } else {
+    const QList<QPair<qint64, qsizetype>> rows = fillRows(shownTop, shownBottom, shownTarget->row, source.size());
+    if (rows.isEmpty())
         return;
-    }
     const SpreadsheetSheet& active = m_store.workbook().activeSheet();
     const StoreSelection& selection = m_areas.selection();
-    PasteInput input;
     QList<CellAddress> written;
-    for (const auto& [row, sourceRow] : std::as_const(rows)) {
-        QStringList texts;
-        QList<CellAddress> targets;
-        const QList<CellAddress>& from = source.at(sourceRow);
-        for (qsizetype j = 0; j < from.size(); ++j) {
-            // The grid's cells name the records it shows; the table's own cells are read and
-            // written, and references shift by the table's rows, as in a view held in memory.
-            const std::optional<TableCell> read = selection.tableCell(ViewCell(from.at(j)), active);
-            const std::optional<TableCell> to
-                = selection.tableCell(ViewCell(positions.actualCellAddress(row, shownLeft + j)), active);
-            if (!read || !to)
-                continue;
-            const CellAddress source = read->address();
-            const CellAddress into = to->address();
-            texts.append(FormulaReferenceAdjuster::shiftReferences(
-                active.rawValue(source.row, source.column), into.row - source.row, into.column - source.column));
-            targets.append(into);
-            written.append(into);
-        }
-        input.rows.append(texts);
-        input.targets.append(targets);
-    }
+    PasteInput input = fillPasteInput(rows, source, shownLeft, active, written);
     const QString status = QStringLiteral("Filled ") + CellAddress::columnLetters(left) + QString::number(top)
         + QLatin1Char(':') + CellAddress::columnLetters(std::max<qint64>(1, right))
         + QString::number(std::max<qint64>(1, targetRow));
@@ -109,6 +92,38 @@ void CellEditing::fill(const ViewCell& start, const ViewCell& end, ViewRow targe
     // The paste's skip notes give way to the fill's own text.
     m_store.setStatusText(status);
     startCellRuns(written);
+}
+
+PasteInput CellEditing::fillPasteInput(const QList<QPair<qint64, qsizetype>>& rows,
+    const QList<QList<CellAddress>>& block, qint64 shownLeft, const SpreadsheetSheet& active,
+    QList<CellAddress>& written)
+{
+    StoreVisibleGrid& positions = m_areas.visibleGrid();
+    const StoreSelection& selection = m_areas.selection();
+    PasteInput input;
+    for (const auto& [row, sourceRow] : std::as_const(rows)) {
+        QStringList texts;
+        QList<CellAddress> targets;
+        const QList<CellAddress>& from = block.at(sourceRow);
+        for (qsizetype j = 0; j < from.size(); ++j) {
+            // The grid's cells name the records it shows; the table's own cells are read and
+            // written, and references shift by the table's rows, as in a view held in memory.
+            const std::optional<TableCell> read = selection.tableCell(ViewCell(from.at(j)), active);
+            const std::optional<TableCell> to
+                = selection.tableCell(ViewCell(positions.actualCellAddress(row, shownLeft + j)), active);
+            if (!read || !to)
+                continue;
+            const CellAddress source = read->address();
+            const CellAddress into = to->address();
+            texts.append(FormulaReferenceAdjuster::shiftReferences(
+                active.rawValue(source.row, source.column), into.row - source.row, into.column - source.column));
+            targets.append(into);
+            written.append(into);
+        }
+        input.rows.append(texts);
+        input.targets.append(targets);
+    }
+    return input;
 }
 
 void CellEditing::startCellRuns(const QList<CellAddress>& written)

@@ -32,6 +32,13 @@ QString counted(qsizetype count, const QString& word)
     return QString::number(count) + QLatin1Char(' ') + word + (count == 1 ? QString() : QStringLiteral("s"));
 }
 
+// The table's size hints reach past a pasted cell, as a typed one does.
+void growToHold(SpreadsheetSheet& working, const CellAddress& address)
+{
+    working.setRowCountHint(std::max(working.rowCountHint(), address.row + 20));
+    working.setColumnCountHint(std::max(working.columnCountHint(), address.column));
+}
+
 } // namespace
 
 struct CellEditing::PasteWalk {
@@ -204,10 +211,6 @@ bool CellEditing::pasteText(const PasteInput& input)
 void CellEditing::walkPaste(const PasteInput& input, SpreadsheetSheet& working, PasteWalk& walk) const
 {
     const bool linksHere = linksCellsOfThisProject();
-    auto grow = [&working](const CellAddress& address) {
-        working.setRowCountHint(std::max(working.rowCountHint(), address.row + 20));
-        working.setColumnCountHint(std::max(working.columnCountHint(), address.column));
-    };
     for (qsizetype r = 0; r < input.rows.size() && r < input.targets.size(); ++r) {
         const QStringList& texts = input.rows.at(r);
         const QList<CellAddress>& targets = input.targets.at(r);
@@ -244,26 +247,32 @@ void CellEditing::walkPaste(const PasteInput& input, SpreadsheetSheet& working, 
                         walk.linksToClear.append({ *recordID, *fieldID, {} });
                     if (working.rowCountHint() < address.row || working.columnCountHint() < address.column)
                         walk.grewForLink = true;
-                    grow(address);
+                    growToHold(working, address);
                     working.ensureStableIdentifiers();
                     continue;
                 }
             }
-            const auto found = working.cells().constFind(address);
-            if (!walk.before.contains(address))
-                walk.before.insert(
-                    address, CellSnapshot { found == working.cells().cend() ? std::nullopt : std::optional(*found) });
-            if (text.isEmpty()) {
-                working.mutableCells().remove(address);
-                walk.after.insert(address, CellSnapshot {});
-            } else {
-                const Cell cell = Cell::fromRawValue(text);
-                working.mutableCells().insert(address, cell);
-                walk.after.insert(address, CellSnapshot { cell });
-            }
-            grow(address);
+            writePastedCell(address, text, working, walk);
         }
     }
+}
+
+void CellEditing::writePastedCell(
+    const CellAddress& address, const QString& text, SpreadsheetSheet& working, PasteWalk& walk)
+{
+    const auto found = working.cells().constFind(address);
+    if (!walk.before.contains(address))
+        walk.before.insert(
+            address, CellSnapshot { found == working.cells().cend() ? std::nullopt : std::optional(*found) });
+    if (text.isEmpty()) {
+        working.mutableCells().remove(address);
+        walk.after.insert(address, CellSnapshot {});
+    } else {
+        const Cell cell = Cell::fromRawValue(text);
+        working.mutableCells().insert(address, cell);
+        walk.after.insert(address, CellSnapshot { cell });
+    }
+    growToHold(working, address);
 }
 
 void CellEditing::finishPaste(
