@@ -73,7 +73,12 @@ private:
     CellExtrasPointer extras;
 };
 
+#ifdef ZAVOVOZ_CELL_EXTRAS_WHOLE_POINTER
+// The sanitizer build keeps the handle a whole pointer for the leak checker, padded after the kind.
+static_assert(sizeof(Cell) == 40, "a cell is its text, its kind and a whole extras pointer");
+#else
 static_assert(sizeof(Cell) == 32, "a cell is its text, its kind and the packed extras handle");
+#endif
 
 // Over all six members, as equality.
 size_t qHash(const Cell& cell, size_t seed = 0) noexcept;

@@ -21,6 +21,9 @@ CellExtras& CellExtrasPointer::detach()
 void CellExtrasPointer::set(CellExtras* extras)
 {
     extras->ref.storeRelaxed(1);
+#ifdef ZAVOVOZ_CELL_EXTRAS_WHOLE_POINTER
+    m_storage = extras;
+#else
     const auto address = std::uintptr_t(extras);
     const std::uint64_t word = std::uint64_t(address) >> shift;
     // Every address user space hands out on the supported machines fits; a tagged or wider one
@@ -28,7 +31,8 @@ void CellExtrasPointer::set(CellExtras* extras)
     if ((word >> (8 * byteCount)) != 0 || (word << shift) != address)
         qFatal("Cell extras at an address that does not fit the packed handle");
     for (size_t i = 0; i < byteCount; ++i)
-        m_bytes[i] = static_cast<unsigned char>(word >> (8 * i));
+        m_storage[i] = static_cast<unsigned char>(word >> (8 * i));
+#endif
 }
 
 } // namespace zavovoz

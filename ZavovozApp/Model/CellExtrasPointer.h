@@ -3,28 +3,45 @@
 // one-byte kind, this handle) fits in 32. Shares the extras between copies and copies them on
 // first write, as QSharedDataPointer does; null while the cell has none.
 // A value; copies may be used on different threads, one object is not changed from two at once.
+// Under AddressSanitizer the handle is a whole, aligned pointer instead: the leak checker finds a
+// live object only through such a word, and would report every shared extras object as lost.
 
 #include "Model/CellExtras.h"
 
 #include <QtGlobal>
 #include <array>
 #include <cstdint>
+#include <utility>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ZAVOVOZ_CELL_EXTRAS_WHOLE_POINTER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZAVOVOZ_CELL_EXTRAS_WHOLE_POINTER 1
+#endif
+#endif
 
 namespace zavovoz {
 
 class CellExtrasPointer {
 public:
+#ifdef ZAVOVOZ_CELL_EXTRAS_WHOLE_POINTER
+    static constexpr bool packed = false;
+#else
+    static constexpr bool packed = true;
+#endif
+
     CellExtrasPointer() = default;
     CellExtrasPointer(const CellExtrasPointer& other) noexcept
-        : m_bytes(other.m_bytes)
+        : m_storage(other.m_storage)
     {
         if (CellExtras* extras = get())
             extras->ref.ref();
     }
     CellExtrasPointer(CellExtrasPointer&& other) noexcept
-        : m_bytes(other.m_bytes)
+        : m_storage(other.m_storage)
     {
-        other.m_bytes = {};
+        other.m_storage = {};
     }
     CellExtrasPointer& operator=(const CellExtrasPointer& other) noexcept
     {
@@ -39,7 +56,7 @@ public:
         return *this;
     }
     ~CellExtrasPointer() { release(); }
-    void swap(CellExtrasPointer& other) noexcept { m_bytes.swap(other.m_bytes); }
+    void swap(CellExtrasPointer& other) noexcept { std::swap(m_storage, other.m_storage); }
 
     explicit operator bool() const { return get() != nullptr; }
     const CellExtras* constData() const { return get(); }
@@ -50,11 +67,14 @@ public:
     void reset() noexcept
     {
         release();
-        m_bytes = {};
+        m_storage = {};
     }
 
     // Same extras object (or both null); contents are compared by the caller.
-    friend bool operator==(const CellExtrasPointer& a, const CellExtrasPointer& b) { return a.m_bytes == b.m_bytes; }
+    friend bool operator==(const CellExtrasPointer& a, const CellExtrasPointer& b)
+    {
+        return a.m_storage == b.m_storage;
+    }
 
 private:
     // Objects are at least 8-byte aligned, so the address is kept without its three low bits.
@@ -63,10 +83,14 @@ private:
 
     CellExtras* get() const
     {
+#ifdef ZAVOVOZ_CELL_EXTRAS_WHOLE_POINTER
+        return m_storage;
+#else
         std::uint64_t word = 0;
         for (size_t i = 0; i < byteCount; ++i)
-            word |= std::uint64_t(m_bytes[i]) << (8 * i);
+            word |= std::uint64_t(m_storage[i]) << (8 * i);
         return reinterpret_cast<CellExtras*>(std::uintptr_t(word << shift));
+#endif
     }
     void set(CellExtras* extras);
     void release() noexcept
@@ -76,7 +100,11 @@ private:
             delete extras;
     }
 
-    std::array<unsigned char, byteCount> m_bytes {};
+#ifdef ZAVOVOZ_CELL_EXTRAS_WHOLE_POINTER
+    CellExtras* m_storage = nullptr;
+#else
+    std::array<unsigned char, byteCount> m_storage {};
+#endif
 };
 
 } // namespace zavovoz

@@ -1,4 +1,5 @@
 #include "Model/SheetCells.h"
+#include "Model/CellExtrasPointer.h"
 #include "Model/SheetColumnReader.h"
 
 #include <functional>
@@ -187,7 +188,8 @@ TEST(SheetCells, EqualityFollowsTheContentsNotTheHistory)
 
 TEST(SheetCells, APlainCellHoldsOnlyItsTextTypeAndOnePackedHandle)
 {
-    EXPECT_EQ(sizeof(Cell), sizeof(QString) + sizeof(void*));
+    // The sanitizer build widens the handle to a whole pointer its leak checker can follow.
+    EXPECT_EQ(sizeof(Cell), sizeof(QString) + sizeof(void*) * (CellExtrasPointer::packed ? 1 : 2));
     Cell plain(QStringLiteral("12"));
     Cell rich = plain;
     rich.setComputedValue(QStringLiteral("13"));
