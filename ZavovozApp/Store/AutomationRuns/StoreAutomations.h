@@ -296,6 +296,9 @@ private:
     std::optional<ChangedCellAutomationTriggerIndex> m_cachedIndex;
     std::optional<QList<Automation>> m_cachedIndexAutomations;
     QList<AppAutomationRunRequest> m_appAutomationRunQueue;
+    // Every job this store wrote a row for: a row read as pending at open may have been queued,
+    // run and ended here by the time the read is in, and is then no interrupted run.
+    QSet<QUuid> m_jobsQueuedHere;
     std::optional<DeferredRunWrites> m_deferredWrites;
     std::function<void()> m_queueStarter;
     AutomationJobLeases m_jobLeases;

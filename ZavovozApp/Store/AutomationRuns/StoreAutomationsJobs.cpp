@@ -69,6 +69,7 @@ void StoreAutomations::queueAutomationJobs(const QList<Automation>& automations,
             try {
                 // On the connection the job's claim and end use too.
                 written = m_jobLeases.enqueueAutomationJob(*projectID, job);
+                m_jobsQueuedHere.insert(job.id);
             } catch (const std::exception& failure) {
                 // The run still goes to the queue; it only cannot be resumed after a restart.
                 Logging::error(
@@ -146,12 +147,14 @@ void StoreAutomations::resumeAutomationJobs(const QUuid& projectID, QList<Automa
         = [this](const AutomationAction& action) { return hasSavedAppConnection(action); };
     qint64 resumed = 0;
     QSet<QUuid> inThisStore = m_jobLeases.activeAppAutomationJobIDs();
+    inThisStore.unite(m_jobsQueuedHere);
     for (const AppAutomationRunRequest& request : std::as_const(m_appAutomationRunQueue)) {
         if (request.trigger.jobID)
             inThisStore.insert(*request.trigger.jobID);
     }
     for (const AutomationJob& job : std::as_const(jobs)) {
-        // Queued since the project opened (the resumption waits for the whole workbook).
+        // Queued since the project opened (the resumption waits for the whole workbook), and
+        // maybe already ended.
         if (inThisStore.contains(job.id))
             continue;
         const QList<Automation>& automations = workbook.automations();
