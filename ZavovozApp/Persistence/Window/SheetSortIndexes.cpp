@@ -13,6 +13,7 @@
 #include <functional>
 #include <limits>
 #include <numeric>
+#include <string_view>
 
 namespace zavovoz {
 
@@ -225,39 +226,96 @@ std::optional<SheetSortIndexes::ColumnTexts> SheetSortIndexes::buildTexts(
 SheetSortIndexes::ColumnOrder SheetSortIndexes::buildColumn(
     const SpreadsheetSheet& table, qint64 column, const QList<bool>& holding, const std::atomic<bool>& stale)
 {
+    // Ordered by the keys every view road sorts by (ViewRowRules::appendSortKey) and, between
+    // equal keys, by record, as ViewRowRules::sortedRowsHoldingData orders them: one total
+    // order, so the same records come out. Its keys are kept in one buffer and its entries are
+    // 16 bytes, since a million records' sort runs on several columns at once, beside the table.
     const qint64 first = table.firstRecordRow();
-    QList<qint64> withData;
-    withData.reserve(holding.size());
-    for (qsizetype record = 0; record < holding.size(); ++record) {
-        if (holding[record])
-            withData.append(first + record);
-    }
-    // The one sort every view road sorts by, so the order is the same by construction.
-    const ViewSortRule rule { QUuid(), column, ViewSortDirection::ascending };
-    const QList<qint64> sorted = ViewRowRules::sortedRowsHoldingData(withData, table, { rule }, stale);
     const SheetColumnType type = ViewRowRules::viewColumnType(column, table);
+    const auto stored = table.columnTypes().constFind(column);
+    const std::optional<QString> buttonLabel
+        = stored != table.columnTypes().cend() && *stored == SheetColumnType::button
+        ? std::optional<QString>(ViewRowRules::buttonComparisonText(table.fieldOptions().value(column)))
+        : std::nullopt;
+    struct Entry {
+        quint64 head; // eight bytes of the key after what every key shares: most compares end here
+        qint32 record;
+    };
+    QByteArray keys;
+    keys.reserve(holding.size() * 24);
+    std::vector<qsizetype> starts; // one a record, then the buffer's size
+    starts.reserve(size_t(holding.size()) + 1);
+    std::vector<Entry> entries;
+    entries.reserve(size_t(holding.size()));
+    SheetColumnReader reader(table.cells(), column);
+    for (qsizetype record = 0; record < holding.size(); ++record) {
+        if ((record & 4095) == 0 && stale.load(std::memory_order_relaxed))
+            return {};
+        starts.push_back(keys.size());
+        if (!holding[record])
+            continue;
+        const Cell* cell = buttonLabel ? nullptr : reader.cell(first + record);
+        const QStringView text = buttonLabel ? QStringView(*buttonLabel)
+            : !cell                          ? QStringView()
+            : cell->computedValue()          ? QStringView(*cell->computedValue())
+                                             : QStringView(cell->rawValue);
+        ViewRowRules::appendSortKey(keys, type, ViewSortDirection::ascending, text);
+        entries.push_back({ 0, qint32(record) });
+    }
+    starts.push_back(keys.size());
+    const char* bytes = keys.constData();
+    const auto keyOf = [&](qint32 record) {
+        return std::string_view(
+            bytes + starts[size_t(record)], size_t(starts[size_t(record) + 1] - starts[size_t(record)]));
+    };
+    size_t shared = entries.empty() ? 0 : keyOf(entries.front().record).size();
+    for (const Entry& entry : entries) {
+        const std::string_view key = keyOf(entry.record);
+        const std::string_view head = keyOf(entries.front().record);
+        size_t i = 0;
+        const size_t limit = std::min(shared, key.size());
+        while (i < limit && key[i] == head[i])
+            ++i;
+        shared = i;
+    }
+    for (Entry& entry : entries) {
+        const std::string_view key = keyOf(entry.record);
+        for (size_t i = shared; i < shared + 8; ++i)
+            entry.head = (entry.head << 8) | (i < key.size() ? quint8(key[i]) : 0);
+    }
+    struct Stopped { };
+    try {
+        quint32 compares = 0;
+        std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
+            if ((++compares & 0xFFFF) == 0 && stale.load(std::memory_order_relaxed))
+                throw Stopped();
+            if (a.head != b.head)
+                return a.head < b.head;
+            const std::string_view x = keyOf(a.record);
+            const std::string_view y = keyOf(b.record);
+            const int order = x.compare(y);
+            return order != 0 ? order < 0 : a.record < b.record;
+        });
+    } catch (const Stopped&) {
+        return {};
+    }
 
     ColumnOrder order;
-    order.ascending.reserve(size_t(sorted.size()));
-    order.textStart = order.emptyStart = sorted.size();
-    QByteArray previous;
-    for (qsizetype position = 0; position < sorted.size(); ++position) {
-        if ((position & 4095) == 0 && stale.load(std::memory_order_relaxed))
-            return {};
-        const qint64 row = sorted.at(position);
-        order.ascending.push_back(qint32(row - first));
-        QByteArray key = ViewRowRules::sortKey(
-            type, ViewSortDirection::ascending, ViewRowRules::viewComparisonText(table, row, column));
-        if (position == 0 || key != previous)
+    order.ascending.reserve(entries.size());
+    order.textStart = order.emptyStart = qsizetype(entries.size());
+    for (qsizetype position = 0; position < qsizetype(entries.size()); ++position) {
+        const qint32 record = entries[size_t(position)].record;
+        order.ascending.push_back(record);
+        const std::string_view key = keyOf(record);
+        if (position == 0 || key != keyOf(entries[size_t(position) - 1].record))
             order.runStarts.push_back(qint32(position));
-        const char kind = key.isEmpty() ? emptyKeyClass : key.front();
-        if (kind == textKeyClass && order.textStart == sorted.size())
+        const char kind = key.empty() ? emptyKeyClass : key.front();
+        if (kind == textKeyClass && order.textStart == qsizetype(entries.size()))
             order.textStart = position;
-        if (kind == emptyKeyClass && order.emptyStart == sorted.size()) {
+        if (kind == emptyKeyClass && order.emptyStart == qsizetype(entries.size())) {
             order.emptyStart = position;
             order.textStart = std::min(order.textStart, position);
         }
-        previous = std::move(key);
     }
     return order;
 }
