@@ -23,8 +23,9 @@ namespace {
 constexpr char textKeyClass = 0x02;
 constexpr char emptyKeyClass = char(0xFF);
 
-// Adds a record's text to a column's texts, and the zero byte after it.
-void appendRecordText(SheetSortIndexes::ColumnTexts& texts, qint32 record, const Cell* cell)
+// A record's trimmed comparison text, when it is kept in a column's texts: plain ASCII without
+// a zero byte.
+std::optional<QStringView> plainText(const Cell* cell)
 {
     const QStringView shown = !cell ? QStringView()
         : cell->computedValue()     ? QStringView(*cell->computedValue())
@@ -32,8 +33,14 @@ void appendRecordText(SheetSortIndexes::ColumnTexts& texts, qint32 record, const
     const QStringView trimmed = TextServices::trimmedView(shown);
     const bool plain
         = std::all_of(trimmed.begin(), trimmed.end(), [](QChar c) { return c.unicode() < 0x80 && c.unicode() != 0; });
-    if (plain) {
-        for (const QChar c : trimmed) {
+    return plain ? std::optional<QStringView>(trimmed) : std::nullopt;
+}
+
+// Adds a record's text to a column's texts, and the zero byte after it.
+void appendRecordText(SheetSortIndexes::ColumnTexts& texts, qint32 record, const Cell* cell)
+{
+    if (const std::optional<QStringView> plain = plainText(cell)) {
+        for (const QChar c : *plain) {
             const char16_t code = c.unicode();
             texts.text.push_back(char(code >= u'A' && code <= u'Z' ? code + (u'a' - u'A') : code));
         }
@@ -209,6 +216,21 @@ std::optional<SheetSortIndexes::ColumnTexts> SheetSortIndexes::buildTexts(
     const qsizetype count = table.recordIDs().size();
     ColumnTexts texts;
     texts.starts.reserve(size_t(count) + 1);
+    // Sized first: a buffer grown as it fills would hold its old and new blocks at once, half
+    // again the column's texts, while other columns are built beside it.
+    {
+        size_t bytes = 0;
+        SheetColumnReader sizing(table.cells(), column);
+        for (qsizetype record = 0; record < count; ++record) {
+            if ((record & 4095) == 0 && stale.load(std::memory_order_relaxed))
+                return std::nullopt;
+            const std::optional<QStringView> plain = plainText(sizing.cell(first + record));
+            bytes += (plain ? size_t(plain->size()) : 0) + 1;
+        }
+        if (bytes > std::numeric_limits<quint32>::max() / 2)
+            return std::nullopt;
+        texts.text.reserve(bytes);
+    }
     SheetColumnReader reader(table.cells(), column);
     for (qsizetype record = 0; record < count; ++record) {
         if ((record & 4095) == 0 && stale.load(std::memory_order_relaxed))
