@@ -12,6 +12,9 @@
 #include <algorithm>
 #include <functional>
 #include <limits>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <numeric>
 #include <string_view>
 
@@ -85,6 +88,16 @@ std::optional<SheetSortIndexes::ColumnTexts> followedTexts(
         return std::nullopt;
     next.starts.push_back(quint32(next.text.size()));
     return next;
+}
+
+// The blocks a column's build freed go back to the system. At a million records they are tens
+// of megabytes a column, which the allocator would otherwise keep for the thread that freed
+// them, beside the table and the indexes kept.
+void returnFreedBlocks()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }
 
 QByteArray ascendingKey(const SpreadsheetSheet& table, SheetColumnType type, qint64 row, qint64 column)
@@ -179,10 +192,13 @@ void SheetSortIndexes::build(
                 return;
             // A table that leaves, or the application's end, stops the column being built.
             auto order = std::make_shared<const ColumnOrder>(buildColumn(table, column, holding, *stale));
-            const std::lock_guard<std::mutex> lock(m_lock);
-            const auto found = m_tables.find(table.id());
-            if (!stale->load() && found != m_tables.end() && found->content == content)
-                found->columns.insert(column, std::move(order));
+            {
+                const std::lock_guard<std::mutex> lock(m_lock);
+                const auto found = m_tables.find(table.id());
+                if (!stale->load() && found != m_tables.end() && found->content == content)
+                    found->columns.insert(column, std::move(order));
+            }
+            returnFreedBlocks();
         });
     }
     // The texts come after every order: a sorted view waits for its order, a filter that finds
@@ -195,10 +211,13 @@ void SheetSortIndexes::build(
             if (!texts)
                 return;
             auto built = std::make_shared<const ColumnTexts>(std::move(*texts));
-            const std::lock_guard<std::mutex> lock(m_lock);
-            const auto found = m_tables.find(table.id());
-            if (!stale->load() && found != m_tables.end() && found->content == content)
-                found->texts.insert(column, std::move(built));
+            {
+                const std::lock_guard<std::mutex> lock(m_lock);
+                const auto found = m_tables.find(table.id());
+                if (!stale->load() && found != m_tables.end() && found->content == content)
+                    found->texts.insert(column, std::move(built));
+            }
+            returnFreedBlocks();
         });
     }
 }
