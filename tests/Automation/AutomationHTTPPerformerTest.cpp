@@ -171,14 +171,15 @@ TEST_F(HttpSteps, ARequestEndsTheNetworkThreadItStartedOnceItsAnswerComes)
         const char* path;
         bool answered;
     } cases[] = { { "/fast", true }, { "/moved", true }, { "/slow", false } };
+    // The managers of earlier tests in this process end first.
+    ASSERT_TRUE(waitForCondition([&] { return threadsNamed(networkThread) == 0; }, 5'000));
     for (const auto& each : cases) {
         SCOPED_TRACE(each.path);
-        const int before = threadsNamed(networkThread);
         const Outcome outcome
             = perform(impatient, request(AutomationHTTPMethod::get, url(QString::fromLatin1(each.path))));
         EXPECT_EQ(outcome.response.has_value(), each.answered);
-        EXPECT_TRUE(waitForCondition([&] { return threadsNamed(networkThread) == before; }, 5'000))
-            << threadsNamed(networkThread) << " network threads, " << before << " before";
+        EXPECT_TRUE(waitForCondition([&] { return threadsNamed(networkThread) == 0; }, 5'000))
+            << threadsNamed(networkThread) << " network threads left";
     }
 }
 
