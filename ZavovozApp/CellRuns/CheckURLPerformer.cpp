@@ -2,6 +2,7 @@
 
 #include "Support/SendOnceRequest.h"
 
+#include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -12,15 +13,8 @@ namespace zavovoz {
 
 URLSessionCheckURLPerformer::URLSessionCheckURLPerformer(double timeout, std::shared_ptr<QNetworkAccessManager> session)
     : m_timeout(timeout)
-    , m_session(session ? std::move(session) : sharedSession())
+    , m_session(std::move(session))
 {
-}
-
-std::shared_ptr<QNetworkAccessManager> URLSessionCheckURLPerformer::sharedSession()
-{
-    // Never destroyed: a manager outliving the application object at exit would warn.
-    static auto* const shared = new std::shared_ptr<QNetworkAccessManager>(std::make_shared<QNetworkAccessManager>());
-    return *shared;
 }
 
 void URLSessionCheckURLPerformer::check(
@@ -28,7 +22,7 @@ void URLSessionCheckURLPerformer::check(
 {
     const QString scheme = url.scheme().toLower();
     if (scheme != u"http" && scheme != u"https") {
-        QTimer::singleShot(0, m_session.get(), [done = std::move(done)] {
+        QTimer::singleShot(0, [done = std::move(done)] {
             done(CheckURLOutcome::failedWith(QStringLiteral("URL must start with http or https")));
         });
         return;
@@ -39,7 +33,10 @@ void URLSessionCheckURLPerformer::check(
     // One HEAD per hop: a kept-alive connection the server is closing would make the network
     // layer send the same request again.
     SendOnceRequest::useOwnConnection(request);
-    QNetworkReply* reply = m_session->head(request);
+    QNetworkAccessManager* const network
+        = m_session ? m_session.get() : new QNetworkAccessManager(QCoreApplication::instance());
+    const bool ownNetwork = !m_session;
+    QNetworkReply* reply = network->head(request);
     // A time-out and a cancel both abort the reply; only the flag tells them apart.
     auto timedOut = std::make_shared<bool>(false);
     auto* timer = new QTimer(reply);
@@ -55,11 +52,13 @@ void URLSessionCheckURLPerformer::check(
         if (guarded)
             QMetaObject::invokeMethod(guarded.data(), &QNetworkReply::abort, Qt::QueuedConnection);
     });
-    QObject::connect(
-        reply, &QNetworkReply::finished, reply, [reply, timedOut, cancellation, handle, done = std::move(done)] {
+    QObject::connect(reply, &QNetworkReply::finished, reply,
+        [reply, network, ownNetwork, timedOut, cancellation, handle, done = std::move(done)] {
             if (handle != 0)
                 cancellation.remove(handle);
             reply->deleteLater();
+            if (ownNetwork)
+                network->deleteLater();
             const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
             if (status.isValid()) {
                 done(CheckURLOutcome::reachedWith(status.toInt()));

@@ -27,14 +27,14 @@ public:
 
 class URLSessionCheckURLPerformer final : public CheckURLPerforming {
 public:
-    // `session` none: the process-wide manager of the main thread.
+    // `session` none: each check has a network manager of its own, deleted once the check
+    // ends, with the thread it runs its connections on. One kept for the process would end only
+    // with the application, while the process is already going.
     explicit URLSessionCheckURLPerformer(double timeout = 10, std::shared_ptr<QNetworkAccessManager> session = {});
 
     double timeout() const { return m_timeout; }
     void check(const QUrl& url, const CancellationToken& cancellation,
         std::function<void(const CheckURLOutcome&)> done) override;
-
-    static std::shared_ptr<QNetworkAccessManager> sharedSession();
 
 private:
     double m_timeout;
