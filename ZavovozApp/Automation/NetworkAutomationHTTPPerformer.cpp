@@ -1,19 +1,18 @@
 #include "Automation/NetworkAutomationHTTPPerformer.h"
 
 #include "Automation/AutomationHTTPRequestError.h"
+#include "Support/ExchangeNetwork.h"
 #include "Support/LoggableURL.h"
 #include "Support/Logging.h"
 #include "Support/TextServices.h"
 #include "Support/TransportError.h"
 
-#include <QCoreApplication>
 #include <QFutureWatcher>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QPromise>
-#include <QThread>
 #include <QUuid>
 #include <exception>
 #include <memory>
@@ -47,9 +46,7 @@ struct HttpExchange {
     int timeoutMilliseconds = 0;
     int redirects = 0;
     bool cancelledByCaller = false;
-    // The exchange's own manager, made on the thread that sends it and deleted there once the
-    // answer, the failure or the cancel has come, with the thread it runs its connections on. A
-    // manager kept for the thread would end only with the application, while the process goes.
+    // The exchange's own manager, deleted once the answer, the failure or the cancel has come.
     QPointer<QNetworkAccessManager> network;
 };
 
@@ -148,11 +145,8 @@ void httpSend(const std::shared_ptr<HttpExchange>& exchange)
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     for (const AutomationHTTPRenderedHeader& header : std::as_const(exchange->headers))
         request.setRawHeader(header.name.toUtf8(), header.value.toUtf8());
-    if (!exchange->network) {
-        QObject* const application = QCoreApplication::instance();
-        exchange->network = new QNetworkAccessManager(
-            application && QThread::currentThread() == application->thread() ? application : nullptr);
-    }
+    if (!exchange->network)
+        exchange->network = ExchangeNetwork::make();
     QNetworkAccessManager& manager = *exchange->network;
     QNetworkReply* reply = exchange->method == "POST" ? manager.sendCustomRequest(request, "POST", exchange->body)
                                                       : manager.get(request);

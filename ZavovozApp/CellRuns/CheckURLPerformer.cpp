@@ -1,8 +1,8 @@
 #include "CellRuns/CheckURLPerformer.h"
 
+#include "Support/ExchangeNetwork.h"
 #include "Support/SendOnceRequest.h"
 
-#include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -33,8 +33,7 @@ void URLSessionCheckURLPerformer::check(
     // One HEAD per hop: a kept-alive connection the server is closing would make the network
     // layer send the same request again.
     SendOnceRequest::useOwnConnection(request);
-    QNetworkAccessManager* const network
-        = m_session ? m_session.get() : new QNetworkAccessManager(QCoreApplication::instance());
+    QNetworkAccessManager* const network = m_session ? m_session.get() : ExchangeNetwork::make();
     const bool ownNetwork = !m_session;
     QNetworkReply* reply = network->head(request);
     // A time-out and a cancel both abort the reply; only the flag tells them apart.

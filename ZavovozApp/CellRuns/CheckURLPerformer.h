@@ -27,9 +27,7 @@ public:
 
 class URLSessionCheckURLPerformer final : public CheckURLPerforming {
 public:
-    // `session` none: each check has a network manager of its own, deleted once the check
-    // ends, with the thread it runs its connections on. One kept for the process would end only
-    // with the application, while the process is already going.
+    // `session` none: each check has a network manager of its own, ended with the check.
     explicit URLSessionCheckURLPerformer(double timeout = 10, std::shared_ptr<QNetworkAccessManager> session = {});
 
     double timeout() const { return m_timeout; }
