@@ -1,6 +1,5 @@
 #include "CellRuns/CheckURLPerformer.h"
 
-#include "Support/ExchangeNetwork.h"
 #include "Support/SendOnceRequest.h"
 
 #include <QNetworkAccessManager>
@@ -13,7 +12,7 @@ namespace zavovoz {
 
 URLSessionCheckURLPerformer::URLSessionCheckURLPerformer(double timeout, std::shared_ptr<QNetworkAccessManager> session)
     : m_timeout(timeout)
-    , m_session(std::move(session))
+    , m_session(session ? std::move(session) : std::make_shared<QNetworkAccessManager>())
 {
 }
 
@@ -22,7 +21,7 @@ void URLSessionCheckURLPerformer::check(
 {
     const QString scheme = url.scheme().toLower();
     if (scheme != u"http" && scheme != u"https") {
-        QTimer::singleShot(0, [done = std::move(done)] {
+        QTimer::singleShot(0, m_session.get(), [done = std::move(done)] {
             done(CheckURLOutcome::failedWith(QStringLiteral("URL must start with http or https")));
         });
         return;
@@ -33,9 +32,7 @@ void URLSessionCheckURLPerformer::check(
     // One HEAD per hop: a kept-alive connection the server is closing would make the network
     // layer send the same request again.
     SendOnceRequest::useOwnConnection(request);
-    QNetworkAccessManager* const network = m_session ? m_session.get() : ExchangeNetwork::make();
-    const bool ownNetwork = !m_session;
-    QNetworkReply* reply = network->head(request);
+    QNetworkReply* reply = m_session->head(request);
     // A time-out and a cancel both abort the reply; only the flag tells them apart.
     auto timedOut = std::make_shared<bool>(false);
     auto* timer = new QTimer(reply);
@@ -51,13 +48,11 @@ void URLSessionCheckURLPerformer::check(
         if (guarded)
             QMetaObject::invokeMethod(guarded.data(), &QNetworkReply::abort, Qt::QueuedConnection);
     });
-    QObject::connect(reply, &QNetworkReply::finished, reply,
-        [reply, network, ownNetwork, timedOut, cancellation, handle, done = std::move(done)] {
+    QObject::connect(
+        reply, &QNetworkReply::finished, reply, [reply, timedOut, cancellation, handle, done = std::move(done)] {
             if (handle != 0)
                 cancellation.remove(handle);
             reply->deleteLater();
-            if (ownNetwork)
-                network->deleteLater();
             const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
             if (status.isValid()) {
                 done(CheckURLOutcome::reachedWith(status.toInt()));

@@ -27,7 +27,9 @@ public:
 
 class URLSessionCheckURLPerformer final : public CheckURLPerforming {
 public:
-    // `session` none: each check has a network manager of its own, ended with the check.
+    // `session` none: a network manager of the performer's own, deleted with it, and with it
+    // the thread that manager runs its connections on (a run's performer goes with its run).
+    // One kept for the process would end only as the application does, while the process goes.
     explicit URLSessionCheckURLPerformer(double timeout = 10, std::shared_ptr<QNetworkAccessManager> session = {});
 
     double timeout() const { return m_timeout; }

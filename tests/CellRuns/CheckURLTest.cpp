@@ -114,29 +114,27 @@ TEST(URLSessionCheckURLPerformer, EachAddressOfARedirectIsAskedOnce)
     EXPECT_EQ(asked, QStringList({ "HEAD /moved", "HEAD /ok" }));
 }
 
-// Without a manager of the caller's, a check's own ends, with the thread it runs its
-// connections on, once the check does; a process-wide one would end only as the process goes.
-TEST(URLSessionCheckURLPerformer, ACheckOfItsOwnEndsTheNetworkThreadItStartedWhenItEnds)
+// Without a manager of the caller's, the performer's own ends with the performer (a run's goes
+// with its run), and with it the thread it runs its connections on; a process-wide one would
+// end only as the process goes.
+TEST(URLSessionCheckURLPerformer, APerformerOfItsOwnEndsTheNetworkThreadItStartedWhenItGoes)
 {
     const QByteArray networkThread = "QNetworkAccess"; // "QNetworkAccessManager thread", as the system cuts it
     FakeHttpServer server;
     server.answer("HEAD", QStringLiteral("/ok"), { 200, {}, {}, 0 });
     server.answer("HEAD", QStringLiteral("/slow"), { 200, {}, {}, 60000 });
-    URLSessionCheckURLPerformer performer(10);
-    URLSessionCheckURLPerformer impatient(1);
-    const QList<QPair<QString, CheckURLOutcome>> cases = {
-        { "/ok", CheckURLOutcome::reachedWith(200) },
-        { "/slow", CheckURLOutcome::failedWith("Request timed out") },
-    };
     // The managers of earlier tests in this process end first.
     ASSERT_TRUE(waitForCondition([&] { return threadsNamed(networkThread) == 0; }, 5'000));
-    for (const auto& [path, expected] : cases) {
-        SCOPED_TRACE(path.toStdString());
-        EXPECT_EQ(
-            checked(path == u"/slow" ? impatient : performer, QUrl(server.baseURL().toString() + path)), expected);
-        EXPECT_TRUE(waitForCondition([&] { return threadsNamed(networkThread) == 0; }, 5'000))
-            << threadsNamed(networkThread) << " network threads left";
+    {
+        URLSessionCheckURLPerformer performer(10);
+        URLSessionCheckURLPerformer impatient(1);
+        EXPECT_EQ(checked(performer, QUrl(server.baseURL().toString() + "/ok")), CheckURLOutcome::reachedWith(200));
+        EXPECT_EQ(checked(impatient, QUrl(server.baseURL().toString() + "/slow")),
+            CheckURLOutcome::failedWith("Request timed out"));
+        EXPECT_EQ(threadsNamed(networkThread), 2);
     }
+    EXPECT_TRUE(waitForCondition([&] { return threadsNamed(networkThread) == 0; }, 5'000))
+        << threadsNamed(networkThread) << " network threads left";
 }
 
 // Keeps every check until the test answers it.
