@@ -165,6 +165,10 @@ private:
 
     void startCloudMove(
         std::function<void(std::optional<cloud::ZavovozCloudProjectEnvelope>, std::optional<QString>)> completion);
+    // After a move's upload: the lists and the toast follow whether the cloud project opened.
+    void finishCloudMove(const cloud::ZavovozCloudProjectEnvelope& envelope, bool opened,
+        const std::function<void(std::optional<cloud::ZavovozCloudProjectEnvelope>, std::optional<QString>)>&
+            completion);
     std::optional<QUuid> createRecoveryProject(const Workbook& workbook, const QString& name);
     void closeDeletedCloudProject(const QUuid& id);
     void finishCloudProjectRename(const QUuid& projectID, const ZavovozCloudProjectSummary& summary);
