@@ -114,6 +114,27 @@ void widenPageCache(SqliteConnection& connection)
             QStringLiteral("PRAGMA cache_size = -%1").arg(RecordConditionQuery::pageCacheKibibytes));
 }
 
+// Each condition as the filter rule of its field's column, beside that field; false when a
+// condition names no field of the table.
+bool filterRulesOf(const QList<AutomationConditionRule>& conditions, const QList<StoredField>& fields,
+    QList<ViewFilterRule>& rules, QList<const StoredField*>& ruleFields)
+{
+    for (const AutomationConditionRule& condition : conditions) {
+        const auto field = std::find_if(fields.cbegin(), fields.cend(),
+            [&](const StoredField& candidate) { return condition.fieldID && candidate.id == *condition.fieldID; });
+        if (field == fields.cend())
+            return false;
+        ViewFilterRule rule;
+        rule.id = condition.id;
+        rule.column = qint64(field - fields.cbegin()) + 1;
+        rule.operation = condition.operation;
+        rule.value = condition.value;
+        rules.append(rule);
+        ruleFields.append(&*field);
+    }
+    return true;
+}
+
 } // namespace
 
 QList<QUuid> RecordConditionQuery::recordIDsMatchingConditions(
@@ -137,19 +158,8 @@ QList<QUuid> RecordConditionQuery::queryRecordIDsMatchingConditions(
     const QList<StoredField> fields = ProjectReader::loadFields(tableID, connection);
     QList<ViewFilterRule> rules;
     QList<const StoredField*> ruleFields;
-    for (const AutomationConditionRule& condition : conditions) {
-        const auto field = std::find_if(fields.cbegin(), fields.cend(),
-            [&](const StoredField& candidate) { return condition.fieldID && candidate.id == *condition.fieldID; });
-        if (field == fields.cend())
-            return {};
-        ViewFilterRule rule;
-        rule.id = condition.id;
-        rule.column = qint64(field - fields.cbegin()) + 1;
-        rule.operation = condition.operation;
-        rule.value = condition.value;
-        rules.append(rule);
-        ruleFields.append(&*field);
-    }
+    if (!filterRulesOf(conditions, fields, rules, ruleFields))
+        return {};
     widenPageCache(connection);
     TableRecordOrderReader::prepareDerivedTexts(tableID, fields, rules, {}, connection);
     // Several statements read one snapshot of the file; only reads are made.
