@@ -334,25 +334,30 @@ void CloudProjectSaving::sendSave(bool waitForCompletion, bool forceSnapshot, st
             done();
         },
         [this, alive, sent, taken, inFlight, done](const std::exception_ptr& failure) {
-            if (alive.expired())
-                return;
-            m_store.cloudSession().setIsZavovozCloudSyncing(false);
-            const auto& open = m_store.cloudSession().activeZavovozCloudProject();
-            endSaveInFlight(inFlight);
-            if (!open || open->id != sent.projectID) {
-                // The window moved on: a flush captured meanwhile took the marks back.
-                done();
-                return;
-            }
-            m_store.setProjectDirtySet(mergedDirtySet(m_store.projectDirtySet(), taken));
-            const auto error = cloudClientError(failure);
-            if (sent.wasPatch && error && isRefusedPatch(*error)) {
-                performCloudSavePass(sent.waitForCompletion, true, done);
-                return;
-            }
-            handleCloudSaveFailure(failure, sent.projectID);
-            done();
+            if (!alive.expired())
+                takeFailedSave(failure, sent, taken, inFlight, done);
         });
+}
+
+void CloudProjectSaving::takeFailedSave(const std::exception_ptr& failure, const SentSave& sent,
+    const ProjectDirtySet& taken, const std::shared_ptr<SaveInFlight>& inFlight, const std::function<void()>& done)
+{
+    m_store.cloudSession().setIsZavovozCloudSyncing(false);
+    const auto& open = m_store.cloudSession().activeZavovozCloudProject();
+    endSaveInFlight(inFlight);
+    if (!open || open->id != sent.projectID) {
+        // The window moved on: a flush captured meanwhile took the marks back.
+        done();
+        return;
+    }
+    m_store.setProjectDirtySet(mergedDirtySet(m_store.projectDirtySet(), taken));
+    const auto error = cloudClientError(failure);
+    if (sent.wasPatch && error && isRefusedPatch(*error)) {
+        performCloudSavePass(sent.waitForCompletion, true, done);
+        return;
+    }
+    handleCloudSaveFailure(failure, sent.projectID);
+    done();
 }
 
 void CloudProjectSaving::applyCloudSaveResponse(const cloud::ZavovozCloudSaveResponse& response, const SentSave& sent)

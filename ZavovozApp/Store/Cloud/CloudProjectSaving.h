@@ -107,6 +107,10 @@ private:
     void performCloudSavePass(bool waitForCompletion, bool forceSnapshot, std::function<void()> done);
     void sendSave(bool waitForCompletion, bool forceSnapshot, std::function<void()> done);
     void applyCloudSaveResponse(const cloud::ZavovozCloudSaveResponse& response, const SentSave& sent);
+    // A failed save gives its taken marks back, unless the window moved on; a refused patch
+    // is sent again as a snapshot.
+    void takeFailedSave(const std::exception_ptr& failure, const SentSave& sent, const ProjectDirtySet& taken,
+        const std::shared_ptr<SaveInFlight>& inFlight, const std::function<void()>& done);
     void handleCloudSaveFailure(const std::exception_ptr& failure, const QUuid& projectID);
     void flushPendingCloudSave(const PendingCloudFlush& flush, std::function<void()> done);
     void sendFlush(const PendingCloudFlush& flush, bool retriedLock, std::function<void()> done);
