@@ -135,6 +135,22 @@ bool filterRulesOf(const QList<AutomationConditionRule>& conditions, const QList
     return true;
 }
 
+// The ids of the records that meet `clauses`, in record order; among `passing` only, when given.
+QString matchingRecordsStatement(const PassingRecords* passing, const QStringList& clauses, QList<SqlValue>& arguments)
+{
+    QString sql = QStringLiteral("SELECT r.id\n");
+    if (passing) {
+        // Each passing record is found by its id, and the table's other records are never read;
+        // a field's cell is unique to its record, so no record comes twice.
+        sql += QStringLiteral("FROM json_each(?) AS p\nCROSS JOIN records r ON r.id = p.value\n");
+        arguments.prepend(SqlValue(QString::fromUtf8(jsonTextArray(passing->ids()))));
+    } else {
+        sql += QStringLiteral("FROM records r\n");
+    }
+    return sql + QStringLiteral("WHERE ") + clauses.join(QStringLiteral(" AND "))
+        + QStringLiteral("\nORDER BY r.order_index ASC, r.id ASC");
+}
+
 } // namespace
 
 QList<QUuid> RecordConditionQuery::recordIDsMatchingConditions(
@@ -200,17 +216,7 @@ QList<QUuid> RecordConditionQuery::queryRecordIDsMatchingConditions(
     // already says so, and the test of every record's cells is left out.
     if (!passingHoldData)
         clauses.append(RecordFilterClause::recordHasDataCondition());
-    QString sql = QStringLiteral("SELECT r.id\n");
-    if (anyPassing) {
-        // Each passing record is found by its id, and the table's other records are never read;
-        // a field's cell is unique to its record, so no record comes twice.
-        sql += QStringLiteral("FROM json_each(?) AS p\nCROSS JOIN records r ON r.id = p.value\n");
-        arguments.prepend(SqlValue(QString::fromUtf8(jsonTextArray(passing.ids()))));
-    } else {
-        sql += QStringLiteral("FROM records r\n");
-    }
-    sql += QStringLiteral("WHERE ") + clauses.join(QStringLiteral(" AND "))
-        + QStringLiteral("\nORDER BY r.order_index ASC, r.id ASC");
+    const QString sql = matchingRecordsStatement(anyPassing ? &passing : nullptr, clauses, arguments);
     QList<QUuid> ids;
     connection.query(sql, arguments, [&](const SqliteRow& row) { ids.append(RowReaders::storedUUID(row, 0)); });
     snapshot.release();
