@@ -225,7 +225,7 @@ void AppDelegate::applicationDidBecomeActive()
                 store->cloudBridge().refreshCloudAccount();
             }
         }
-        store->cloudBridge().refreshActiveCloudProject(false);
+        store->cloudBridge().refreshActiveCloudProject(CloudProjectRefresh::automatic);
     }
 }
 

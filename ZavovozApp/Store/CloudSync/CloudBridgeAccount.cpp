@@ -118,7 +118,7 @@ void ZavovozCloudBridge::startAccountLoad(const QUuid& requestID)
                 identity.setCloudAccount(account);
                 identity.setCloudAccountLoadErrorMessage(std::nullopt);
                 identity.setHasLoadedInitialCloudData(true);
-                refreshCloudProjects(true);
+                refreshCloudProjects(CloudListRefresh::restart);
                 return;
             }
             if (isAuthenticationFailure(outcome.failure)) {
@@ -190,7 +190,7 @@ void ZavovozCloudBridge::cancelCloudProjectsRefresh()
     identity.cloudProjectsRefreshRequestID.reset();
 }
 
-void ZavovozCloudBridge::refreshCloudProjects(bool force)
+void ZavovozCloudBridge::refreshCloudProjects(CloudListRefresh refresh)
 {
     CloudIdentityModel& identity = m_store.cloudIdentity();
     if (!m_store.hasAuthenticatedSession()) {
@@ -207,7 +207,7 @@ void ZavovozCloudBridge::refreshCloudProjects(bool force)
         return;
     }
     if (identity.cloudProjectsRefreshTask) {
-        if (!force)
+        if (refresh == CloudListRefresh::joinRunning)
             return;
         cancelCloudProjectsRefresh();
     }

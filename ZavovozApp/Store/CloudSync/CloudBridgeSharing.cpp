@@ -317,7 +317,7 @@ void ZavovozCloudBridge::startCloudMove(
 void ZavovozCloudBridge::finishCloudMove(const cloud::ZavovozCloudProjectEnvelope& envelope, bool opened,
     const std::function<void(std::optional<cloud::ZavovozCloudProjectEnvelope>, std::optional<QString>)>& completion)
 {
-    refreshCloudProjects(true);
+    refreshCloudProjects(CloudListRefresh::restart);
     m_store.loadLibraryList();
     m_store.cloudSession().setIsZavovozCloudSyncing(false);
     if (!opened) {

@@ -123,9 +123,9 @@ void ZavovozCloudBridge::openCloudProject(
     m_sync->opening().openCloudProject(envelope, statusMessage, std::move(done));
 }
 
-void ZavovozCloudBridge::refreshActiveCloudProject(bool userInitiated)
+void ZavovozCloudBridge::refreshActiveCloudProject(CloudProjectRefresh asker)
 {
-    m_sync->opening().refreshActiveCloudProject(userInitiated);
+    m_sync->opening().refreshActiveCloudProject(asker);
 }
 
 void ZavovozCloudBridge::deleteCloudProject(const QUuid& id)
@@ -137,7 +137,7 @@ void ZavovozCloudBridge::deleteCloudProject(const QUuid& id)
         [this, id](CloudRequests::Outcome<bool> outcome) {
             if (!outcome.failure) {
                 forgetCloudProject(id);
-                refreshCloudProjects(true);
+                refreshCloudProjects(CloudListRefresh::restart);
                 m_store.setStatusText(QStringLiteral("Deleted cloud project"));
                 m_store.toasts().showCloudToast(
                     QStringLiteral("Deleted cloud project"), ZavovozCloudToast::Tone::success);

@@ -61,7 +61,7 @@ public:
 
     // --- account and project list ---
     void refreshCloudAccount() override;
-    void refreshCloudProjects(bool force) override;
+    void refreshCloudProjects(CloudListRefresh refresh) override;
     void cancelCloudAccountRefresh();
     void cancelCloudProjectsRefresh();
     void retryCloudConnection() override;
@@ -99,7 +99,7 @@ public:
     void retryFailedCloudSave(const QUuid& projectID) override;
     void waitForBackgroundCloudFlushes(std::function<void()> done) override;
     void openCloudProject(const QUuid& id) override;
-    void refreshActiveCloudProject(bool userInitiated) override;
+    void refreshActiveCloudProject(CloudProjectRefresh asker) override;
     // No confirmation is asked here; a project the service no longer knows leaves the lists too.
     void deleteCloudProject(const QUuid& id) override;
     // A deleted project leaves this application: hidden from the account's lists until the
