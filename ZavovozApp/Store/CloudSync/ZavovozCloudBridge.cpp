@@ -86,8 +86,7 @@ void ZavovozCloudBridge::releaseCloudEditLock() { m_sync->lock().releaseCloudEdi
 void ZavovozCloudBridge::saveActiveZavovozCloudProject(
     SaveCompletion completion, CloudSaveForm form, std::function<void()> done)
 {
-    m_sync->saving().saveActiveZavovozCloudProject(
-        completion == SaveCompletion::awaited, form == CloudSaveForm::fullSnapshot, std::move(done));
+    m_sync->saving().saveActiveZavovozCloudProject(completion, form, std::move(done));
 }
 
 void ZavovozCloudBridge::autosaveActiveCloudProject() { m_sync->saving().runCloudAutosave(); }
