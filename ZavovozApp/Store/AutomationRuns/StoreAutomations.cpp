@@ -341,7 +341,8 @@ bool StoreAutomations::saveAutomationChanges(const QUuid& projectID, LibraryList
     }
     if (m_store.projectAutosaveWriter()) {
         m_store.setIsDirty(true);
-        m_store.requestLocalSave(LocalProjectSaveRequest { LocalProjectSaveReason::immediate, false, true });
+        m_store.requestLocalSave(LocalProjectSaveRequest {
+            .reason = LocalProjectSaveReason::immediate, .updatesLibraryMetadata = false, .showsUserFailure = true });
         return true;
     }
     try {
