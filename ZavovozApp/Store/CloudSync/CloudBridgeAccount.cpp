@@ -128,7 +128,7 @@ void ZavovozCloudBridge::startAccountLoad(const QUuid& requestID)
                 identity.setCachedCloudProjects({});
                 identity.setCloudAccountLoadErrorMessage(std::nullopt);
                 identity.setHasLoadedInitialCloudData(true);
-                m_store.appConnections().resetAutomationAppConnectionStatuses(false);
+                m_store.appConnections().resetAutomationAppConnectionStatuses(RedditConnection::disconnected);
                 return;
             }
             if (scheduleCloudAccountRefreshRetry(outcome.failure))
@@ -342,7 +342,7 @@ void ZavovozCloudBridge::signOutOfCloud()
     cancelCloudAccountRefreshRetry();
     cancelCloudAccountRefresh();
     cancelCloudProjectsRefresh();
-    m_store.appConnections().resetAutomationAppConnectionStatuses(false);
+    m_store.appConnections().resetAutomationAppConnectionStatuses(RedditConnection::disconnected);
     // No cached cloud project stays on this computer; a folder that cannot go is left.
     // The removal goes after every cache write asked for before it; none is asked for after.
     const QString cacheFolder = cloud::ZavovozCloudProjectCache(appDataFolder()).cloudProjectCacheDirectory();

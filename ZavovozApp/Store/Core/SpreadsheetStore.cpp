@@ -121,7 +121,7 @@ SpreadsheetStore::SpreadsheetStore(ProjectRepository& repository, bool startScre
     // Signing out, or a refresh that finds no signed-in account, leaves Reddit unreachable.
     connect(&this->cloudIdentity(), &CloudIdentityModel::cloudAccountChanged, this, [this] {
         if (!this->cloudIdentity().cloudAccount())
-            appConnections().resetAutomationAppConnectionStatuses(false);
+            appConnections().resetAutomationAppConnectionStatuses(RedditConnection::disconnected);
     });
 
     parts.cloudBridge->refreshCloudAccount();
