@@ -227,7 +227,7 @@ void AppDelegate::applicationDidBecomeActive()
                 store->cloudBridge().refreshCloudAccount();
             }
         }
-        store->cloudBridge().refreshActiveCloudProject(false);
+        store->cloudBridge().refreshActiveCloudProject(CloudProjectRefresh::automatic);
     }
 }
 
