@@ -66,27 +66,56 @@ TableDataSource::RowRange TableDataSource::paddedRange(qint64 from, qint64 to, q
     return { lower, std::max(lower + 1, to + pad) };
 }
 
+// What one window read is asked for, as it stood when it was asked, and what it finds besides
+// its window, taken in on the main thread once it has ended.
+struct TableDataSource::WindowRead {
+    QUuid tableID;
+    TableDataSourceView view;
+    RowRange range;
+    std::optional<TableRecordOrder> knownOrder;
+    std::shared_ptr<OrderFill> fill;
+    std::optional<CarriedOrder> carried;
+    std::optional<SpreadsheetSheet> loadedTable;
+    std::optional<SpreadsheetSheet> followedTable;
+    // The order is read at most once per revision; a read that finds none reads it and
+    // hands it back with its window.
+    std::optional<TableRecordOrder> readOrder;
+    std::shared_ptr<const std::vector<qint32>> readPlaces;
+    // Set when the window came from the head of the order: the rest is read next.
+    bool fromHead = false;
+};
+
+namespace {
+
+QFuture<TableDataWindow> failedWindow(const std::exception_ptr& failure)
+{
+    QFutureInterface<TableDataWindow> failed;
+    failed.reportStarted();
+    failed.reportException(failure);
+    failed.reportFinished();
+    return failed.future();
+}
+
+TableDataWindow windowOfPlaces(const std::vector<qint32>& places, const SpreadsheetSheet& table,
+    const TableDataSource::RowRange& range, SqliteConnection& connection)
+{
+    const TableRecordOrder slice = SheetRecordOrder::slice(table, places, range.first, range.second);
+    TableDataWindow window = TableRecordOrderReader::window(slice, 0, slice.records.size(), connection, &table);
+    window.offset = std::max<qint64>(range.first, 0);
+    window.totalRowCount = qint64(places.size());
+    for (TableDataRow& row : window.rows)
+        row.displayIndex += window.offset;
+    return window;
+}
+
+} // namespace
+
 QFuture<TableDataWindow> TableDataSource::window(qint64 from, qint64 to, const QList<ViewFilterRule>& filters,
     const QList<ViewSortRule>& sorts, qint64 overscan, const std::optional<SpreadsheetSheet>& loadedTable)
 {
     const TableDataSourceView view { filters, sorts,
         loadedTable ? std::optional<TableContentRevision>(TableContentRevision::of(*loadedTable)) : std::nullopt };
-    std::optional<SpreadsheetSheet> followedTable;
-    if (m_cachedWindowsView != view) {
-        // The same rules over new content: the order from memory is updated rather than
-        // computed again.
-        const bool sameRules = m_cachedWindowsView && m_cachedWindowsView->content && view.content
-            && m_cachedWindowsView->filters == filters && m_cachedWindowsView->sorts == sorts;
-        if (sameRules && m_cachedPlaces && m_orderTable)
-            m_carriedOrder = CarriedOrder { m_cachedPlaces, *m_orderTable };
-        // The column indexes follow the table's content from the one an order was last made of.
-        if (m_orderTable && view.content && m_cachedWindowsView && m_cachedWindowsView->content != view.content)
-            followedTable = m_orderTable;
-        else if (!sameRules)
-            releaseCarriedOrder();
-        dropCache();
-        m_cachedWindowsView = view;
-    }
+    std::optional<SpreadsheetSheet> followedTable = enterView(view);
     const RowRange range = paddedRange(from, to, overscan);
     if (const auto hit = m_cachedWindows.constFind(range); hit != m_cachedWindows.cend())
         return QtFuture::makeReadyFuture(applyingOptimisticCells(*hit));
@@ -98,147 +127,170 @@ QFuture<TableDataWindow> TableDataSource::window(qint64 from, qint64 to, const Q
         const ProjectLocation location = m_repository.projectLocation(m_projectID);
         actor = ProjectConnectionRegistry::actor(location.dbPath, m_repository);
     } catch (...) {
-        QFutureInterface<TableDataWindow> failed;
-        failed.reportStarted();
-        failed.reportException(std::current_exception());
-        failed.reportFinished();
-        return failed.future();
+        return failedWindow(std::current_exception());
     }
     // The caller's future is this promise's: cancelling it is seen by the read while it waits
     // for the gate, which a cancelled continuation future would not pass on.
     auto promise = std::make_shared<QPromise<TableDataWindow>>();
     QFuture<TableDataWindow> result = promise->future();
     promise->start();
-    const QUuid tableID = m_tableID;
-    // The order is read at most once per revision; a read that finds none reads it and
-    // hands it back with its window.
     // An order from memory is cut from its places.
     const std::shared_ptr<const std::vector<qint32>> knownPlaces = m_cachedPlaces;
-    const std::optional<TableRecordOrder> knownOrder = knownPlaces ? std::nullopt : m_cachedOrder;
-    auto readOrder = std::make_shared<std::optional<TableRecordOrder>>();
-    auto readPlaces = std::make_shared<std::shared_ptr<const std::vector<qint32>>>(knownPlaces);
-    // Set when the window came from the head of the order: the rest is read next.
-    auto fromHead = std::make_shared<bool>(false);
-    const std::shared_ptr<OrderFill> fill = m_orderFill;
-    const std::optional<CarriedOrder> carried = knownOrder || knownPlaces ? std::nullopt : m_carriedOrder;
-    QFuture<TableDataWindow> read
-        = actor->submit([actor, promise, tableID, view, range, knownOrder, readOrder, readPlaces, fromHead, fill,
-                            carried, loadedTable, followedTable](ProjectConnectionActor::Context& context) {
-              auto cancelled = [promise, &context] { return promise->isCanceled() || context.isCancelled(); };
-              if (cancelled())
-                  throw CancellationError();
-              if (followedTable && loadedTable)
-                  SheetSortIndexes::shared().follow(*followedTable, *loadedTable);
-              // The order from memory needs no file, so writers are not held while it is computed.
-              if (!knownOrder && loadedTable && carried && !*readPlaces)
-                  *readPlaces = SheetRecordOrder::updatedPlaces(
-                      carried->places, carried->table, *loadedTable, view.filters, view.sorts);
-              // Else the places of the records: a window is cut from them at once, and the whole
-              // order is made from them afterwards, off this connection.
-              if (!knownOrder && loadedTable && !*readPlaces)
-                  if (std::optional<std::vector<qint32>> places
-                      = SheetRecordOrder::places(*loadedTable, view.filters, view.sorts))
-                      *readPlaces = std::make_shared<const std::vector<qint32>>(std::move(*places));
-              // Polls in 0.01 s slices so a cancelled load stops waiting for a busy writer.
-              WriteGateLock gate(context.writeGate(), cancelled);
-              SqliteConnection& connection = context.writeConnection();
-              // A window nobody waits for any more stops in its statements too.
-              return SqliteInterruptScope::run(connection, cancelled, [&]() -> TableDataWindow {
-                  // An order from memory was computed from this same table content: the page's cells
-                  // come from it too.
-                  const SpreadsheetSheet* table = loadedTable ? &*loadedTable : nullptr;
-                  if (knownOrder)
-                      return TableRecordOrderReader::window(*knownOrder, range.first, range.second, connection, table);
-                  if (*readPlaces && table) {
-                      const std::vector<qint32>& places = **readPlaces;
-                      const TableRecordOrder slice = SheetRecordOrder::slice(*table, places, range.first, range.second);
-                      TableDataWindow window
-                          = TableRecordOrderReader::window(slice, 0, slice.records.size(), connection, table);
-                      window.offset = std::max<qint64>(range.first, 0);
-                      window.totalRowCount = qint64(places.size());
-                      for (TableDataRow& row : window.rows)
-                          row.displayIndex += window.offset;
-                      return window;
-                  }
-                  // A fill that has ended holds the order of this revision.
-                  if (!*readOrder && fill)
-                      *readOrder = fill->endedOrder();
-                  if (!*readOrder && !loadedTable && range.second <= headRows) {
-                      if (std::optional<TableRecordOrderHead> head = TableRecordOrderHeadReader::read(
-                              tableID, view.filters, view.sorts, range.second, connection)) {
-                          if (head->whole) {
-                              *readOrder = std::move(head->order);
-                          } else {
-                              TableDataWindow window
-                                  = TableRecordOrderReader::window(head->order, range.first, range.second, connection);
-                              window.totalRowCount = head->totalCount;
-                              *fromHead = true;
-                              return window;
-                          }
-                      }
-                  } else if (!*readOrder && !loadedTable) {
-                      if (std::optional<TableRecordOrderSlice> slice = TableRecordOrderHeadReader::readSlice(
-                              tableID, view.filters, view.sorts, range.first, range.second, connection)) {
-                          *fromHead = true;
-                          return TableRecordOrderReader::window(
-                              tableID, slice->records, slice->offset, slice->totalCount, connection);
-                      }
-                  }
-                  // The whole order being read behind the indexes is waited for rather than read twice.
-                  if (!*readOrder && fill)
-                      *readOrder = fill->await(cancelled);
-                  if (!*readOrder)
-                      *readOrder = TableRecordOrderReader::read(tableID, view.filters, view.sorts, connection);
-                  return TableRecordOrderReader::window(**readOrder, range.first, range.second, connection, table);
-              });
-          });
+    std::optional<TableRecordOrder> knownOrder = knownPlaces ? std::nullopt : m_cachedOrder;
+    std::optional<CarriedOrder> carried = knownOrder || knownPlaces ? std::nullopt : m_carriedOrder;
+    auto request = std::make_shared<WindowRead>(WindowRead { m_tableID, view, range, std::move(knownOrder), m_orderFill,
+        std::move(carried), loadedTable, std::move(followedTable), std::nullopt, knownPlaces, false });
+    QFuture<TableDataWindow> read = actor->submit([actor, promise, request](ProjectConnectionActor::Context& context) {
+        auto cancelled = [promise, &context] { return promise->isCanceled() || context.isCancelled(); };
+        if (cancelled())
+            throw CancellationError();
+        // The order from memory needs no file, so writers are not held while it is computed.
+        placeInMemory(*request);
+        // Polls in 0.01 s slices so a cancelled load stops waiting for a busy writer.
+        WriteGateLock gate(context.writeGate(), cancelled);
+        SqliteConnection& connection = context.writeConnection();
+        // A window nobody waits for any more stops in its statements too.
+        return SqliteInterruptScope::run(
+            connection, cancelled, [&]() { return readWindow(*request, connection, cancelled); });
+    });
     auto* watcher = new QFutureWatcher<TableDataWindow>(this);
     const quint64 revision = m_revision;
     const quint64 orderRevision = m_orderRevision;
-    const bool tableGiven = loadedTable.has_value();
-    connect(watcher, &QFutureWatcherBase::finished, this,
-        [this, watcher, promise, range, readOrder, readPlaces, fromHead, revision, orderRevision, tableGiven,
-            loadedTable] {
-            watcher->deleteLater();
-            QFuture<TableDataWindow> future = watcher->future();
-            try {
-                if (future.isCanceled() || promise->isCanceled())
-                    throw CancellationError();
-                const TableDataWindow loaded = future.result();
-                // Other requests may have changed the view or the database meanwhile; the read is
-                // kept only in the revision it was read for.
-                if (m_revision == revision)
-                    m_cachedWindows.insert(range, loaded);
-                // An order from the file is also ended by a save; one from memory only by a change
-                // of view or content.
-                const bool orderCurrent = *readOrder && (*readOrder)->source == TableRecordOrderSource::memory
-                    ? m_orderRevision == orderRevision
-                    : m_revision == revision;
-                if (orderCurrent && *readOrder && !m_cachedOrder) {
-                    const bool fromMemory = (*readOrder)->source == TableRecordOrderSource::memory;
-                    m_cachedOrder = std::move(*readOrder);
-                    m_orderTable = fromMemory ? loadedTable : std::nullopt;
-                    releaseCarriedOrder();
-                }
-                if (*readPlaces && !m_cachedPlaces && m_orderRevision == orderRevision) {
-                    m_cachedPlaces = *readPlaces;
-                    m_orderTable = loadedTable;
-                    releaseCarriedOrder();
-                }
-                if (*fromHead && m_revision == revision)
-                    fillOrder();
-                // Cells taken from memory show the edits whether or not the file holds them yet.
-                const bool cellsFromMemory = tableGiven && *readPlaces;
-                if (!cellsFromMemory)
-                    dropConfirmedCells(loaded);
-                promise->addResult(applyingOptimisticCells(loaded));
-            } catch (...) {
-                promise->setException(std::current_exception());
-            }
-            promise->finish();
-        });
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, promise, request, revision, orderRevision] {
+        watcher->deleteLater();
+        QFuture<TableDataWindow> future = watcher->future();
+        try {
+            if (future.isCanceled() || promise->isCanceled())
+                throw CancellationError();
+            promise->addResult(keepRead(future.result(), *request, revision, orderRevision));
+        } catch (...) {
+            promise->setException(std::current_exception());
+        }
+        promise->finish();
+    });
     watcher->setFuture(read);
     return result;
+}
+
+std::optional<SpreadsheetSheet> TableDataSource::enterView(const TableDataSourceView& view)
+{
+    std::optional<SpreadsheetSheet> followedTable;
+    if (m_cachedWindowsView == view)
+        return followedTable;
+    // The same rules over new content: the order from memory is updated rather than
+    // computed again.
+    const bool sameRules = m_cachedWindowsView && m_cachedWindowsView->content && view.content
+        && m_cachedWindowsView->filters == view.filters && m_cachedWindowsView->sorts == view.sorts;
+    if (sameRules && m_cachedPlaces && m_orderTable)
+        m_carriedOrder = CarriedOrder { m_cachedPlaces, *m_orderTable };
+    // The column indexes follow the table's content from the one an order was last made of.
+    if (m_orderTable && view.content && m_cachedWindowsView && m_cachedWindowsView->content != view.content)
+        followedTable = m_orderTable;
+    else if (!sameRules)
+        releaseCarriedOrder();
+    dropCache();
+    m_cachedWindowsView = view;
+    return followedTable;
+}
+
+void TableDataSource::placeInMemory(WindowRead& read)
+{
+    if (read.followedTable && read.loadedTable)
+        SheetSortIndexes::shared().follow(*read.followedTable, *read.loadedTable);
+    if (read.knownOrder || !read.loadedTable)
+        return;
+    if (read.carried && !read.readPlaces)
+        read.readPlaces = SheetRecordOrder::updatedPlaces(
+            read.carried->places, read.carried->table, *read.loadedTable, read.view.filters, read.view.sorts);
+    // Else the places of the records: a window is cut from them at once, and the whole
+    // order is made from them afterwards, off this connection.
+    if (!read.readPlaces)
+        if (std::optional<std::vector<qint32>> places
+            = SheetRecordOrder::places(*read.loadedTable, read.view.filters, read.view.sorts))
+            read.readPlaces = std::make_shared<const std::vector<qint32>>(std::move(*places));
+}
+
+TableDataWindow TableDataSource::readWindow(
+    WindowRead& read, SqliteConnection& connection, const std::function<bool()>& cancelled)
+{
+    const RowRange& range = read.range;
+    // An order from memory was computed from this same table content: the page's cells
+    // come from it too.
+    const SpreadsheetSheet* table = read.loadedTable ? &*read.loadedTable : nullptr;
+    if (read.knownOrder)
+        return TableRecordOrderReader::window(*read.knownOrder, range.first, range.second, connection, table);
+    if (read.readPlaces && table)
+        return windowOfPlaces(*read.readPlaces, *table, range, connection);
+    // A fill that has ended holds the order of this revision.
+    if (!read.readOrder && read.fill)
+        read.readOrder = read.fill->endedOrder();
+    if (!read.readOrder && !read.loadedTable)
+        if (std::optional<TableDataWindow> window = windowFromIndexes(read, connection))
+            return std::move(*window);
+    // The whole order being read behind the indexes is waited for rather than read twice.
+    if (!read.readOrder && read.fill)
+        read.readOrder = read.fill->await(cancelled);
+    if (!read.readOrder)
+        read.readOrder = TableRecordOrderReader::read(read.tableID, read.view.filters, read.view.sorts, connection);
+    return TableRecordOrderReader::window(*read.readOrder, range.first, range.second, connection, table);
+}
+
+std::optional<TableDataWindow> TableDataSource::windowFromIndexes(WindowRead& read, SqliteConnection& connection)
+{
+    const RowRange& range = read.range;
+    if (range.second > headRows) {
+        std::optional<TableRecordOrderSlice> slice = TableRecordOrderHeadReader::readSlice(
+            read.tableID, read.view.filters, read.view.sorts, range.first, range.second, connection);
+        if (!slice)
+            return std::nullopt;
+        read.fromHead = true;
+        return TableRecordOrderReader::window(
+            read.tableID, slice->records, slice->offset, slice->totalCount, connection);
+    }
+    std::optional<TableRecordOrderHead> head
+        = TableRecordOrderHeadReader::read(read.tableID, read.view.filters, read.view.sorts, range.second, connection);
+    if (!head)
+        return std::nullopt;
+    if (head->whole) {
+        read.readOrder = std::move(head->order);
+        return std::nullopt;
+    }
+    TableDataWindow window = TableRecordOrderReader::window(head->order, range.first, range.second, connection);
+    window.totalRowCount = head->totalCount;
+    read.fromHead = true;
+    return window;
+}
+
+TableDataWindow TableDataSource::keepRead(
+    const TableDataWindow& loaded, WindowRead& read, quint64 revision, quint64 orderRevision)
+{
+    // Other requests may have changed the view or the database meanwhile; the read is
+    // kept only in the revision it was read for.
+    if (m_revision == revision)
+        m_cachedWindows.insert(read.range, loaded);
+    // An order from the file is also ended by a save; one from memory only by a change
+    // of view or content.
+    const bool orderCurrent = read.readOrder && read.readOrder->source == TableRecordOrderSource::memory
+        ? m_orderRevision == orderRevision
+        : m_revision == revision;
+    if (orderCurrent && read.readOrder && !m_cachedOrder) {
+        const bool fromMemory = read.readOrder->source == TableRecordOrderSource::memory;
+        m_cachedOrder = std::move(read.readOrder);
+        m_orderTable = fromMemory ? read.loadedTable : std::nullopt;
+        releaseCarriedOrder();
+    }
+    if (read.readPlaces && !m_cachedPlaces && m_orderRevision == orderRevision) {
+        m_cachedPlaces = read.readPlaces;
+        m_orderTable = read.loadedTable;
+        releaseCarriedOrder();
+    }
+    if (read.fromHead && m_revision == revision)
+        fillOrder();
+    // Cells taken from memory show the edits whether or not the file holds them yet.
+    const bool cellsFromMemory = read.loadedTable && read.readPlaces;
+    if (!cellsFromMemory)
+        dropConfirmedCells(loaded);
+    return applyingOptimisticCells(loaded);
 }
 
 void TableDataSource::OrderFill::finish(std::optional<TableRecordOrder> read)

@@ -41,6 +41,7 @@
 namespace zavovoz {
 
 class ProjectRepository;
+class SqliteConnection;
 
 // What an order computed from a table in memory depends on besides the view's rules.
 struct TableContentRevision {
@@ -122,6 +123,16 @@ private:
         std::optional<TableRecordOrder> endedOrder();
     };
     void fillOrder();
+    struct WindowRead;
+    // The cached windows are dropped when the view or its content changes; the table the
+    // column indexes follow from comes back.
+    std::optional<SpreadsheetSheet> enterView(const TableDataSourceView& view);
+    static void placeInMemory(WindowRead& read);
+    static TableDataWindow readWindow(
+        WindowRead& read, SqliteConnection& connection, const std::function<bool()>& cancelled);
+    static std::optional<TableDataWindow> windowFromIndexes(WindowRead& read, SqliteConnection& connection);
+    // Takes in what a read found in the revisions it was read for; the window to hand out comes back.
+    TableDataWindow keepRead(const TableDataWindow& loaded, WindowRead& read, quint64 revision, quint64 orderRevision);
 
     void dropConfirmedCells(const TableDataWindow& read);
     enum class OrderDrop { always, fromFileOnly };
