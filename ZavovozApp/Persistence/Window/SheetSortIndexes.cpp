@@ -106,6 +106,134 @@ QByteArray ascendingKey(const SpreadsheetSheet& table, SheetColumnType type, qin
         type, ViewSortDirection::ascending, ViewRowRules::viewComparisonText(table, row, column));
 }
 
+// A column's sort keys in one buffer, with where each record's key starts.
+struct ColumnKeys {
+    QByteArray bytes;
+    std::vector<qsizetype> starts; // one a record, then the buffer's size
+};
+
+struct SortEntry {
+    quint64 head; // eight bytes of the key after what every key shares: most compares end here
+    qint32 record;
+};
+
+// The key of a record in a column's keys.
+class KeyOf {
+public:
+    explicit KeyOf(const ColumnKeys& keys)
+        : m_bytes(keys.bytes.constData())
+        , m_starts(keys.starts)
+    {
+    }
+    std::string_view operator()(qint32 record) const
+    {
+        return std::string_view(
+            m_bytes + m_starts[size_t(record)], size_t(m_starts[size_t(record) + 1] - m_starts[size_t(record)]));
+    }
+
+private:
+    const char* m_bytes;
+    const std::vector<qsizetype>& m_starts;
+};
+
+// The keys of a column's records and an entry for each record holding data; false once
+// `stale` is set.
+bool gatherSortKeys(const SpreadsheetSheet& table, qint64 column, const QList<bool>& holding,
+    const std::atomic<bool>& stale, ColumnKeys& keys, std::vector<SortEntry>& entries)
+{
+    const qint64 first = table.firstRecordRow();
+    const SheetColumnType type = ViewRowRules::viewColumnType(column, table);
+    const auto stored = table.columnTypes().constFind(column);
+    const std::optional<QString> buttonLabel
+        = stored != table.columnTypes().cend() && *stored == SheetColumnType::button
+        ? std::optional<QString>(ViewRowRules::buttonComparisonText(table.fieldOptions().value(column)))
+        : std::nullopt;
+    keys.bytes.reserve(holding.size() * 24);
+    keys.starts.reserve(size_t(holding.size()) + 1);
+    entries.reserve(size_t(holding.size()));
+    SheetColumnReader reader(table.cells(), column);
+    for (qsizetype record = 0; record < holding.size(); ++record) {
+        if ((record & 4095) == 0 && stale.load(std::memory_order_relaxed))
+            return false;
+        keys.starts.push_back(keys.bytes.size());
+        if (!holding[record])
+            continue;
+        const Cell* cell = buttonLabel ? nullptr : reader.cell(first + record);
+        const QStringView text = buttonLabel ? QStringView(*buttonLabel)
+            : !cell                          ? QStringView()
+            : cell->computedValue()          ? QStringView(*cell->computedValue())
+                                             : QStringView(cell->rawValue);
+        ViewRowRules::appendSortKey(keys.bytes, type, ViewSortDirection::ascending, text);
+        entries.push_back({ 0, qint32(record) });
+    }
+    keys.starts.push_back(keys.bytes.size());
+    return true;
+}
+
+// Each entry's head: the eight bytes of its key after what every key shares.
+void setSortHeads(std::vector<SortEntry>& entries, const KeyOf& keyOf)
+{
+    size_t shared = entries.empty() ? 0 : keyOf(entries.front().record).size();
+    for (const SortEntry& entry : entries) {
+        const std::string_view key = keyOf(entry.record);
+        const std::string_view head = keyOf(entries.front().record);
+        size_t i = 0;
+        const size_t limit = std::min(shared, key.size());
+        while (i < limit && key[i] == head[i])
+            ++i;
+        shared = i;
+    }
+    for (SortEntry& entry : entries) {
+        const std::string_view key = keyOf(entry.record);
+        for (size_t i = shared; i < shared + 8; ++i)
+            entry.head = (entry.head << 8) | (i < key.size() ? quint8(key[i]) : 0);
+    }
+}
+
+// False once `stale` is set.
+bool sortEntries(std::vector<SortEntry>& entries, const KeyOf& keyOf, const std::atomic<bool>& stale)
+{
+    struct Stopped { };
+    try {
+        quint32 compares = 0;
+        std::sort(entries.begin(), entries.end(), [&](const SortEntry& a, const SortEntry& b) {
+            if ((++compares & 0xFFFF) == 0 && stale.load(std::memory_order_relaxed))
+                throw Stopped();
+            if (a.head != b.head)
+                return a.head < b.head;
+            const std::string_view x = keyOf(a.record);
+            const std::string_view y = keyOf(b.record);
+            const int order = x.compare(y);
+            return order != 0 ? order < 0 : a.record < b.record;
+        });
+    } catch (const Stopped&) {
+        return false;
+    }
+    return true;
+}
+
+SheetSortIndexes::ColumnOrder columnOrderOf(const std::vector<SortEntry>& entries, const KeyOf& keyOf)
+{
+    SheetSortIndexes::ColumnOrder order;
+    order.ascending.reserve(entries.size());
+    order.textStart = order.emptyStart = qsizetype(entries.size());
+    for (qsizetype position = 0; position < qsizetype(entries.size()); ++position) {
+        const qint32 record = entries[size_t(position)].record;
+        order.ascending.push_back(record);
+        const std::string_view key = keyOf(record);
+        if (position == 0 || key != keyOf(entries[size_t(position) - 1].record))
+            order.runStarts.push_back(qint32(position));
+        const char kind = key.empty() ? emptyKeyClass : key.front();
+        if (kind == textKeyClass && order.textStart == qsizetype(entries.size()))
+            order.textStart = position;
+        if (kind == emptyKeyClass && order.emptyStart == qsizetype(entries.size())) {
+            order.emptyStart = position;
+            order.textStart = std::min(order.textStart, position);
+        }
+    }
+    return order;
+}
+
 } // namespace
 
 SheetSortIndexes& SheetSortIndexes::shared()
@@ -271,94 +399,15 @@ SheetSortIndexes::ColumnOrder SheetSortIndexes::buildColumn(
     // equal keys, by record, as ViewRowRules::sortedRowsHoldingData orders them: one total
     // order, so the same records come out. Its keys are kept in one buffer and its entries are
     // 16 bytes, since a million records' sort runs on several columns at once, beside the table.
-    const qint64 first = table.firstRecordRow();
-    const SheetColumnType type = ViewRowRules::viewColumnType(column, table);
-    const auto stored = table.columnTypes().constFind(column);
-    const std::optional<QString> buttonLabel
-        = stored != table.columnTypes().cend() && *stored == SheetColumnType::button
-        ? std::optional<QString>(ViewRowRules::buttonComparisonText(table.fieldOptions().value(column)))
-        : std::nullopt;
-    struct Entry {
-        quint64 head; // eight bytes of the key after what every key shares: most compares end here
-        qint32 record;
-    };
-    QByteArray keys;
-    keys.reserve(holding.size() * 24);
-    std::vector<qsizetype> starts; // one a record, then the buffer's size
-    starts.reserve(size_t(holding.size()) + 1);
-    std::vector<Entry> entries;
-    entries.reserve(size_t(holding.size()));
-    SheetColumnReader reader(table.cells(), column);
-    for (qsizetype record = 0; record < holding.size(); ++record) {
-        if ((record & 4095) == 0 && stale.load(std::memory_order_relaxed))
-            return {};
-        starts.push_back(keys.size());
-        if (!holding[record])
-            continue;
-        const Cell* cell = buttonLabel ? nullptr : reader.cell(first + record);
-        const QStringView text = buttonLabel ? QStringView(*buttonLabel)
-            : !cell                          ? QStringView()
-            : cell->computedValue()          ? QStringView(*cell->computedValue())
-                                             : QStringView(cell->rawValue);
-        ViewRowRules::appendSortKey(keys, type, ViewSortDirection::ascending, text);
-        entries.push_back({ 0, qint32(record) });
-    }
-    starts.push_back(keys.size());
-    const char* bytes = keys.constData();
-    const auto keyOf = [&](qint32 record) {
-        return std::string_view(
-            bytes + starts[size_t(record)], size_t(starts[size_t(record) + 1] - starts[size_t(record)]));
-    };
-    size_t shared = entries.empty() ? 0 : keyOf(entries.front().record).size();
-    for (const Entry& entry : entries) {
-        const std::string_view key = keyOf(entry.record);
-        const std::string_view head = keyOf(entries.front().record);
-        size_t i = 0;
-        const size_t limit = std::min(shared, key.size());
-        while (i < limit && key[i] == head[i])
-            ++i;
-        shared = i;
-    }
-    for (Entry& entry : entries) {
-        const std::string_view key = keyOf(entry.record);
-        for (size_t i = shared; i < shared + 8; ++i)
-            entry.head = (entry.head << 8) | (i < key.size() ? quint8(key[i]) : 0);
-    }
-    struct Stopped { };
-    try {
-        quint32 compares = 0;
-        std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
-            if ((++compares & 0xFFFF) == 0 && stale.load(std::memory_order_relaxed))
-                throw Stopped();
-            if (a.head != b.head)
-                return a.head < b.head;
-            const std::string_view x = keyOf(a.record);
-            const std::string_view y = keyOf(b.record);
-            const int order = x.compare(y);
-            return order != 0 ? order < 0 : a.record < b.record;
-        });
-    } catch (const Stopped&) {
+    ColumnKeys keys;
+    std::vector<SortEntry> entries;
+    if (!gatherSortKeys(table, column, holding, stale, keys, entries))
         return {};
-    }
-
-    ColumnOrder order;
-    order.ascending.reserve(entries.size());
-    order.textStart = order.emptyStart = qsizetype(entries.size());
-    for (qsizetype position = 0; position < qsizetype(entries.size()); ++position) {
-        const qint32 record = entries[size_t(position)].record;
-        order.ascending.push_back(record);
-        const std::string_view key = keyOf(record);
-        if (position == 0 || key != keyOf(entries[size_t(position) - 1].record))
-            order.runStarts.push_back(qint32(position));
-        const char kind = key.empty() ? emptyKeyClass : key.front();
-        if (kind == textKeyClass && order.textStart == qsizetype(entries.size()))
-            order.textStart = position;
-        if (kind == emptyKeyClass && order.emptyStart == qsizetype(entries.size())) {
-            order.emptyStart = position;
-            order.textStart = std::min(order.textStart, position);
-        }
-    }
-    return order;
+    const KeyOf keyOf(keys);
+    setSortHeads(entries, keyOf);
+    if (!sortEntries(entries, keyOf, stale))
+        return {};
+    return columnOrderOf(entries, keyOf);
 }
 
 std::optional<QList<qint64>> SheetSortIndexes::sortedRows(const SpreadsheetSheet& table, const ViewSortRule& rule)
@@ -537,6 +586,82 @@ void insertIntoColumn(ColumnOrder& order, qsizetype at, qint32 place, const QByt
         ++order.emptyStart;
 }
 
+// The texts of a column follow the cells of it that were edited; a column whose texts cannot
+// follow loses them.
+void followColumnTexts(QHash<qint64, std::shared_ptr<const SheetSortIndexes::ColumnTexts>>& texts,
+    const SheetSortIndexes::ColumnTexts& kept, const SpreadsheetSheet& before, const SpreadsheetSheet& after,
+    qint64 column, const QList<qint64>& changed)
+{
+    QList<qint64> edited;
+    for (const qint64 row : changed) {
+        const Cell* was = before.cells().cell(CellAddress(row, column));
+        const Cell* is = after.cells().cell(CellAddress(row, column));
+        if ((was == nullptr) != (is == nullptr) || (was && *was != *is))
+            edited.append(row);
+    }
+    if (edited.isEmpty())
+        return;
+    std::optional<SheetSortIndexes::ColumnTexts> next = followedTexts(kept, after, column, edited);
+    if (next)
+        texts.insert(column, std::make_shared<const SheetSortIndexes::ColumnTexts>(std::move(*next)));
+    else
+        texts.remove(column);
+}
+
+// The changed rows whose place in a column's order may move.
+QList<qint64> movingRows(const QList<qint64>& changed, const QSet<qint64>& holdingChanged,
+    const SpreadsheetSheet& before, const SpreadsheetSheet& after, qint64 column)
+{
+    QList<qint64> moving;
+    for (const qint64 row : changed)
+        if (holdingChanged.contains(row)
+            || ViewRowRules::viewComparisonText(before, row, column)
+                != ViewRowRules::viewComparisonText(after, row, column))
+            moving.append(row);
+    return moving;
+}
+
+// Moves the records of `moving` in a column's order from their keys in `before` to those in
+// `after`; false where a record is not where its old keys put it.
+bool moveRecords(SheetSortIndexes::ColumnOrder& order, const QList<qint64>& moving, const SpreadsheetSheet& before,
+    const SpreadsheetSheet& after, const QList<bool>& wasHolding, const QList<bool>& isHolding, SheetColumnType type,
+    qint64 column)
+{
+    const qint64 first = after.firstRecordRow();
+    // Every record leaves by the keys it had, then enters by the keys it has: the order holds
+    // one content's keys at each step, which the binary searches need.
+    for (const SpreadsheetSheet* table : { &before, &after }) {
+        QHash<qint32, QByteArray> keys;
+        const auto keyOfPlace = [&](qint32 place) -> QByteArray {
+            auto found = keys.find(place);
+            if (found == keys.end())
+                found = keys.insert(place, ascendingKey(*table, type, first + place, column));
+            return *found;
+        };
+        for (const qint64 row : moving) {
+            const qint32 place = qint32(row - first);
+            if (!(table == &before ? wasHolding.at(place) : isHolding.at(place)))
+                continue;
+            const QByteArray key = keyOfPlace(place);
+            const auto at = std::partition_point(order.ascending.cbegin(), order.ascending.cend(), [&](qint32 other) {
+                if (other == place)
+                    return false;
+                const QByteArray otherKey = keyOfPlace(other);
+                return otherKey != key ? otherKey < key : other < place;
+            });
+            const qsizetype position = at - order.ascending.cbegin();
+            if (table == &before) {
+                if (at == order.ascending.cend() || *at != place)
+                    return false;
+                removeFromColumn(order, position);
+            } else {
+                insertIntoColumn(order, position, place, key, keyOfPlace);
+            }
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 void SheetSortIndexes::follow(const SpreadsheetSheet& before, const SpreadsheetSheet& after)
@@ -562,44 +687,48 @@ void SheetSortIndexes::follow(const SpreadsheetSheet& before, const SpreadsheetS
         prepare(after);
         return;
     }
-    m_followPool.start([this, before, after, from, to] {
-        std::optional<Indexes> moved;
-        {
-            std::optional<Indexes> held;
-            {
-                const std::lock_guard<std::mutex> lock(m_lock);
-                const auto found = m_tables.constFind(after.id());
-                if (found != m_tables.cend() && found->content == from)
-                    held = *found;
-            }
-            const std::optional<QList<qint64>> changed = TableCellChanges::onlyCellsDiffer(before, after)
-                ? TableCellChanges::changedRecordRows(before, after)
-                : std::nullopt;
-            if (held && changed)
-                moved = followed(*held, before, after, *changed);
-        }
-        bool rebuild = false;
+    m_followPool.start([this, before, after, from, to] { followFrom(before, after, from, to); });
+}
+
+void SheetSortIndexes::followFrom(
+    const SpreadsheetSheet& before, const SpreadsheetSheet& after, const Content& from, const Content& to)
+{
+    std::optional<Indexes> moved;
+    {
+        std::optional<Indexes> held;
         {
             const std::lock_guard<std::mutex> lock(m_lock);
-            const auto found = m_tables.find(after.id());
-            if (found != m_tables.end()) {
-                if (moved && found->content == from) {
-                    found->content = to;
-                    found->holding = std::move(moved->holding);
-                    found->withoutData = std::move(moved->withoutData);
-                    found->columns = std::move(moved->columns);
-                    found->texts = std::move(moved->texts);
-                } else if (found->content != to) {
-                    rebuild = true;
-                }
-                if (found->following == to)
-                    found->following.reset();
-            }
+            const auto found = m_tables.constFind(after.id());
+            if (found != m_tables.cend() && found->content == from)
+                held = *found;
         }
-        m_followed.notify_all();
-        if (rebuild)
-            prepare(after);
-    });
+        const std::optional<QList<qint64>> changed = TableCellChanges::onlyCellsDiffer(before, after)
+            ? TableCellChanges::changedRecordRows(before, after)
+            : std::nullopt;
+        if (held && changed)
+            moved = followed(*held, before, after, *changed);
+    }
+    bool rebuild = false;
+    {
+        const std::lock_guard<std::mutex> lock(m_lock);
+        const auto found = m_tables.find(after.id());
+        if (found != m_tables.end()) {
+            if (moved && found->content == from) {
+                found->content = to;
+                found->holding = std::move(moved->holding);
+                found->withoutData = std::move(moved->withoutData);
+                found->columns = std::move(moved->columns);
+                found->texts = std::move(moved->texts);
+            } else if (found->content != to) {
+                rebuild = true;
+            }
+            if (found->following == to)
+                found->following.reset();
+        }
+    }
+    m_followed.notify_all();
+    if (rebuild)
+        prepare(after);
 }
 
 std::optional<SheetSortIndexes::Indexes> SheetSortIndexes::followed(
@@ -607,8 +736,31 @@ std::optional<SheetSortIndexes::Indexes> SheetSortIndexes::followed(
 {
     if (!indexes.holding || !indexes.withoutData || indexes.columns.size() != after.columnCountHint())
         return std::nullopt;
-    const qint64 first = after.firstRecordRow();
     Indexes result = indexes;
+    const QSet<qint64> holdingChanged = followHolding(result, indexes, after, changed);
+    for (qint64 column = 1; column <= after.columnCountHint(); ++column) {
+        const std::shared_ptr<const ColumnOrder> kept = indexes.columns.value(column);
+        const SheetColumnType type = ViewRowRules::viewColumnType(column, after);
+        // A type read from the column's first cells may change with them, and with it every key.
+        if (!kept || type != ViewRowRules::viewColumnType(column, before))
+            return std::nullopt;
+        if (const std::shared_ptr<const ColumnTexts> texts = indexes.texts.value(column))
+            followColumnTexts(result.texts, *texts, before, after, column, changed);
+        const QList<qint64> moving = movingRows(changed, holdingChanged, before, after, column);
+        if (moving.isEmpty())
+            continue;
+        ColumnOrder order = *kept;
+        if (!moveRecords(order, moving, before, after, *indexes.holding, *result.holding, type, column))
+            return std::nullopt;
+        result.columns.insert(column, std::make_shared<const ColumnOrder>(std::move(order)));
+    }
+    return result;
+}
+
+QSet<qint64> SheetSortIndexes::followHolding(
+    Indexes& result, const Indexes& indexes, const SpreadsheetSheet& after, const QList<qint64>& changed)
+{
+    const qint64 first = after.firstRecordRow();
     QSet<qint64> holdingChanged;
     for (const qint64 row : changed)
         if (indexes.holding->at(row - first) != ViewRowRules::rowHasData(row, after))
@@ -627,72 +779,7 @@ std::optional<SheetSortIndexes::Indexes> SheetSortIndexes::followed(
         }
         result.withoutData = std::move(withoutData);
     }
-    for (qint64 column = 1; column <= after.columnCountHint(); ++column) {
-        const std::shared_ptr<const ColumnOrder> kept = indexes.columns.value(column);
-        const SheetColumnType type = ViewRowRules::viewColumnType(column, after);
-        // A type read from the column's first cells may change with them, and with it every key.
-        if (!kept || type != ViewRowRules::viewColumnType(column, before))
-            return std::nullopt;
-        if (const std::shared_ptr<const ColumnTexts> texts = indexes.texts.value(column)) {
-            QList<qint64> edited;
-            for (const qint64 row : changed) {
-                const Cell* was = before.cells().cell(CellAddress(row, column));
-                const Cell* is = after.cells().cell(CellAddress(row, column));
-                if ((was == nullptr) != (is == nullptr) || (was && *was != *is))
-                    edited.append(row);
-            }
-            if (!edited.isEmpty()) {
-                std::optional<ColumnTexts> next = followedTexts(*texts, after, column, edited);
-                if (next)
-                    result.texts.insert(column, std::make_shared<const ColumnTexts>(std::move(*next)));
-                else
-                    result.texts.remove(column);
-            }
-        }
-        QList<qint64> moving;
-        for (const qint64 row : changed)
-            if (holdingChanged.contains(row)
-                || ViewRowRules::viewComparisonText(before, row, column)
-                    != ViewRowRules::viewComparisonText(after, row, column))
-                moving.append(row);
-        if (moving.isEmpty())
-            continue;
-        ColumnOrder order = *kept;
-        // Every record leaves by the keys it had, then enters by the keys it has: the order holds
-        // one content's keys at each step, which the binary searches need.
-        for (const SpreadsheetSheet* table : { &before, &after }) {
-            QHash<qint32, QByteArray> keys;
-            const auto keyOfPlace = [&](qint32 place) -> QByteArray {
-                auto found = keys.find(place);
-                if (found == keys.end())
-                    found = keys.insert(place, ascendingKey(*table, type, first + place, column));
-                return *found;
-            };
-            for (const qint64 row : std::as_const(moving)) {
-                const qint32 place = qint32(row - first);
-                if (!(table == &before ? indexes.holding->at(place) : result.holding->at(place)))
-                    continue;
-                const QByteArray key = keyOfPlace(place);
-                const auto at
-                    = std::partition_point(order.ascending.cbegin(), order.ascending.cend(), [&](qint32 other) {
-                          if (other == place)
-                              return false;
-                          const QByteArray otherKey = keyOfPlace(other);
-                          return otherKey != key ? otherKey < key : other < place;
-                      });
-                const qsizetype position = at - order.ascending.cbegin();
-                if (table == &before) {
-                    if (at == order.ascending.cend() || *at != place)
-                        return std::nullopt;
-                    removeFromColumn(order, position);
-                } else {
-                    insertIntoColumn(order, position, place, key, keyOfPlace);
-                }
-            }
-        }
-        result.columns.insert(column, std::make_shared<const ColumnOrder>(std::move(order)));
-    }
-    return result;
+    return holdingChanged;
 }
 
 } // namespace zavovoz

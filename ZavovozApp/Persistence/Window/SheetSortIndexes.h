@@ -16,6 +16,7 @@
 #include <QHash>
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QThreadPool>
 #include <QUuid>
 #include <atomic>
@@ -122,6 +123,12 @@ private:
     // Brings `indexes`, those of `before`'s content, to `after`'s; none where it cannot.
     static std::optional<Indexes> followed(const Indexes& indexes, const SpreadsheetSheet& before,
         const SpreadsheetSheet& after, const QList<qint64>& changed);
+    // The records among `changed` whose holding of data changed; `result` follows them.
+    static QSet<qint64> followHolding(
+        Indexes& result, const Indexes& indexes, const SpreadsheetSheet& after, const QList<qint64>& changed);
+    // Brings the indexes of `from`, held for `before`, to `to`, on the follow thread.
+    void followFrom(
+        const SpreadsheetSheet& before, const SpreadsheetSheet& after, const Content& from, const Content& to);
     // The table's entry for `content`, once an edit bringing it there has ended; under `lock`.
     const Indexes* current(std::unique_lock<std::mutex>& lock, const QUuid& tableID, const Content& content);
 
