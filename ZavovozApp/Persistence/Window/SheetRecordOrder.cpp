@@ -201,6 +201,16 @@ std::vector<char> passingPlaces(
     return passing;
 }
 
+// Which records hold data: from the indexes when they are in, else read from the table.
+QList<bool> recordsHoldingData(const SpreadsheetSheet& table)
+{
+    if (std::optional<QList<bool>> known = SheetSortIndexes::shared().recordsHoldingData(table))
+        return std::move(*known);
+    QList<qint64> rows(table.recordIDs().size(), 0);
+    std::iota(rows.begin(), rows.end(), table.firstRecordRow());
+    return ViewRowRules::rowsHoldData(rows, table);
+}
+
 } // namespace
 
 std::optional<TableRecordOrder> SheetRecordOrder::order(
@@ -233,15 +243,7 @@ std::optional<std::vector<qint32>> SheetRecordOrder::places(
 
     // A filtered view shows only the rows that hold data; a sorted one puts the rows without
     // data last in row order, whatever the sorts say.
-    std::optional<QList<bool>> known = SheetSortIndexes::shared().recordsHoldingData(table);
-    QList<bool> holding;
-    if (known) {
-        holding = std::move(*known);
-    } else {
-        QList<qint64> rows(count, 0);
-        std::iota(rows.begin(), rows.end(), firstRow);
-        holding = ViewRowRules::rowsHoldData(rows, table);
-    }
+    const QList<bool> holding = recordsHoldingData(table);
     QList<qint64> withData;
     if (!filters.isEmpty()) {
         const std::vector<char> passing = passingPlaces(table, holding, filters);
