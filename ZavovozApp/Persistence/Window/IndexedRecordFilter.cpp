@@ -148,28 +148,56 @@ bool narrowByOrder(const SpreadsheetSheet& table, const ViewFilterRule& rule, qi
     return true;
 }
 
-// A text rule: its lower-cased value looked for in the column's texts in one pass.
-bool narrowByTexts(const SpreadsheetSheet& table, const ViewFilterRule& rule, qint64 column, SheetColumnType type,
-    std::vector<char>& passing)
+// Whether a text rule's search is negated; none where the texts do not serve the rule.
+std::optional<bool> negatedTextSearch(const ViewFilterRule& rule, SheetColumnType type)
 {
-    bool negated = false;
     switch (rule.operation) {
     case ViewFilterOperation::contains:
-        break;
+        return false;
     case ViewFilterOperation::notContains:
-        negated = true;
-        break;
+        return true;
     case ViewFilterOperation::equals:
     case ViewFilterOperation::notEquals:
         // Equality on a text-like column is containment, ignoring case and diacritics: on ASCII
         // texts, ignoring case.
         if (!ViewRowRules::keysAsText(type))
-            return false;
-        negated = rule.operation == ViewFilterOperation::notEquals;
-        break;
+            return std::nullopt;
+        return rule.operation == ViewFilterOperation::notEquals;
     default:
-        return false;
+        return std::nullopt;
     }
+}
+
+// A flag for each of `records` records: whether its text in the buffer holds `needle`.
+std::vector<char> recordsContaining(const ColumnTexts& texts, const std::string& needle, size_t records)
+{
+    std::vector<char> found(records, 0);
+    const char* buffer = texts.text.data();
+    const size_t size = texts.text.size();
+    const std::vector<quint32>& starts = texts.starts;
+    size_t record = 0;
+    size_t from = 0;
+    // A zero byte ends every text and stands in no needle, so a hit lies within one text.
+    while (from < size) {
+        const void* hit = memmem(buffer + from, size - from, needle.data(), needle.size());
+        if (!hit)
+            break;
+        const size_t at = size_t(static_cast<const char*>(hit) - buffer);
+        while (starts[record + 1] <= at)
+            ++record;
+        found[record] = 1;
+        from = starts[record + 1];
+    }
+    return found;
+}
+
+// A text rule: its lower-cased value looked for in the column's texts in one pass.
+bool narrowByTexts(const SpreadsheetSheet& table, const ViewFilterRule& rule, qint64 column, SheetColumnType type,
+    std::vector<char>& passing)
+{
+    const std::optional<bool> negated = negatedTextSearch(rule, type);
+    if (!negated)
+        return false;
     const QString value = TextServices::trimmed(rule.value);
     // Other characters fold in ways a byte search does not follow (some fold to ASCII letters).
     if (value.isEmpty()
@@ -185,24 +213,8 @@ bool narrowByTexts(const SpreadsheetSheet& table, const ViewFilterRule& rule, qi
         needle.push_back(char(code >= u'A' && code <= u'Z' ? code + (u'a' - u'A') : code));
     }
 
-    std::vector<char> found(passing.size(), 0);
-    const char* buffer = texts->text.data();
-    const size_t size = texts->text.size();
-    const std::vector<quint32>& starts = texts->starts;
-    size_t record = 0;
-    size_t from = 0;
-    // A zero byte ends every text and stands in no needle, so a hit lies within one text.
-    while (from < size) {
-        const void* hit = memmem(buffer + from, size - from, needle.data(), needle.size());
-        if (!hit)
-            break;
-        const size_t at = size_t(static_cast<const char*>(hit) - buffer);
-        while (starts[record + 1] <= at)
-            ++record;
-        found[record] = 1;
-        from = starts[record + 1];
-    }
-    if (negated)
+    std::vector<char> found = recordsContaining(*texts, needle, passing.size());
+    if (*negated)
         for (char& flag : found)
             flag = char(!flag);
     // The texts left out of the buffer are asked of the rule itself.
