@@ -36,6 +36,21 @@ CloudLoadingFailure failureOf(const QNetworkReply& reply, bool timedOut, bool ca
     }
 }
 
+CloudHTTPAnswer answerOf(QNetworkReply& reply, bool timedOut, bool cancelled)
+{
+    CloudHTTPAnswer answer;
+    const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (status.isValid() && !timedOut && !cancelled) {
+        answer.status = status.toInt();
+        answer.body = reply.readAll();
+        return answer;
+    }
+    if (reply.error() == QNetworkReply::NoError && !timedOut && !cancelled)
+        return answer; // an answer that is not HTTP
+    answer.failure = failureOf(reply, timedOut, cancelled);
+    return answer;
+}
+
 } // namespace
 
 CloudHTTPAnswer exchangeCloudHTTP(const QUrl& url, const QByteArray& method,
@@ -90,17 +105,7 @@ CloudHTTPAnswer exchangeCloudHTTP(const QUrl& url, const QByteArray& method,
     deadline.stop();
     watch.stop();
 
-    CloudHTTPAnswer answer;
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (status.isValid() && !timedOut && !cancelled) {
-        answer.status = status.toInt();
-        answer.body = reply->readAll();
-        return answer;
-    }
-    if (reply->error() == QNetworkReply::NoError && !timedOut && !cancelled)
-        return answer; // an answer that is not HTTP
-    answer.failure = failureOf(*reply, timedOut, cancelled);
-    return answer;
+    return answerOf(*reply, timedOut, cancelled);
 }
 
 } // namespace zavovoz::cloud
