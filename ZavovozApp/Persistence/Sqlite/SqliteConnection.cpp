@@ -4,6 +4,7 @@
 #include "Persistence/Comparison/RecordTextTest.h"
 #include "Persistence/Comparison/StoredTimeText.h"
 #include "Persistence/Sqlite/DatabaseError.h"
+#include "Persistence/Sqlite/ForeignKeyCheck.h"
 #include "Support/PrivateFolder.h"
 #include "Support/TextServices.h"
 #include "Support/UuidText.h"
@@ -203,7 +204,7 @@ void SqliteConnection::registerFunctions(sqlite3* database)
 
 void SqliteConnection::checkForeignKeys()
 {
-    if (queryFirst(QStringLiteral("PRAGMA foreign_key_check"), {}, [](const SqliteRow&) {}))
+    if (ForeignKeyCheck::findsStrayReference(*this))
         throw DatabaseError::engine(SQLITE_CONSTRAINT_FOREIGNKEY, QStringLiteral("FOREIGN KEY constraint failed"));
 }
 
