@@ -19,7 +19,10 @@ struct Reference {
     QString parentColumn;
 };
 
-QString quoted(QString name) { return QLatin1Char('"') + name.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"'); }
+QString quoted(QString name)
+{
+    return QLatin1Char('"') + name.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
 
 // Each foreign key of `table` (by its number) with its columns; none when a key has
 // several columns or names no parent column.
@@ -59,8 +62,8 @@ std::optional<QByteArray> declaredCollation(SqliteConnection& connection, const 
 
 // Whether an index over every row of `table` begins with `column` in the order the column
 // compares by; `unique` asks for a unique index of that column alone, a parent key.
-bool hasIndexOn(SqliteConnection& connection, const QString& table, const QString& column, const QByteArray& order,
-    bool unique)
+bool hasIndexOn(
+    SqliteConnection& connection, const QString& table, const QString& column, const QByteArray& order, bool unique)
 {
     return connection.queryFirst(
         QStringLiteral("SELECT 1 FROM pragma_index_list(?1) AS i, pragma_index_xinfo(i.name) AS c "
@@ -95,12 +98,14 @@ bool findsStrayValue(SqliteConnection& connection, const QString& table, const R
         return connection.queryFirst(QStringLiteral("WITH RECURSIVE walk(v) AS (SELECT (SELECT MIN(") + column
                 + QStringLiteral(") FROM ") + source + QStringLiteral(") UNION ALL SELECT (SELECT MIN(") + column
                 + QStringLiteral(") FROM ") + source + QStringLiteral(" WHERE ") + column
-                + QStringLiteral(" > +walk.v) FROM walk WHERE v IS NOT NULL) SELECT 1 FROM walk WHERE v IS NOT NULL AND")
+                + QStringLiteral(
+                    " > +walk.v) FROM walk WHERE v IS NOT NULL) SELECT 1 FROM walk WHERE v IS NOT NULL AND")
                 + missing + QStringLiteral(" LIMIT 1"),
             {}, [](const SqliteRow&) {});
     }
-    return connection.queryFirst(QStringLiteral("SELECT 1 FROM (SELECT DISTINCT ") + column + QStringLiteral(" AS v FROM ")
-            + source + QStringLiteral(") WHERE v IS NOT NULL AND") + missing + QStringLiteral(" LIMIT 1"),
+    return connection.queryFirst(QStringLiteral("SELECT 1 FROM (SELECT DISTINCT ") + column
+            + QStringLiteral(" AS v FROM ") + source + QStringLiteral(") WHERE v IS NOT NULL AND") + missing
+            + QStringLiteral(" LIMIT 1"),
         {}, [](const SqliteRow&) {});
 }
 
@@ -108,8 +113,8 @@ bool findsStrayReferenceIn(SqliteConnection& connection, const QString& table)
 {
     const std::optional<QList<Reference>> references = singleColumnReferences(connection, table);
     if (!references) {
-        return connection.queryFirst(
-            QStringLiteral("PRAGMA foreign_key_check(") + quoted(table) + QLatin1Char(')'), {}, [](const SqliteRow&) {});
+        return connection.queryFirst(QStringLiteral("PRAGMA foreign_key_check(") + quoted(table) + QLatin1Char(')'), {},
+            [](const SqliteRow&) {});
     }
     // A parent that is missing, or whose column is no key of its own, is SQLite's to report.
     for (const Reference& reference : *references) {
@@ -139,8 +144,9 @@ bool findsStrayReferenceIn(SqliteConnection& connection, const QString& table)
 bool ForeignKeyCheck::findsStrayReference(SqliteConnection& connection)
 {
     QList<QString> tables;
-    connection.query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' "
-                                    "ESCAPE '\\'"),
+    connection.query(
+        QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' "
+                       "ESCAPE '\\'"),
         {}, [&](const SqliteRow& row) { tables.append(row.text(0)); });
     for (const QString& table : std::as_const(tables)) {
         if (findsStrayReferenceIn(connection, table))
