@@ -20,7 +20,10 @@ namespace {
 
 // The read of the text and the making of its cells, which go together; the formulas follow.
 constexpr double readShare = 0.95;
-constexpr qint64 pieceBytes = qint64(4) << 20;
+// A piece's bytes, its text and the bytes still waiting for their line's end are all held at
+// once on top of the table made so far, at the end of the read as well: a piece of a megabyte
+// holds about 8 MB there, and reads as fast as larger ones.
+constexpr qint64 pieceBytes = qint64(1) << 20;
 
 const QString excelNotice = QStringLiteral("This app supports lightweight Excel editing. Some advanced Excel "
                                            "features, including macros, may not be preserved.");

@@ -9,7 +9,8 @@
 // iteration. The counters also give the sizes of the project file and of the floor's file,
 // which hold the same rows in the same schema, the project's bytes per cell, and the peak
 // memory of one import in a process of its own (ImportPeakMemory) beside the office suite's
-// peak in its conversions. Then the export of the 100,000-record
+// peak in its conversions, and the settled peak (import_settled_peak_MiB), until the large
+// table's column orders and texts are built as well. Then the export of the 100,000-record
 // table to CSV and to XLSX, from the store's open workbook until the export toast reports the
 // file written. The imports also give longest_block_ms: the longest the main thread was held
 // until the first rows were in, by the call that starts the import, by one event or by the
@@ -173,13 +174,17 @@ void closeAndDelete()
         window().repository.deleteProject(*id);
 }
 
-// The peak resident set of one import of `csvPath` in a process of its own, in KiB; none when
-// the driver is missing or fails.
-std::optional<qint64> importPeakKibibytes(const QString& csvPath)
+// The peak resident set of one import of `csvPath` in a process of its own, in KiB, until its
+// first rows are in or, `settled`, until its table's indexes are built too; none when the driver
+// is missing or fails.
+enum class ImportPeak { firstRows, settled };
+std::optional<qint64> importPeakKibibytes(const QString& csvPath, ImportPeak until)
 {
     const QString driver = QCoreApplication::applicationDirPath() + QStringLiteral("/ImportPeakMemory");
-    const std::optional<ExternalConverters::Run> run
-        = ExternalConverters::measuredRun(driver, { QStringLiteral("--import"), csvPath });
+    QStringList arguments { QStringLiteral("--import"), csvPath };
+    if (until == ImportPeak::settled)
+        arguments.append(QStringLiteral("--settled"));
+    const std::optional<ExternalConverters::Run> run = ExternalConverters::measuredRun(driver, arguments);
     return run ? std::optional<qint64>(run->peakKibibytes) : std::nullopt;
 }
 
@@ -253,7 +258,8 @@ void BM_ProjectFromCSVFile(benchmark::State& state)
         state.ResumeTiming();
     }
     ::sync();
-    const std::optional<qint64> peak = importPeakKibibytes(csvPath);
+    const std::optional<qint64> peak = importPeakKibibytes(csvPath, ImportPeak::firstRows);
+    const std::optional<qint64> settledPeak = importPeakKibibytes(csvPath, ImportPeak::settled);
     const double iterations = double(state.iterations());
     state.counters["read_ms"] = read * 1e3 / iterations;
     state.counters["stored_ms"] = stored * 1e3 / iterations;
@@ -266,6 +272,7 @@ void BM_ProjectFromCSVFile(benchmark::State& state)
     state.counters["project_MB"] = projectBytes / 1e6;
     state.counters["project_bytes_per_cell"] = projectBytes / double(records * BenchTable::fieldCount);
     state.counters["import_peak_MiB"] = double(peak.value_or(0)) / 1024;
+    state.counters["import_settled_peak_MiB"] = double(settledPeak.value_or(0)) / 1024;
     state.counters["office_peak_MiB"] = double(officePeak) / 1024;
     state.counters["peak_vs_office"] = peak && officePeak > 0 ? double(*peak) / double(officePeak) : 0;
     state.counters["raw_file_MB"] = fileBytes(rawPath) / 1e6;

@@ -1,4 +1,5 @@
 #include "Model/SpreadsheetSheet.h"
+#include "Model/ViewRowRules.h"
 #include "Persistence/Window/SheetRecordOrder.h"
 #include "Persistence/Window/SheetSortIndexes.h"
 #include "TestSupport/QtPrinters.h"
@@ -179,6 +180,50 @@ TEST(ViewOrderUpdateTest, AnOrderWalkedFromAColumnIndexIsTheOrderComputedAfresh)
         SheetSortIndexes::shared().remove({ table.id() });
         EXPECT_FALSE(SheetSortIndexes::shared().sortedRows(table, rules.first()).has_value());
     }
+}
+
+TEST(ViewOrderUpdateTest, AColumnIndexOrdersComputedValuesAndButtonLabelsAsTheViewSortDoes)
+{
+    // Column 1 formulas whose computed texts and numbers differ from their raw texts (some
+    // not computed yet, some blank), column 2 a button column ordered by its label alone,
+    // column 3 numbers with ties; every ninth record holds nothing.
+    const QStringList shown { "Zeta", "alpha", "10", "9", "", "  beta ", "Äpfel", "alpha" };
+    SpreadsheetSheet::CellMap cells;
+    for (qint64 row = 1; row <= 60; ++row) {
+        if (row % 9 == 0)
+            continue;
+        const QString computed = shown[row % shown.size()];
+        cells.insert(CellAddress(row, 1),
+            row % 7 == 0 ? Cell::fromRawValue(QStringLiteral("=B%1").arg(row))
+                         : Cell(QStringLiteral("=C%1").arg(row), computed));
+        cells.insert(CellAddress(row, 3), Cell::fromRawValue(QString::number((row * 5) % 11)));
+    }
+    FieldOptions button;
+    button.button = ButtonFieldOptions(ButtonFieldAction::sendEmail, QStringLiteral("Send"), std::nullopt, {}, {}, {});
+    SheetView view = SheetView::makeDefault();
+    const QUuid viewID = view.id;
+    const SpreadsheetSheet table(QUuid::createUuid(), QStringLiteral("T"), cells, 60, 3, {},
+        { { 1, SheetColumnType::text }, { 2, SheetColumnType::button }, { 3, SheetColumnType::number } }, {}, {},
+        { { 2, button } }, false, { view }, viewID);
+    SheetSortIndexes::shared().prepare(table);
+    SheetSortIndexes::shared().waitForBuilds();
+
+    QList<qint64> rows;
+    for (qint64 row = 1; row <= 60; ++row)
+        rows.append(row);
+    const QList<bool> holding = ViewRowRules::rowsHoldData(rows, table);
+    QList<qint64> withData;
+    QList<qint64> without;
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        (holding[i] ? withData : without).append(rows[i]);
+    for (const qint64 column : { 1, 2, 3 })
+        for (const ViewSortDirection direction : { ViewSortDirection::ascending, ViewSortDirection::descending }) {
+            SCOPED_TRACE(column * 10 + int(direction));
+            const ViewSortRule rule { QUuid::createUuid(), column, direction };
+            EXPECT_EQ(SheetSortIndexes::shared().sortedRows(table, rule),
+                ViewRowRules::sortedRowsHoldingData(withData, table, { rule }) + without);
+        }
+    SheetSortIndexes::shared().remove({ table.id() });
 }
 
 } // namespace

@@ -36,6 +36,16 @@ QList<WorkbookRecordLink> LoadedRecordLinks::workbookRecordLinks(const QList<Sto
 QList<WorkbookRecordLink> LoadedRecordLinks::validatedRecordLinks(
     const QList<WorkbookRecordLink>& links, const Workbook& workbook)
 {
+    if (links.isEmpty())
+        return {};
+    // Only the records the lists name are looked up: a table of a million records would
+    // otherwise be indexed whole, about 45 MB beside it, for a few lists or none.
+    QSet<QUuid> named;
+    for (const WorkbookRecordLink& link : links) {
+        named.insert(link.sourceRecordID);
+        for (const QUuid& target : link.targetRecordIDs)
+            named.insert(target);
+    }
     QHash<QUuid, FieldLocation> fieldLocations;
     QHash<QUuid, QUuid> recordTables;
     QHash<QUuid, qsizetype> firstTableByID;
@@ -47,7 +57,8 @@ QList<WorkbookRecordLink> LoadedRecordLinks::validatedRecordLinks(
         for (qsizetype position = 0; position < table.fieldIDs().size(); ++position)
             fieldLocations.insert(table.fieldIDs().at(position), FieldLocation { table.id(), position + 1 });
         for (const QUuid& record : table.recordIDs())
-            recordTables.insert(record, table.id());
+            if (named.contains(record))
+                recordTables.insert(record, table.id());
     }
 
     QList<WorkbookRecordLink> result;

@@ -12,7 +12,11 @@
 #include <algorithm>
 #include <functional>
 #include <limits>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <numeric>
+#include <string_view>
 
 namespace zavovoz {
 
@@ -22,8 +26,9 @@ namespace {
 constexpr char textKeyClass = 0x02;
 constexpr char emptyKeyClass = char(0xFF);
 
-// Adds a record's text to a column's texts, and the zero byte after it.
-void appendRecordText(SheetSortIndexes::ColumnTexts& texts, qint32 record, const Cell* cell)
+// A record's trimmed comparison text, when it is kept in a column's texts: plain ASCII without
+// a zero byte.
+std::optional<QStringView> plainText(const Cell* cell)
 {
     const QStringView shown = !cell ? QStringView()
         : cell->computedValue()     ? QStringView(*cell->computedValue())
@@ -31,8 +36,14 @@ void appendRecordText(SheetSortIndexes::ColumnTexts& texts, qint32 record, const
     const QStringView trimmed = TextServices::trimmedView(shown);
     const bool plain
         = std::all_of(trimmed.begin(), trimmed.end(), [](QChar c) { return c.unicode() < 0x80 && c.unicode() != 0; });
-    if (plain) {
-        for (const QChar c : trimmed) {
+    return plain ? std::optional<QStringView>(trimmed) : std::nullopt;
+}
+
+// Adds a record's text to a column's texts, and the zero byte after it.
+void appendRecordText(SheetSortIndexes::ColumnTexts& texts, qint32 record, const Cell* cell)
+{
+    if (const std::optional<QStringView> plain = plainText(cell)) {
+        for (const QChar c : *plain) {
             const char16_t code = c.unicode();
             texts.text.push_back(char(code >= u'A' && code <= u'Z' ? code + (u'a' - u'A') : code));
         }
@@ -77,6 +88,16 @@ std::optional<SheetSortIndexes::ColumnTexts> followedTexts(
         return std::nullopt;
     next.starts.push_back(quint32(next.text.size()));
     return next;
+}
+
+// The blocks a column's build freed go back to the system. At a million records they are tens
+// of megabytes a column, which the allocator would otherwise keep for the thread that freed
+// them, beside the table and the indexes kept.
+void returnFreedBlocks()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }
 
 QByteArray ascendingKey(const SpreadsheetSheet& table, SheetColumnType type, qint64 row, qint64 column)
@@ -171,10 +192,13 @@ void SheetSortIndexes::build(
                 return;
             // A table that leaves, or the application's end, stops the column being built.
             auto order = std::make_shared<const ColumnOrder>(buildColumn(table, column, holding, *stale));
-            const std::lock_guard<std::mutex> lock(m_lock);
-            const auto found = m_tables.find(table.id());
-            if (!stale->load() && found != m_tables.end() && found->content == content)
-                found->columns.insert(column, std::move(order));
+            {
+                const std::lock_guard<std::mutex> lock(m_lock);
+                const auto found = m_tables.find(table.id());
+                if (!stale->load() && found != m_tables.end() && found->content == content)
+                    found->columns.insert(column, std::move(order));
+            }
+            returnFreedBlocks();
         });
     }
     // The texts come after every order: a sorted view waits for its order, a filter that finds
@@ -187,10 +211,13 @@ void SheetSortIndexes::build(
             if (!texts)
                 return;
             auto built = std::make_shared<const ColumnTexts>(std::move(*texts));
-            const std::lock_guard<std::mutex> lock(m_lock);
-            const auto found = m_tables.find(table.id());
-            if (!stale->load() && found != m_tables.end() && found->content == content)
-                found->texts.insert(column, std::move(built));
+            {
+                const std::lock_guard<std::mutex> lock(m_lock);
+                const auto found = m_tables.find(table.id());
+                if (!stale->load() && found != m_tables.end() && found->content == content)
+                    found->texts.insert(column, std::move(built));
+            }
+            returnFreedBlocks();
         });
     }
 }
@@ -208,6 +235,21 @@ std::optional<SheetSortIndexes::ColumnTexts> SheetSortIndexes::buildTexts(
     const qsizetype count = table.recordIDs().size();
     ColumnTexts texts;
     texts.starts.reserve(size_t(count) + 1);
+    // Sized first: a buffer grown as it fills would hold its old and new blocks at once, half
+    // again the column's texts, while other columns are built beside it.
+    {
+        size_t bytes = 0;
+        SheetColumnReader sizing(table.cells(), column);
+        for (qsizetype record = 0; record < count; ++record) {
+            if ((record & 4095) == 0 && stale.load(std::memory_order_relaxed))
+                return std::nullopt;
+            const std::optional<QStringView> plain = plainText(sizing.cell(first + record));
+            bytes += (plain ? size_t(plain->size()) : 0) + 1;
+        }
+        if (bytes > std::numeric_limits<quint32>::max() / 2)
+            return std::nullopt;
+        texts.text.reserve(bytes);
+    }
     SheetColumnReader reader(table.cells(), column);
     for (qsizetype record = 0; record < count; ++record) {
         if ((record & 4095) == 0 && stale.load(std::memory_order_relaxed))
@@ -225,39 +267,96 @@ std::optional<SheetSortIndexes::ColumnTexts> SheetSortIndexes::buildTexts(
 SheetSortIndexes::ColumnOrder SheetSortIndexes::buildColumn(
     const SpreadsheetSheet& table, qint64 column, const QList<bool>& holding, const std::atomic<bool>& stale)
 {
+    // Ordered by the keys every view road sorts by (ViewRowRules::appendSortKey) and, between
+    // equal keys, by record, as ViewRowRules::sortedRowsHoldingData orders them: one total
+    // order, so the same records come out. Its keys are kept in one buffer and its entries are
+    // 16 bytes, since a million records' sort runs on several columns at once, beside the table.
     const qint64 first = table.firstRecordRow();
-    QList<qint64> withData;
-    withData.reserve(holding.size());
-    for (qsizetype record = 0; record < holding.size(); ++record) {
-        if (holding[record])
-            withData.append(first + record);
-    }
-    // The one sort every view road sorts by, so the order is the same by construction.
-    const ViewSortRule rule { QUuid(), column, ViewSortDirection::ascending };
-    const QList<qint64> sorted = ViewRowRules::sortedRowsHoldingData(withData, table, { rule }, stale);
     const SheetColumnType type = ViewRowRules::viewColumnType(column, table);
+    const auto stored = table.columnTypes().constFind(column);
+    const std::optional<QString> buttonLabel
+        = stored != table.columnTypes().cend() && *stored == SheetColumnType::button
+        ? std::optional<QString>(ViewRowRules::buttonComparisonText(table.fieldOptions().value(column)))
+        : std::nullopt;
+    struct Entry {
+        quint64 head; // eight bytes of the key after what every key shares: most compares end here
+        qint32 record;
+    };
+    QByteArray keys;
+    keys.reserve(holding.size() * 24);
+    std::vector<qsizetype> starts; // one a record, then the buffer's size
+    starts.reserve(size_t(holding.size()) + 1);
+    std::vector<Entry> entries;
+    entries.reserve(size_t(holding.size()));
+    SheetColumnReader reader(table.cells(), column);
+    for (qsizetype record = 0; record < holding.size(); ++record) {
+        if ((record & 4095) == 0 && stale.load(std::memory_order_relaxed))
+            return {};
+        starts.push_back(keys.size());
+        if (!holding[record])
+            continue;
+        const Cell* cell = buttonLabel ? nullptr : reader.cell(first + record);
+        const QStringView text = buttonLabel ? QStringView(*buttonLabel)
+            : !cell                          ? QStringView()
+            : cell->computedValue()          ? QStringView(*cell->computedValue())
+                                             : QStringView(cell->rawValue);
+        ViewRowRules::appendSortKey(keys, type, ViewSortDirection::ascending, text);
+        entries.push_back({ 0, qint32(record) });
+    }
+    starts.push_back(keys.size());
+    const char* bytes = keys.constData();
+    const auto keyOf = [&](qint32 record) {
+        return std::string_view(
+            bytes + starts[size_t(record)], size_t(starts[size_t(record) + 1] - starts[size_t(record)]));
+    };
+    size_t shared = entries.empty() ? 0 : keyOf(entries.front().record).size();
+    for (const Entry& entry : entries) {
+        const std::string_view key = keyOf(entry.record);
+        const std::string_view head = keyOf(entries.front().record);
+        size_t i = 0;
+        const size_t limit = std::min(shared, key.size());
+        while (i < limit && key[i] == head[i])
+            ++i;
+        shared = i;
+    }
+    for (Entry& entry : entries) {
+        const std::string_view key = keyOf(entry.record);
+        for (size_t i = shared; i < shared + 8; ++i)
+            entry.head = (entry.head << 8) | (i < key.size() ? quint8(key[i]) : 0);
+    }
+    struct Stopped { };
+    try {
+        quint32 compares = 0;
+        std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
+            if ((++compares & 0xFFFF) == 0 && stale.load(std::memory_order_relaxed))
+                throw Stopped();
+            if (a.head != b.head)
+                return a.head < b.head;
+            const std::string_view x = keyOf(a.record);
+            const std::string_view y = keyOf(b.record);
+            const int order = x.compare(y);
+            return order != 0 ? order < 0 : a.record < b.record;
+        });
+    } catch (const Stopped&) {
+        return {};
+    }
 
     ColumnOrder order;
-    order.ascending.reserve(size_t(sorted.size()));
-    order.textStart = order.emptyStart = sorted.size();
-    QByteArray previous;
-    for (qsizetype position = 0; position < sorted.size(); ++position) {
-        if ((position & 4095) == 0 && stale.load(std::memory_order_relaxed))
-            return {};
-        const qint64 row = sorted.at(position);
-        order.ascending.push_back(qint32(row - first));
-        QByteArray key = ViewRowRules::sortKey(
-            type, ViewSortDirection::ascending, ViewRowRules::viewComparisonText(table, row, column));
-        if (position == 0 || key != previous)
+    order.ascending.reserve(entries.size());
+    order.textStart = order.emptyStart = qsizetype(entries.size());
+    for (qsizetype position = 0; position < qsizetype(entries.size()); ++position) {
+        const qint32 record = entries[size_t(position)].record;
+        order.ascending.push_back(record);
+        const std::string_view key = keyOf(record);
+        if (position == 0 || key != keyOf(entries[size_t(position) - 1].record))
             order.runStarts.push_back(qint32(position));
-        const char kind = key.isEmpty() ? emptyKeyClass : key.front();
-        if (kind == textKeyClass && order.textStart == sorted.size())
+        const char kind = key.empty() ? emptyKeyClass : key.front();
+        if (kind == textKeyClass && order.textStart == qsizetype(entries.size()))
             order.textStart = position;
-        if (kind == emptyKeyClass && order.emptyStart == sorted.size()) {
+        if (kind == emptyKeyClass && order.emptyStart == qsizetype(entries.size())) {
             order.emptyStart = position;
             order.textStart = std::min(order.textStart, position);
         }
-        previous = std::move(key);
     }
     return order;
 }
