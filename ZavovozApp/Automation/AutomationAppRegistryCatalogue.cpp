@@ -43,12 +43,10 @@ constexpr auto tmpl = CatalogueEditor::templated;
 constexpr auto main_ = CatalogueSection::main;
 constexpr auto adv = CatalogueSection::advanced;
 
-Options catalogueCountries(bool withDefault)
-{
-    Options options = withDefault ? catalogueOptions({ { "", "Default" } }) : Options();
-    options += catalogueOptions({ { "NO", "Norway" }, { "SE", "Sweden" } });
-    return options;
-}
+Options catalogueCountries() { return catalogueOptions({ { "NO", "Norway" }, { "SE", "Sweden" } }); }
+
+// The countries after a "Default" choice, for a picker that may be left as it is.
+Options catalogueCountriesOrDefault() { return catalogueOptions({ { "", "Default" } }) + catalogueCountries(); }
 
 AutomationAppActionDefinition catalogueCompanySearch()
 {
@@ -59,7 +57,8 @@ AutomationAppActionDefinition catalogueCompanySearch()
                 catalogueOptions({ { "single", "One company" }, { "many", "Many companies" } })),
             catalogueField("query", "Name or org number", "Company name or organization number", Kind::templateText,
                 opt, tmpl, main_),
-            catalogueField("country", "Country", "NO or SE", Kind::picker, opt, plain, main_, catalogueCountries(true)),
+            catalogueField(
+                "country", "Country", "NO or SE", Kind::picker, opt, plain, main_, catalogueCountriesOrDefault()),
             catalogueField(
                 "industries", "Industry codes", "Example: 62.010, 70.220", Kind::templateText, opt, tmpl, adv),
             catalogueField("locationType", "Location type", "City", Kind::picker, opt, plain, adv,
@@ -68,7 +67,7 @@ AutomationAppActionDefinition catalogueCompanySearch()
             catalogueField(
                 "locationName", "Location name", "OSLO, ASKER, 03, or vestlandet", Kind::templateText, opt, tmpl, adv),
             catalogueField("locationCountry", "Location country", "Default", Kind::picker, opt, plain, adv,
-                catalogueCountries(true)),
+                catalogueCountriesOrDefault()),
             catalogueField("minRevenue", "Minimum revenue", "10000000", Kind::number, opt, tmpl, adv),
             catalogueField("maxRevenue", "Maximum revenue", "50000000", Kind::number, opt, tmpl, adv),
             catalogueField("minEmployees", "Minimum employees", "10", Kind::integer, opt, tmpl, adv),
@@ -95,7 +94,7 @@ AutomationAppActionDefinition catalogueStartEnrichment()
                     { { "email, phone", "Email and phone" }, { "email", "Email" }, { "phone", "Phone" } })),
             catalogueField("companyName", "Company name", "Example: Acme AS", Kind::templateText, req, tmpl, main_),
             catalogueField(
-                "countryCode", "Country code", "NO or SE", Kind::picker, req, plain, main_, catalogueCountries(false)),
+                "countryCode", "Country code", "NO or SE", Kind::picker, req, plain, main_, catalogueCountries()),
             catalogueField("personName", "Person name", "Example: Kari Nordmann", Kind::templateText, req, tmpl, main_),
             catalogueField("role", "Role", "Example: CEO", Kind::templateText, opt, tmpl, adv),
             catalogueField(

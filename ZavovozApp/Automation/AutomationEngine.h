@@ -146,6 +146,14 @@ struct AutomationEngine {
 
     // The automation with only this step, in both step fields.
     static Automation singleStepCopy(const Automation& automation, const AutomationAction& action);
+
+private:
+    // The automations that `events` (a step's created records) start, each step through
+    // `execute`, appended to `summary`; the app's automations are left out.
+    void runStartedAutomations(const QList<AutomationRunTrigger>& events, Workbook& workbook,
+        const ActionKindFilter& actionKindFilter, const AutomationFilter& automationFilter,
+        const AutomationFilter& isAppRunAutomation, AutomationWorkbookIndex& index,
+        AutomationRunSummary& summary) const;
 };
 
 } // namespace zavovoz

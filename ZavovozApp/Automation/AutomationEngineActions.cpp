@@ -91,6 +91,31 @@ AutomationStepOutput outputOf(const AutomationAction& action, const QString& val
     return AutomationStepOutput { action.id, AutomationStepOutputKey::response, value };
 }
 
+// Each mapping's value rendered and fitted to its column of `table`, into `values` (a file
+// column's is rendered only); the refusal sentence when one cannot be.
+std::optional<QString> fitMappedValues(const AutomationTemplateRenderer& renderer, const AutomationAction& action,
+    const std::optional<TriggerRecord>& record, const AutomationRunContext& context, const Workbook& workbook,
+    AutomationWorkbookIndex& index, SpreadsheetSheet& table, QList<std::pair<qint64, QString>>& values)
+{
+    for (const AutomationCreateRecordFieldMapping& mapping : action.createRecordMappings) {
+        const std::optional<qint64> column = mapping.targetFieldID
+            ? index.fieldColumn(*mapping.targetFieldID, *action.targetTableID, workbook)
+            : std::nullopt;
+        if (!column)
+            return kNeedsSetup;
+        const Rendered rendered = render(renderer, mapping.valueTemplate, record, context, index);
+        if (!rendered.text)
+            return rendered.failure;
+        if (table.columnType(*column) == SheetColumnType::file)
+            continue;
+        const AutomationEngine::FittedValue fitted = AutomationEngine::fitValue(*rendered.text, *column, table);
+        if (!fitted.text)
+            return fitted.refusal;
+        values.append({ *column, *fitted.text });
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 const QSet<SheetColumnType>& AutomationEngine::nonEditableTargetFieldTypes()
@@ -258,21 +283,9 @@ AutomationActionExecutionResult AutomationEngine::createRecord(const Automation&
     // Every mapping is rendered and fitted on a copy before anything reaches the workbook.
     SpreadsheetSheet table = workbook.sheets().at(*tableIndex);
     QList<std::pair<qint64, QString>> values;
-    for (const AutomationCreateRecordFieldMapping& mapping : action.createRecordMappings) {
-        const std::optional<qint64> column
-            = mapping.targetFieldID ? index.fieldColumn(*mapping.targetFieldID, tableID, workbook) : std::nullopt;
-        if (!column)
-            return AutomationActionExecutionResult::refused(kNeedsSetup);
-        const Rendered rendered = render(renderer, mapping.valueTemplate, record, context, index);
-        if (!rendered.text)
-            return AutomationActionExecutionResult::refused(rendered.failure);
-        if (table.columnType(*column) == SheetColumnType::file)
-            continue;
-        const FittedValue fitted = fitValue(*rendered.text, *column, table);
-        if (!fitted.text)
-            return AutomationActionExecutionResult::refused(fitted.refusal);
-        values.append({ *column, *fitted.text });
-    }
+    if (const std::optional<QString> refusal
+        = fitMappedValues(renderer, action, record, context, workbook, index, table, values))
+        return AutomationActionExecutionResult::refused(*refusal);
 
     if (table.rowCountHint() < *newRow)
         table.setRowCountHint(*newRow);

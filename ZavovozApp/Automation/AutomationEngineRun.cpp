@@ -228,10 +228,20 @@ AutomationRunSummary AutomationEngine::execute(const AutomationAction& action, c
 
     // The records this step created start their automations now, before the next step; the
     // app's automations stay with the caller, which finds the events in generatedTriggers.
+    runStartedAutomations(
+        outcome.triggeredEvents, workbook, actionKindFilter, automationFilter, isAppRunAutomation, index, summary);
+    summary.matchedCount = summary.results.size();
+    return summary;
+}
+
+void AutomationEngine::runStartedAutomations(const QList<AutomationRunTrigger>& events, Workbook& workbook,
+    const ActionKindFilter& actionKindFilter, const AutomationFilter& automationFilter,
+    const AutomationFilter& isAppRunAutomation, AutomationWorkbookIndex& index, AutomationRunSummary& summary) const
+{
     const AutomationFilter nestedFilter = [&automationFilter, &isAppRunAutomation](const Automation& candidate) {
         return runEngineAccepts(automationFilter, candidate) && !(isAppRunAutomation && isAppRunAutomation(candidate));
     };
-    for (const AutomationRunTrigger& event : outcome.triggeredEvents) {
+    for (const AutomationRunTrigger& event : events) {
         if (event.depth > maxTriggerDepth)
             continue;
         const QList<Automation> ordered = automationsInRunOrder(workbook);
@@ -256,8 +266,6 @@ AutomationRunSummary AutomationEngine::execute(const AutomationAction& action, c
             }
         }
     }
-    summary.matchedCount = summary.results.size();
-    return summary;
 }
 
 AutomationRunSummary AutomationEngine::executeWithEmptyContext(const AutomationAction& action,

@@ -1,20 +1,18 @@
 #include "Automation/NetworkAutomationHTTPPerformer.h"
 
 #include "Automation/AutomationHTTPRequestError.h"
+#include "Support/ExchangeNetwork.h"
 #include "Support/LoggableURL.h"
 #include "Support/Logging.h"
 #include "Support/TextServices.h"
 #include "Support/TransportError.h"
 
-#include <QCoreApplication>
 #include <QFutureWatcher>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QPromise>
-#include <QThread>
-#include <QThreadStorage>
 #include <QUuid>
 #include <exception>
 #include <memory>
@@ -27,22 +25,6 @@ constexpr char httpLogComponent[] = "AutomationHTTP";
 
 void httpLogInfo(const QString& line) { Logging::info(httpLogComponent, line); }
 void httpLogError(const QString& line) { Logging::error(httpLogComponent, line); }
-
-// One network manager per thread that sends requests, made on first use and deleted with
-// the application (main thread) or with its thread.
-QNetworkAccessManager& httpThreadNetworkManager()
-{
-    if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
-        static QPointer<QNetworkAccessManager> mainManager;
-        if (!mainManager)
-            mainManager = new QNetworkAccessManager(QCoreApplication::instance());
-        return *mainManager;
-    }
-    static QThreadStorage<QNetworkAccessManager*> managers;
-    if (!managers.hasLocalData())
-        managers.setLocalData(new QNetworkAccessManager());
-    return *managers.localData();
-}
 
 bool httpSameOrigin(const QUrl& a, const QUrl& b)
 {
@@ -64,6 +46,8 @@ struct HttpExchange {
     int timeoutMilliseconds = 0;
     int redirects = 0;
     bool cancelledByCaller = false;
+    // The exchange's own manager, deleted once the answer, the failure or the cancel has come.
+    QPointer<QNetworkAccessManager> network;
 };
 
 void httpSend(const std::shared_ptr<HttpExchange>& exchange);
@@ -161,7 +145,9 @@ void httpSend(const std::shared_ptr<HttpExchange>& exchange)
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     for (const AutomationHTTPRenderedHeader& header : std::as_const(exchange->headers))
         request.setRawHeader(header.name.toUtf8(), header.value.toUtf8());
-    QNetworkAccessManager& manager = httpThreadNetworkManager();
+    if (!exchange->network)
+        exchange->network = ExchangeNetwork::make();
+    QNetworkAccessManager& manager = *exchange->network;
     QNetworkReply* reply = exchange->method == "POST" ? manager.sendCustomRequest(request, "POST", exchange->body)
                                                       : manager.get(request);
     // Cancelling the caller's future aborts the transfer.
@@ -173,11 +159,13 @@ void httpSend(const std::shared_ptr<HttpExchange>& exchange)
     watcher->setFuture(exchange->promise.future());
     QObject::connect(reply, &QNetworkReply::finished, reply, [exchange, reply] {
         reply->deleteLater();
-        if (exchange->promise.isCanceled()) {
+        if (exchange->promise.isCanceled())
             exchange->promise.finish();
-            return;
-        }
-        httpFinish(exchange, *reply);
+        else
+            httpFinish(exchange, *reply);
+        // A redirect's next hop goes out on the same manager; anything else ends the exchange.
+        if (exchange->promise.future().isFinished())
+            exchange->network->deleteLater();
     });
 }
 

@@ -3,8 +3,9 @@
 // is sent, follows redirects (never to a less safe scheme, and without the Authorization
 // header once the origin changes), and turns the answer into a response or a typed error.
 // Every request writes its "AutomationHTTP" log lines under a short request ID: header names
-// but never their values, URLs without their query. Keeps only its timeout; requests run on
-// the calling thread's network manager, several at once.
+// but never their values, URLs without their query. Keeps only its timeout; each request runs
+// on a network manager of its own, made on the calling thread and ended with the request, so
+// several go at once and none outlives its answer.
 
 #include "Automation/AutomationHTTPPerforming.h"
 

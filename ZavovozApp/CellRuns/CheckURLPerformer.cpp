@@ -12,15 +12,8 @@ namespace zavovoz {
 
 URLSessionCheckURLPerformer::URLSessionCheckURLPerformer(double timeout, std::shared_ptr<QNetworkAccessManager> session)
     : m_timeout(timeout)
-    , m_session(session ? std::move(session) : sharedSession())
+    , m_session(session ? std::move(session) : std::make_shared<QNetworkAccessManager>())
 {
-}
-
-std::shared_ptr<QNetworkAccessManager> URLSessionCheckURLPerformer::sharedSession()
-{
-    // Never destroyed: a manager outliving the application object at exit would warn.
-    static auto* const shared = new std::shared_ptr<QNetworkAccessManager>(std::make_shared<QNetworkAccessManager>());
-    return *shared;
 }
 
 void URLSessionCheckURLPerformer::check(

@@ -27,14 +27,14 @@ public:
 
 class URLSessionCheckURLPerformer final : public CheckURLPerforming {
 public:
-    // `session` none: the process-wide manager of the main thread.
+    // `session` none: a network manager of the performer's own, deleted with it, and with it
+    // the thread that manager runs its connections on (a run's performer goes with its run).
+    // One kept for the process would end only as the application does, while the process goes.
     explicit URLSessionCheckURLPerformer(double timeout = 10, std::shared_ptr<QNetworkAccessManager> session = {});
 
     double timeout() const { return m_timeout; }
     void check(const QUrl& url, const CancellationToken& cancellation,
         std::function<void(const CheckURLOutcome&)> done) override;
-
-    static std::shared_ptr<QNetworkAccessManager> sharedSession();
 
 private:
     double m_timeout;

@@ -301,15 +301,15 @@ bool ZavovozCloudClerkAuth::finishOrganizationSetup()
     const std::optional<ClerkSession> session = m_client->session();
     if (!session || session->status != QLatin1String("pending") || !hasChooseOrganizationTask(session->tasks))
         return false;
-    ensureActiveOrganization(true, true);
+    ensureActiveOrganization(PendingTeamInvitation::accept, TeamCreation::allowed);
     return true;
 }
 
-void ZavovozCloudClerkAuth::ensureActiveOrganization(bool acceptInvitations, bool allowCreate)
+void ZavovozCloudClerkAuth::ensureActiveOrganization(PendingTeamInvitation invitation, TeamCreation creation)
 {
     if (!isConfigured() || !m_client->session() || !m_client->user())
         throw ZavovozCloudClientError::notConnected();
-    if (acceptInvitations && acceptPendingOrganizationInvitation(std::nullopt))
+    if (invitation == PendingTeamInvitation::accept && acceptPendingOrganizationInvitation(std::nullopt))
         return;
     const std::optional<ClerkSession> session = m_client->session();
     const std::optional<ClerkUser> user = m_client->user();
@@ -332,7 +332,7 @@ void ZavovozCloudClerkAuth::ensureActiveOrganization(bool acceptInvitations, boo
         setActiveOrganization(session->id, fetched.first().organizationID);
         return;
     }
-    if (!allowCreate)
+    if (creation == TeamCreation::refused)
         throw teamRequired(QStringLiteral("Zavovoz could not join the invited team."));
     if (!user->createOrganizationEnabled)
         throw teamRequired(QStringLiteral("Choose or create a team before finishing Cloud setup."));

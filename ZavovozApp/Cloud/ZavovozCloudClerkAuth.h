@@ -31,6 +31,11 @@ struct ClerkBundle {
     QString identifier;
 };
 
+// Whether making a team active first accepts an invitation waiting for the user.
+enum class PendingTeamInvitation { leave, accept };
+// Whether a user of no team gets a new one made, or is refused.
+enum class TeamCreation { refused, allowed };
+
 class ZavovozCloudClerkAuth final : public CloudSessionTokenProvider {
 public:
     struct Options {
@@ -84,7 +89,7 @@ public:
     void removeLegacySessionKeychainItem();
 
     bool finishOrganizationSetup();
-    void ensureActiveOrganization(bool acceptInvitations, bool allowCreate);
+    void ensureActiveOrganization(PendingTeamInvitation invitation, TeamCreation creation);
     bool acceptPendingOrganizationInvitation(const std::optional<QString>& projectInviteID);
     void activateOrganization(const QString& id);
     void setActiveOrganization(const QString& sessionID, const QString& organizationID);

@@ -90,19 +90,18 @@ CloudEncodedBody ZavovozCloudClient::encodedBody(const QJsonValue& body)
 }
 
 QByteArray ZavovozCloudClient::data(const ZavovozAPIEndpoint& endpoint, const QString& method,
-    const QList<CloudQueryParameter>& queryItems, const std::optional<QJsonValue>& body, bool forceTokenRefresh,
-    bool isRetry) const
+    const QList<CloudQueryParameter>& queryItems, const std::optional<QJsonValue>& body, SessionToken token) const
 {
     const QUrl requestURL = url(endpoint, queryItems);
     // The bearer token must never travel in the clear to a host other than this machine.
     if (auto refusal = insecureCloudBaseURLRefusal(requestURL))
         throw ZavovozCloudClientError::transport(*refusal);
     CloudCancellation::throwIfCancelled();
-    const QString token = m_services.tokens->sessionToken(forceTokenRefresh);
+    const QString sessionToken = m_services.tokens->sessionToken(token == SessionToken::refreshed);
 
     using Header = QPair<QByteArray, QByteArray>;
     QList<Header> headers {
-        { "Authorization", "Bearer " + token.toUtf8() },
+        { "Authorization", "Bearer " + sessionToken.toUtf8() },
         { "Accept", "application/json" },
         { "X-Zavovoz-Platform", "macos" },
         { "X-Request-ID", UuidText::format(QUuid::createUuid()).toLatin1() },
@@ -133,8 +132,8 @@ QByteArray ZavovozCloudClient::data(const ZavovozAPIEndpoint& endpoint, const QS
     const int status = *answer.status;
     if (status >= 200 && status <= 299)
         return answer.body;
-    if (status == 401 && !forceTokenRefresh && !isRetry)
-        return data(endpoint, method, queryItems, body, true, true);
+    if (status == 401 && token == SessionToken::held)
+        return data(endpoint, method, queryItems, body, SessionToken::refreshed);
     const ZavovozCloudClientError error = serverError(status, answer.body);
     reportFailure(error, endpoint, method);
     throw error;

@@ -68,11 +68,14 @@ public:
     // --- endpoints and the pipeline ---
     // The endpoint's path on the base URL's scheme, host and port, with `queryItems`.
     static QUrl url(const ZavovozAPIEndpoint& endpoint, const QList<CloudQueryParameter>& queryItems = {});
+    // The session token a request is sent with: the one held, which a refusal (401) renews for
+    // one retry, or one refreshed first, which is not retried.
+    enum class SessionToken { held, refreshed };
     // The request core: the body of a 2xx answer. Refuses an insecure base URL before anything
     // is fetched or sent.
     QByteArray data(const ZavovozAPIEndpoint& endpoint, const QString& method,
         const QList<CloudQueryParameter>& queryItems, const std::optional<QJsonValue>& body,
-        bool forceTokenRefresh = false, bool isRetry = false) const;
+        SessionToken token = SessionToken::held) const;
     // The JSON of `body`, gzip-compressed above 1,024 bytes when that is shorter; throws
     // requestTooLarge above cloudRequestByteLimit.
     static CloudEncodedBody encodedBody(const QJsonValue& body);

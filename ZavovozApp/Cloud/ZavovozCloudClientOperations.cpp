@@ -45,7 +45,7 @@ ZavovozCloudBootstrapResponse ZavovozCloudClient::fetchBootstrap() const
 
 void ZavovozCloudClient::completeOnboarding(const ZavovozCloudOnboardingRequest& request) const
 {
-    data(Endpoint::fixed(EndpointKind::onboarding), postMethod, {}, bodyOf(request), true);
+    data(Endpoint::fixed(EndpointKind::onboarding), postMethod, {}, bodyOf(request), SessionToken::refreshed);
 }
 
 QList<ZavovozCloudProjectSummary> ZavovozCloudClient::fetchProjects() const

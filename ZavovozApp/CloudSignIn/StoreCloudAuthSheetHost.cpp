@@ -89,7 +89,7 @@ bool StoreCloudAuthSheetHost::finishOrganizationSetup() { return m_signIn.clerk(
 
 void StoreCloudAuthSheetHost::finishAccountSetup(const QString& heardAboutUs)
 {
-    m_signIn.clerk().ensureActiveOrganization(true, true);
+    m_signIn.clerk().ensureActiveOrganization(cloud::PendingTeamInvitation::accept, cloud::TeamCreation::allowed);
     cloud::ZavovozCloudClient::Services services;
     services.tokens = m_signIn.shared();
     const cloud::ZavovozCloudClient client(services);

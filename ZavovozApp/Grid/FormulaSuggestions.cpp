@@ -24,8 +24,12 @@ FormulaSuggestion entry(const QString& name, const QString& description, const Q
     return FormulaSuggestion { name, description, insertText, insertText.size() };
 }
 
-QList<FormulaSuggestion> catalogue(bool atStart)
+// Where the suggested function goes: as the whole formula, or inside one.
+enum class FormulaPlace { start, nested };
+
+QList<FormulaSuggestion> catalogue(FormulaPlace place)
 {
+    const bool atStart = place == FormulaPlace::start;
     QList<FormulaSuggestion> entries;
     for (const QString& name : FormulaSuggestions::rangeFunctions())
         entries.append(entry(name + QStringLiteral("(range)"), rangeDescription(name), name + u'('));
@@ -137,9 +141,9 @@ int FormulaSuggestions::unclosedParenthesisCount(const QString& text)
     return open;
 }
 
-QList<FormulaSuggestion> FormulaSuggestions::formulaStartSuggestions() { return catalogue(true); }
+QList<FormulaSuggestion> FormulaSuggestions::formulaStartSuggestions() { return catalogue(FormulaPlace::start); }
 
-QList<FormulaSuggestion> FormulaSuggestions::nestedFormulaSuggestions() { return catalogue(false); }
+QList<FormulaSuggestion> FormulaSuggestions::nestedFormulaSuggestions() { return catalogue(FormulaPlace::nested); }
 
 bool FormulaSuggestions::isFormulaTokenSeparator(QChar c)
 {

@@ -4,7 +4,11 @@ namespace zavovoz {
 
 namespace {
 
-QString escapedText(QStringView text, bool attribute)
+// Where the escaped text stands: an attribute value also escapes tabs and line feeds, which a
+// reader would fold into spaces.
+enum class XmlPlace { content, attribute };
+
+QString escapedText(QStringView text, XmlPlace place)
 {
     QString out;
     out.reserve(text.size() + 16);
@@ -41,13 +45,13 @@ QString escapedText(QStringView text, bool attribute)
             out.append(u"&#13;");
             continue;
         case u'\t':
-            if (attribute)
+            if (place == XmlPlace::attribute)
                 out.append(u"&#9;");
             else
                 out.append(QChar(c));
             continue;
         case u'\n':
-            if (attribute)
+            if (place == XmlPlace::attribute)
                 out.append(u"&#10;");
             else
                 out.append(QChar(c));
@@ -74,8 +78,8 @@ bool XmlText::isAllowedCharacter(char32_t c)
     return c >= 0x10000 && c <= 0x10FFFF;
 }
 
-QString XmlText::escaped(QStringView text) { return escapedText(text, false); }
+QString XmlText::escaped(QStringView text) { return escapedText(text, XmlPlace::content); }
 
-QString XmlText::escapedAttribute(QStringView text) { return escapedText(text, true); }
+QString XmlText::escapedAttribute(QStringView text) { return escapedText(text, XmlPlace::attribute); }
 
 } // namespace zavovoz

@@ -20,6 +20,32 @@ std::optional<FieldOptions> optionsAt(const SpreadsheetSheet& table, qint64 colu
 
 SheetColumnType typeAt(const SpreadsheetSheet& table, qint64 column) { return table.columnType(column); }
 
+// Where each record and field of a workbook stands.
+struct LinkPlaces {
+    struct FieldLocation {
+        QUuid tableID;
+        qint64 column = 1;
+    };
+    QHash<QUuid, QUuid> tableOfRecord;
+    QHash<QUuid, FieldLocation> fieldLocation;
+    QHash<QUuid, qsizetype> tableIndex;
+};
+
+LinkPlaces linkPlacesOf(const Workbook& workbook)
+{
+    LinkPlaces places;
+    for (qsizetype i = 0; i < workbook.sheets().size(); ++i) {
+        const SpreadsheetSheet& table = workbook.sheets().at(i);
+        places.tableIndex.insert(table.id(), i);
+        for (const QUuid& recordID : table.recordIDs())
+            places.tableOfRecord.insert(recordID, table.id());
+        for (qsizetype position = 0; position < table.fieldIDs().size(); ++position)
+            places.fieldLocation.insert(
+                table.fieldIDs().at(position), LinkPlaces::FieldLocation { table.id(), position + 1 });
+    }
+    return places;
+}
+
 } // namespace
 
 bool WorkbookLinkIntegrity::repair(Workbook& workbook)
@@ -243,21 +269,9 @@ bool WorkbookLinkIntegrity::pruneRecordLinks(Workbook& workbook)
     if (workbook.recordLinks().isEmpty())
         return false;
 
-    struct PruneFieldLocation {
-        QUuid tableID;
-        qint64 column = 1;
-    };
-    QHash<QUuid, QUuid> tableOfRecord;
-    QHash<QUuid, PruneFieldLocation> fieldLocation;
-    QHash<QUuid, qsizetype> tableIndex;
-    for (qsizetype i = 0; i < workbook.sheets().size(); ++i) {
-        const SpreadsheetSheet& table = workbook.sheets().at(i);
-        tableIndex.insert(table.id(), i);
-        for (const QUuid& recordID : table.recordIDs())
-            tableOfRecord.insert(recordID, table.id());
-        for (qsizetype position = 0; position < table.fieldIDs().size(); ++position)
-            fieldLocation.insert(table.fieldIDs().at(position), PruneFieldLocation { table.id(), position + 1 });
-    }
+    const LinkPlaces places = linkPlacesOf(workbook);
+    const QHash<QUuid, QUuid>& tableOfRecord = places.tableOfRecord;
+    const QHash<QUuid, LinkPlaces::FieldLocation>& fieldLocation = places.fieldLocation;
 
     bool changed = false;
     QList<WorkbookRecordLink> kept;
@@ -269,7 +283,7 @@ bool WorkbookLinkIntegrity::pruneRecordLinks(Workbook& workbook)
             changed = true;
             continue;
         }
-        const SpreadsheetSheet& table = workbook.sheets().at(tableIndex.value(field->tableID));
+        const SpreadsheetSheet& table = workbook.sheets().at(places.tableIndex.value(field->tableID));
         const std::optional<FieldOptions> options = optionsAt(table, field->column);
         if (!table.columnTypes().contains(field->column)
             || typeAt(table, field->column) != SheetColumnType::linkedRecord || !options || !options->linkedRecord

@@ -15,6 +15,7 @@
 #include "Store/Selection/StoreSelection.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace zavovoz {
 
@@ -116,6 +117,104 @@ std::pair<QUuid, Automation> createEmptyProject(ProjectRepository& repository)
     return { project.id, automation };
 }
 
+// A Use AI test whose output a changed Update field step of the builder's draft reads; the
+// draft and that step, for saving later.
+std::pair<Automation, AutomationAction> checkChainedDryRun(
+    SpreadsheetStore& store, const DryRunProject& project, const QString& sample)
+{
+    using Check = AutomationAISmokeCheck;
+    const AutomationActionTestReport aiRun = Check::testAction(store, project.aiAutomation.id, project.useAI.id);
+    const AutomationActionTestStepLog* aiLog = onlyStep(aiRun);
+    if (!aiLog || aiLog->actionID != project.useAI.id || !mentions(aiLog->renderedInput, sample)
+        || !mentions(aiLog->output, sample) || !aiRun.testOutput || !aiRun.testOutput->value.contains(sample))
+        failWithReport(QStringLiteral("Use AI dry-run did not produce a reusable result: "), aiRun);
+
+    // The builder's draft: the saved automation carrying that test's output, and a changed
+    // Update field step that reads it.
+    Automation draft = project.aiAutomation;
+    draft.testOutputs = { *aiRun.testOutput };
+    AutomationAction draftUpdate = Check::step(AutomationActionKind::updateField);
+    draftUpdate.id = project.update.id;
+    draftUpdate.targetTableID = project.tableID;
+    draftUpdate.targetFieldID = project.aiFieldID;
+    draftUpdate.valueTemplate = QStringLiteral("Draft ") + Check::outputToken(project.useAI.id);
+    const AutomationActionTestReport chained
+        = Check::testAction(store, project.aiAutomation.id, project.update.id, draftUpdate, draft);
+    const AutomationActionTestStepLog* chainedLog = onlyStep(chained);
+    const QString drafted = QStringLiteral("Draft AI:");
+    if (!chainedLog || chainedLog->actionID != project.update.id || !mentions(chainedLog->renderedInput, drafted)
+        || !mentions(chainedLog->output, drafted) || !mentions(chainedLog->output, sample))
+        failWithReport(
+            QStringLiteral("Action dry-run report did not include chained outputs and draft value: "), chained);
+    return { draft, draftUpdate };
+}
+
+// An Update field step without its field is not runnable; a notification test shows it.
+void checkUnfinishedAndNotificationDryRuns(SpreadsheetStore& store, const DryRunProject& project)
+{
+    using Check = AutomationAISmokeCheck;
+    AutomationAction unfinished = Check::step(AutomationActionKind::updateField);
+    unfinished.id = project.update.id;
+    unfinished.targetTableID = project.tableID;
+    if (store.automationOptions().automationValidation(project.aiAutomation, unfinished).isRunnable)
+        fail(QStringLiteral("Action dry-run validation allowed a missing target field"));
+
+    const AutomationActionTestReport notified
+        = Check::testAction(store, project.notificationAutomation.id, project.notification.id);
+    const AutomationActionTestStepLog* notifiedLog = onlyStep(notified);
+    if (!notifiedLog || notifiedLog->message != QLatin1String("Showed notification") || !notifiedLog->output
+        || !notifiedLog->output->startsWith(QStringLiteral("Notify")))
+        failWithReport(QStringLiteral("Notification dry-run did not show the notification: "), notified);
+}
+
+// The dry runs wrote neither the sheet, nor run history, nor the saved automation.
+void checkDryRunsWroteNothing(ProjectRepository& repository, SpreadsheetStore& store, const DryRunProject& project,
+    const QList<AutomationRunLogItem>& history)
+{
+    if (!repository.openProject(project.projectID).activeSheet().rawValue(2, 2).isEmpty()
+        || !store.workbook().activeSheet().rawValue(2, 2).isEmpty())
+        fail(QStringLiteral("Action dry-run wrote to the sheet"));
+    const QList<AutomationRunLogItem> historyAfter
+        = repository.automationRuns().automationRunLog(project.projectID, 10);
+    if (historyAfter != history)
+        fail(QStringLiteral("Action dry-run wrote automation history: ") + SmokeCheckText::describe(historyAfter));
+    const Workbook savedWorkbook = repository.openProject(project.projectID);
+    const Automation* saved = automationWithID(savedWorkbook, project.aiAutomation.id);
+    if (!saved || !saved->testOutputs.isEmpty())
+        fail(QStringLiteral("Action dry-run wrote draft step results into saved automation state"));
+}
+
+// Saving the tested draft as the builder does: the draft step in its place, the test output
+// kept, written at once.
+void checkTestedDraftSaves(ProjectRepository& repository, SpreadsheetStore& store, const DryRunProject& project,
+    const Automation& draft, const AutomationAction& draftUpdate, const QString& sample)
+{
+    Automation tested = draft;
+    const auto replaced = std::find_if(tested.actions.begin(), tested.actions.end(),
+        [&](const AutomationAction& action) { return action.id == project.update.id; });
+    if (replaced != tested.actions.end())
+        *replaced = draftUpdate;
+    if (!tested.actions.isEmpty())
+        tested.action = tested.actions.constFirst();
+    store.automationEditing().updateAutomation(project.aiAutomation.id, StoreAutomationEditing::updatedStatus(),
+        [&](Automation& stored) { StoreAutomationEditing::applyAutomationDraft(stored, tested); });
+    store.autosaveScheduler().cancelAutosave();
+    store.localSaveQueue().saveProjectNow(SaveCompletion::awaited);
+    const Workbook reopened = repository.openProject(project.projectID);
+    const Automation* persisted = automationWithID(reopened, project.aiAutomation.id);
+    const QList<AutomationAction> steps = persisted ? persisted->resolvedActions() : QList<AutomationAction>();
+    const bool keptStep = std::any_of(steps.cbegin(), steps.cend(), [&](const AutomationAction& action) {
+        return action.id == project.update.id && action.valueTemplate.startsWith(QStringLiteral("Draft "));
+    });
+    const bool keptOutput = persisted
+        && std::any_of(persisted->testOutputs.cbegin(), persisted->testOutputs.cend(),
+            [&](const AutomationActionTestOutput& output) {
+                return output.actionID == project.useAI.id && output.value.contains(sample);
+            });
+    if (!keptStep || !keptOutput)
+        fail(QStringLiteral("Saving a tested draft did not persist the draft action output"));
+}
+
 } // namespace
 
 void AutomationAISmokeCheck::checkActionDryRuns(ProjectRepository& repository)
@@ -127,82 +226,10 @@ void AutomationAISmokeCheck::checkActionDryRuns(ProjectRepository& repository)
         store.selection().setSelectedCell(CellAddress(2, 1));
         const QList<AutomationRunLogItem> history = repository.automationRuns().automationRunLog(project.projectID, 10);
         const QString sample = QStringLiteral("Dry Alpha website");
-
-        const AutomationActionTestReport aiRun = testAction(store, project.aiAutomation.id, project.useAI.id);
-        const AutomationActionTestStepLog* aiLog = onlyStep(aiRun);
-        if (!aiLog || aiLog->actionID != project.useAI.id || !mentions(aiLog->renderedInput, sample)
-            || !mentions(aiLog->output, sample) || !aiRun.testOutput || !aiRun.testOutput->value.contains(sample))
-            failWithReport(QStringLiteral("Use AI dry-run did not produce a reusable result: "), aiRun);
-
-        // The builder's draft: the saved automation carrying that test's output, and a changed
-        // Update field step that reads it.
-        Automation draft = project.aiAutomation;
-        draft.testOutputs = { *aiRun.testOutput };
-        AutomationAction draftUpdate = step(AutomationActionKind::updateField);
-        draftUpdate.id = project.update.id;
-        draftUpdate.targetTableID = project.tableID;
-        draftUpdate.targetFieldID = project.aiFieldID;
-        draftUpdate.valueTemplate = QStringLiteral("Draft ") + outputToken(project.useAI.id);
-        const AutomationActionTestReport chained
-            = testAction(store, project.aiAutomation.id, project.update.id, draftUpdate, draft);
-        const AutomationActionTestStepLog* chainedLog = onlyStep(chained);
-        const QString drafted = QStringLiteral("Draft AI:");
-        if (!chainedLog || chainedLog->actionID != project.update.id || !mentions(chainedLog->renderedInput, drafted)
-            || !mentions(chainedLog->output, drafted) || !mentions(chainedLog->output, sample))
-            failWithReport(
-                QStringLiteral("Action dry-run report did not include chained outputs and draft value: "), chained);
-
-        AutomationAction unfinished = step(AutomationActionKind::updateField);
-        unfinished.id = project.update.id;
-        unfinished.targetTableID = project.tableID;
-        if (store.automationOptions().automationValidation(project.aiAutomation, unfinished).isRunnable)
-            fail(QStringLiteral("Action dry-run validation allowed a missing target field"));
-
-        const AutomationActionTestReport notified
-            = testAction(store, project.notificationAutomation.id, project.notification.id);
-        const AutomationActionTestStepLog* notifiedLog = onlyStep(notified);
-        if (!notifiedLog || notifiedLog->message != QLatin1String("Showed notification") || !notifiedLog->output
-            || !notifiedLog->output->startsWith(QStringLiteral("Notify")))
-            failWithReport(QStringLiteral("Notification dry-run did not show the notification: "), notified);
-
-        if (!repository.openProject(project.projectID).activeSheet().rawValue(2, 2).isEmpty()
-            || !store.workbook().activeSheet().rawValue(2, 2).isEmpty())
-            fail(QStringLiteral("Action dry-run wrote to the sheet"));
-        const QList<AutomationRunLogItem> historyAfter
-            = repository.automationRuns().automationRunLog(project.projectID, 10);
-        if (historyAfter != history)
-            fail(QStringLiteral("Action dry-run wrote automation history: ") + SmokeCheckText::describe(historyAfter));
-        const Workbook savedWorkbook = repository.openProject(project.projectID);
-        const Automation* saved = automationWithID(savedWorkbook, project.aiAutomation.id);
-        if (!saved || !saved->testOutputs.isEmpty())
-            fail(QStringLiteral("Action dry-run wrote draft step results into saved automation state"));
-
-        // Saving the tested draft as the builder does: the draft step in its place, the test
-        // output kept, written at once.
-        Automation tested = draft;
-        const auto replaced = std::find_if(tested.actions.begin(), tested.actions.end(),
-            [&](const AutomationAction& action) { return action.id == project.update.id; });
-        if (replaced != tested.actions.end())
-            *replaced = draftUpdate;
-        if (!tested.actions.isEmpty())
-            tested.action = tested.actions.constFirst();
-        store.automationEditing().updateAutomation(project.aiAutomation.id, StoreAutomationEditing::updatedStatus(),
-            [&](Automation& stored) { StoreAutomationEditing::applyAutomationDraft(stored, tested); });
-        store.autosaveScheduler().cancelAutosave();
-        store.localSaveQueue().saveProjectNow(SaveCompletion::awaited);
-        const Workbook reopened = repository.openProject(project.projectID);
-        const Automation* persisted = automationWithID(reopened, project.aiAutomation.id);
-        const QList<AutomationAction> steps = persisted ? persisted->resolvedActions() : QList<AutomationAction>();
-        const bool keptStep = std::any_of(steps.cbegin(), steps.cend(), [&](const AutomationAction& action) {
-            return action.id == project.update.id && action.valueTemplate.startsWith(QStringLiteral("Draft "));
-        });
-        const bool keptOutput = persisted
-            && std::any_of(persisted->testOutputs.cbegin(), persisted->testOutputs.cend(),
-                [&](const AutomationActionTestOutput& output) {
-                    return output.actionID == project.useAI.id && output.value.contains(sample);
-                });
-        if (!keptStep || !keptOutput)
-            fail(QStringLiteral("Saving a tested draft did not persist the draft action output"));
+        const auto [draft, draftUpdate] = checkChainedDryRun(store, project, sample);
+        checkUnfinishedAndNotificationDryRuns(store, project);
+        checkDryRunsWroteNothing(repository, store, project, history);
+        checkTestedDraftSaves(repository, store, project, draft, draftUpdate, sample);
     }
 
     const auto [emptyProjectID, noRecord] = createEmptyProject(repository);

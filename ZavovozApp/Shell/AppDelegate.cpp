@@ -159,6 +159,8 @@ AppDelegate::~AppDelegate()
     }
     for (const QPointer<QMainWindow>& window : windows)
         delete window.data();
+    // The analytics this delegate started ends with it, while the application object runs.
+    AnalyticsService::shared().stop();
 }
 
 std::unique_ptr<SpreadsheetStore> AppDelegate::makeWindowStore() const
@@ -225,7 +227,7 @@ void AppDelegate::applicationDidBecomeActive()
                 store->cloudBridge().refreshCloudAccount();
             }
         }
-        store->cloudBridge().refreshActiveCloudProject(false);
+        store->cloudBridge().refreshActiveCloudProject(CloudProjectRefresh::automatic);
     }
 }
 

@@ -77,7 +77,7 @@ void VerificationOutput::writeVerificationReport(const QUrl& reportURL, Spreadsh
 {
     store.loadLibraryList();
     // Both only start work; the report takes the lists as they are now.
-    store.cloudBridge().refreshCloudProjects(false);
+    store.cloudBridge().refreshCloudProjects(CloudListRefresh::joinRunning);
     store.entryOperations().refreshRecentFiles();
     const QByteArray data = QJsonDocument(report(store, QApplication::activeWindow())).toJson(QJsonDocument::Indented);
     if (const std::optional<QString> failure = writeFile(reportURL.toLocalFile(), data))

@@ -5,7 +5,7 @@
 // table edit road writes the paste to the project file and publishes it, then the pass runs
 // on the edit engine's thread chunk by chunk, each chunk's result is applied on the main
 // thread with its undo step, and its cells are saved. Each side is timed until the store has
-// settled with everything saved.
+// settled with everything saved and the file's checkpoint after the last write is done.
 //
 // Running it: build/bench/Store/AutomationPassBench
 // Two of the automations watch pasted fields and write a sixth field of every record (the
@@ -24,6 +24,9 @@
 #include "Automation/AutomationTemplateRenderer.h"
 #include "BenchSupport/BenchMeasures.h"
 #include "BenchSupport/BenchProjects.h"
+#include "Persistence/Connections/ProjectConnectionActor.h"
+#include "Persistence/Repository/ProjectConnectionRegistry.h"
+#include "Persistence/Repository/ProjectRepository.h"
 #include "Store/AutomationRuns/AutomationPassApplier.h"
 #include "Store/AutomationRuns/StoreAutomations.h"
 #include "Store/Core/SpreadsheetStore.h"
@@ -193,6 +196,15 @@ struct Timed {
     double systemCpu = 0;
 };
 
+// Until the work queued on the project file's connection is done, the checkpoint that follows
+// a write included: it runs after the write has answered, and would otherwise fall into the
+// other side's time.
+void waitForFileWrites(SpreadsheetStore& store)
+{
+    const QString path = BenchProjects::repository().projectLocation(*store.activeProjectID()).dbPath;
+    ProjectConnectionRegistry::actor(path, BenchProjects::repository())->run([](ProjectConnectionActor::Context&) {});
+}
+
 // Pastes into the store and runs its event loop until `done` and the store has settled.
 Timed pasteUntil(SpreadsheetStore& store, const QList<QStringList>& rows, const std::function<bool()>& done)
 {
@@ -201,6 +213,7 @@ Timed pasteUntil(SpreadsheetStore& store, const QList<QStringList>& rows, const 
     const double systemStarted = BenchMeasures::processSystemCpuSeconds();
     store.editing().paste(rows, ViewCell(2, 1));
     runEventLoopUntil([&] { return done() && settled(store); });
+    waitForFileWrites(store);
     return { std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(),
         BenchMeasures::processCpuSeconds() - cpuStarted, BenchMeasures::processSystemCpuSeconds() - systemStarted };
 }

@@ -158,6 +158,31 @@ TEST_F(HttpSteps, AnswerThatDoesNotComeInTimeIsATimeout)
     EXPECT_EQ(outcome.error->description(), QStringLiteral("HTTP request timed out"));
 }
 
+// A manager kept for the calling thread would end, with the thread it runs its connections on,
+// only with the application, racing the process's exit; each request's own ends with its answer.
+TEST_F(HttpSteps, ARequestEndsTheNetworkThreadItStartedOnceItsAnswerComes)
+{
+    const QByteArray networkThread = "QNetworkAccess"; // "QNetworkAccessManager thread", as the system cuts it
+    server.answer("GET", QStringLiteral("/fast"), { 200, {}, "fast", 0 });
+    server.answer("GET", QStringLiteral("/moved"), { 302, { { "Location", "/fast" } }, {}, 0 });
+    server.answer("GET", QStringLiteral("/slow"), { 200, {}, "late", 3000 });
+    const NetworkAutomationHTTPPerformer impatient(0.2);
+    const struct {
+        const char* path;
+        bool answered;
+    } cases[] = { { "/fast", true }, { "/moved", true }, { "/slow", false } };
+    // The managers of earlier tests in this process end first.
+    ASSERT_TRUE(waitForCondition([&] { return threadsNamed(networkThread) == 0; }, 5'000));
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.path);
+        const Outcome outcome
+            = perform(impatient, request(AutomationHTTPMethod::get, url(QString::fromLatin1(each.path))));
+        EXPECT_EQ(outcome.response.has_value(), each.answered);
+        EXPECT_TRUE(waitForCondition([&] { return threadsNamed(networkThread) == 0; }, 5'000))
+            << threadsNamed(networkThread) << " network threads left";
+    }
+}
+
 TEST_F(HttpSteps, NoServiceListeningIsATransportError)
 {
     QTcpServer closed;

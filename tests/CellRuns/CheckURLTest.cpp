@@ -15,6 +15,7 @@ namespace zavovoz {
 namespace {
 
 using testing::FakeHttpServer;
+using testing::threadsNamed;
 using testing::waitForCondition;
 
 TEST(CheckURLParser, FormsOfTheFormula)
@@ -111,6 +112,29 @@ TEST(URLSessionCheckURLPerformer, EachAddressOfARedirectIsAskedOnce)
     for (const FakeHttpServer::Request& request : server.requests())
         asked.append(QString::fromLatin1(request.method) + u' ' + request.path);
     EXPECT_EQ(asked, QStringList({ "HEAD /moved", "HEAD /ok" }));
+}
+
+// Without a manager of the caller's, the performer's own ends with the performer (a run's goes
+// with its run), and with it the thread it runs its connections on; a process-wide one would
+// end only as the process goes.
+TEST(URLSessionCheckURLPerformer, APerformerOfItsOwnEndsTheNetworkThreadItStartedWhenItGoes)
+{
+    const QByteArray networkThread = "QNetworkAccess"; // "QNetworkAccessManager thread", as the system cuts it
+    FakeHttpServer server;
+    server.answer("HEAD", QStringLiteral("/ok"), { 200, {}, {}, 0 });
+    server.answer("HEAD", QStringLiteral("/slow"), { 200, {}, {}, 60000 });
+    // The managers of earlier tests in this process end first.
+    ASSERT_TRUE(waitForCondition([&] { return threadsNamed(networkThread) == 0; }, 5'000));
+    {
+        URLSessionCheckURLPerformer performer(10);
+        URLSessionCheckURLPerformer impatient(1);
+        EXPECT_EQ(checked(performer, QUrl(server.baseURL().toString() + "/ok")), CheckURLOutcome::reachedWith(200));
+        EXPECT_EQ(checked(impatient, QUrl(server.baseURL().toString() + "/slow")),
+            CheckURLOutcome::failedWith("Request timed out"));
+        EXPECT_EQ(threadsNamed(networkThread), 2);
+    }
+    EXPECT_TRUE(waitForCondition([&] { return threadsNamed(networkThread) == 0; }, 5'000))
+        << threadsNamed(networkThread) << " network threads left";
 }
 
 // Keeps every check until the test answers it.

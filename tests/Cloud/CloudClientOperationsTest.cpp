@@ -1,7 +1,5 @@
 #include "CloudClientHarness.h"
 
-#include <QDir>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -26,19 +24,6 @@ QJsonObject opsSummary(const QString& name)
 }
 
 class CloudClientOperationsTest : public CloudClientHarness { };
-
-// The threads of this process whose name (as the system shows it) starts with `prefix`.
-int threadsNamed(const QByteArray& prefix)
-{
-    int count = 0;
-    const QDir tasks(QStringLiteral("/proc/self/task"));
-    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile name(tasks.filePath(task + QStringLiteral("/comm")));
-        if (name.open(QIODevice::ReadOnly) && name.readAll().startsWith(prefix))
-            ++count;
-    }
-    return count;
-}
 
 // Each operation sends its method, path, query and body, and returns what the answer holds.
 TEST_F(CloudClientOperationsTest, sendTheirRoutesAndBodies)

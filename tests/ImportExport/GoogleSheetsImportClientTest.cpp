@@ -93,6 +93,17 @@ TEST_F(GoogleSheetsImportClientTest, SendsOnePostWithTheLinkAndReturnsTheDecoded
               "fields=1 records=1 non_empty_cells=1 links=0 warnings=0");
 }
 
+// The import's own network manager, and the thread it runs its connections on, end with its
+// answer; a process-wide one would end only as the process goes.
+TEST_F(GoogleSheetsImportClientTest, AnImportEndsTheNetworkThreadItStartedOnceItsAnswerComes)
+{
+    const QByteArray networkThread = "QNetworkAccess"; // "QNetworkAccessManager thread", as the system cuts it
+    ASSERT_TRUE(waitForCondition([&] { return threadsNamed(networkThread) == 0; }, 5'000));
+    server.answer("POST", importPath, { 200, {}, validBody, 0 });
+    ASSERT_TRUE(run(sheetLink).response.has_value());
+    EXPECT_TRUE(waitForCondition([&] { return threadsNamed(networkThread) == 0; }, 5'000));
+}
+
 TEST_F(GoogleSheetsImportClientTest, EveryBaseFormReachesTheSameEndpoint)
 {
     server.answer("POST", importPath, { 200, {}, validBody, 0 });

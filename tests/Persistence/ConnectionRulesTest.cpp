@@ -281,3 +281,41 @@ TEST(ConnectionActors, TheWalIsCheckpointedAfterTheWorkNotInsideItsCommit)
     const qint64 sizeLater = actor->run([&](ProjectConnectionActor::Context&) { return QFileInfo(path).size(); });
     EXPECT_GE(sizeLater, written);
 }
+
+TEST(ConnectionActors, AHeldCheckpointWaitsForTheLastHoldAndThenRuns)
+{
+    ProjectRepository repository(ProjectRepository::Location::temporaryFolder);
+    const QString path = repository.projectsDirectory() + "/HELD/project.db";
+    const auto actor = ProjectConnectionRegistry::actor(path, repository);
+    constexpr qint64 written = 1200 * 4096;
+    const auto fileSize
+        = [&] { return actor->run([&](ProjectConnectionActor::Context&) { return QFileInfo(path).size(); }); };
+    const auto write = [&](const char* table) {
+        actor->run([&](ProjectConnectionActor::Context& context) {
+            SqliteConnection& connection = context.writeConnection();
+            connection.executeScript(QStringLiteral("CREATE TABLE %1(b BLOB); BEGIN IMMEDIATE;").arg(table));
+            for (int i = 0; i < 1200; ++i)
+                connection.execute(QStringLiteral("INSERT INTO %1 VALUES (zeroblob(4000))").arg(table));
+            connection.executeScript("COMMIT");
+        });
+    };
+    std::shared_ptr<void> first = ProjectConnectionActor::holdCheckpoints(actor);
+    std::shared_ptr<void> second = ProjectConnectionActor::holdCheckpoints(actor);
+    ASSERT_TRUE(first);
+    write("held");
+    EXPECT_LT(fileSize(), written);
+    first.reset();
+    EXPECT_LT(fileSize(), written);
+    // The last hold let go: the checkpoint is queued on the actor, ahead of the next work.
+    second.reset();
+    EXPECT_GE(fileSize(), written);
+
+    // A WAL grown far past the threshold is checkpointed although held.
+    const std::shared_ptr<void> held = ProjectConnectionActor::holdCheckpoints(actor);
+    const qint64 before = fileSize();
+    for (const char* table : { "a", "b", "c", "d", "e", "f" })
+        write(table);
+    EXPECT_LT(fileSize(), before + written);
+    write("g");
+    EXPECT_GE(fileSize(), before + 6 * written);
+}

@@ -53,6 +53,29 @@ ProjectDirtySet cellChange(const SpreadsheetSheet& table, const CellAddress& add
     return dirty;
 }
 
+// A library project of linkedWorkbook() in a temporary folder, whose first save (the first
+// item renamed "First") has opened the file's long-lived write connection.
+struct SavedProject {
+    SavedProject()
+        : repository(ProjectRepository::Location::libraryFile, folder.filePath(QStringLiteral("Library/library.db")))
+        , projectID(repository.createProject(linkedWorkbook()))
+        , open(repository.loadWorkbook(projectID))
+        , path(repository.projectLocation(projectID).dbPath)
+        , items(open.sheets().at(0))
+    {
+        items.mutableCells().insert(CellAddress(2, 1), Cell::fromRawValue(QStringLiteral("First")));
+        open.mutableSheets()[0] = items;
+        repository.saveWorkbook(open, projectID, cellChange(items, CellAddress(2, 1)));
+    }
+
+    const zavovoz::testing::TemporaryFolder folder;
+    const ProjectRepository repository;
+    const QUuid projectID;
+    Workbook open;
+    const QString path;
+    SpreadsheetSheet items;
+};
+
 TEST(ProjectFileGone, PartialWritesAreRefusedAndASaveWritesTheWholeProjectAnew)
 {
     const struct Case {
@@ -64,17 +87,12 @@ TEST(ProjectFileGone, PartialWritesAreRefusedAndASaveWritesTheWholeProjectAnew)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const zavovoz::testing::TemporaryFolder folder;
-        const ProjectRepository repository(
-            ProjectRepository::Location::libraryFile, folder.filePath(QStringLiteral("Library/library.db")));
-        const QUuid projectID = repository.createProject(linkedWorkbook());
-        Workbook open = repository.loadWorkbook(projectID);
-        const QString path = repository.projectLocation(projectID).dbPath;
-        // A first save opens the file's long-lived write connection.
-        SpreadsheetSheet items = open.sheets().at(0);
-        items.mutableCells().insert(CellAddress(2, 1), Cell::fromRawValue(QStringLiteral("First")));
-        open.mutableSheets()[0] = items;
-        repository.saveWorkbook(open, projectID, cellChange(items, CellAddress(2, 1)));
+        SavedProject project;
+        const ProjectRepository& repository = project.repository;
+        const QUuid& projectID = project.projectID;
+        Workbook& open = project.open;
+        const QString& path = project.path;
+        SpreadsheetSheet& items = project.items;
 
         c.remove(path);
         const QList<TableCellValueWrite> writes = { { *items.recordID(3), *items.fieldID(1), QStringLiteral("x") } };
@@ -103,16 +121,12 @@ TEST(ProjectFileGone, PartialWritesAreRefusedAndASaveWritesTheWholeProjectAnew)
 
 TEST(ProjectFileGone, RunHistoryIsRefusedUntilASaveHasWrittenTheProjectAnew)
 {
-    const zavovoz::testing::TemporaryFolder folder;
-    const ProjectRepository repository(
-        ProjectRepository::Location::libraryFile, folder.filePath(QStringLiteral("Library/library.db")));
-    const QUuid projectID = repository.createProject(linkedWorkbook());
-    Workbook open = repository.loadWorkbook(projectID);
-    const QString path = repository.projectLocation(projectID).dbPath;
-    SpreadsheetSheet items = open.sheets().at(0);
-    items.mutableCells().insert(CellAddress(2, 1), Cell::fromRawValue(QStringLiteral("First")));
-    open.mutableSheets()[0] = items;
-    repository.saveWorkbook(open, projectID, cellChange(items, CellAddress(2, 1)));
+    SavedProject project;
+    const ProjectRepository& repository = project.repository;
+    const QUuid& projectID = project.projectID;
+    const Workbook& open = project.open;
+    const QString& path = project.path;
+    const SpreadsheetSheet& items = project.items;
 
     AutomationRunResult shown;
     shown.automationID = QUuid::createUuid();

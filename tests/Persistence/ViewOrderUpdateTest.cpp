@@ -3,12 +3,14 @@
 #include "Persistence/Window/SheetRecordOrder.h"
 #include "Persistence/Window/SheetSortIndexes.h"
 #include "TestSupport/QtPrinters.h"
+#include "TestSupport/ViewOrderCases.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
 using namespace zavovoz;
+using namespace zavovoz::testing;
 
 namespace {
 
@@ -16,7 +18,7 @@ namespace {
 // number with ties (every fifth a text, every eleventh empty); record 40 holds nothing.
 SpreadsheetSheet numberedTable(bool headerRow)
 {
-    const QStringList names { "alpha", "Beta", "Äpfel", "apfel", "item 10", "item 9", "Gamma", "beta" };
+    const QStringList names = sortCaseNames();
     SpreadsheetSheet::CellMap cells;
     const qint64 first = headerRow ? 2 : 1;
     if (headerRow) {
@@ -48,18 +50,9 @@ QList<QUuid> ids(const TableRecordOrder& order)
 
 TEST(ViewOrderUpdateTest, AnOrderUpdatedByEditsIsTheOrderComputedAfresh)
 {
-    auto sort = [](qint64 column, ViewSortDirection direction) {
-        return ViewSortRule { QUuid::createUuid(), column, direction };
-    };
-    auto filter = [](qint64 column, ViewFilterOperation operation, const QString& value) {
-        return ViewFilterRule(QUuid::createUuid(), column, operation, value);
-    };
-    struct View {
-        const char* name;
-        QList<ViewFilterRule> filters;
-        QList<ViewSortRule> sorts;
-    };
-    const QList<View> views {
+    const auto sort = sortRule;
+    const auto filter = filterRule;
+    const QList<ViewCase> views {
         { "unsorted", {}, {} },
         { "by name", {}, { sort(1, ViewSortDirection::ascending) } },
         { "by number, then name", {},
@@ -80,10 +73,7 @@ TEST(ViewOrderUpdateTest, AnOrderUpdatedByEditsIsTheOrderComputedAfresh)
             table.mutableCells().remove(CellAddress(first + record, column));
         };
     };
-    struct Change {
-        const char* name;
-        QList<Edit> edits;
-    };
+    using Change = ChangeCase<Edit>;
     const QList<Change> changes {
         { "case only", { set(0, 1, QStringLiteral("ALPHA")) } },
         { "accents", { set(2, 1, QStringLiteral("apfel")) } },
@@ -101,7 +91,7 @@ TEST(ViewOrderUpdateTest, AnOrderUpdatedByEditsIsTheOrderComputedAfresh)
     for (const bool headerRow : { false, true }) {
         const SpreadsheetSheet before = numberedTable(headerRow);
         const qint64 first = before.firstRecordRow();
-        for (const View& view : views) {
+        for (const ViewCase& view : views) {
             const std::optional<TableRecordOrder> previous = SheetRecordOrder::order(before, view.filters, view.sorts);
             ASSERT_TRUE(previous.has_value());
             for (const Change& change : changes) {

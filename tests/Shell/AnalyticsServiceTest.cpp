@@ -24,6 +24,7 @@ using zavovoz::testing::FakeCloudServer;
 using zavovoz::testing::FakeCloudSessionTokens;
 using zavovoz::testing::FakeHttpServer;
 using zavovoz::testing::TemporaryFolder;
+using zavovoz::testing::threadsNamed;
 using zavovoz::testing::waitForCondition;
 
 namespace {
@@ -215,6 +216,24 @@ TEST_F(AnalyticsServiceTest, IdenticalScreenSignaturesAreSentOnceInARow)
     EXPECT_EQ(service->lastScreenSignature(),
         QStringLiteral("Grid View|app_build=7&app_name=Zavovoz&app_version=0.1.0&platform=Linux&screen_name=Grid "
                        "View&table_name=Salaries&view_type=grid&workspace_section=tables"));
+}
+
+// The shared service lasts until the process goes; its client, with the network manager and the
+// thread that manager runs its connections on, ends when the application does.
+TEST_F(AnalyticsServiceTest, StoppingEndsTheClientAndItsNetworkThread)
+{
+    const QByteArray networkThread = "QNetworkAccess"; // "QNetworkAccessManager thread", as the system cuts it
+    ASSERT_TRUE(waitForCondition([&] { return threadsNamed(networkThread) == 0; }, 5'000));
+    const auto service = launch();
+    ASSERT_TRUE(service->flushQueuedEvents(5000));
+    ASSERT_EQ(threadsNamed(networkThread), 1);
+
+    service->stop();
+    EXPECT_FALSE(service->hasStarted());
+    service->trackScreen(AnalyticsScreen::gridView);
+    EXPECT_TRUE(service->flushQueuedEvents(5000));
+    EXPECT_TRUE(waitForCondition([&] { return threadsNamed(networkThread) == 0; }, 5'000));
+    EXPECT_TRUE(sentEvents(QStringLiteral("$screen")).isEmpty());
 }
 
 TEST_F(AnalyticsServiceTest, InstallEventIsSentOncePerInstallation)

@@ -48,7 +48,7 @@ public:
     }
     void noteCloudProjectInteraction() override { }
     void ensureCloudEditLock() override { }
-    void refreshActiveCloudProject(bool) override { ++activeProjectRefreshes; }
+    void refreshActiveCloudProject(CloudProjectRefresh) override { ++activeProjectRefreshes; }
     void handleCloudRefreshLink(const QUrl& url) override { refreshLinks.append(url); }
 
     int accountRefreshes = 0;

@@ -163,7 +163,7 @@ TEST_F(AppConnectionsStore, SigningOutOfTheCloudDisconnectsReddit)
     ZavovozCloudAccount account;
     account.onboardingComplete = true;
     store->cloudIdentity().setCloudAccount(account);
-    connections().resetAutomationAppConnectionStatuses(true);
+    connections().resetAutomationAppConnectionStatuses(RedditConnection::connected);
     ASSERT_FALSE(redditStatuses().contains(false));
     store->cloudAccount().signOutOfCloud();
     EXPECT_FALSE(redditStatuses().contains(true));
@@ -172,7 +172,7 @@ TEST_F(AppConnectionsStore, SigningOutOfTheCloudDisconnectsReddit)
 
 TEST_F(AppConnectionsStore, RedditFailuresSayWhatToDoAndOnlySignInFailuresDisconnect)
 {
-    connections().resetAutomationAppConnectionStatuses(true);
+    connections().resetAutomationAppConnectionStatuses(RedditConnection::connected);
     const QString subreddits = QStringLiteral("/api/v1/integrations/reddit/subreddits");
     const struct {
         const char* name;
@@ -189,7 +189,7 @@ TEST_F(AppConnectionsStore, RedditFailuresSayWhatToDoAndOnlySignInFailuresDiscon
     };
     for (const auto& item : cases) {
         SCOPED_TRACE(item.name);
-        connections().resetAutomationAppConnectionStatuses(true);
+        connections().resetAutomationAppConnectionStatuses(RedditConnection::connected);
         server.refuse(
             "GET", subreddits, item.httpStatus, QString::fromLatin1(item.code), QString::fromLatin1(item.message));
         std::optional<QString> message;
@@ -237,7 +237,7 @@ TEST_F(AppConnectionsStore, RedditFailuresSayWhatToDoAndOnlySignInFailuresDiscon
 TEST_F(AppConnectionsStore, WithoutACloudSessionRedditAsksToSignInFirst)
 {
     store = builder().autosave(StoreBuilder::Autosave::longWaits).build(); // no cloud client
-    connections().resetAutomationAppConnectionStatuses(true);
+    connections().resetAutomationAppConnectionStatuses(RedditConnection::connected);
     std::optional<QString> message;
     bool answered = false;
     connections().redditSubreddits([&](QList<cloud::ZavovozCloudRedditSubreddit>, std::optional<QString> got) {

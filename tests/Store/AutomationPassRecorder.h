@@ -30,7 +30,8 @@ public:
     {
         m_passes.append({ before, changed, AutomationPass::Road::direct });
     }
-    void scheduleAutomationPass(const SpreadsheetSheet& before, const QList<CellAddress>& changed) override
+    void scheduleAutomationPass(
+        const SpreadsheetSheet& before, const QList<CellAddress>& changed, std::shared_ptr<void>) override
     {
         m_passes.append({ before, changed, AutomationPass::Road::pass });
     }

@@ -35,8 +35,8 @@ TEST_F(CloudAccountRefreshTest, TwoWindowsShareOneAccountRefreshWhichLoadsThePro
     second->cloudBridge().refreshCloudAccount();
     EXPECT_FALSE(identity.hasLoadedInitialCloudData());
     // A list refresh while the account loads is the account refresh's, forced or not.
-    store->cloudBridge().refreshCloudProjects(true);
-    second->cloudBridge().refreshCloudProjects(false);
+    store->cloudBridge().refreshCloudProjects(CloudListRefresh::restart);
+    second->cloudBridge().refreshCloudProjects(CloudListRefresh::joinRunning);
     ASSERT_TRUE(waitUntil([&] { return identity.cloudProjects().size() == 2 && accountRefreshSettled(); }, 10000));
 
     EXPECT_EQ(server.requestsTo(QStringLiteral("/api/v1/bootstrap")).size(), 1);
@@ -58,14 +58,14 @@ TEST_F(CloudAccountRefreshTest, AForcedListRefreshReplacesTheRunningOneAndOnlyIt
     ASSERT_TRUE(waitUntil([&] { return !identity.cloudProjects().isEmpty() && accountRefreshSettled(); }, 10000));
 
     answerProjects({ QStringLiteral("Stale") }, 300);
-    store->cloudBridge().refreshCloudProjects(false);
+    store->cloudBridge().refreshCloudProjects(CloudListRefresh::joinRunning);
     const auto first = identity.cloudProjectsRefreshRequestID;
     ASSERT_TRUE(server.waitForRequests(3));
     answerProjects({ QStringLiteral("Fresh") });
     // Without force a running refresh serves the request; with it a new one starts.
-    store->cloudBridge().refreshCloudProjects(false);
+    store->cloudBridge().refreshCloudProjects(CloudListRefresh::joinRunning);
     EXPECT_EQ(identity.cloudProjectsRefreshRequestID, first);
-    store->cloudBridge().refreshCloudProjects(true);
+    store->cloudBridge().refreshCloudProjects(CloudListRefresh::restart);
     EXPECT_NE(identity.cloudProjectsRefreshRequestID, first);
     ASSERT_TRUE(waitUntil([&] { return cloudProjectNames() == QStringList { QStringLiteral("Fresh") }; }, 10000));
     // The older answer arrives later and changes nothing.
@@ -86,7 +86,7 @@ TEST_F(CloudAccountRefreshTest, WithoutASessionTheAccountStateIsClearedAndNothin
     const qsizetype before = server.requests().size();
 
     store->cloudBridge().refreshCloudAccount();
-    store->cloudBridge().refreshCloudProjects(true);
+    store->cloudBridge().refreshCloudProjects(CloudListRefresh::restart);
     EXPECT_FALSE(identity.cloudAccount());
     EXPECT_TRUE(identity.cloudProjects().isEmpty());
     EXPECT_FALSE(identity.cloudAccountLoadErrorMessage());
@@ -180,7 +180,7 @@ TEST_F(CloudAccountRefreshTest, ARefusedSessionResetsTheIdentityClientOncePerSig
     store->cloudBridge().refreshCloudAccount();
     ASSERT_TRUE(waitUntil([&] { return identity.cloudAccount() && accountRefreshSettled(); }, 10000));
     EXPECT_EQ(cloudSignIn->resets, 1);
-    store->cloudBridge().refreshCloudProjects(true);
+    store->cloudBridge().refreshCloudProjects(CloudListRefresh::restart);
     ASSERT_TRUE(waitUntil([&] { return accountRefreshSettled(); }, 10000));
     EXPECT_EQ(cloudSignIn->resets, 1);
     EXPECT_TRUE(identity.didAttemptStaleSessionReset);

@@ -192,7 +192,7 @@ TEST_F(CloudProjectActionsTest, AListLoadedDuringARenameKeepsTheNewNameAndNeverS
     answerList({ projectJSON(id, QStringLiteral("Roadmap")), projectJSON(deleted, QStringLiteral("Old")) });
     server.holdNext(id, "PATCH", QString(), 600);
     store->cloudBridge().renameActiveCloudProject(QStringLiteral("Launch plan"));
-    store->cloudBridge().refreshCloudProjects(true);
+    store->cloudBridge().refreshCloudProjects(CloudListRefresh::restart);
     ASSERT_TRUE(
         waitUntil([&] { return !identity.cloudProjectsRefreshTask && !identity.cloudProjects().isEmpty(); }, 10000));
     EXPECT_EQ(cloudProjectNames(), QStringList { QStringLiteral("Launch plan") });
@@ -201,7 +201,7 @@ TEST_F(CloudProjectActionsTest, AListLoadedDuringARenameKeepsTheNewNameAndNeverS
     // Once the service no longer lists it, the deleted project is forgotten.
     ASSERT_TRUE(waitUntil([&] { return store->cloudSession().cloudProjectRenameRequestIDs.isEmpty(); }, 10000));
     answerList({ projectJSON(id, QStringLiteral("Launch plan")) });
-    store->cloudBridge().refreshCloudProjects(true);
+    store->cloudBridge().refreshCloudProjects(CloudListRefresh::restart);
     ASSERT_TRUE(waitUntil([&] { return identity.locallyDeletedCloudProjectIDs().isEmpty(); }, 10000));
     EXPECT_EQ(cloudProjectNames(), QStringList { QStringLiteral("Launch plan") });
 }
@@ -393,7 +393,7 @@ TEST_F(CloudProjectActionsTest, ARefreshLoadsTheWebhooksOfTheWebhookAutomationsO
     server.succeed("GET", webhookPath(id, hooked.id), webhookAnswer(id, hooked.id, QStringLiteral("https://h/1")));
     store->cloudBridge().openCloudProject(id);
     ASSERT_TRUE(waitUntil([&] { return store->cloudSession().activeZavovozCloudProject().has_value(); }, 10000));
-    store->cloudBridge().refreshActiveCloudProject(true);
+    store->cloudBridge().refreshActiveCloudProject(CloudProjectRefresh::userInitiated);
     ASSERT_TRUE(waitUntil([&] { return store->cloudSession().automationWebhooks().contains(hooked.id); }, 10000))
         << store->statusText().toStdString();
     pump(100);

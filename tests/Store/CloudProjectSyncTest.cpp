@@ -244,7 +244,7 @@ TEST_F(CloudProjectSyncTest, ARefreshAnsweredAfterAnEditIsDroppedAndTheEditIsKep
     saveNow(*other);
 
     service.delayNext(id, "GET", QString(), 400);
-    store->cloudBridge().refreshActiveCloudProject(true);
+    store->cloudBridge().refreshActiveCloudProject(CloudProjectRefresh::userInitiated);
     store->editing().setCellValue(QStringLiteral("mine"), ViewCell(3, 1));
     ASSERT_TRUE(waitUntil([&] { return !store->cloudSession().isZavovozCloudRefreshing(); }, 10'000));
     EXPECT_EQ(cell(*store, 3, 1), "mine");
@@ -264,7 +264,7 @@ TEST_F(CloudProjectSyncTest, RefreshesWaitForUnsavedWorkAndAutomaticOnesAreSpace
     const QUuid id = service.addProject(QStringLiteral("Roadmap"), tasksWorkbook());
     openInStore(*store, id);
     store->editing().setCellValue(QStringLiteral("pending"), ViewCell(2, 2));
-    store->cloudBridge().refreshActiveCloudProject(true);
+    store->cloudBridge().refreshActiveCloudProject(CloudProjectRefresh::userInitiated);
     EXPECT_EQ(store->statusText(), "Save local changes before refreshing from Cloud");
     saveNow(*store);
 
@@ -275,13 +275,13 @@ TEST_F(CloudProjectSyncTest, RefreshesWaitForUnsavedWorkAndAutomaticOnesAreSpace
         return count;
     };
     const qsizetype before = projectGets();
-    store->cloudBridge().refreshActiveCloudProject(false);
+    store->cloudBridge().refreshActiveCloudProject(CloudProjectRefresh::automatic);
     ASSERT_TRUE(waitUntil([&] { return !store->cloudSession().isZavovozCloudRefreshing(); }));
     clock = clock.addMSecs(14'900);
-    store->cloudBridge().refreshActiveCloudProject(false);
+    store->cloudBridge().refreshActiveCloudProject(CloudProjectRefresh::automatic);
     EXPECT_FALSE(store->cloudSession().isZavovozCloudRefreshing());
     clock = clock.addMSecs(100);
-    store->cloudBridge().refreshActiveCloudProject(false);
+    store->cloudBridge().refreshActiveCloudProject(CloudProjectRefresh::automatic);
     ASSERT_TRUE(waitUntil([&] { return !store->cloudSession().isZavovozCloudRefreshing(); }));
     EXPECT_EQ(projectGets(), before + 2);
     EXPECT_EQ(

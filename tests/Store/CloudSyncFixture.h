@@ -101,7 +101,7 @@ protected:
     }
     void refreshNow(SpreadsheetStore& which)
     {
-        which.cloudBridge().refreshActiveCloudProject(true);
+        which.cloudBridge().refreshActiveCloudProject(CloudProjectRefresh::userInitiated);
         ASSERT_TRUE(waitUntil([&] { return !which.cloudSession().isZavovozCloudRefreshing(); }, 10'000));
     }
     // The project as the fake service holds it now: its snapshot with the batches after it.

@@ -35,7 +35,10 @@ public:
     void presentCloudAuth(ZavovozCloudAuthPresentationMode, const std::optional<QString>&) override { }
     void noteCloudProjectInteraction() override { }
     void ensureCloudEditLock() override { }
-    void refreshCloudProjects(bool force) override { refreshes.append(force); }
+    void refreshCloudProjects(CloudListRefresh refresh) override
+    {
+        refreshes.append(refresh == CloudListRefresh::restart);
+    }
     void renameActiveCloudProject(const QString& name) override { renames.append(name); }
     void cloudAuthenticationLostSaveMessage() override { ++authenticationLost; }
 

@@ -77,7 +77,7 @@ public:
     void stopAutomationScheduler() override { ++m_stops; }
     void resumeInterruptedAutomationRuns(const QDateTime&) override { }
     void triggerAutomationsForChangedCells(const SpreadsheetSheet&, const QList<CellAddress>&) override { }
-    void scheduleAutomationPass(const SpreadsheetSheet&, const QList<CellAddress>&) override { }
+    void scheduleAutomationPass(const SpreadsheetSheet&, const QList<CellAddress>&, std::shared_ptr<void>) override { }
 
 private:
     int& m_stops;
@@ -133,7 +133,7 @@ public:
     void stopAutomationScheduler() override { }
     void resumeInterruptedAutomationRuns(const QDateTime&) override { }
     void triggerAutomationsForChangedCells(const SpreadsheetSheet&, const QList<CellAddress>&) override { }
-    void scheduleAutomationPass(const SpreadsheetSheet&, const QList<CellAddress>&) override { }
+    void scheduleAutomationPass(const SpreadsheetSheet&, const QList<CellAddress>&, std::shared_ptr<void>) override { }
     void cancelAppAutomationRun() override { ++m_cancels; }
 
 private:

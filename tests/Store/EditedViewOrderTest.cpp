@@ -1,5 +1,6 @@
 #include "EventLoopWait.h"
 #include "StoreFixture.h"
+#include "TestSupport/ViewOrderCases.h"
 
 #include "Model/ViewRowRules.h"
 #include "Persistence/Window/SheetSortIndexes.h"
@@ -23,7 +24,7 @@ protected:
         // Column 1 names (case, accents, digit runs, ties; every 13th empty), column 2 numbers
         // with many ties (every 17th a text, every 19th empty), column 3 a note no view reads.
         // Every 97th record holds nothing.
-        const QStringList names { "alpha", "Beta", "Äpfel", "apfel", "item 10", "item 9", "Gamma", "beta" };
+        const QStringList names = sortCaseNames();
         SpreadsheetSheet::CellMap cells;
         for (qint64 row = 1; row <= records; ++row) {
             if (row % 97 == 0)
@@ -83,18 +84,9 @@ protected:
 
 TEST_F(EditedViewOrderTest, WindowsAfterEachEditAreThoseOfTheOrderComputedWhole)
 {
-    const auto sort = [](qint64 column, ViewSortDirection direction) {
-        return ViewSortRule { QUuid::createUuid(), column, direction };
-    };
-    const auto filter = [](qint64 column, ViewFilterOperation operation, const QString& value) {
-        return ViewFilterRule(QUuid::createUuid(), column, operation, value);
-    };
-    struct View {
-        const char* name;
-        QList<ViewFilterRule> filters;
-        QList<ViewSortRule> sorts;
-    };
-    const QList<View> views {
+    const auto sort = sortRule;
+    const auto filter = filterRule;
+    const QList<ViewCase> views {
         { "by number, descending", {}, { sort(2, ViewSortDirection::descending) } },
         { "by name", {}, { sort(1, ViewSortDirection::ascending) } },
         { "by number, then name", {},
@@ -120,10 +112,7 @@ TEST_F(EditedViewOrderTest, WindowsAfterEachEditAreThoseOfTheOrderComputedWhole)
                 table.mutableCells().insert(CellAddress(row, 2), Cell::fromRawValue(QString::number(row % 41)));
         };
     };
-    struct Change {
-        const char* name;
-        QList<Edit> edits;
-    };
+    using Change = ChangeCase<Edit>;
     const QList<Change> changes {
         { "a number up across many", { set(10, 2, QStringLiteral("49")) } },
         { "a number down across many", { set(4000, 2, QStringLiteral("-5")) } },
@@ -145,7 +134,7 @@ TEST_F(EditedViewOrderTest, WindowsAfterEachEditAreThoseOfTheOrderComputedWhole)
         { "a paste of many rows", { paste(1000, 1500) } },
     };
 
-    for (const View& view : views) {
+    for (const ViewCase& view : views) {
         SCOPED_TRACE(view.name);
         SpreadsheetSheet table = loaded;
         SheetSortIndexes::shared().prepare(table);

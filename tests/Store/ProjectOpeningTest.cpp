@@ -231,7 +231,10 @@ public:
     void noteCloudProjectInteraction() override { }
     void ensureCloudEditLock() override { }
     void openCloudProject(const QUuid& id) override { openedCloudProjects.append(id); }
-    void refreshCloudProjects(bool force) override { refreshes.append(force); }
+    void refreshCloudProjects(CloudListRefresh refresh) override
+    {
+        refreshes.append(refresh == CloudListRefresh::restart);
+    }
     QList<QUuid> openedCloudProjects;
     QList<bool> refreshes;
 };

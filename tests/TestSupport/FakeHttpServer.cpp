@@ -2,7 +2,9 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QHostAddress>
 #include <QHttpServerRequest>
 #include <QMetaEnum>
@@ -139,6 +141,18 @@ bool waitForCondition(const std::function<bool()>& finished, int limitMillisecon
         loop.exec();
     }
     return true;
+}
+
+int threadsNamed(const QByteArray& prefix)
+{
+    int count = 0;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile name(tasks.filePath(task + QStringLiteral("/comm")));
+        if (name.open(QIODevice::ReadOnly) && name.readAll().startsWith(prefix))
+            ++count;
+    }
+    return count;
 }
 
 } // namespace zavovoz::testing

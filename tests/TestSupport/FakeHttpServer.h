@@ -75,4 +75,7 @@ private:
 // Runs the event loop until `finished` holds; false after the bound.
 bool waitForCondition(const std::function<bool()>& finished, int limitMilliseconds = 5000);
 
+// The threads of this process whose name (as the system shows it) starts with `prefix`.
+int threadsNamed(const QByteArray& prefix);
+
 } // namespace zavovoz::testing

@@ -51,7 +51,10 @@ public:
         moveCompletion = std::move(completion);
     }
     void loadCloudSharing() override { ++sharingLoads; }
-    void refreshActiveCloudProject(bool userInitiated) override { refreshes.append(userInitiated); }
+    void refreshActiveCloudProject(CloudProjectRefresh asker) override
+    {
+        refreshes.append(asker == CloudProjectRefresh::userInitiated);
+    }
     void takeOverCloudEditLock() override { ++takeOvers; }
     void refreshAfterCloudConflict() override { ++conflictRefreshes; }
     void keepLocalCopyAfterCloudConflict() override { ++localCopiesKept; }

@@ -40,6 +40,13 @@ void AnalyticsService::start(const QStringList& arguments, const QProcessEnviron
     m_capturesErrors = true;
 }
 
+void AnalyticsService::stop()
+{
+    m_client.reset();
+    m_hasStarted = false;
+    m_capturesErrors = false;
+}
+
 void AnalyticsService::trackInstallIfNeeded(QSettings& defaults, const AnalyticsBundle& bundle)
 {
     if (!m_hasStarted || defaults.value(QLatin1String(didTrackInstallKey)).toBool())

@@ -48,9 +48,13 @@ public:
 
     // Starts the client once, unless the launch is automated or no token resolves. `defaults`
     // names the settings file that holds the install identifier (read again on every use) and
-    // the ingestion host; the client lives until the service does.
+    // the ingestion host; the client lives until `stop` or the service's end.
     void start(const QStringList& arguments, const QProcessEnvironment& environment, const AnalyticsBundle& bundle,
         const QSettings& defaults);
+    // Ends the client, with its network manager and the thread that manager runs its
+    // connections on; nothing is sent after. The application's end calls it while the
+    // application object still runs: the shared service itself lasts until the process goes.
+    void stop();
     void trackInstallIfNeeded(QSettings& defaults, const AnalyticsBundle& bundle);
     void trackScreen(AnalyticsScreen screen, const QMap<QString, QString>& properties = {});
     void captureError(AnalyticsErrorArea area, const QString& operation, AnalyticsErrorSeverity severity,

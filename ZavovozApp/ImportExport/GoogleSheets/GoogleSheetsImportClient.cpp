@@ -1,12 +1,12 @@
 #include "ImportExport/GoogleSheets/GoogleSheetsImportClient.h"
 
 #include "ImportExport/GoogleSheets/GoogleSheetsImportError.h"
+#include "Support/ExchangeNetwork.h"
 #include "Support/LoggableURL.h"
 #include "Support/Logging.h"
 #include "Support/TextServices.h"
 #include "Support/TransportError.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFutureWatcher>
 #include <QJsonDocument>
@@ -14,7 +14,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QPointer>
 #include <QPromise>
 #include <QRegularExpression>
 #include <exception>
@@ -28,16 +27,6 @@ constexpr char component[] = "GoogleSheetsImport";
 const QString retryMessage = QStringLiteral("Import failed. Try again in a moment.");
 
 void logLine(const QString& line) { Logging::info(component, line); }
-
-// The process's one network manager, as every request of the application shares one session.
-// It belongs to the application object and ends with it.
-QNetworkAccessManager& sharedNetworkManager()
-{
-    static QPointer<QNetworkAccessManager> manager;
-    if (!manager)
-        manager = new QNetworkAccessManager(QCoreApplication::instance());
-    return *manager;
-}
 
 const QRegularExpression& sheetPattern()
 {
@@ -185,14 +174,17 @@ QFuture<GoogleSheetsImportResponse> GoogleSheetsImportClient::importSheet(const 
     request.setTransferTimeout(m_timeoutMilliseconds);
     const QByteArray body
         = QJsonDocument(QJsonObject { { QStringLiteral("sheetUrl"), sheetURL } }).toJson(QJsonDocument::Compact);
-    QNetworkReply* reply = sharedNetworkManager().post(request, body);
+    // The request's own manager, ended with its answer.
+    QNetworkAccessManager* const network = ExchangeNetwork::make();
+    QNetworkReply* reply = network->post(request, body);
 
     // Cancelling the caller's future aborts the request; the reply then ends as cancelled.
     auto* watcher = new QFutureWatcher<GoogleSheetsImportResponse>(reply);
     QObject::connect(watcher, &QFutureWatcherBase::canceled, reply, &QNetworkReply::abort);
     watcher->setFuture(future);
-    QObject::connect(reply, &QNetworkReply::finished, reply, [promise, reply, sheetID, started] {
+    QObject::connect(reply, &QNetworkReply::finished, reply, [promise, reply, network, sheetID, started] {
         reply->deleteLater();
+        network->deleteLater();
         if (promise->isCanceled()) {
             promise->finish();
             return;

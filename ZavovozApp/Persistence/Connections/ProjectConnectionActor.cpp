@@ -12,6 +12,9 @@ namespace {
 
 // SQLite's own automatic checkpoint threshold, in WAL frames.
 constexpr int checkpointPages = 1000;
+// While the checkpoint is held: past this the WAL is copied into the file all the same, so that
+// a long run of writes neither grows it without bound nor slows every read that walks it.
+constexpr int heldCheckpointPages = 8 * checkpointPages;
 
 } // namespace
 
@@ -89,9 +92,23 @@ int ProjectConnectionActor::noteWalPages(void* actor, sqlite3*, const char*, int
     return SQLITE_OK;
 }
 
+std::shared_ptr<void> ProjectConnectionActor::holdCheckpoints(const std::shared_ptr<ProjectConnectionActor>& actor)
+{
+    if (!actor)
+        return {};
+    actor->m_checkpointHolds.fetch_add(1);
+    const std::weak_ptr<ProjectConnectionActor> weak = actor;
+    // Not empty, so that a holder can test it; the actor is reached through the weak pointer.
+    return std::shared_ptr<void>(actor.get(), [weak](void*) {
+        const std::shared_ptr<ProjectConnectionActor> held = weak.lock();
+        if (held && held->m_checkpointHolds.fetch_sub(1) == 1)
+            held->m_executor.start([actor = held.get()] { actor->checkpointIfGrown(); });
+    });
+}
+
 void ProjectConnectionActor::checkpointIfGrown()
 {
-    if (m_walPages < checkpointPages)
+    if (m_walPages < (m_checkpointHolds.load() > 0 ? heldCheckpointPages : checkpointPages))
         return;
     m_walPages = 0;
     // Passive: it copies what no reader still needs and never waits for other connections; a

@@ -5,7 +5,9 @@
 // Created by ProjectConnectionRegistry and kept for the life of the process.
 // A cancelled future holds no result: check isCanceled() before result().
 // The connection's WAL is checkpointed on the actor between pieces of work, once it has grown
-// past SQLite's usual threshold, never inside a commit that a caller waits for.
+// past SQLite's usual threshold, never inside a commit that a caller waits for. While a
+// checkpoint hold lives (writes known to follow soon rewrite the same pages) the checkpoint waits
+// for the last hold to go, unless the WAL grows past several times the threshold.
 // The actor knows the identity (device and inode) of the file it opened: a writer asks before
 // it writes whether the file at the path is still that one.
 // Long reads that must not hold up the work above (a view's whole record order) run on a
@@ -19,6 +21,7 @@
 #include <QFuture>
 #include <QPromise>
 #include <QThreadPool>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -87,6 +90,11 @@ public:
     // otherwise remove the side files by name, which may by then belong to another file).
     // On the actor's thread.
     void retire();
+
+    // Puts the checkpoint off until the returned hold and every other one are let go (any
+    // thread); then it runs on the actor if the WAL has grown meanwhile. An actor gone by then
+    // is not kept for it.
+    static std::shared_ptr<void> holdCheckpoints(const std::shared_ptr<ProjectConnectionActor>& actor);
 
     // Queues `work(Context&)`; its value or exception arrives through the future. Work that
     // is cancelled before it starts does not run.
@@ -191,6 +199,7 @@ private:
     std::optional<FileIdentity> m_identity; // of the file as the connection opened it
     bool m_retired = false; // the actor's thread only
     int m_walPages = 0; // frames in the WAL after the last commit; the actor's thread only
+    std::atomic<int> m_checkpointHolds = 0;
     QThreadPool m_executor;
     int m_busyTimeoutMilliseconds = 0;
     // The reading thread only; closed before the write connection, so that it is never the

@@ -114,6 +114,43 @@ void widenPageCache(SqliteConnection& connection)
             QStringLiteral("PRAGMA cache_size = -%1").arg(RecordConditionQuery::pageCacheKibibytes));
 }
 
+// Each condition as the filter rule of its field's column, beside that field; false when a
+// condition names no field of the table.
+bool filterRulesOf(const QList<AutomationConditionRule>& conditions, const QList<StoredField>& fields,
+    QList<ViewFilterRule>& rules, QList<const StoredField*>& ruleFields)
+{
+    for (const AutomationConditionRule& condition : conditions) {
+        const auto field = std::find_if(fields.cbegin(), fields.cend(),
+            [&](const StoredField& candidate) { return condition.fieldID && candidate.id == *condition.fieldID; });
+        if (field == fields.cend())
+            return false;
+        ViewFilterRule rule;
+        rule.id = condition.id;
+        rule.column = qint64(field - fields.cbegin()) + 1;
+        rule.operation = condition.operation;
+        rule.value = condition.value;
+        rules.append(rule);
+        ruleFields.append(&*field);
+    }
+    return true;
+}
+
+// The ids of the records that meet `clauses`, in record order; among `passing` only, when given.
+QString matchingRecordsStatement(const PassingRecords* passing, const QStringList& clauses, QList<SqlValue>& arguments)
+{
+    QString sql = QStringLiteral("SELECT r.id\n");
+    if (passing) {
+        // Each passing record is found by its id, and the table's other records are never read;
+        // a field's cell is unique to its record, so no record comes twice.
+        sql += QStringLiteral("FROM json_each(?) AS p\nCROSS JOIN records r ON r.id = p.value\n");
+        arguments.prepend(SqlValue(QString::fromUtf8(jsonTextArray(passing->ids()))));
+    } else {
+        sql += QStringLiteral("FROM records r\n");
+    }
+    return sql + QStringLiteral("WHERE ") + clauses.join(QStringLiteral(" AND "))
+        + QStringLiteral("\nORDER BY r.order_index ASC, r.id ASC");
+}
+
 } // namespace
 
 QList<QUuid> RecordConditionQuery::recordIDsMatchingConditions(
@@ -137,19 +174,8 @@ QList<QUuid> RecordConditionQuery::queryRecordIDsMatchingConditions(
     const QList<StoredField> fields = ProjectReader::loadFields(tableID, connection);
     QList<ViewFilterRule> rules;
     QList<const StoredField*> ruleFields;
-    for (const AutomationConditionRule& condition : conditions) {
-        const auto field = std::find_if(fields.cbegin(), fields.cend(),
-            [&](const StoredField& candidate) { return condition.fieldID && candidate.id == *condition.fieldID; });
-        if (field == fields.cend())
-            return {};
-        ViewFilterRule rule;
-        rule.id = condition.id;
-        rule.column = qint64(field - fields.cbegin()) + 1;
-        rule.operation = condition.operation;
-        rule.value = condition.value;
-        rules.append(rule);
-        ruleFields.append(&*field);
-    }
+    if (!filterRulesOf(conditions, fields, rules, ruleFields))
+        return {};
     widenPageCache(connection);
     TableRecordOrderReader::prepareDerivedTexts(tableID, fields, rules, {}, connection);
     // Several statements read one snapshot of the file; only reads are made.
@@ -190,17 +216,7 @@ QList<QUuid> RecordConditionQuery::queryRecordIDsMatchingConditions(
     // already says so, and the test of every record's cells is left out.
     if (!passingHoldData)
         clauses.append(RecordFilterClause::recordHasDataCondition());
-    QString sql = QStringLiteral("SELECT r.id\n");
-    if (anyPassing) {
-        // Each passing record is found by its id, and the table's other records are never read;
-        // a field's cell is unique to its record, so no record comes twice.
-        sql += QStringLiteral("FROM json_each(?) AS p\nCROSS JOIN records r ON r.id = p.value\n");
-        arguments.prepend(SqlValue(QString::fromUtf8(jsonTextArray(passing.ids()))));
-    } else {
-        sql += QStringLiteral("FROM records r\n");
-    }
-    sql += QStringLiteral("WHERE ") + clauses.join(QStringLiteral(" AND "))
-        + QStringLiteral("\nORDER BY r.order_index ASC, r.id ASC");
+    const QString sql = matchingRecordsStatement(anyPassing ? &passing : nullptr, clauses, arguments);
     QList<QUuid> ids;
     connection.query(sql, arguments, [&](const SqliteRow& row) { ids.append(RowReaders::storedUUID(row, 0)); });
     snapshot.release();

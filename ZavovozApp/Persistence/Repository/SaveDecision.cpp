@@ -61,6 +61,31 @@ std::optional<QUuid> linkInverseField(const std::optional<FieldOptions>& options
     return options && options->linkedRecord ? options->linkedRecord->inverseFieldID : std::nullopt;
 }
 
+// A changed cell with its record's id text, the key of the cells' record index.
+struct OrderedCell {
+    std::array<char, 36> recordText;
+    CellAddress address;
+    std::pair<QUuid, QUuid> identity;
+};
+
+// The cells of `changed` that name a record and a field, in the order of the cells' record
+// index, so that neighbouring writes share its pages: one cell each of many records (an
+// automation's field, say) is otherwise a cold look-up each.
+std::vector<OrderedCell> inRecordIndexOrder(const QSet<CellAddress>& changed, const SpreadsheetSheet& table)
+{
+    std::vector<OrderedCell> ordered;
+    ordered.reserve(size_t(changed.size()));
+    for (const CellAddress& address : changed) {
+        if (const auto identity = cellIdentity(table, address))
+            ordered.push_back({ UuidText::formatBytes(identity->first), address, *identity });
+    }
+    std::sort(ordered.begin(), ordered.end(), [](const OrderedCell& a, const OrderedCell& b) {
+        const int order = std::memcmp(a.recordText.data(), b.recordText.data(), a.recordText.size());
+        return order != 0 ? order < 0 : a.address.column < b.address.column;
+    });
+    return ordered;
+}
+
 } // namespace
 
 QSet<QUuid> ProjectSaver::dirtyRecordIDs(const Workbook& workbook, const ProjectDirtySet& dirtySet)
@@ -218,24 +243,8 @@ void ProjectSaver::saveChangedCells(const QSet<CellAddress>& changed, const QSet
         if (!recomputed.contains(address))
             touched.insert(identity->first);
     }
-    // In the order of the cells' record index, so that neighbouring writes share its pages:
-    // one cell each of many records (an automation's field, say) is otherwise a cold look-up each.
-    struct Ordered {
-        std::array<char, 36> recordText;
-        CellAddress address;
-        std::pair<QUuid, QUuid> identity;
-    };
-    std::vector<Ordered> ordered;
-    ordered.reserve(size_t(changed.size()));
-    for (const CellAddress& address : changed) {
-        if (const auto identity = cellIdentity(table, address))
-            ordered.push_back({ UuidText::formatBytes(identity->first), address, *identity });
-    }
-    std::sort(ordered.begin(), ordered.end(), [](const Ordered& a, const Ordered& b) {
-        const int order = std::memcmp(a.recordText.data(), b.recordText.data(), a.recordText.size());
-        return order != 0 ? order < 0 : a.address.column < b.address.column;
-    });
-    for (const Ordered& each : ordered) {
+    const std::vector<OrderedCell> ordered = inRecordIndexOrder(changed, table);
+    for (const OrderedCell& each : ordered) {
         const CellAddress& address = each.address;
         const std::optional<std::pair<QUuid, QUuid>> identity = each.identity;
         const SheetColumnType type = table.columnType(address.column);

@@ -368,6 +368,105 @@ std::optional<TableRecordOrderHead> walkedFilterHead(const QUuid& tableID, const
     return head;
 }
 
+// The ids of a slice's walk from the first entry that begins a run of whole ties, and that
+// entry's place after `start`.
+struct SliceEntries {
+    QList<QByteArray> ids;
+    qsizetype first = 0;
+};
+
+// Reads `wanted` entries of `walk` from `start`, and every later one that ties with the last
+// of them. None when the index holds fewer, or no run of ties begins by `offset`.
+std::optional<SliceEntries> walkSlice(
+    IndexWalk& walk, qint64 start, qint64 offset, qint64 wanted, SqliteConnection& connection)
+{
+    QList<QByteArray> ids;
+    QList<double> numbers;
+    QList<QByteArray> keys;
+    const auto ties
+        = [&](qsizetype a, qsizetype b) { return walk.byNumber ? numbers[a] == numbers[b] : keys[a] == keys[b]; };
+    QList<qint64> rowIDs;
+    while (walk.statement.step()) {
+        const SqliteRow row = walk.statement.row();
+        if (walk.byRowID)
+            rowIDs.append(row.integer(0));
+        ids.append(walk.byRowID ? QByteArray() : row.rawBytes(0));
+        if (walk.byNumber)
+            numbers.append(RowReaders::rowDouble(row, 1));
+        else
+            keys.append(row.rawBytes(1));
+        if (ids.size() > wanted && !ties(ids.size() - 1, ids.size() - 2)) {
+            // The row past the wanted ones goes from every list, or the ids of the rowids
+            // would be written one place past the end of `ids`.
+            ids.removeLast();
+            if (walk.byRowID)
+                rowIDs.removeLast();
+            break;
+        }
+    }
+    // Rows past the index's entries lie among the records it does not order.
+    if (ids.size() < wanted)
+        return std::nullopt;
+    // The first entry whose key differs from the one before it begins a run of whole ties.
+    qsizetype first = 0;
+    if (start > 0) {
+        first = 1;
+        while (first < ids.size() && ties(first, first - 1))
+            ++first;
+        if (first > offset - start)
+            return std::nullopt;
+    }
+    if (walk.byRowID && !idsOfRowIDs(rowIDs.mid(first), ids, first, connection))
+        return std::nullopt;
+    return SliceEntries { ids.mid(first), first };
+}
+
+bool sortsNameDerivedOrTime(const QList<ViewSortRule>& sorts, const QMap<qint64, StoredField>& byColumn)
+{
+    for (const ViewSortRule& rule : sorts) {
+        const auto field = byColumn.constFind(rule.column);
+        if (field != byColumn.constEnd() && namesDerivedOrTime(*field))
+            return true;
+    }
+    return false;
+}
+
+// The head under one filter: its records read one by one while few pass, else walked in the
+// view's order.
+std::optional<TableRecordOrderHead> singleFilterHead(const QUuid& tableID, const ViewFilterRule& filter,
+    const QList<ViewSortRule>& sorts, const QMap<qint64, StoredField>& byColumn, qint64 rows,
+    SqliteConnection& connection)
+{
+    const auto field = byColumn.constFind(filter.column);
+    if (field == byColumn.constEnd() || namesDerivedOrTime(*field))
+        return std::nullopt;
+    // Where the filter's typed index counts the records that pass, many of them are not
+    // read one by one.
+    const std::optional<qint64> typedCount
+        = RecordFilterClause::countPassingTypedCellRecords(filter, *field, TextEquality::substring, connection);
+    if (typedCount && *typedCount > maximumPassingRecords)
+        return walkedFilterHead(tableID, filter, *field, *typedCount, sorts, byColumn, rows, connection);
+    // One pass over the filter's index counts the records that pass and keeps them while
+    // they are few.
+    qint64 count = 0;
+    QSet<QByteArray> passing;
+    const bool answered = RecordFilterClause::readPassingCellRecordIDs(
+        filter, *field, TextEquality::substring, connection, [&](QByteArrayView id) {
+            if (++count <= maximumPassingRecords)
+                passing.insert(id.toByteArray());
+        });
+    if (!answered)
+        return std::nullopt;
+    if (count > maximumPassingRecords)
+        return walkedFilterHead(tableID, filter, *field, count, sorts, byColumn, rows, connection);
+    TableRecordOrderHead head;
+    head.order.tableID = tableID;
+    head.order.records = passingInOrder(tableID, passing, sorts, byColumn, connection);
+    head.totalCount = head.order.records.size();
+    head.whole = true;
+    return head;
+}
+
 } // namespace
 
 std::optional<TableRecordOrderSlice> TableRecordOrderHeadReader::readSlice(const QUuid& tableID,
@@ -380,11 +479,8 @@ std::optional<TableRecordOrderSlice> TableRecordOrderHeadReader::readSlice(const
     SqliteSavepoint snapshot(connection, "record_order_slice");
     const QMap<qint64, StoredField> byColumn
         = TableRecordOrderReader::fieldsByColumn(ProjectReader::loadFields(tableID, connection));
-    for (const ViewSortRule& rule : sorts) {
-        const auto field = byColumn.constFind(rule.column);
-        if (field != byColumn.constEnd() && namesDerivedOrTime(*field))
-            return std::nullopt;
-    }
+    if (sortsNameDerivedOrTime(sorts, byColumn))
+        return std::nullopt;
     // Each entry of the indexes stands for a live record of the table, and its place in the
     // index for its place in the view, only while no record of the table is marked deleted.
     if (hasDeletedRecords(tableID, connection))
@@ -399,55 +495,17 @@ std::optional<TableRecordOrderSlice> TableRecordOrderHeadReader::readSlice(const
     std::optional<IndexWalk> walk = keyWalk(tableID, sorts, byColumn, start, connection);
     if (!walk)
         return std::nullopt;
-    // The entries from `start` until the rows asked for are read, and every later one that
-    // ties with the last of them.
-    const qint64 wanted = end - start;
-    QList<QByteArray> ids;
-    QList<double> numbers;
-    QList<QByteArray> keys;
-    const auto ties
-        = [&](qsizetype a, qsizetype b) { return walk->byNumber ? numbers[a] == numbers[b] : keys[a] == keys[b]; };
-    QList<qint64> rowIDs;
-    while (walk->statement.step()) {
-        const SqliteRow row = walk->statement.row();
-        if (walk->byRowID)
-            rowIDs.append(row.integer(0));
-        ids.append(walk->byRowID ? QByteArray() : row.rawBytes(0));
-        if (walk->byNumber)
-            numbers.append(RowReaders::rowDouble(row, 1));
-        else
-            keys.append(row.rawBytes(1));
-        if (ids.size() > wanted && !ties(ids.size() - 1, ids.size() - 2)) {
-            // The row past the wanted ones goes from every list, or the ids of the rowids
-            // would be written one place past the end of `ids`.
-            ids.removeLast();
-            if (walk->byRowID)
-                rowIDs.removeLast();
-            break;
-        }
-    }
-    // Rows past the index's entries lie among the records it does not order.
-    if (ids.size() < wanted)
+    const std::optional<SliceEntries> entries = walkSlice(*walk, start, slice.offset, end - start, connection);
+    if (!entries)
         return std::nullopt;
-    // The first entry whose key differs from the one before it begins a run of whole ties.
-    qsizetype first = 0;
-    if (start > 0) {
-        first = 1;
-        while (first < ids.size() && ties(first, first - 1))
-            ++first;
-        if (first > slice.offset - start)
-            return std::nullopt;
-    }
-    if (walk->byRowID && !idsOfRowIDs(rowIDs.mid(first), ids, first, connection))
-        return std::nullopt;
-    const RecordRows rows = liveRecords(tableID, ids.mid(first), connection);
-    if (rows.records.size() != ids.size() - first)
+    const RecordRows rows = liveRecords(tableID, entries->ids, connection);
+    if (rows.records.size() != entries->ids.size())
         return std::nullopt;
     const QList<TableOrderedRecord> ordered = sorts.isEmpty()
         ? inRecordOrder(rows)
         : RecordKeyOrder::sorted(
             rows.records, rows.idTexts, sorts, byColumn, DataFirst::no, connection, KeyScope::givenRecords);
-    slice.records = ordered.mid(slice.offset - start - first, end - slice.offset);
+    slice.records = ordered.mid(slice.offset - start - entries->first, end - slice.offset);
     return slice;
 }
 
@@ -456,41 +514,12 @@ std::optional<TableRecordOrderHead> TableRecordOrderHeadReader::read(const QUuid
 {
     const QList<StoredField> fields = ProjectReader::loadFields(tableID, connection);
     const QMap<qint64, StoredField> byColumn = TableRecordOrderReader::fieldsByColumn(fields);
-    for (const ViewSortRule& rule : sorts) {
-        const auto field = byColumn.constFind(rule.column);
-        if (field != byColumn.constEnd() && namesDerivedOrTime(*field))
-            return std::nullopt;
-    }
+    if (sortsNameDerivedOrTime(sorts, byColumn))
+        return std::nullopt;
     TableRecordOrderHead head;
     head.order.tableID = tableID;
-    if (filters.size() == 1) {
-        const auto field = byColumn.constFind(filters.first().column);
-        if (field == byColumn.constEnd() || namesDerivedOrTime(*field))
-            return std::nullopt;
-        // Where the filter's typed index counts the records that pass, many of them are not
-        // read one by one.
-        const std::optional<qint64> typedCount = RecordFilterClause::countPassingTypedCellRecords(
-            filters.first(), *field, TextEquality::substring, connection);
-        if (typedCount && *typedCount > maximumPassingRecords)
-            return walkedFilterHead(tableID, filters.first(), *field, *typedCount, sorts, byColumn, rows, connection);
-        // One pass over the filter's index counts the records that pass and keeps them while
-        // they are few.
-        qint64 count = 0;
-        QSet<QByteArray> passing;
-        const bool answered = RecordFilterClause::readPassingCellRecordIDs(
-            filters.first(), *field, TextEquality::substring, connection, [&](QByteArrayView id) {
-                if (++count <= maximumPassingRecords)
-                    passing.insert(id.toByteArray());
-            });
-        if (!answered)
-            return std::nullopt;
-        if (count > maximumPassingRecords)
-            return walkedFilterHead(tableID, filters.first(), *field, count, sorts, byColumn, rows, connection);
-        head.order.records = passingInOrder(tableID, passing, sorts, byColumn, connection);
-        head.totalCount = head.order.records.size();
-        head.whole = true;
-        return head;
-    }
+    if (filters.size() == 1)
+        return singleFilterHead(tableID, filters.first(), sorts, byColumn, rows, connection);
     if (!filters.isEmpty()) {
         std::optional<QList<TableOrderedRecord>> passing = passingOrder(tableID, filters, sorts, byColumn, connection);
         if (!passing)

@@ -190,6 +190,47 @@ QHash<QByteArray, NotedField> notedFields(SqliteConnection& connection)
     return fields;
 }
 
+// Takes each noted cell's old key away and adds its new one, in the order the notes were
+// made; the notes of fields gone from the file or of `wholeFields` are passed over.
+void applyCellNotes(
+    SqliteConnection& connection, const QHash<QByteArray, NotedField>& fields, const QSet<QByteArray>& wholeFields)
+{
+    const QString keys = TextSortKeys::tableName();
+    SqliteStatement removal = connection.prepare(
+        QStringLiteral("DELETE FROM ") + keys + QStringLiteral(" WHERE field = ? AND sort_key = ? AND record = ?"));
+    SqliteStatement addition = connection.prepare(QStringLiteral("INSERT OR IGNORE INTO ") + keys
+        + QStringLiteral(" (field, sort_key, record) VALUES (?, ?, ?)"));
+    const auto apply = [](SqliteStatement& statement, qint64 field, const QByteArray& key, const QByteArray& record) {
+        statement.reset();
+        statement.bindInteger(1, field);
+        statement.bindHeldBlob(2, key);
+        statement.bindHeldBlob(3, record);
+        while (statement.step()) { }
+    };
+    SqliteStatement notes = connection.prepare(QStringLiteral("SELECT field_id, record_id, old_text, new_text FROM ")
+        + QLatin1String(changesTable) + QStringLiteral(" WHERE record_id IS NOT NULL ORDER BY number"));
+    while (notes.step()) {
+        const SqliteRow note = notes.row();
+        const auto field = fields.constFind(note.rawBytes(0));
+        // A field gone from the file still has its old keys taken away.
+        if (field == fields.cend() || wholeFields.contains(note.rawBytes(0)))
+            continue;
+        const std::optional<QUuid> record = UuidText::parseUtf8(note.rawView(1));
+        if (!record)
+            continue;
+        const QByteArray recordBytes = record->toRfc4122();
+        const std::optional<QByteArray> old = keyOf(note, 2);
+        const std::optional<QByteArray> now = keyOf(note, 3);
+        // A text that changed its case or spaces often keeps its key.
+        if (old && now && *old == *now)
+            continue;
+        if (old)
+            apply(removal, field->number, *old, recordBytes);
+        if (now && field->keyed)
+            apply(addition, field->number, *now, recordBytes);
+    }
+}
+
 } // namespace
 
 QString TextSortKeys::tableName()
@@ -281,40 +322,8 @@ void TextSortKeys::applyChanges(SqliteConnection& connection)
         [&](const SqliteRow& row) { wholeFields.insert(row.rawBytes(0)); });
     // The notes of a cell are read in the order they were made; those of a field built whole
     // below are passed over.
+    applyCellNotes(connection, fields, wholeFields);
     const QString keys = tableName();
-    SqliteStatement removal = connection.prepare(
-        QStringLiteral("DELETE FROM ") + keys + QStringLiteral(" WHERE field = ? AND sort_key = ? AND record = ?"));
-    SqliteStatement addition = connection.prepare(QStringLiteral("INSERT OR IGNORE INTO ") + keys
-        + QStringLiteral(" (field, sort_key, record) VALUES (?, ?, ?)"));
-    const auto apply = [](SqliteStatement& statement, qint64 field, const QByteArray& key, const QByteArray& record) {
-        statement.reset();
-        statement.bindInteger(1, field);
-        statement.bindHeldBlob(2, key);
-        statement.bindHeldBlob(3, record);
-        while (statement.step()) { }
-    };
-    SqliteStatement notes = connection.prepare(QStringLiteral("SELECT field_id, record_id, old_text, new_text FROM ")
-        + changes + QStringLiteral(" WHERE record_id IS NOT NULL ORDER BY number"));
-    while (notes.step()) {
-        const SqliteRow note = notes.row();
-        const auto field = fields.constFind(note.rawBytes(0));
-        // A field gone from the file still has its old keys taken away.
-        if (field == fields.cend() || wholeFields.contains(note.rawBytes(0)))
-            continue;
-        const std::optional<QUuid> record = UuidText::parseUtf8(note.rawView(1));
-        if (!record)
-            continue;
-        const QByteArray recordBytes = record->toRfc4122();
-        const std::optional<QByteArray> old = keyOf(note, 2);
-        const std::optional<QByteArray> now = keyOf(note, 3);
-        // A text that changed its case or spaces often keeps its key.
-        if (old && now && *old == *now)
-            continue;
-        if (old)
-            apply(removal, field->number, *old, recordBytes);
-        if (now && field->keyed)
-            apply(addition, field->number, *now, recordBytes);
-    }
     // A field whose type changed, or that is new, has every key of its cells derived anew.
     if (!wholeFields.isEmpty()) {
         const QString numbers = QLatin1String(fieldsTable);

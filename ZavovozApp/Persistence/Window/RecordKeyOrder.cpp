@@ -104,83 +104,82 @@ bool RecordKeyOrder::applies(const QList<ViewSortRule>& sorts, const QMap<qint64
     return !sortedFields(sorts, fieldsByColumn).empty();
 }
 
-QList<TableOrderedRecord> RecordKeyOrder::sorted(const QList<TableOrderedRecord>& records,
-    const QList<QByteArray>& idTexts, const QList<ViewSortRule>& sorts, const QMap<qint64, StoredField>& fieldsByColumn,
-    DataFirst dataFirst, SqliteConnection& connection, KeyScope scope)
+namespace {
+
+// One field's key of each record, read from the field's rows; marks the records whose cell
+// of a field read from cells holds data.
+void readFieldKeys(FieldKeys& field, const SortedField& sorted, const QHash<QByteArray, qsizetype>& places,
+    const QList<QByteArray>& idTexts, SqliteConnection& connection, KeyScope scope, std::vector<bool>& holdsData)
 {
-    const size_t count = size_t(records.size());
-    QHash<QByteArray, qsizetype> places;
-    places.reserve(records.size());
-    for (qsizetype i = 0; i < idTexts.size(); ++i)
-        places.insert(idTexts[i], i);
-
-    // A record with a text in a cell of a sorted field holds data; only the others are asked.
-    std::vector<bool> holdsData(count, false);
-    std::vector<FieldKeys> keys;
-    for (const SortedField& sorted : sortedFields(sorts, fieldsByColumn)) {
-        FieldKeys& field = keys.emplace_back();
-        field.offsets.assign(count, -1);
-        field.lengths.assign(count, 0);
-        field.bytes.reserve(records.size() * 16);
-        const bool fromCells = !capabilities(sorted.field.type).derived;
-        auto keep = [&](const SqliteRow& row) {
-            const QByteArrayView id = row.rawView(0);
-            const auto place = places.constFind(QByteArray::fromRawData(id.data(), id.size()));
-            if (place == places.cend() || field.offsets[size_t(*place)] >= 0)
-                return;
-            const qsizetype start = field.bytes.size();
-            ViewRowRules::appendSortKey(field.bytes, sorted.field.type, sorted.direction, comparisonText(row, 1));
-            field.offsets[size_t(*place)] = start;
-            field.lengths[size_t(*place)] = field.bytes.size() - start;
-            if (fromCells && field.bytes.at(start) != emptyKey)
-                holdsData[size_t(*place)] = true;
-        };
-        const QString rows = QStringLiteral("SELECT record_id, text FROM (") + sorted.rows + QLatin1Char(')');
-        if (scope == KeyScope::wholeField) {
-            connection.query(rows, { SqlValue::uuid(sorted.field.id) }, keep);
-            continue;
-        }
-        if (fromCells) {
-            // The record's own row is found through the cells' (record, field) key; the cross
-            // join keeps the planner from walking the whole field in one of its indexes instead.
-            SqliteStatement statement
-                = connection.prepare(QStringLiteral("SELECT cf.record_id, cf.typed_text FROM json_each(?) AS p\n"
-                                                    "CROSS JOIN cells cf ON cf.record_id = p.value\n"
-                                                    "WHERE cf.field_id = ? AND cf.deleted_at IS NULL"));
-            const QByteArray ids = idsAsJsonArray(idTexts);
-            statement.bindHeldText(1, ids);
-            statement.bind(2, SqlValue::uuid(sorted.field.id));
-            while (statement.step())
-                keep(statement.row());
-            continue;
-        }
-        constexpr qsizetype chunk = SqlPlaceholders::maximumBoundValues - 1;
-        for (qsizetype from = 0; from < idTexts.size(); from += chunk) {
-            const qsizetype size = std::min(chunk, idTexts.size() - from);
-            SqliteStatement statement = connection.prepare(
-                rows + QStringLiteral(" WHERE record_id IN (") + SqlPlaceholders::list(size) + QLatin1Char(')'));
-            statement.bind(1, SqlValue::uuid(sorted.field.id));
-            for (qsizetype i = 0; i < size; ++i)
-                statement.bindHeldText(int(i) + 2, idTexts[from + i]);
-            while (statement.step())
-                keep(statement.row());
-        }
+    const size_t count = holdsData.size();
+    field.offsets.assign(count, -1);
+    field.lengths.assign(count, 0);
+    field.bytes.reserve(qsizetype(count) * 16);
+    const bool fromCells = !capabilities(sorted.field.type).derived;
+    auto keep = [&](const SqliteRow& row) {
+        const QByteArrayView id = row.rawView(0);
+        const auto place = places.constFind(QByteArray::fromRawData(id.data(), id.size()));
+        if (place == places.cend() || field.offsets[size_t(*place)] >= 0)
+            return;
+        const qsizetype start = field.bytes.size();
+        ViewRowRules::appendSortKey(field.bytes, sorted.field.type, sorted.direction, comparisonText(row, 1));
+        field.offsets[size_t(*place)] = start;
+        field.lengths[size_t(*place)] = field.bytes.size() - start;
+        if (fromCells && field.bytes.at(start) != emptyKey)
+            holdsData[size_t(*place)] = true;
+    };
+    const QString rows = QStringLiteral("SELECT record_id, text FROM (") + sorted.rows + QLatin1Char(')');
+    if (scope == KeyScope::wholeField) {
+        connection.query(rows, { SqlValue::uuid(sorted.field.id) }, keep);
+        return;
     }
-    if (dataFirst == DataFirst::yes) {
-        SqliteStatement asked = connection.prepare(QStringLiteral("SELECT 1 FROM records r WHERE r.id = ? AND ")
-            + RecordFilterClause::recordHasDataCondition());
-        for (size_t i = 0; i < count; ++i) {
-            if (holdsData[i])
-                continue;
-            asked.reset();
-            asked.bindHeldText(1, idTexts[qsizetype(i)]);
-            holdsData[i] = asked.step();
-        }
+    if (fromCells) {
+        // The record's own row is found through the cells' (record, field) key; the cross
+        // join keeps the planner from walking the whole field in one of its indexes instead.
+        SqliteStatement statement
+            = connection.prepare(QStringLiteral("SELECT cf.record_id, cf.typed_text FROM json_each(?) AS p\n"
+                                                "CROSS JOIN cells cf ON cf.record_id = p.value\n"
+                                                "WHERE cf.field_id = ? AND cf.deleted_at IS NULL"));
+        const QByteArray ids = idsAsJsonArray(idTexts);
+        statement.bindHeldText(1, ids);
+        statement.bind(2, SqlValue::uuid(sorted.field.id));
+        while (statement.step())
+            keep(statement.row());
+        return;
     }
+    constexpr qsizetype chunk = SqlPlaceholders::maximumBoundValues - 1;
+    for (qsizetype from = 0; from < idTexts.size(); from += chunk) {
+        const qsizetype size = std::min(chunk, idTexts.size() - from);
+        SqliteStatement statement = connection.prepare(
+            rows + QStringLiteral(" WHERE record_id IN (") + SqlPlaceholders::list(size) + QLatin1Char(')'));
+        statement.bind(1, SqlValue::uuid(sorted.field.id));
+        for (qsizetype i = 0; i < size; ++i)
+            statement.bindHeldText(int(i) + 2, idTexts[from + i]);
+        while (statement.step())
+            keep(statement.row());
+    }
+}
 
-    // The joined keys order rule by rule, since no key is a prefix of another.
-    QByteArray joined;
-    joined.reserve(records.size() * 16 * qsizetype(std::max<size_t>(keys.size(), 1)));
+// Asks the records that no sorted cell showed to hold data whether they hold any elsewhere.
+void askWhichHoldData(std::vector<bool>& holdsData, const QList<QByteArray>& idTexts, SqliteConnection& connection)
+{
+    SqliteStatement asked = connection.prepare(
+        QStringLiteral("SELECT 1 FROM records r WHERE r.id = ? AND ") + RecordFilterClause::recordHasDataCondition());
+    for (size_t i = 0; i < holdsData.size(); ++i) {
+        if (holdsData[i])
+            continue;
+        asked.reset();
+        asked.bindHeldText(1, idTexts[qsizetype(i)]);
+        holdsData[i] = asked.step();
+    }
+}
+
+// Each record's keys joined into `joined`, rule by rule, since no key is a prefix of another.
+std::vector<Entry> joinedEntries(
+    const std::vector<FieldKeys>& keys, const std::vector<bool>& holdsData, DataFirst dataFirst, QByteArray& joined)
+{
+    const size_t count = holdsData.size();
+    joined.reserve(qsizetype(count) * 16 * qsizetype(std::max<size_t>(keys.size(), 1)));
     std::vector<Entry> entries;
     entries.reserve(count);
     for (size_t i = 0; i < count; ++i) {
@@ -194,6 +193,31 @@ QList<TableOrderedRecord> RecordKeyOrder::sorted(const QList<TableOrderedRecord>
         entry.length = joined.size() - entry.offset;
         entries.push_back(entry);
     }
+    return entries;
+}
+
+} // namespace
+
+QList<TableOrderedRecord> RecordKeyOrder::sorted(const QList<TableOrderedRecord>& records,
+    const QList<QByteArray>& idTexts, const QList<ViewSortRule>& sorts, const QMap<qint64, StoredField>& fieldsByColumn,
+    DataFirst dataFirst, SqliteConnection& connection, KeyScope scope)
+{
+    const size_t count = size_t(records.size());
+    QHash<QByteArray, qsizetype> places;
+    places.reserve(records.size());
+    for (qsizetype i = 0; i < idTexts.size(); ++i)
+        places.insert(idTexts[i], i);
+
+    // A record with a text in a cell of a sorted field holds data; only the others are asked.
+    std::vector<bool> holdsData(count, false);
+    std::vector<FieldKeys> keys;
+    for (const SortedField& sorted : sortedFields(sorts, fieldsByColumn))
+        readFieldKeys(keys.emplace_back(), sorted, places, idTexts, connection, scope, holdsData);
+    if (dataFirst == DataFirst::yes)
+        askWhichHoldData(holdsData, idTexts, connection);
+
+    QByteArray joined;
+    std::vector<Entry> entries = joinedEntries(keys, holdsData, dataFirst, joined);
     const char* bytes = joined.constData();
     std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
         if (a.hasData != b.hasData)

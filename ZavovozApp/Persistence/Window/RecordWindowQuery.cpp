@@ -6,11 +6,12 @@
 
 namespace zavovoz {
 
-RecordWindowQuery RecordWindowQuery::make(const QUuid& tableID, const QList<ViewFilterRule>& filters,
-    const QList<ViewSortRule>& sorts, const QMap<qint64, StoredField>& fieldsByColumn)
+namespace {
+
+// The conditions a live record of the table meets to pass `filters`; their values go to `arguments`.
+QStringList filterConditions(
+    const QList<ViewFilterRule>& filters, const QMap<qint64, StoredField>& fieldsByColumn, QList<SqlValue>& arguments)
 {
-    RecordWindowQuery query;
-    query.arguments.append(SqlValue::uuid(tableID));
     QStringList conditions { QStringLiteral("r.table_id = ?"), QStringLiteral("r.deleted_at IS NULL") };
     bool passingHoldData = false;
     for (const ViewFilterRule& rule : filters) {
@@ -19,12 +20,23 @@ RecordWindowQuery RecordWindowQuery::make(const QUuid& tableID, const QList<View
             conditions.append(RecordFilterClause::clauseWithoutField(rule));
             continue;
         }
-        conditions.append(RecordFilterClause::clause(rule, *field, query.arguments, TextEquality::substring));
+        conditions.append(RecordFilterClause::clause(rule, *field, arguments, TextEquality::substring));
         passingHoldData = passingHoldData || RecordFilterClause::impliesData(rule, *field, TextEquality::substring);
     }
     // A filtered view shows only records that hold data, as the in-memory rows do.
     if (!filters.isEmpty() && !passingHoldData)
         conditions.append(RecordFilterClause::recordHasDataCondition());
+    return conditions;
+}
+
+} // namespace
+
+RecordWindowQuery RecordWindowQuery::make(const QUuid& tableID, const QList<ViewFilterRule>& filters,
+    const QList<ViewSortRule>& sorts, const QMap<qint64, StoredField>& fieldsByColumn)
+{
+    RecordWindowQuery query;
+    query.arguments.append(SqlValue::uuid(tableID));
+    const QStringList conditions = filterConditions(filters, fieldsByColumn, query.arguments);
 
     QStringList tables;
     QStringList orderTerms;

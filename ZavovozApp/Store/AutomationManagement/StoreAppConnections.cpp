@@ -105,6 +105,11 @@ bool StoreAppConnections::isUsable(const cloud::ZavovozCloudRedditStatus& status
     return status.connected && status.scopes && status.isFullyAuthorized();
 }
 
+RedditConnection StoreAppConnections::connectionOf(const cloud::ZavovozCloudRedditStatus& status)
+{
+    return isUsable(status) ? RedditConnection::connected : RedditConnection::disconnected;
+}
+
 QString StoreAppConnections::redditMessage(const std::exception_ptr& failure)
 {
     try {
@@ -217,8 +222,9 @@ void StoreAppConnections::refreshAutomationAppConnections()
     }
 }
 
-void StoreAppConnections::resetAutomationAppConnectionStatuses(bool connected)
+void StoreAppConnections::resetAutomationAppConnectionStatuses(RedditConnection connection)
 {
+    const bool connected = connection == RedditConnection::connected;
     AutomationAppConnector::setRedditConnected(connected);
     for (const AutomationAppConnectionKey& key : redditCatalogueKeys())
         setStatus(key, connected);
@@ -301,12 +307,12 @@ void StoreAppConnections::connectReddit(MessageDone done)
             if (!outcome.failure) {
                 const cloud::ZavovozCloudRedditStatus& status = *outcome.value;
                 if (!status.connected) {
-                    resetAutomationAppConnectionStatuses(false);
+                    resetAutomationAppConnectionStatuses(RedditConnection::disconnected);
                     done(std::nullopt);
                     return;
                 }
                 const bool usable = isUsable(status);
-                resetAutomationAppConnectionStatuses(usable);
+                resetAutomationAppConnectionStatuses(connectionOf(status));
                 if (!usable) {
                     m_store.setStatusText(QStringLiteral("Reconnect Reddit account"));
                     done(QStringLiteral("Reconnect Reddit account"));
@@ -326,7 +332,7 @@ void StoreAppConnections::connectReddit(MessageDone done)
                 [](const cloud::ZavovozCloudClient& client) { return client.fetchRedditStatus(); },
                 [this, message, done](AutomationCloudOutcome<cloud::ZavovozCloudRedditStatus> check) {
                     if (!check.failure)
-                        resetAutomationAppConnectionStatuses(isUsable(*check.value));
+                        resetAutomationAppConnectionStatuses(connectionOf(*check.value));
                     done(message);
                 });
         });
@@ -343,7 +349,7 @@ void StoreAppConnections::disconnectReddit(MessageDone done)
                 done(message);
                 return;
             }
-            resetAutomationAppConnectionStatuses(isUsable(*outcome.value));
+            resetAutomationAppConnectionStatuses(connectionOf(*outcome.value));
             m_store.setStatusText(QStringLiteral("Disconnected Reddit"));
             done(std::nullopt);
         });
@@ -355,11 +361,11 @@ void StoreAppConnections::refreshRedditConnection(StatusDone done)
         &m_context, m_cloudClient, [](const cloud::ZavovozCloudClient& client) { return client.fetchRedditStatus(); },
         [this, done = std::move(done)](AutomationCloudOutcome<cloud::ZavovozCloudRedditStatus> outcome) {
             if (outcome.failure) {
-                resetAutomationAppConnectionStatuses(false);
+                resetAutomationAppConnectionStatuses(RedditConnection::disconnected);
                 done(std::nullopt);
                 return;
             }
-            resetAutomationAppConnectionStatuses(isUsable(*outcome.value));
+            resetAutomationAppConnectionStatuses(connectionOf(*outcome.value));
             done(outcome.value);
         });
 }
@@ -371,12 +377,12 @@ void StoreAppConnections::redditSubreddits(SubredditsDone done)
         [](const cloud::ZavovozCloudClient& client) { return client.fetchRedditSubreddits(); },
         [this, done = std::move(done)](AutomationCloudOutcome<QList<cloud::ZavovozCloudRedditSubreddit>> outcome) {
             if (!outcome.failure) {
-                resetAutomationAppConnectionStatuses(true);
+                resetAutomationAppConnectionStatuses(RedditConnection::connected);
                 done(*outcome.value, std::nullopt);
                 return;
             }
             if (isSignInFailure(outcome.failure))
-                resetAutomationAppConnectionStatuses(false);
+                resetAutomationAppConnectionStatuses(RedditConnection::disconnected);
             const QString message = redditMessage(outcome.failure);
             m_store.setStatusText(message);
             done({}, message);

@@ -31,6 +31,9 @@ class Notifier;
 class StoreToasts;
 class StoreContext;
 
+// What the Reddit statuses are set to.
+enum class RedditConnection { disconnected, connected };
+
 class StoreAppConnections {
 public:
     using BrowserOpener = std::function<bool(const QUrl&)>;
@@ -55,7 +58,7 @@ public:
     static QHash<AutomationAppConnectionKey, bool> savedAppConnectionStatuses(
         const QList<AutomationAppConnectionKey>& keys);
     // The flag and every catalogue Reddit key.
-    void resetAutomationAppConnectionStatuses(bool connected);
+    void resetAutomationAppConnectionStatuses(RedditConnection connection);
 
     // Messages are also put in the status line; none means saved.
     std::optional<QString> saveQuorvaneAPIKey(const QString& key);
@@ -75,6 +78,7 @@ public:
 
     // Connected, with every scope a Reddit step needs.
     static bool isUsable(const cloud::ZavovozCloudRedditStatus& status);
+    static RedditConnection connectionOf(const cloud::ZavovozCloudRedditStatus& status);
     // The Reddit step's sentence for a failure of the cloud client.
     static QString redditMessage(const std::exception_ptr& failure);
 

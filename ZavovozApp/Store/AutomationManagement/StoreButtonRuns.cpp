@@ -76,14 +76,14 @@ void StoreButtonRuns::pressButton(const TableCell& cell)
     if (const std::optional<QUuid> projectID = m_store.activeProjectID();
         projectID && !m_areas.automations().ensureProjectSavedForAutomationRun(*projectID))
         return;
-    if (!runButtonAutomations(cell, TimeStamps::now(), true)) {
+    if (!runButtonAutomations(cell, TimeStamps::now(), SaveBeforeRun::yes)) {
         m_store.setStatusText(QStringLiteral("No automation configured for this button"));
         m_store.setAlertMessage(noAutomationAlert());
     }
 }
 
 std::optional<AutomationRunSummary> StoreButtonRuns::runButtonAutomations(
-    const TableCell& cell, const QDateTime& startedAt, bool saveFirst)
+    const TableCell& cell, const QDateTime& startedAt, SaveBeforeRun save)
 {
     const std::optional<AutomationButtonRunKey> runKey = buttonRunKey(cell);
     if (!runKey)
@@ -96,7 +96,7 @@ std::optional<AutomationRunSummary> StoreButtonRuns::runButtonAutomations(
     trigger.recordID = runKey->recordID;
     trigger.depth = 0;
     AutomationWorkbookIndex index;
-    return m_areas.automations().runAutomations(trigger, startedAt, saveFirst, *runKey, index);
+    return m_areas.automations().runAutomations(trigger, startedAt, save, *runKey, index);
 }
 
 QList<TableRow> StoreButtonRuns::buttonCellsInColumn(qint64 column)
@@ -149,7 +149,7 @@ std::optional<AutomationRunSummary> StoreButtonRuns::submitButtonColumn(qint64 c
     AutomationRunSummary total;
     for (const TableRow row : left) {
         const std::optional<AutomationRunSummary> summary
-            = runButtonAutomations(TableCell(row, column), startedAt, false);
+            = runButtonAutomations(TableCell(row, column), startedAt, SaveBeforeRun::no);
         if (!summary)
             continue;
         total.matchedCount += summary->matchedCount;

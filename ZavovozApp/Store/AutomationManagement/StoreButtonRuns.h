@@ -7,6 +7,7 @@
 // `store.buttonRuns()`; owned by its store; main thread only.
 
 #include "Model/Automation/AutomationRunSummary.h"
+#include "Store/AutomationRuns/StoreAutomations.h"
 #include "Store/Context/TableCell.h"
 #include "Store/Models/AutomationButtonRunState.h"
 
@@ -44,7 +45,7 @@ public:
     // None when the cell has no record or field, the save before the run failed, or nothing
     // matched and nothing was queued.
     std::optional<AutomationRunSummary> runButtonAutomations(
-        const TableCell& cell, const QDateTime& startedAt, bool saveFirst);
+        const TableCell& cell, const QDateTime& startedAt, SaveBeforeRun save);
     // The rows of a button column the grid shows holding data, in display order; none for
     // another column.
     QList<TableRow> buttonCellsInColumn(qint64 column);

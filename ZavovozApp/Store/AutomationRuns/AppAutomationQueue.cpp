@@ -301,9 +301,10 @@ void AppAutomationQueue::runNextStep(const std::shared_ptr<RequestRun>& run)
         run->request.trigger, run->request.startedAt, run->context, run->drain->cancellation };
     const QPointer<QObject> alive(&m_context);
     const bool inWorkbook = StoreAutomations::isWorkbookActionKind(step.action.kind);
-    m_steps.runQueuedStep(step, [this, alive, run, inWorkbook](bool succeeded) {
+    m_steps.runQueuedStep(step, [this, alive, run, inWorkbook](AutomationStepRunner::StepOutcome outcome) {
         if (!alive)
             return;
+        const bool succeeded = outcome == AutomationStepRunner::StepOutcome::succeeded;
         run->changedWorkbook = run->changedWorkbook || (succeeded && inWorkbook);
         countSteps(succeeded, 1, run);
         // A failed step ends its automation; the request's next automation still runs.

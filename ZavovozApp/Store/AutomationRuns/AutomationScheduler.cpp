@@ -376,7 +376,7 @@ void AutomationScheduler::runClaimedScheduledJob(
     leases.holdClaimedJob(job);
     AutomationWorkbookIndex index;
     const std::optional<AutomationRunSummary> summary
-        = m_automations.runAutomations(trigger, startedAt, false, std::nullopt, index);
+        = m_automations.runAutomations(trigger, startedAt, SaveBeforeRun::no, std::nullopt, index);
     if (!summary) {
         failScheduledJob(projectID, job.id, scheduledJobFailureMessage());
         leases.stopAutomationJobLeaseKeeper({ projectID, {}, trigger, startedAt, std::nullopt, false });

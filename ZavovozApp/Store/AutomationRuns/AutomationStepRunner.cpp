@@ -25,6 +25,11 @@ namespace zavovoz {
 
 namespace {
 
+AutomationStepRunner::StepOutcome outcomeOf(bool succeeded)
+{
+    return succeeded ? AutomationStepRunner::StepOutcome::succeeded : AutomationStepRunner::StepOutcome::failed;
+}
+
 // Calls `onValue` with the future's result or `onError` with its failure, in `context`; a
 // future that ends without a result (cancelled) fails with `cancelled`.
 template <class T, class OnValue, class OnError>
@@ -105,8 +110,8 @@ void AutomationStepRunner::runQueuedStep(const Step& step, Done done)
     switch (step.action.kind) {
     case AutomationActionKind::updateField:
     case AutomationActionKind::createRecord:
-        done(m_automations.runWorkbookAutomationStep(
-            step.projectID, step.action, step.automation, step.trigger, *step.context, step.startedAt));
+        done(outcomeOf(m_automations.runWorkbookAutomationStep(
+            step.projectID, step.action, step.automation, step.trigger, *step.context, step.startedAt)));
         return;
     case AutomationActionKind::app:
         runAppAutomationStep(step, std::move(done));
@@ -120,7 +125,7 @@ void AutomationStepRunner::runQueuedStep(const Step& step, Done done)
             m_automations.recordSkippedAutomationStep(step.projectID, step.action,
                 singleStepAutomation(step.automation, step.action), step.trigger,
                 QStringLiteral("Set up Local AI to run this automation"), step.startedAt);
-            done(false);
+            done(StepOutcome::failed);
             return;
         }
         runQueuedUseAIStep(step, std::move(service), std::move(done));
@@ -135,7 +140,7 @@ void AutomationStepRunner::runQueuedStep(const Step& step, Done done)
     // Validation refuses browse-web steps before a run and when it begins.
     m_automations.recordSkippedAutomationStep(step.projectID, step.action, step.automation, step.trigger,
         QStringLiteral("Browse web is no longer available"), step.startedAt);
-    done(false);
+    done(StepOutcome::failed);
 }
 
 std::shared_ptr<LocalAIService> AutomationStepRunner::localAIServiceForAutomation(const QString&)
@@ -163,14 +168,14 @@ void AutomationStepRunner::performHTTP(const Step& step, const AutomationAction&
         &m_context, performer->perform(request),
         [this, step, copy, automationCopy, renderedInput, output, successMessage, done, performer](
             const AutomationHTTPResponse& response) {
-            done(m_automations.recordCompletedAutomationStep(step.projectID, output(response), copy, automationCopy,
-                step.trigger, renderedInput, *step.context, successMessage, step.startedAt));
+            done(outcomeOf(m_automations.recordCompletedAutomationStep(step.projectID, output(response), copy,
+                automationCopy, step.trigger, renderedInput, *step.context, successMessage, step.startedAt)));
         },
         [this, step, copy, automationCopy, failureText, done, performer](const std::exception_ptr& failure) {
             const QString message = failureText(failure);
             m_automations.recordFailedAutomationStep(
                 step.projectID, copy, automationCopy, step.trigger, message, step.startedAt, std::nullopt);
-            done(false);
+            done(StepOutcome::failed);
         });
 }
 
@@ -185,13 +190,13 @@ void AutomationStepRunner::runQueuedHTTPRequestStep(const Step& step, Done done)
     } catch (...) {
         m_automations.recordSkippedAutomationStep(step.projectID, copy, automationCopy, step.trigger,
             errorText(std::current_exception(), QStringLiteral("HTTP request could not run")), step.startedAt);
-        done(false);
+        done(StepOutcome::failed);
         return;
     }
     if (!request) {
         m_automations.recordSkippedAutomationStep(
             step.projectID, copy, automationCopy, step.trigger, QStringLiteral("Enter URL"), step.startedAt);
-        done(false);
+        done(StepOutcome::failed);
         return;
     }
     // The preview is stored with the run history: credential headers are masked there.
@@ -216,13 +221,13 @@ void AutomationStepRunner::runQueuedNotificationStep(const Step& step, Done done
         m_automations.recordSkippedAutomationStep(step.projectID, copy, automationCopy, step.trigger,
             errorText(std::current_exception(), QStringLiteral("Notification message could not be rendered")),
             step.startedAt);
-        done(false);
+        done(StepOutcome::failed);
         return;
     }
     if (!message) {
         m_automations.recordSkippedAutomationStep(
             step.projectID, copy, automationCopy, step.trigger, QStringLiteral("Needs setup"), step.startedAt);
-        done(false);
+        done(StepOutcome::failed);
         return;
     }
     const QPointer<QObject> alive(&m_context);
@@ -232,13 +237,13 @@ void AutomationStepRunner::runQueuedNotificationStep(const Step& step, Done done
             if (!alive)
                 return;
             if (shown) {
-                done(m_automations.recordCompletedAutomationStep(step.projectID, text, copy, automationCopy,
-                    step.trigger, text, *step.context, Notifier::shownText(), step.startedAt));
+                done(outcomeOf(m_automations.recordCompletedAutomationStep(step.projectID, text, copy, automationCopy,
+                    step.trigger, text, *step.context, Notifier::shownText(), step.startedAt)));
                 return;
             }
             m_automations.recordFailedAutomationStep(
                 step.projectID, copy, automationCopy, step.trigger, answer, step.startedAt, text);
-            done(false);
+            done(StepOutcome::failed);
         });
 }
 
@@ -253,13 +258,13 @@ void AutomationStepRunner::runQueuedUseAIStep(const Step& step, std::shared_ptr<
     } catch (...) {
         m_automations.recordSkippedAutomationStep(step.projectID, copy, automationCopy, step.trigger,
             errorText(std::current_exception(), QStringLiteral("Local AI could not run")), step.startedAt);
-        done(false);
+        done(StepOutcome::failed);
         return;
     }
     if (!prompt) {
         m_automations.recordSkippedAutomationStep(
             step.projectID, copy, automationCopy, step.trigger, QStringLiteral("Needs setup"), step.startedAt);
-        done(false);
+        done(StepOutcome::failed);
         return;
     }
     const LocalAIRequest request { useAISystemPrompt(), *prompt, 0.0, useAIOutputTokens, AIResponseFormat::text };
@@ -271,13 +276,14 @@ void AutomationStepRunner::runQueuedUseAIStep(const Step& step, std::shared_ptr<
     whenStepAnswers(
         &m_context, generation,
         [this, step, copy, automationCopy, renderedPrompt, done](const LocalAIResponse& response) {
-            done(m_automations.recordCompletedAutomationStep(step.projectID, response.text, copy, automationCopy,
-                step.trigger, renderedPrompt, *step.context, QStringLiteral("Used AI"), step.startedAt));
+            done(outcomeOf(
+                m_automations.recordCompletedAutomationStep(step.projectID, response.text, copy, automationCopy,
+                    step.trigger, renderedPrompt, *step.context, QStringLiteral("Used AI"), step.startedAt)));
         },
         [this, step, copy, automationCopy, done](const std::exception_ptr& failure) {
             m_automations.recordFailedAutomationStep(step.projectID, copy, automationCopy, step.trigger,
                 errorText(failure, QStringLiteral("Local AI could not run")), step.startedAt, std::nullopt);
-            done(false);
+            done(StepOutcome::failed);
         });
 }
 
@@ -301,7 +307,7 @@ void AutomationStepRunner::runRedditSearchStep(const Step& step, const Automatio
     } catch (...) {
         m_automations.recordSkippedAutomationStep(
             step.projectID, copy, automationCopy, step.trigger, redditText(std::current_exception()), step.startedAt);
-        done(false);
+        done(StepOutcome::failed);
         return;
     }
     if (!m_performers.reddit) {
@@ -309,7 +315,7 @@ void AutomationStepRunner::runRedditSearchStep(const Step& step, const Automatio
         m_automations.recordFailedAutomationStep(step.projectID, copy, automationCopy, step.trigger,
             redditText(std::make_exception_ptr(AutomationRedditSearchError::notConnected(QString()))), step.startedAt,
             std::nullopt);
-        done(false);
+        done(StepOutcome::failed);
         return;
     }
     const std::shared_ptr<AutomationRedditSearching> reddit = m_performers.reddit;
@@ -318,14 +324,14 @@ void AutomationStepRunner::runRedditSearchStep(const Step& step, const Automatio
         &m_context, reddit->searchReddit(search.request),
         [this, step, copy, automationCopy, formattedInput, successMessage, done, reddit](
             const AutomationRedditSearchResponse& response) {
-            done(m_automations.recordCompletedAutomationStep(step.projectID,
+            done(outcomeOf(m_automations.recordCompletedAutomationStep(step.projectID,
                 AutomationAppConnector::redditSearchOutput(response), copy, automationCopy, step.trigger,
-                formattedInput, *step.context, successMessage, step.startedAt));
+                formattedInput, *step.context, successMessage, step.startedAt)));
         },
         [this, step, copy, automationCopy, redditText, done, reddit](const std::exception_ptr& failure) {
             m_automations.recordFailedAutomationStep(
                 step.projectID, copy, automationCopy, step.trigger, redditText(failure), step.startedAt, std::nullopt);
-            done(false);
+            done(StepOutcome::failed);
         });
 }
 
@@ -357,7 +363,7 @@ void AutomationStepRunner::runAppAutomationStep(const Step& step, Done done)
     } catch (...) {
         m_automations.recordSkippedAutomationStep(step.projectID, copy, automationCopy, step.trigger,
             connectorText(std::current_exception()), step.startedAt);
-        done(false);
+        done(StepOutcome::failed);
         return;
     }
     performHTTP(

@@ -56,7 +56,9 @@ public:
         std::shared_ptr<AutomationRunContext> context;
         CancellationToken cancellation;
     };
-    using Done = std::function<void(bool succeeded)>;
+    // How a step ended; a failed one ends its automation.
+    enum class StepOutcome { failed, succeeded };
+    using Done = std::function<void(StepOutcome outcome)>;
 
     AutomationStepRunner(StoreContext& store, StoreAutomations& automations, AutomationStepPerformers performers);
     AutomationStepRunner(const AutomationStepRunner&) = delete;

@@ -2,6 +2,8 @@
 
 #include "Automation/AutomationAppConnector.h"
 #include "Automation/AutomationPass.h"
+#include "Persistence/Connections/ProjectConnectionActor.h"
+#include "Persistence/Repository/ProjectConnectionRegistry.h"
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Persistence/Sqlite/CancellationError.h"
 #include "Store/AutomationRuns/StoreAutomations.h"
@@ -33,6 +35,8 @@ struct EngineAutomationServices::PendingPass {
     // rows are mostly cut again by the next chunk's.
     // Let go wherever a pass is dropped, as well: a continuation may still hold the pass.
     std::shared_ptr<void> historyHold;
+    // The project file's checkpoint waits for the pass's save: let go once it is written.
+    std::shared_ptr<void> checkpointHold;
     // The save and immediate history of the chunks applied since the last settling.
     AutomationPassApplier::OwedWrites owed;
     qsizetype chunksOwing = 0;
@@ -88,6 +92,7 @@ EngineAutomationServices::~EngineAutomationServices()
     for (const std::shared_ptr<PendingPass>& pass : std::as_const(m_running)) {
         pass->cancelled->store(true);
         pass->historyHold.reset();
+        pass->checkpointHold.reset();
     }
 }
 
@@ -108,7 +113,14 @@ void EngineAutomationServices::endPass(const std::shared_ptr<PendingPass>& pass)
     if (!pass->owed.isEmpty())
         m_applier.settle(pass->owed);
     pass->historyHold.reset();
+    releaseCheckpointHold(pass);
     m_running.removeOne(pass);
+}
+
+void EngineAutomationServices::releaseCheckpointHold(const std::shared_ptr<PendingPass>& pass)
+{
+    if (std::shared_ptr<void> hold = std::exchange(pass->checkpointHold, {}))
+        m_areas.localSaveQueue().waitForLocalProjectSaveQueueToDrain([hold] {});
 }
 
 void EngineAutomationServices::resumeInterruptedAutomationRuns(const QDateTime& now)
@@ -162,8 +174,36 @@ QList<QList<CellAddress>> EngineAutomationServices::chunks(const QList<CellAddre
     return result;
 }
 
-void EngineAutomationServices::scheduleAutomationPass(
+std::shared_ptr<void> EngineAutomationServices::checkpointHoldForPass(
     const SpreadsheetSheet& beforeSheet, const QList<CellAddress>& changed)
+{
+    const std::optional<QUuid> projectID = m_store.activeProjectID();
+    if (!projectID)
+        return {};
+    // By the edited fields alone: a hold taken for an edit that then starts nothing is let go
+    // as soon as that is known.
+    QSet<qint64> columns;
+    for (const CellAddress& address : changed)
+        columns.insert(address.column);
+    QSet<QUuid> fields;
+    for (const qint64 column : std::as_const(columns)) {
+        if (const std::optional<QUuid> field = beforeSheet.fieldID(column))
+            fields.insert(*field);
+    }
+    if (!m_areas.automations().changedCellTriggerIndex().isRelevant(beforeSheet.id(), fields))
+        return {};
+    try {
+        ProjectRepository& repository = m_store.projectRepository();
+        return ProjectConnectionActor::holdCheckpoints(
+            ProjectConnectionRegistry::actor(repository.projectLocation(*projectID).dbPath, repository));
+    } catch (const std::exception&) {
+        // The edit's own write meets the same failure and reports it.
+        return {};
+    }
+}
+
+void EngineAutomationServices::scheduleAutomationPass(
+    const SpreadsheetSheet& beforeSheet, const QList<CellAddress>& changed, std::shared_ptr<void> checkpointHold)
 {
     StoreAutomations& automations = m_areas.automations();
     const QList<CellAddress> data = StoreAutomations::dataAddresses(beforeSheet, changed);
@@ -172,6 +212,7 @@ void EngineAutomationServices::scheduleAutomationPass(
     auto pass = std::make_shared<PendingPass>();
     pass->beforeSheet = beforeSheet;
     pass->chunks = chunks(data);
+    pass->checkpointHold = std::move(checkpointHold);
     if (pass->chunks.size() > 1)
         pass->historyHold = automations.holdRunHistoryWrites();
     m_running.append(pass);
@@ -256,6 +297,7 @@ void EngineAutomationServices::applyAfterChunkSave(
     if (pass->next >= pass->chunks.size()) {
         m_applier.settle(pass->owed);
         pass->historyHold.reset();
+        releaseCheckpointHold(pass);
     }
     const ProjectDirtySet& dirty = m_store.projectDirtySet();
     pass->savingChunkCells = (saves.isDraining() || !saves.localProjectSaveQueue().isEmpty()) && dirty.tableID

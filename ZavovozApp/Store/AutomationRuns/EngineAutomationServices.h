@@ -64,7 +64,10 @@ public:
     {
         runNow(beforeSheet, changed);
     }
-    void scheduleAutomationPass(const SpreadsheetSheet& beforeSheet, const QList<CellAddress>& changed) override;
+    void scheduleAutomationPass(const SpreadsheetSheet& beforeSheet, const QList<CellAddress>& changed,
+        std::shared_ptr<void> checkpointHold) override;
+    std::shared_ptr<void> checkpointHoldForPass(
+        const SpreadsheetSheet& beforeSheet, const QList<CellAddress>& changed) override;
     void cancelAppAutomationRun() override { m_queue.cancelAppAutomationRun(); }
     bool hasAppAutomationRun() const override { return m_queue.hasAppAutomationRun(); }
 
@@ -82,6 +85,8 @@ private:
     void cancelPasses();
     // The pass is over: what its chunks owe is settled and its hold let go.
     void endPass(const std::shared_ptr<PendingPass>& pass);
+    // The pass's checkpoint hold goes once the saves queued so far are written.
+    void releaseCheckpointHold(const std::shared_ptr<PendingPass>& pass);
     void runNextChunk(const std::shared_ptr<PendingPass>& pass);
     void applyAfterChunkSave(
         const std::shared_ptr<PendingPass>& pass, const std::shared_ptr<AutomationPassResult>& result);

@@ -152,7 +152,8 @@ std::optional<AutomationRunSummary> StoreAutomations::triggerAutomationsForChang
     AutomationRunSummary total;
     m_deferredWrites.emplace();
     for (const AutomationRunTrigger& trigger : triggers) {
-        const std::optional<AutomationRunSummary> summary = runAutomations(trigger, startedAt, false, {}, index);
+        const std::optional<AutomationRunSummary> summary
+            = runAutomations(trigger, startedAt, SaveBeforeRun::no, {}, index);
         if (!summary)
             continue;
         total.matchedCount += summary->matchedCount;
@@ -174,11 +175,11 @@ std::optional<AutomationRunSummary> StoreAutomations::triggerAutomationsForChang
 // --- running automations for an event ---
 
 std::optional<AutomationRunSummary> StoreAutomations::runAutomations(const AutomationRunTrigger& trigger,
-    const QDateTime& startedAt, bool saveFirst, const std::optional<AutomationButtonRunKey>& buttonRunKey,
+    const QDateTime& startedAt, SaveBeforeRun save, const std::optional<AutomationButtonRunKey>& buttonRunKey,
     AutomationWorkbookIndex& workbookIndex)
 {
     const std::optional<QUuid> projectID = m_store.activeProjectID();
-    if (saveFirst && projectID && !ensureProjectSavedForAutomationRun(*projectID))
+    if (save == SaveBeforeRun::yes && projectID && !ensureProjectSavedForAutomationRun(*projectID))
         return std::nullopt;
 
     Workbook workbook = m_store.workbook();
@@ -340,7 +341,8 @@ bool StoreAutomations::saveAutomationChanges(const QUuid& projectID, LibraryList
     }
     if (m_store.projectAutosaveWriter()) {
         m_store.setIsDirty(true);
-        m_store.requestLocalSave(LocalProjectSaveRequest { LocalProjectSaveReason::immediate, false, true });
+        m_store.requestLocalSave(LocalProjectSaveRequest {
+            .reason = LocalProjectSaveReason::immediate, .updatesLibraryMetadata = false, .showsUserFailure = true });
         return true;
     }
     try {

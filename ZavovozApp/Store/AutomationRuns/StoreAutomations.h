@@ -52,6 +52,8 @@ class StoreContext;
 enum class LibraryListReload { keep, reload };
 // Whether queueing hands over a durable job row the run claims and finishes itself.
 enum class DurableJobClaim { none, claimAndFinish };
+// Whether a run first saves the open library project (a failed save then stops it).
+enum class SaveBeforeRun { no, yes };
 
 // One waiting run of automations that reach outside the workbook, oldest first in the queue.
 struct AppAutomationRunRequest {
@@ -119,7 +121,7 @@ public:
     // stopped early or nothing matched and nothing was queued; the matched count includes the
     // queued steps.
     std::optional<AutomationRunSummary> runAutomations(const AutomationRunTrigger& trigger, const QDateTime& startedAt,
-        bool saveFirst, const std::optional<AutomationButtonRunKey>& buttonRunKey,
+        SaveBeforeRun save, const std::optional<AutomationButtonRunKey>& buttonRunKey,
         AutomationWorkbookIndex& workbookIndex);
     bool ensureProjectSavedForAutomationRun(const QUuid& projectID);
     // True when the project was clean or has been saved; false after the alert.

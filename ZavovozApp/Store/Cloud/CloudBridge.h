@@ -34,6 +34,14 @@ struct ZavovozCloudAccessPolicy;
 // What a cloud save sends: change operations when they may do, or a whole snapshot.
 enum class CloudSaveForm { asNeeded, fullSnapshot };
 
+// A refresh of the cloud project list that finds one running: it waits for that one, or
+// starts over.
+enum class CloudListRefresh { joinRunning, restart };
+
+// Who asks for the open cloud project's newer state: the user sees the refresh's progress and
+// refusals, and is not held to the spacing of automatic refreshes.
+enum class CloudProjectRefresh { automatic, userInitiated };
+
 // What a new cloud project may carry besides its name, workbook and status line.
 struct CloudProjectCreationOptions {
     // The assistant's artifact the project was drafted from, sent with the request.
@@ -89,9 +97,9 @@ public:
     virtual void cloudAuthenticationLostSaveMessage() { }
     virtual void openCloudProject(const QUuid& id) { Q_UNUSED(id); }
     virtual void deleteCloudProject(const QUuid& id) { Q_UNUSED(id); }
-    virtual void refreshCloudProjects(bool force) { Q_UNUSED(force); }
+    virtual void refreshCloudProjects(CloudListRefresh refresh) { Q_UNUSED(refresh); }
     // The open cloud project's newer state, when there is one to fetch.
-    virtual void refreshActiveCloudProject(bool userInitiated) { Q_UNUSED(userInitiated); }
+    virtual void refreshActiveCloudProject(CloudProjectRefresh asker) { Q_UNUSED(asker); }
     // A "zavovoz://cloud-refresh" link: an invitation is kept and asked about in the sign-in
     // sheet; otherwise, without a session, asks for the sign-in with the link's next intent;
     // with one refreshes the account and then announces the intent.

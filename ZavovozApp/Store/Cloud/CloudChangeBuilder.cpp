@@ -38,53 +38,49 @@ bool neverPatched(SheetColumnType type)
     return type == SheetColumnType::linkedRecord || type == SheetColumnType::lookup || type == SheetColumnType::button;
 }
 
-} // namespace
-
-std::optional<ZavovozCloudChangeOps> makeChangeOps(
+// The table the dirty set names when its shape allows a patch: no fewer records, the same
+// fields and header row as saved, and every other table as saved. None: a snapshot is needed.
+const SpreadsheetSheet* patchableTable(
     const Workbook& workbook, const ProjectDirtySet& dirtySet, const ZavovozCloudTableShapes& savedShapes)
 {
-    if (dirtySet.requiresFullSave || dirtySet.isEmpty() || !dirtySet.changedRecords.isEmpty())
-        return std::nullopt;
     if (!dirtySet.tableID)
-        return std::nullopt;
+        return nullptr;
     const QList<SpreadsheetSheet>& tables = workbook.sheets();
     const auto found = std::find_if(
         tables.begin(), tables.end(), [&](const SpreadsheetSheet& t) { return t.id() == *dirtySet.tableID; });
     if (found == tables.end())
-        return std::nullopt;
+        return nullptr;
     const SpreadsheetSheet& table = *found;
     const QUuid tableID = table.id();
 
     const auto saved = savedShapes.constFind(tableID);
     if (saved == savedShapes.constEnd())
-        return std::nullopt;
-    const qint64 recordCount = table.recordIDs().size();
-    const qint64 fieldCount = table.fieldIDs().size();
-    if (table.usesHeaderRow() != saved->usesHeaderRow || fieldCount != saved->fieldCount
-        || recordCount < saved->recordCount)
-        return std::nullopt;
+        return nullptr;
+    if (table.usesHeaderRow() != saved->usesHeaderRow || table.fieldIDs().size() != saved->fieldCount
+        || table.recordIDs().size() < saved->recordCount)
+        return nullptr;
 
     const ZavovozCloudTableShapes current = tableShapes(workbook);
     if (current.size() != savedShapes.size())
-        return std::nullopt;
+        return nullptr;
     for (auto it = current.constBegin(); it != current.constEnd(); ++it) {
         if (it.key() == tableID)
             continue;
         const auto other = savedShapes.constFind(it.key());
         if (other == savedShapes.constEnd() || *other != it.value())
-            return std::nullopt;
+            return nullptr;
     }
+    return &table;
+}
 
-    ZavovozCloudChangeOps ops;
-    if (recordCount > saved->recordCount) {
-        ops.append(ZavovozCloudRecordAppend {
-            tableID, saved->recordCount, table.recordIDs().mid(saved->recordCount), table.rowCountHint() });
-    }
-
-    for (const QUuid& fieldID : sortedByText(dirtySet.changedFields)) {
+// False when a changed field is no longer in the table.
+bool appendFieldUpserts(ZavovozCloudChangeOps& ops, const SpreadsheetSheet& table, const QSet<QUuid>& changedFields)
+{
+    const QUuid tableID = table.id();
+    for (const QUuid& fieldID : sortedByText(changedFields)) {
         const qsizetype position = table.fieldIDs().indexOf(fieldID);
         if (position < 0)
-            return std::nullopt;
+            return false;
         const qint64 column = position + 1;
         ZavovozCloudFieldUpsert upsert { tableID, fieldID, {}, {}, {}, {} };
         if (const auto type = table.columnTypes().constFind(column); type != table.columnTypes().constEnd())
@@ -99,15 +95,28 @@ std::optional<ZavovozCloudChangeOps> makeChangeOps(
         }
         ops.append(upsert);
     }
+    return true;
+}
 
-    for (const QUuid& viewID : sortedByText(dirtySet.changedViews)) {
+// False when a changed view is no longer in the table.
+bool appendViewUpserts(ZavovozCloudChangeOps& ops, const SpreadsheetSheet& table, const QSet<QUuid>& changedViews)
+{
+    for (const QUuid& viewID : sortedByText(changedViews)) {
         const auto view = std::find_if(
             table.views().begin(), table.views().end(), [&](const SheetView& v) { return v.id == viewID; });
         if (view == table.views().end())
-            return std::nullopt;
-        ops.append(ZavovozCloudViewUpsert { tableID, *view, table.activeViewID() });
+            return false;
+        ops.append(ZavovozCloudViewUpsert { table.id(), *view, table.activeViewID() });
     }
+    return true;
+}
 
+// The cleared and written record cells; false when a dirty cell lies beyond the records or
+// outside the fields.
+bool appendCellBatches(ZavovozCloudChangeOps& ops, const SpreadsheetSheet& table, const ProjectDirtySet& dirtySet)
+{
+    const qint64 recordCount = table.recordIDs().size();
+    const qint64 fieldCount = table.fieldIDs().size();
     const qint64 firstRecordRow = table.usesHeaderRow() ? 2 : 1;
     // The record position of a row, or none for rows before the records; false when the
     // address lies beyond the records or outside the fields.
@@ -122,7 +131,7 @@ std::optional<ZavovozCloudChangeOps> makeChangeOps(
             continue;
         qint64 position = 0;
         if (!locate(address, position))
-            return std::nullopt;
+            return false;
         clears.append({ table.recordIDs().at(position), table.fieldIDs().at(address.column - 1) });
     }
     for (const CellAddress& address : sortedAddresses(dirtySet.changedCells)) {
@@ -130,7 +139,7 @@ std::optional<ZavovozCloudChangeOps> makeChangeOps(
             continue;
         qint64 position = 0;
         if (!locate(address, position))
-            return std::nullopt;
+            return false;
         if (neverPatched(table.columnTypes().value(address.column, SheetColumnType::text)))
             continue;
         const QUuid recordID = table.recordIDs().at(position);
@@ -142,10 +151,32 @@ std::optional<ZavovozCloudChangeOps> makeChangeOps(
             clears.append({ recordID, fieldID });
     }
     if (!clears.isEmpty())
-        ops.append(ZavovozCloudCellBatchClear { tableID, clears });
+        ops.append(ZavovozCloudCellBatchClear { table.id(), clears });
     if (!writes.isEmpty())
-        ops.append(ZavovozCloudCellBatchWrite { tableID, writes });
+        ops.append(ZavovozCloudCellBatchWrite { table.id(), writes });
+    return true;
+}
 
+} // namespace
+
+std::optional<ZavovozCloudChangeOps> makeChangeOps(
+    const Workbook& workbook, const ProjectDirtySet& dirtySet, const ZavovozCloudTableShapes& savedShapes)
+{
+    if (dirtySet.requiresFullSave || dirtySet.isEmpty() || !dirtySet.changedRecords.isEmpty())
+        return std::nullopt;
+    const SpreadsheetSheet* table = patchableTable(workbook, dirtySet, savedShapes);
+    if (!table)
+        return std::nullopt;
+    const qint64 savedRecordCount = savedShapes.value(table->id()).recordCount;
+
+    ZavovozCloudChangeOps ops;
+    if (table->recordIDs().size() > savedRecordCount) {
+        ops.append(ZavovozCloudRecordAppend {
+            table->id(), savedRecordCount, table->recordIDs().mid(savedRecordCount), table->rowCountHint() });
+    }
+    if (!appendFieldUpserts(ops, *table, dirtySet.changedFields)
+        || !appendViewUpserts(ops, *table, dirtySet.changedViews) || !appendCellBatches(ops, *table, dirtySet))
+        return std::nullopt;
     if (ops.isEmpty())
         return std::nullopt;
     return ops;

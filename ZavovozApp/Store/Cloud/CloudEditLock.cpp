@@ -54,7 +54,7 @@ void CloudEditLock::acquireCloudEditLock()
         return;
     session.setIsCloudEditLockAcquiring(true);
     m_store.setStatusText(QStringLiteral("Taking editing lock"));
-    requestLock(false);
+    requestLock(LockRequest::first);
 }
 
 void CloudEditLock::takeOverCloudEditLock()
@@ -67,11 +67,12 @@ void CloudEditLock::takeOverCloudEditLock()
     noteCloudProjectInteraction();
     session.setIsCloudEditLockAcquiring(true);
     m_store.setStatusText(QStringLiteral("Taking over editing"));
-    requestLock(true);
+    requestLock(LockRequest::takeover);
 }
 
-void CloudEditLock::requestLock(bool takingOver)
+void CloudEditLock::requestLock(LockRequest request)
 {
+    const bool takingOver = request == LockRequest::takeover;
     const QUuid projectID = m_store.cloudSession().activeZavovozCloudProject()->id;
     auto client = m_services.client;
     runCloudCall<cloud::ZavovozCloudEditLockResponse>(

@@ -74,7 +74,9 @@ public:
     static inline const QString conflictStatus = QStringLiteral("Cloud project changed");
 
 private:
-    void requestLock(bool takingOver);
+    // A first request for the lock, or one that takes it over from another editor.
+    enum class LockRequest { first, takeover };
+    void requestLock(LockRequest request);
     void startCloudEditLockRenewal();
     // The next renewal is due one interval from now.
     void armRenewal();

@@ -282,7 +282,7 @@ void CloudProjectOpening::fetchCloudProject(const QUuid& id)
                 openMaterialized(fetched.envelope.project, fetched.materialized, QStringLiteral("Opened cloud project"),
                     [this, alive](bool opened) {
                         if (opened && !alive.expired())
-                            m_store.cloudBridge().refreshCloudProjects(false);
+                            m_store.cloudBridge().refreshCloudProjects(CloudListRefresh::joinRunning);
                     });
         },
         [this, alive](const std::exception_ptr& failure) {
@@ -310,8 +310,9 @@ bool CloudProjectOpening::canApplyCloudRefresh(const QUuid& projectID, qint64 wo
         && !m_store.projectLibrary().isProjectOpening() && !session.zavovozCloudConflictState();
 }
 
-void CloudProjectOpening::refreshActiveCloudProject(bool userInitiated)
+void CloudProjectOpening::refreshActiveCloudProject(CloudProjectRefresh asker)
 {
+    const bool userInitiated = asker == CloudProjectRefresh::userInitiated;
     CloudSessionModel& session = m_store.cloudSession();
     const auto project = session.activeZavovozCloudProject();
     if (!project)
@@ -393,7 +394,7 @@ void CloudProjectOpening::applyCloudRefresh(
     installCloudProject(prepareCloudWorkbook(materialized.workbook), envelope.project, materialized.patchSaves,
         QStringLiteral("Refreshed cloud project"));
     m_store.cloudBridge().loadWebhooksOfWebhookAutomations();
-    m_store.cloudBridge().refreshCloudProjects(false);
+    m_store.cloudBridge().refreshCloudProjects(CloudListRefresh::joinRunning);
     session.setIsZavovozCloudRefreshing(false);
 }
 

@@ -9,6 +9,7 @@
 #include "Cloud/ZavovozCloudProjectCache.h"
 #include "Cloud/ZavovozCloudProjectRecords.h"
 #include "Model/Workbook.h"
+#include "Store/Cloud/CloudBridge.h"
 
 #include <QDateTime>
 #include <QList>
@@ -68,7 +69,7 @@ public:
         std::function<void(bool opened)> done = {});
     // A cloud project picked on the start screen.
     void openCloudProject(const QUuid& id);
-    void refreshActiveCloudProject(bool userInitiated);
+    void refreshActiveCloudProject(CloudProjectRefresh asker);
     bool canRefreshActiveCloudProject() const;
 
     static constexpr qint64 automaticRefreshSpacingMilliseconds = 15'000;

@@ -183,8 +183,10 @@ void CloudProjectSaving::setSavedState(
 // --- the save loop ---
 
 void CloudProjectSaving::saveActiveZavovozCloudProject(
-    bool waitForCompletion, bool forceSnapshot, std::function<void()> done)
+    SaveCompletion completion, CloudSaveForm form, std::function<void()> done)
 {
+    const bool waitForCompletion = completion == SaveCompletion::awaited;
+    const bool forceSnapshot = form == CloudSaveForm::fullSnapshot;
     CloudSessionModel& session = m_store.cloudSession();
     if (session.isCloudSaveInFlight) {
         session.cloudSavePendingRerun = true;
@@ -203,13 +205,13 @@ void CloudProjectSaving::saveActiveZavovozCloudProject(
     session.cloudSavePendingForceSnapshot = false;
     session.cloudSavePendingWaitForCompletion = false;
     m_waiters.append(std::move(done));
-    runPass(waitForCompletion, forceSnapshot);
+    runPass(completion, form);
 }
 
-void CloudProjectSaving::runPass(bool waitForCompletion, bool forceSnapshot)
+void CloudProjectSaving::runPass(SaveCompletion completion, CloudSaveForm form)
 {
     std::weak_ptr<bool> alive = m_alive;
-    performCloudSavePass(waitForCompletion, forceSnapshot, [this, alive] {
+    performCloudSavePass(completion, form, [this, alive] {
         if (!alive.expired())
             afterPass();
     });
@@ -219,12 +221,14 @@ void CloudProjectSaving::afterPass()
 {
     CloudSessionModel& session = m_store.cloudSession();
     if (session.cloudSavePendingRerun && !session.zavovozCloudConflictState()) {
-        const bool wait = session.cloudSavePendingWaitForCompletion;
-        const bool force = session.cloudSavePendingForceSnapshot;
+        const SaveCompletion completion
+            = session.cloudSavePendingWaitForCompletion ? SaveCompletion::awaited : SaveCompletion::inBackground;
+        const CloudSaveForm form
+            = session.cloudSavePendingForceSnapshot ? CloudSaveForm::fullSnapshot : CloudSaveForm::asNeeded;
         session.cloudSavePendingRerun = false;
         session.cloudSavePendingForceSnapshot = false;
         session.cloudSavePendingWaitForCompletion = false;
-        runPass(wait, force);
+        runPass(completion, form);
         return;
     }
     session.isCloudSaveInFlight = false;
@@ -239,19 +243,12 @@ void CloudProjectSaving::runCloudAutosave()
 {
     const CloudSessionModel& session = m_store.cloudSession();
     if (session.activeZavovozCloudProject() && !session.zavovozCloudConflictState())
-        saveActiveZavovozCloudProject(false, false, {});
-}
-
-void CloudProjectSaving::startCloudSave(bool waitForCompletion)
-{
-    const CloudSessionModel& session = m_store.cloudSession();
-    if (session.activeZavovozCloudProject() && !session.zavovozCloudConflictState())
-        saveActiveZavovozCloudProject(waitForCompletion, false, {});
+        saveActiveZavovozCloudProject(SaveCompletion::inBackground, CloudSaveForm::asNeeded, {});
 }
 
 // --- one pass ---
 
-void CloudProjectSaving::performCloudSavePass(bool waitForCompletion, bool forceSnapshot, std::function<void()> done)
+void CloudProjectSaving::performCloudSavePass(SaveCompletion completion, CloudSaveForm form, std::function<void()> done)
 {
     CloudSessionModel& session = m_store.cloudSession();
     const auto project = session.activeZavovozCloudProject();
@@ -277,18 +274,18 @@ void CloudProjectSaving::performCloudSavePass(bool waitForCompletion, bool force
     }
     std::weak_ptr<bool> alive = m_alive;
     m_lock.ensureCloudEditLockForSave(
-        project->id, [this, alive, waitForCompletion, forceSnapshot, done = std::move(done)](bool locked) {
+        project->id, [this, alive, completion, form, done = std::move(done)](bool locked) {
             if (alive.expired())
                 return;
             if (!locked) {
                 done();
                 return;
             }
-            sendSave(waitForCompletion, forceSnapshot, done);
+            sendSave(completion, form, done);
         });
 }
 
-void CloudProjectSaving::sendSave(bool waitForCompletion, bool forceSnapshot, std::function<void()> done)
+void CloudProjectSaving::sendSave(SaveCompletion completion, CloudSaveForm form, std::function<void()> done)
 {
     CloudSessionModel& session = m_store.cloudSession();
     const auto project = session.activeZavovozCloudProject();
@@ -302,8 +299,8 @@ void CloudProjectSaving::sendSave(bool waitForCompletion, bool forceSnapshot, st
     const Workbook workbook = m_store.workbook();
     const qint64 revision = m_store.workbookRevision();
     m_store.setProjectDirtySet({});
-    const std::optional<ZavovozCloudChangeOps> ops = cloudPatchForSave(
-        workbook, taken, m_lastSavedShapes, m_patchSavesSinceSnapshot, m_snapshotRequested, forceSnapshot);
+    const std::optional<ZavovozCloudChangeOps> ops = cloudPatchForSave(workbook, taken, m_lastSavedShapes,
+        m_patchSavesSinceSnapshot, m_snapshotRequested, form == CloudSaveForm::fullSnapshot);
     session.setIsZavovozCloudSyncing(true);
 
     const QUuid projectID = project->id;
@@ -316,7 +313,7 @@ void CloudProjectSaving::sendSave(bool waitForCompletion, bool forceSnapshot, st
     m_saveInFlight = inFlight;
     auto client = m_services.client;
     std::weak_ptr<bool> alive = m_alive;
-    const SentSave sent { projectID, workbook, revision, ops.has_value(), waitForCompletion };
+    const SentSave sent { projectID, workbook, revision, ops.has_value(), completion };
     runCloudCall<cloud::ZavovozCloudSaveResponse>(
         m_store.storeObject(),
         [client, projectID, expectedVersion, lockToken, workbook, ops] {
@@ -334,25 +331,30 @@ void CloudProjectSaving::sendSave(bool waitForCompletion, bool forceSnapshot, st
             done();
         },
         [this, alive, sent, taken, inFlight, done](const std::exception_ptr& failure) {
-            if (alive.expired())
-                return;
-            m_store.cloudSession().setIsZavovozCloudSyncing(false);
-            const auto& open = m_store.cloudSession().activeZavovozCloudProject();
-            endSaveInFlight(inFlight);
-            if (!open || open->id != sent.projectID) {
-                // The window moved on: a flush captured meanwhile took the marks back.
-                done();
-                return;
-            }
-            m_store.setProjectDirtySet(mergedDirtySet(m_store.projectDirtySet(), taken));
-            const auto error = cloudClientError(failure);
-            if (sent.wasPatch && error && isRefusedPatch(*error)) {
-                performCloudSavePass(sent.waitForCompletion, true, done);
-                return;
-            }
-            handleCloudSaveFailure(failure, sent.projectID);
-            done();
+            if (!alive.expired())
+                takeFailedSave(failure, sent, taken, inFlight, done);
         });
+}
+
+void CloudProjectSaving::takeFailedSave(const std::exception_ptr& failure, const SentSave& sent,
+    const ProjectDirtySet& taken, const std::shared_ptr<SaveInFlight>& inFlight, const std::function<void()>& done)
+{
+    m_store.cloudSession().setIsZavovozCloudSyncing(false);
+    const auto& open = m_store.cloudSession().activeZavovozCloudProject();
+    endSaveInFlight(inFlight);
+    if (!open || open->id != sent.projectID) {
+        // The window moved on: a flush captured meanwhile took the marks back.
+        done();
+        return;
+    }
+    m_store.setProjectDirtySet(mergedDirtySet(m_store.projectDirtySet(), taken));
+    const auto error = cloudClientError(failure);
+    if (sent.wasPatch && error && isRefusedPatch(*error)) {
+        performCloudSavePass(sent.completion, CloudSaveForm::fullSnapshot, done);
+        return;
+    }
+    handleCloudSaveFailure(failure, sent.projectID);
+    done();
 }
 
 void CloudProjectSaving::applyCloudSaveResponse(const cloud::ZavovozCloudSaveResponse& response, const SentSave& sent)
@@ -381,7 +383,7 @@ void CloudProjectSaving::applyCloudSaveResponse(const cloud::ZavovozCloudSaveRes
     m_lastSavedShapes = tableShapes(sent.workbook);
     StoreCloudAccess(m_store, m_store.cloudSignIn()).setActiveCloudProject(activeCloudProject(response.project));
     m_lock.syncCloudEditState();
-    if (sent.revision == m_store.workbookRevision() || sent.waitForCompletion) {
+    if (sent.revision == m_store.workbookRevision() || sent.completion == SaveCompletion::awaited) {
         m_store.setIsDirty(false);
         m_store.setStatusText(QStringLiteral("Saved ") + m_store.documentTitle());
         // Edits made while an awaited save was out still wait in the marks: they go next.
@@ -579,15 +581,15 @@ void CloudProjectSaving::flushPendingCloudSave(const PendingCloudFlush& flush, s
                 return;
             PendingCloudFlush renamed = flush;
             renamed.renameTask.reset();
-            sendFlush(renamed, false, done);
+            sendFlush(renamed, FlushLock::asHeld, done);
         });
         watcher->setFuture(*flush.renameTask);
         return;
     }
-    sendFlush(flush, false, std::move(done));
+    sendFlush(flush, FlushLock::asHeld, std::move(done));
 }
 
-void CloudProjectSaving::sendFlush(const PendingCloudFlush& flush, bool retriedLock, std::function<void()> done)
+void CloudProjectSaving::sendFlush(const PendingCloudFlush& flush, FlushLock lock, std::function<void()> done)
 {
     const std::optional<ZavovozCloudChangeOps> ops = cloudPatchForSave(flush.workbook, flush.dirtySet,
         flush.lastSavedShapes, flush.patchSavesSinceSnapshot, flush.snapshotRequested, false);
@@ -608,22 +610,22 @@ void CloudProjectSaving::sendFlush(const PendingCloudFlush& flush, bool retriedL
             finishTakenFlush(flush, response.project);
             done();
         },
-        [this, alive, flush, retriedLock, wasPatch = ops.has_value(), done](const std::exception_ptr& failure) {
+        [this, alive, flush, lock, wasPatch = ops.has_value(), done](const std::exception_ptr& failure) {
             if (alive.expired())
                 return;
             const auto error = cloudClientError(failure);
             const bool server = error && error->kind() == cloud::ZavovozCloudClientError::Kind::server;
-            if (!retriedLock && server && error->statusCode() == 423) {
+            if (lock == FlushLock::asHeld && server && error->statusCode() == 423) {
                 retakeFlushLock(flush, failure, done);
                 return;
             }
             if (wasPatch && error && isRefusedPatch(*error)) {
                 PendingCloudFlush whole = flush;
                 whole.snapshotRequested = true;
-                sendFlush(whole, retriedLock, done);
+                sendFlush(whole, lock, done);
                 return;
             }
-            if (!retriedLock && server && error->code().startsWith(QLatin1String("edit_lock_"))) {
+            if (lock == FlushLock::asHeld && server && error->code().startsWith(QLatin1String("edit_lock_"))) {
                 retakeFlushLock(flush, failure, done);
                 return;
             }
@@ -696,7 +698,7 @@ void CloudProjectSaving::retakeFlushLock(
             }
             PendingCloudFlush again = flush;
             again.lockToken = token;
-            sendFlush(again, true, done);
+            sendFlush(again, FlushLock::retaken, done);
         });
 }
 

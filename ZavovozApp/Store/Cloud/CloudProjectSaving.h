@@ -7,6 +7,7 @@
 
 #include "Cloud/ZavovozCloudClient.h"
 #include "Cloud/ZavovozCloudProjectCache.h"
+#include "Store/Cloud/CloudBridge.h"
 #include "Store/Cloud/KeptCloudFlushFiles.h"
 #include "Store/Cloud/PendingCloudFlush.h"
 #include "Store/Cloud/ZavovozCloudChangeOp.h"
@@ -51,9 +52,8 @@ public:
 
     // The one save entry. `done` runs when the request is handled: at once for a request
     // folded into a running loop without waiting, else when the loop ends.
-    void saveActiveZavovozCloudProject(bool waitForCompletion, bool forceSnapshot, std::function<void()> done);
+    void saveActiveZavovozCloudProject(SaveCompletion completion, CloudSaveForm form, std::function<void()> done);
     void runCloudAutosave();
-    void startCloudSave(bool waitForCompletion);
 
     std::optional<PendingCloudFlush> makePendingCloudFlush() const;
     void startBackgroundCloudFlush(const PendingCloudFlush& flush);
@@ -99,17 +99,24 @@ private:
         Workbook workbook;
         qint64 revision = 0;
         bool wasPatch = false;
-        bool waitForCompletion = false;
+        SaveCompletion completion = SaveCompletion::inBackground;
     };
 
-    void runPass(bool waitForCompletion, bool forceSnapshot);
+    void runPass(SaveCompletion completion, CloudSaveForm form);
     void afterPass();
-    void performCloudSavePass(bool waitForCompletion, bool forceSnapshot, std::function<void()> done);
-    void sendSave(bool waitForCompletion, bool forceSnapshot, std::function<void()> done);
+    void performCloudSavePass(SaveCompletion completion, CloudSaveForm form, std::function<void()> done);
+    void sendSave(SaveCompletion completion, CloudSaveForm form, std::function<void()> done);
     void applyCloudSaveResponse(const cloud::ZavovozCloudSaveResponse& response, const SentSave& sent);
+    // A failed save gives its taken marks back, unless the window moved on; a refused patch
+    // is sent again as a snapshot.
+    void takeFailedSave(const std::exception_ptr& failure, const SentSave& sent, const ProjectDirtySet& taken,
+        const std::shared_ptr<SaveInFlight>& inFlight, const std::function<void()>& done);
     void handleCloudSaveFailure(const std::exception_ptr& failure, const QUuid& projectID);
     void flushPendingCloudSave(const PendingCloudFlush& flush, std::function<void()> done);
-    void sendFlush(const PendingCloudFlush& flush, bool retriedLock, std::function<void()> done);
+    // The lock a flush is sent under: the one it held, or one taken again after a refusal (a
+    // second refusal then fails the flush).
+    enum class FlushLock { asHeld, retaken };
+    void sendFlush(const PendingCloudFlush& flush, FlushLock lock, std::function<void()> done);
     // The flush's lock taken again once: sent again with the new token, or failed with the
     // first attempt's error when none came.
     void retakeFlushLock(

@@ -19,10 +19,13 @@ namespace json = cloud::json;
 
 constexpr const char* kindTexts[] = { "setCells", "clearCells", "appendRecords", "upsertField", "upsertView" };
 
-QJsonValue member(const QJsonObject& object, const char* key, const QString& place, bool required)
+// Whether a missing or null member fails the decoding.
+enum class Presence { optional, required };
+
+QJsonValue member(const QJsonObject& object, const char* key, const QString& place, Presence presence)
 {
     const QJsonValue value = object.value(QLatin1String(key));
-    if (required && (value.isUndefined() || value.isNull()))
+    if (presence == Presence::required && (value.isUndefined() || value.isNull()))
         json::fail(json::joined(place, key), QStringLiteral("required value is missing"));
     return value;
 }
@@ -32,14 +35,14 @@ bool isAbsent(const QJsonValue& value) { return value.isUndefined() || value.isN
 QUuid readUuid(const QJsonObject& object, const char* key, const QString& place)
 {
     QUuid id;
-    json::read(member(object, key, place, true), id, json::joined(place, key));
+    json::read(member(object, key, place, Presence::required), id, json::joined(place, key));
     return id;
 }
 
 qint64 readInteger(const QJsonObject& object, const char* key, const QString& place)
 {
     qint64 number = 0;
-    json::read(member(object, key, place, true), number, json::joined(place, key));
+    json::read(member(object, key, place, Presence::required), number, json::joined(place, key));
     return number;
 }
 
@@ -60,14 +63,14 @@ template <class T> T readModel(const QJsonValue& value, const QString& place)
     }
 }
 
-Cell readCell(const QJsonObject& object, const char* key, const QString& place, bool required)
+Cell readCell(const QJsonObject& object, const char* key, const QString& place, Presence presence)
 {
-    return readModel<Cell>(member(object, key, place, required), json::joined(place, key));
+    return readModel<Cell>(member(object, key, place, presence), json::joined(place, key));
 }
 
 QJsonArray readArray(const QJsonObject& object, const char* key, const QString& place)
 {
-    const QJsonValue value = member(object, key, place, true);
+    const QJsonValue value = member(object, key, place, Presence::required);
     if (!value.isArray())
         json::fail(json::joined(place, key), QStringLiteral("expected an array"));
     return value.toArray();
@@ -84,8 +87,8 @@ ZavovozCloudChangeOp::Payload readPayload(ZavovozCloudChangeOp::OpKind kind, con
         for (qsizetype i = 0; i < cells.size(); ++i) {
             const QString here = json::indexed(cellsAt, i);
             const QJsonObject c = readObject(cells.at(i), here);
-            write.cells.append(
-                { readUuid(c, "recordID", here), readUuid(c, "fieldID", here), readCell(c, "cell", here, true) });
+            write.cells.append({ readUuid(c, "recordID", here), readUuid(c, "fieldID", here),
+                readCell(c, "cell", here, Presence::required) });
         }
         return write;
     }
@@ -104,7 +107,7 @@ ZavovozCloudChangeOp::Payload readPayload(ZavovozCloudChangeOp::OpKind kind, con
         ZavovozCloudRecordAppend append;
         append.tableID = readUuid(p, "tableID", at);
         append.baseRecordCount = readInteger(p, "baseRecordCount", at);
-        json::read(member(p, "recordIDs", at, true), append.recordIDs, json::joined(at, "recordIDs"));
+        json::read(member(p, "recordIDs", at, Presence::required), append.recordIDs, json::joined(at, "recordIDs"));
         append.rowCountHint = readInteger(p, "rowCountHint", at);
         return append;
     }
@@ -121,13 +124,13 @@ ZavovozCloudChangeOp::Payload readPayload(ZavovozCloudChangeOp::OpKind kind, con
         if (const QJsonValue options = p.value(QLatin1String("options")); !isAbsent(options))
             upsert.options = readModel<FieldOptions>(options, json::joined(at, "options"));
         if (!isAbsent(p.value(QLatin1String("headerCell"))))
-            upsert.headerCell = readCell(p, "headerCell", at, false);
+            upsert.headerCell = readCell(p, "headerCell", at, Presence::optional);
         return upsert;
     }
     case Kind::upsertView: {
         ZavovozCloudViewUpsert upsert;
         upsert.tableID = readUuid(p, "tableID", at);
-        upsert.view = readModel<SheetView>(member(p, "view", at, true), json::joined(at, "view"));
+        upsert.view = readModel<SheetView>(member(p, "view", at, Presence::required), json::joined(at, "view"));
         json::read(p.value(QLatin1String("activeViewID")), upsert.activeViewID, json::joined(at, "activeViewID"));
         return upsert;
     }
@@ -221,7 +224,8 @@ ZavovozCloudChangeOp ZavovozCloudChangeOp::fromJson(const QJsonValue& json)
     const auto kind = kindFromText(op.toString());
     if (!kind)
         throw ZavovozCloudChangeReplayError::unsupportedOp(op.toString());
-    const QJsonObject payload = readObject(member(object, "payload", QString(), true), QStringLiteral("payload"));
+    const QJsonObject payload
+        = readObject(member(object, "payload", QString(), Presence::required), QStringLiteral("payload"));
     return ZavovozCloudChangeOp(readPayload(*kind, payload, QStringLiteral("payload")));
 }
 

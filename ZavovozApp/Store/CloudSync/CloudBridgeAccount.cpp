@@ -118,7 +118,7 @@ void ZavovozCloudBridge::startAccountLoad(const QUuid& requestID)
                 identity.setCloudAccount(account);
                 identity.setCloudAccountLoadErrorMessage(std::nullopt);
                 identity.setHasLoadedInitialCloudData(true);
-                refreshCloudProjects(true);
+                refreshCloudProjects(CloudListRefresh::restart);
                 return;
             }
             if (isAuthenticationFailure(outcome.failure)) {
@@ -128,7 +128,7 @@ void ZavovozCloudBridge::startAccountLoad(const QUuid& requestID)
                 identity.setCachedCloudProjects({});
                 identity.setCloudAccountLoadErrorMessage(std::nullopt);
                 identity.setHasLoadedInitialCloudData(true);
-                m_store.appConnections().resetAutomationAppConnectionStatuses(false);
+                m_store.appConnections().resetAutomationAppConnectionStatuses(RedditConnection::disconnected);
                 return;
             }
             if (scheduleCloudAccountRefreshRetry(outcome.failure))
@@ -190,7 +190,7 @@ void ZavovozCloudBridge::cancelCloudProjectsRefresh()
     identity.cloudProjectsRefreshRequestID.reset();
 }
 
-void ZavovozCloudBridge::refreshCloudProjects(bool force)
+void ZavovozCloudBridge::refreshCloudProjects(CloudListRefresh refresh)
 {
     CloudIdentityModel& identity = m_store.cloudIdentity();
     if (!m_store.hasAuthenticatedSession()) {
@@ -207,7 +207,7 @@ void ZavovozCloudBridge::refreshCloudProjects(bool force)
         return;
     }
     if (identity.cloudProjectsRefreshTask) {
-        if (!force)
+        if (refresh == CloudListRefresh::joinRunning)
             return;
         cancelCloudProjectsRefresh();
     }
@@ -342,7 +342,7 @@ void ZavovozCloudBridge::signOutOfCloud()
     cancelCloudAccountRefreshRetry();
     cancelCloudAccountRefresh();
     cancelCloudProjectsRefresh();
-    m_store.appConnections().resetAutomationAppConnectionStatuses(false);
+    m_store.appConnections().resetAutomationAppConnectionStatuses(RedditConnection::disconnected);
     // No cached cloud project stays on this computer; a folder that cannot go is left.
     // The removal goes after every cache write asked for before it; none is asked for after.
     const QString cacheFolder = cloud::ZavovozCloudProjectCache(appDataFolder()).cloudProjectCacheDirectory();

@@ -41,6 +41,66 @@ bool isMissingCloudProject(const cloud::ZavovozCloudClientError& error)
     return error.statusCode() == 404 || error.code() == QLatin1String("project_not_found");
 }
 
+// Why the project, once saved, cannot move: the save failed, or it is no longer the one asked for.
+std::optional<QString> savedProjectRefusal(SpreadsheetStore& store, const std::optional<QUuid>& projectID)
+{
+    if (store.isDirty() || !store.projectDirtySet().isEmpty())
+        return localProjectSaveFailedText;
+    if (!store.hasActiveDocument() || store.cloudSession().activeZavovozCloudProject()
+        || store.activeProjectID() != projectID)
+        return projectNoLongerAvailableText;
+    return std::nullopt;
+}
+
+// What a move uploads, read on the main thread before the upload starts.
+struct CloudMoveSource {
+    std::optional<QUuid> projectID;
+    Workbook open;
+    QString name;
+    QString libraryPath;
+    std::optional<QUuid> madeBefore;
+};
+
+// Off the main thread: makes the cloud project, or takes the one an earlier move made, and
+// marks the library project moved.
+CloudMoveResult uploadForCloudMove(const cloud::ZavovozCloudClient& client, const CloudMoveSource& source)
+{
+    CloudMoveResult result;
+    bool made = false;
+    if (source.madeBefore) {
+        try {
+            result.envelope = client.project(*source.madeBefore);
+            made = true;
+        } catch (const cloud::ZavovozCloudClientError& error) {
+            // Deleted since: the move starts over.
+            if (!isMissingCloudProject(error))
+                throw;
+        }
+    }
+    if (!made) {
+        // A library project is read afresh from its file: the window may hold
+        // only the rows it shows.
+        const Workbook workbook = source.projectID
+            ? ProjectRepository(ProjectRepository::Location::libraryFile, source.libraryPath)
+                  .loadWorkbook(*source.projectID)
+            : source.open;
+        cloud::ZavovozCloudCreateProjectRequest request;
+        request.name = source.name;
+        request.snapshot = cloud::ZavovozCloudSnapshotRequest::fromWorkbook(workbook);
+        request.snapshot.validateSize();
+        result.envelope = client.createProject(request);
+    }
+    if (source.projectID) {
+        try {
+            ProjectRepository(ProjectRepository::Location::libraryFile, source.libraryPath)
+                .markProjectMovedToCloud(*source.projectID, result.envelope.project.id);
+        } catch (...) {
+            result.markFailure = std::current_exception();
+        }
+    }
+    return result;
+}
+
 QString migrationFailureMessage(const std::exception_ptr& failure)
 {
     try {
@@ -214,62 +274,23 @@ void ZavovozCloudBridge::startCloudMove(
         if (!self)
             return;
         SpreadsheetStore& store = self->m_store;
-        if (store.isDirty() || !store.projectDirtySet().isEmpty()) {
-            fail(std::make_exception_ptr(CloudMigrationPreparationError(localProjectSaveFailedText)));
-            return;
-        }
-        if (!store.hasActiveDocument() || store.cloudSession().activeZavovozCloudProject()
-            || store.activeProjectID() != projectID) {
-            fail(std::make_exception_ptr(CloudMigrationPreparationError(projectNoLongerAvailableText)));
+        if (const std::optional<QString> refusal = savedProjectRefusal(store, projectID)) {
+            fail(std::make_exception_ptr(CloudMigrationPreparationError(*refusal)));
             return;
         }
         store.setStatusText(QStringLiteral("Moving project to Zavovoz Cloud"));
         store.toasts().showCloudToast(
             QStringLiteral("Moving project to Zavovoz Cloud\u2026"), ZavovozCloudToast::Tone::progress);
-        const QString name = store.documentTitle();
-        const Workbook open = store.workbook();
-        const QString libraryPath = self->m_context.projectRepository().libraryPath();
-        const std::optional<QUuid> madeBefore = projectID && self->m_unmarkedCloudMoves.contains(*projectID)
-            ? std::optional<QUuid>(self->m_unmarkedCloudMoves.value(*projectID))
-            : std::nullopt;
+        CloudMoveSource source;
+        source.projectID = projectID;
+        source.open = store.workbook();
+        source.name = store.documentTitle();
+        source.libraryPath = self->m_context.projectRepository().libraryPath();
+        if (projectID && self->m_unmarkedCloudMoves.contains(*projectID))
+            source.madeBefore = self->m_unmarkedCloudMoves.value(*projectID);
         CloudRequests::run(
             self.data(), self->m_client,
-            [projectID, open, name, libraryPath, madeBefore](const cloud::ZavovozCloudClient& client) {
-                CloudMoveResult result;
-                bool made = false;
-                if (madeBefore) {
-                    try {
-                        result.envelope = client.project(*madeBefore);
-                        made = true;
-                    } catch (const cloud::ZavovozCloudClientError& error) {
-                        // Deleted since: the move starts over.
-                        if (!isMissingCloudProject(error))
-                            throw;
-                    }
-                }
-                if (!made) {
-                    // A library project is read afresh from its file: the window may hold
-                    // only the rows it shows.
-                    const Workbook workbook = projectID
-                        ? ProjectRepository(ProjectRepository::Location::libraryFile, libraryPath)
-                              .loadWorkbook(*projectID)
-                        : open;
-                    cloud::ZavovozCloudCreateProjectRequest request;
-                    request.name = name;
-                    request.snapshot = cloud::ZavovozCloudSnapshotRequest::fromWorkbook(workbook);
-                    request.snapshot.validateSize();
-                    result.envelope = client.createProject(request);
-                }
-                if (projectID) {
-                    try {
-                        ProjectRepository(ProjectRepository::Location::libraryFile, libraryPath)
-                            .markProjectMovedToCloud(*projectID, result.envelope.project.id);
-                    } catch (...) {
-                        result.markFailure = std::current_exception();
-                    }
-                }
-                return result;
-            },
+            [source](const cloud::ZavovozCloudClient& client) { return uploadForCloudMove(client, source); },
             [self, fail, completion, projectID](CloudRequests::Outcome<CloudMoveResult> outcome) {
                 if (!outcome.value) {
                     fail(outcome.failure);
@@ -286,24 +307,27 @@ void ZavovozCloudBridge::startCloudMove(
                 const cloud::ZavovozCloudProjectEnvelope envelope = outcome.value->envelope;
                 self->openCloudProject(envelope, QStringLiteral("Moved project to Zavovoz Cloud"),
                     [self, envelope, completion](bool opened) {
-                        if (!self)
-                            return;
-                        SpreadsheetStore& store = self->m_store;
-                        self->refreshCloudProjects(true);
-                        store.loadLibraryList();
-                        store.cloudSession().setIsZavovozCloudSyncing(false);
-                        if (!opened) {
-                            // The project is in the cloud, but the window kept what it showed.
-                            store.toasts().dismissCloudToast();
-                            completion(std::nullopt, QStringLiteral("The cloud project could not be opened."));
-                            return;
-                        }
-                        store.toasts().showCloudToast(
-                            QStringLiteral("Project moved to Zavovoz Cloud"), ZavovozCloudToast::Tone::success);
-                        completion(envelope, std::nullopt);
+                        if (self)
+                            self->finishCloudMove(envelope, opened, completion);
                     });
             });
     });
+}
+
+void ZavovozCloudBridge::finishCloudMove(const cloud::ZavovozCloudProjectEnvelope& envelope, bool opened,
+    const std::function<void(std::optional<cloud::ZavovozCloudProjectEnvelope>, std::optional<QString>)>& completion)
+{
+    refreshCloudProjects(CloudListRefresh::restart);
+    m_store.loadLibraryList();
+    m_store.cloudSession().setIsZavovozCloudSyncing(false);
+    if (!opened) {
+        // The project is in the cloud, but the window kept what it showed.
+        m_store.toasts().dismissCloudToast();
+        completion(std::nullopt, QStringLiteral("The cloud project could not be opened."));
+        return;
+    }
+    m_store.toasts().showCloudToast(QStringLiteral("Project moved to Zavovoz Cloud"), ZavovozCloudToast::Tone::success);
+    completion(envelope, std::nullopt);
 }
 
 } // namespace zavovoz

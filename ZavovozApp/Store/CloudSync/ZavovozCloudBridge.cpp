@@ -86,8 +86,7 @@ void ZavovozCloudBridge::releaseCloudEditLock() { m_sync->lock().releaseCloudEdi
 void ZavovozCloudBridge::saveActiveZavovozCloudProject(
     SaveCompletion completion, CloudSaveForm form, std::function<void()> done)
 {
-    m_sync->saving().saveActiveZavovozCloudProject(
-        completion == SaveCompletion::awaited, form == CloudSaveForm::fullSnapshot, std::move(done));
+    m_sync->saving().saveActiveZavovozCloudProject(completion, form, std::move(done));
 }
 
 void ZavovozCloudBridge::autosaveActiveCloudProject() { m_sync->saving().runCloudAutosave(); }
@@ -123,9 +122,9 @@ void ZavovozCloudBridge::openCloudProject(
     m_sync->opening().openCloudProject(envelope, statusMessage, std::move(done));
 }
 
-void ZavovozCloudBridge::refreshActiveCloudProject(bool userInitiated)
+void ZavovozCloudBridge::refreshActiveCloudProject(CloudProjectRefresh asker)
 {
-    m_sync->opening().refreshActiveCloudProject(userInitiated);
+    m_sync->opening().refreshActiveCloudProject(asker);
 }
 
 void ZavovozCloudBridge::deleteCloudProject(const QUuid& id)
@@ -137,7 +136,7 @@ void ZavovozCloudBridge::deleteCloudProject(const QUuid& id)
         [this, id](CloudRequests::Outcome<bool> outcome) {
             if (!outcome.failure) {
                 forgetCloudProject(id);
-                refreshCloudProjects(true);
+                refreshCloudProjects(CloudListRefresh::restart);
                 m_store.setStatusText(QStringLiteral("Deleted cloud project"));
                 m_store.toasts().showCloudToast(
                     QStringLiteral("Deleted cloud project"), ZavovozCloudToast::Tone::success);

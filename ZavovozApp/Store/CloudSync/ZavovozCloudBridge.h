@@ -61,7 +61,7 @@ public:
 
     // --- account and project list ---
     void refreshCloudAccount() override;
-    void refreshCloudProjects(bool force) override;
+    void refreshCloudProjects(CloudListRefresh refresh) override;
     void cancelCloudAccountRefresh();
     void cancelCloudProjectsRefresh();
     void retryCloudConnection() override;
@@ -99,7 +99,7 @@ public:
     void retryFailedCloudSave(const QUuid& projectID) override;
     void waitForBackgroundCloudFlushes(std::function<void()> done) override;
     void openCloudProject(const QUuid& id) override;
-    void refreshActiveCloudProject(bool userInitiated) override;
+    void refreshActiveCloudProject(CloudProjectRefresh asker) override;
     // No confirmation is asked here; a project the service no longer knows leaves the lists too.
     void deleteCloudProject(const QUuid& id) override;
     // A deleted project leaves this application: hidden from the account's lists until the
@@ -165,6 +165,10 @@ private:
 
     void startCloudMove(
         std::function<void(std::optional<cloud::ZavovozCloudProjectEnvelope>, std::optional<QString>)> completion);
+    // After a move's upload: the lists and the toast follow whether the cloud project opened.
+    void finishCloudMove(const cloud::ZavovozCloudProjectEnvelope& envelope, bool opened,
+        const std::function<void(std::optional<cloud::ZavovozCloudProjectEnvelope>, std::optional<QString>)>&
+            completion);
     std::optional<QUuid> createRecoveryProject(const Workbook& workbook, const QString& name);
     void closeDeletedCloudProject(const QUuid& id);
     void finishCloudProjectRename(const QUuid& projectID, const ZavovozCloudProjectSummary& summary);

@@ -191,7 +191,7 @@ void DocumentCreation::createCloudProject(const QString& name, const Workbook& w
             if (!self)
                 return;
             if (!failure)
-                m_store.cloudBridge().refreshCloudProjects(true);
+                m_store.cloudBridge().refreshCloudProjects(CloudListRefresh::restart);
             endCreation();
             if (done)
                 done(failure);

@@ -594,7 +594,7 @@ void DocumentOpening::runDeferredStartScreenRefresh()
     if (m_store.m_hasActiveDocument)
         return;
     m_store.loadLibraryList();
-    m_store.cloudBridge().refreshCloudProjects(false);
+    m_store.cloudBridge().refreshCloudProjects(CloudListRefresh::joinRunning);
     m_store.entryOperations().refreshRecentFiles();
 }
 

@@ -116,75 +116,12 @@ SpreadsheetStore::SpreadsheetStore(ProjectRepository& repository, bool startScre
     parts.automationSchedulerWorkerID = QStringLiteral("zavovoz-local-") + UuidText::format(QUuid::createUuid());
     m_startScreenRecentsEnabled = startScreenRecentsEnabled;
 
-    const QString libraryPath = repository.libraryPath();
-    // The writer opens its own repository on the library file; a library that cannot be
-    // opened leaves the store without it (saves then run at once) instead of failing the store.
-    try {
-        parts.projectAutosaveWriter = m_services.makeProjectAutosaveWriter(libraryPath);
-    } catch (const std::exception& failure) {
-        Logging::error("SpreadsheetStore",
-            QStringLiteral("autosave writer unavailable: ") + ProjectRepository::errorText(failure));
-    }
-    parts.projectCreationWriter = std::make_unique<ProjectCreationWriter>(libraryPath);
-    parts.tableEditEngine = std::make_unique<TableEditEngine>(libraryPath);
-    // Run history is written only by stores of the application's own repository; stores of
-    // verification or scratch repositories leave it alone.
-    if (m_services.processRepository == &repository)
-        parts.automationRunHistoryWriter = std::make_unique<AutomationRunHistoryWriter>(libraryPath);
-
-    // The areas get the store's context through its interfaces; nothing else is handed it.
-    StoreContext& store = context();
-    parts.cloudBridge = m_services.makeCloudBridge(store);
-    // Before the automation services, which run through it.
-    parts.automations = std::make_unique<StoreAutomations>(store, areas(), *parts.automationRuntime,
-        parts.automationRunHistoryWriter.get(), parts.automationSchedulerWorkerID);
-    parts.automationServices = m_services.makeAutomationServices(store);
-    parts.cellRuns = m_services.makeCellRunServices(store);
-    // Each collaborator is handed only the parts of the store it works through.
-    parts.editGate = std::make_unique<StoreEditGate>(store, store, store);
-    parts.cloudAccess = std::make_unique<StoreCloudAccess>(store, *m_services.cloudSignIn);
-    parts.cloudAccount = std::make_unique<StoreCloudAccount>(store);
-    parts.undoHistory = std::make_unique<StoreUndoHistory>(store, store, store, store, store, store, store, store);
-    parts.selection = std::make_unique<StoreSelection>(store, store, store, store, store, store);
-    parts.columnDefaults = std::make_unique<StoreColumnDefaults>(store, store, store, store, m_projectRepository);
-    parts.dirtyMarks = std::make_unique<StoreDirtyMarks>(store, store, store);
-    parts.recalculation = std::make_unique<StoreRecalculation>(store, *parts.dirtyMarks);
-    parts.autosaveScheduler = std::make_unique<AutosaveScheduler>(store, store, store, store, store);
-    parts.localSaveQueue
-        = std::make_unique<LocalSaveQueue>(store, store, store, store, store, store, store, *parts.autosaveScheduler);
-    parts.opening = std::make_unique<DocumentOpening>(*this);
-    parts.closing = std::make_unique<DocumentClosing>(*this);
-    parts.dataDeletion = std::make_unique<DataDeletion>(*this);
-    parts.entry = std::make_unique<EntryOperations>(*this);
-    parts.googleSheetImport = std::make_unique<GoogleSheetImport>(*this);
-    parts.editing = std::make_unique<CellEditing>(store, areas());
-    parts.bulkEdits = std::make_unique<BulkTableEdits>(store, areas());
-    parts.fileAttachments = std::make_unique<StoreAttachments>(store, areas());
-    parts.gridData = std::make_unique<StoreGridData>(m_workbook, store, areas());
-    parts.views = std::make_unique<StoreViews>(store, areas());
-    parts.visibleGrid = std::make_unique<StoreVisibleGrid>(store, areas());
-    parts.kanban = std::make_unique<StoreKanban>(store, areas());
-    parts.gallery = std::make_unique<StoreGallery>(store, areas());
-    parts.calendar = std::make_unique<StoreCalendar>(store, areas());
-    parts.creation = std::make_unique<DocumentCreation>(*this);
-    parts.tables = std::make_unique<TableNaming>(store, areas());
-    parts.fileExport = std::make_unique<FileExport>(*this);
-    parts.structure = std::make_unique<StructuralEdits>(store, areas());
-    parts.links = std::make_unique<StoreLinks>(store, areas());
-    parts.records = std::make_unique<StoreRecords>(store, areas());
-    parts.automationOptions
-        = std::make_unique<StoreAutomationOptions>(store, *parts.automations, *parts.automationRuntime);
-    parts.automationEditing
-        = std::make_unique<StoreAutomationEditing>(store, *parts.automationOptions, m_services.cloudClient);
-    parts.buttonRuns = std::make_unique<StoreButtonRuns>(store, areas(), *parts.automationRuntime);
-    parts.appConnections = std::make_unique<StoreAppConnections>(
-        store, *parts.automationRuntime, *parts.toasts, m_services.cloudClient, m_services.openBrowser);
-
-    parts.actionTests = std::make_unique<StoreActionTests>(store, areas(), m_services.cloudClient);
+    parts.makeWriters(*this);
+    parts.makeAreas(*this);
     // Signing out, or a refresh that finds no signed-in account, leaves Reddit unreachable.
     connect(&this->cloudIdentity(), &CloudIdentityModel::cloudAccountChanged, this, [this] {
         if (!this->cloudIdentity().cloudAccount())
-            appConnections().resetAutomationAppConnectionStatuses(false);
+            appConnections().resetAutomationAppConnectionStatuses(RedditConnection::disconnected);
     });
 
     parts.cloudBridge->refreshCloudAccount();
@@ -192,6 +129,78 @@ SpreadsheetStore::SpreadsheetStore(ProjectRepository& repository, bool startScre
     parts.entry->refreshRecentFiles();
     parts.appConnections->refreshAutomationAppConnections();
     DataDeletion::registerLiveStore(this);
+}
+
+void SpreadsheetStore::Parts::makeWriters(SpreadsheetStore& owner)
+{
+    const QString libraryPath = owner.m_projectRepository.libraryPath();
+    // The writer opens its own repository on the library file; a library that cannot be
+    // opened leaves the store without it (saves then run at once) instead of failing the store.
+    try {
+        projectAutosaveWriter = owner.m_services.makeProjectAutosaveWriter(libraryPath);
+    } catch (const std::exception& failure) {
+        Logging::error("SpreadsheetStore",
+            QStringLiteral("autosave writer unavailable: ") + ProjectRepository::errorText(failure));
+    }
+    projectCreationWriter = std::make_unique<ProjectCreationWriter>(libraryPath);
+    tableEditEngine = std::make_unique<TableEditEngine>(libraryPath);
+    // Run history is written only by stores of the application's own repository; stores of
+    // verification or scratch repositories leave it alone.
+    if (owner.m_services.processRepository == &owner.m_projectRepository)
+        automationRunHistoryWriter = std::make_unique<AutomationRunHistoryWriter>(libraryPath);
+}
+
+void SpreadsheetStore::Parts::makeAreas(SpreadsheetStore& owner)
+{
+    // The areas get the store's context through its interfaces; nothing else is handed it.
+    StoreContext& store = owner.context();
+    StoreAreas& areas = owner.areas();
+    cloudBridge = owner.m_services.makeCloudBridge(store);
+    // Before the automation services, which run through it.
+    automations = std::make_unique<StoreAutomations>(
+        store, areas, *automationRuntime, automationRunHistoryWriter.get(), automationSchedulerWorkerID);
+    automationServices = owner.m_services.makeAutomationServices(store);
+    cellRuns = owner.m_services.makeCellRunServices(store);
+    // Each collaborator is handed only the parts of the store it works through.
+    editGate = std::make_unique<StoreEditGate>(store, store, store);
+    cloudAccess = std::make_unique<StoreCloudAccess>(store, *owner.m_services.cloudSignIn);
+    cloudAccount = std::make_unique<StoreCloudAccount>(store);
+    undoHistory = std::make_unique<StoreUndoHistory>(store, store, store, store, store, store, store, store);
+    selection = std::make_unique<StoreSelection>(store, store, store, store, store, store);
+    columnDefaults = std::make_unique<StoreColumnDefaults>(store, store, store, store, owner.m_projectRepository);
+    dirtyMarks = std::make_unique<StoreDirtyMarks>(store, store, store);
+    recalculation = std::make_unique<StoreRecalculation>(store, *dirtyMarks);
+    autosaveScheduler = std::make_unique<AutosaveScheduler>(store, store, store, store, store);
+    localSaveQueue
+        = std::make_unique<LocalSaveQueue>(store, store, store, store, store, store, store, *autosaveScheduler);
+    opening = std::make_unique<DocumentOpening>(owner);
+    closing = std::make_unique<DocumentClosing>(owner);
+    dataDeletion = std::make_unique<DataDeletion>(owner);
+    entry = std::make_unique<EntryOperations>(owner);
+    googleSheetImport = std::make_unique<GoogleSheetImport>(owner);
+    editing = std::make_unique<CellEditing>(store, areas);
+    bulkEdits = std::make_unique<BulkTableEdits>(store, areas);
+    fileAttachments = std::make_unique<StoreAttachments>(store, areas);
+    gridData = std::make_unique<StoreGridData>(owner.m_workbook, store, areas);
+    views = std::make_unique<StoreViews>(store, areas);
+    visibleGrid = std::make_unique<StoreVisibleGrid>(store, areas);
+    kanban = std::make_unique<StoreKanban>(store, areas);
+    gallery = std::make_unique<StoreGallery>(store, areas);
+    calendar = std::make_unique<StoreCalendar>(store, areas);
+    creation = std::make_unique<DocumentCreation>(owner);
+    tables = std::make_unique<TableNaming>(store, areas);
+    fileExport = std::make_unique<FileExport>(owner);
+    structure = std::make_unique<StructuralEdits>(store, areas);
+    links = std::make_unique<StoreLinks>(store, areas);
+    records = std::make_unique<StoreRecords>(store, areas);
+    automationOptions = std::make_unique<StoreAutomationOptions>(store, *automations, *automationRuntime);
+    automationEditing
+        = std::make_unique<StoreAutomationEditing>(store, *automationOptions, owner.m_services.cloudClient);
+    buttonRuns = std::make_unique<StoreButtonRuns>(store, areas, *automationRuntime);
+    appConnections = std::make_unique<StoreAppConnections>(
+        store, *automationRuntime, *toasts, owner.m_services.cloudClient, owner.m_services.openBrowser);
+
+    actionTests = std::make_unique<StoreActionTests>(store, areas, owner.m_services.cloudClient);
 }
 
 SpreadsheetStore::~SpreadsheetStore()

@@ -18,6 +18,11 @@
 namespace zavovoz {
 
 struct SpreadsheetStore::Parts {
+    // The writers of `owner`'s library file; one that cannot be made is left out, not fatal.
+    void makeWriters(SpreadsheetStore& owner);
+    // The areas, in the order they read each other, each handed the parts of the store it works through.
+    void makeAreas(SpreadsheetStore& owner);
+
     // Children of the store.
     ProjectLibraryModel* projectLibrary = nullptr;
     CloudSessionModel* cloudSession = nullptr;

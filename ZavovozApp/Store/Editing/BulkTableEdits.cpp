@@ -200,6 +200,8 @@ void BulkTableEdits::startRun(const QueuedTableEditJob& job, const std::shared_p
         done->finish();
         return;
     }
+    m_passCheckpointHold
+        = m_store.automationServices().checkpointHoldForPass(job.context.beforeSheet, job.command.changedAddresses);
     const QFuture<TableEditResult> run = engine->run(job.command, [cancelled] { return cancelled->load(); });
     m_runWatcher = std::make_unique<QFutureWatcher<TableEditResult>>();
     QObject::connect(m_runWatcher.get(), &QFutureWatcherBase::finished, m_store.storeObject(), [this, job, run, done] {
@@ -237,6 +239,7 @@ void BulkTableEdits::finishRun(const QueuedTableEditJob& job, const QFuture<Tabl
         m_currentApplyTask.reset();
     if (m_tableEditTask == command.operationID)
         m_tableEditTask.reset();
+    m_passCheckpointHold.reset();
 }
 
 // --- ending ---
@@ -290,7 +293,8 @@ void BulkTableEdits::scheduleDeferredBackgroundPublish(
     m_deferredBackgroundPublishTasks.emplace(key, std::move(guard));
     // The table before the edit may be the last holder of the cells the edit replaced.
     auto before = std::make_shared<SpreadsheetSheet>(beforeSheet);
-    QTimer::singleShot(0, context, [this, key, projectID, before, changedAddresses] {
+    const std::shared_ptr<void> hold = std::exchange(m_passCheckpointHold, {});
+    QTimer::singleShot(0, context, [this, key, projectID, before, changedAddresses, hold] {
         if (m_store.activeProjectID() == projectID) {
             try {
                 m_store.projectLibrary().setLibraryProjects(m_store.projectRepository().listProjects());
@@ -298,7 +302,7 @@ void BulkTableEdits::scheduleDeferredBackgroundPublish(
                 m_store.projectLibrary().setLibraryProjects({});
                 m_store.setAlertMessage(QStringLiteral("The project library could not be loaded."));
             }
-            m_store.automationServices().scheduleAutomationPass(*before, changedAddresses);
+            m_store.automationServices().scheduleAutomationPass(*before, changedAddresses, hold);
         }
         PoolTask::release(*QThreadPool::globalInstance(), std::move(*before));
         if (m_deferredBackgroundPublishWorkCount > 0)

@@ -138,6 +138,9 @@ private:
     // A waiting edit was dropped after the rows showed it: they are read again once the edits
     // under way have ended.
     bool m_rowsShowDroppedEdits = false;
+    // The running edit's hold on the file's checkpoint, for the pass it will start; handed to
+    // that pass as the edit is published, let go when it is not.
+    std::shared_ptr<void> m_passCheckpointHold;
     std::map<QUuid, std::unique_ptr<QObject>> m_deferredBackgroundPublishTasks;
     qsizetype m_deferredBackgroundPublishWorkCount = 0;
 };

@@ -9,6 +9,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <memory>
 
 namespace zavovoz {
 
@@ -26,7 +27,18 @@ public:
     virtual void triggerAutomationsForChangedCells(
         const SpreadsheetSheet& beforeSheet, const QList<CellAddress>& changed)
         = 0;
-    virtual void scheduleAutomationPass(const SpreadsheetSheet& beforeSheet, const QList<CellAddress>& changed) = 0;
+    // `checkpointHold`, from checkpointHoldForPass() before the edit was written, is let go once
+    // the pass's changes are saved (at once when the edit starts no pass).
+    virtual void scheduleAutomationPass(const SpreadsheetSheet& beforeSheet, const QList<CellAddress>& changed,
+        std::shared_ptr<void> checkpointHold = {})
+        = 0;
+    // Taken before an edit that will start a pass is written: the project file's checkpoint
+    // waits for the pass's writes, which rewrite the pages the edit wrote. None when nothing
+    // listens to the edited fields.
+    virtual std::shared_ptr<void> checkpointHoldForPass(const SpreadsheetSheet&, const QList<CellAddress>&)
+    {
+        return {};
+    }
     // Stops the running app-automation task, if any; nothing else changes.
     virtual void cancelAppAutomationRun() { }
     // Whether an app-automation task exists (also while a cancelled one winds down).
@@ -39,7 +51,7 @@ public:
     void stopAutomationScheduler() override { }
     void resumeInterruptedAutomationRuns(const QDateTime&) override { }
     void triggerAutomationsForChangedCells(const SpreadsheetSheet&, const QList<CellAddress>&) override { }
-    void scheduleAutomationPass(const SpreadsheetSheet&, const QList<CellAddress>&) override { }
+    void scheduleAutomationPass(const SpreadsheetSheet&, const QList<CellAddress>&, std::shared_ptr<void>) override { }
 };
 
 } // namespace zavovoz

@@ -41,7 +41,10 @@ bool ClerkCloudSignIn::acceptPendingTeamInvitation(const std::optional<QString>&
 
 void ClerkCloudSignIn::activateTeam(const QString& organizationID) { m_auth->activateOrganization(organizationID); }
 
-void ClerkCloudSignIn::ensureActiveTeam() { m_auth->ensureActiveOrganization(false, false); }
+void ClerkCloudSignIn::ensureActiveTeam()
+{
+    m_auth->ensureActiveOrganization(cloud::PendingTeamInvitation::leave, cloud::TeamCreation::refused);
+}
 
 void ClerkCloudSignIn::signOut()
 {

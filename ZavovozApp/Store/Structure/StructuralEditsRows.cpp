@@ -32,6 +32,36 @@ QList<qint64> rowsInside(QList<qint64> rows, qint64 count)
 
 CellRange singleCell(const CellAddress& address) { return CellRange(address, address); }
 
+QList<QUuid> removedRecordIDs(const RowStructureChange& change)
+{
+    QList<QUuid> ids;
+    for (const auto& [index, id] : change.removedRecords)
+        ids.append(id);
+    return ids;
+}
+
+// The step that removes the `deleted` rows of `table` and sizes it to `rowCount` rows. Sizing
+// the record list is part of the step, so that redo gives the same identifiers back.
+RowStructureChange rowsRemoval(
+    SpreadsheetSheet& table, const QList<qint64>& deleted, qint64 rowCount, const Workbook& workbook)
+{
+    RowStructureChange change = RowStructureChange::removingRows(table, deleted);
+    table.setRowCountHint(rowCount);
+    const QList<QUuid> kept = table.recordIDs();
+    table.ensureStableIdentifiers();
+    const QList<QUuid>& sized = table.recordIDs();
+    if (sized.size() > kept.size())
+        change.appendedRecordIDs = sized.mid(kept.size());
+    else
+        change.droppedRecordIDs = kept.mid(sized.size());
+    // The file drops these lists with the records (a cloud project prunes them after): the
+    // step keeps them, so that undo can give the records their links back.
+    const QList<QUuid> removedIDs = removedRecordIDs(change);
+    change.removedLinks
+        = RecordLinkLists::linksOfRecords(workbook.recordLinks(), QSet<QUuid>(removedIDs.cbegin(), removedIDs.cend()));
+    return change;
+}
+
 } // namespace
 
 void StructuralEdits::moveRows(TableRow fromRow, TableRow toRow)
@@ -93,15 +123,11 @@ void StructuralEdits::deleteRows(const QList<TableRow>& rows)
     const qint64 count = before.rowCountHint();
     // The selection stays where the grid showed the rows, which in a sorted or filtered page
     // of the table are other places than the rows' own.
+    QList<TableRow> inside = rows;
+    inside.removeIf([count](TableRow row) { return row.number() < 1 || row.number() > count; });
     QList<qint64> recordRows;
-    QList<TableRow> inside;
-    recordRows.reserve(rows.size());
-    for (const TableRow row : rows) {
-        if (row.number() < 1 || row.number() > count)
-            continue;
+    for (const TableRow row : inside)
         recordRows.append(row.number());
-        inside.append(row);
-    }
     const std::optional<qint64> lowestShown = m_areas.selection().topShownRow(inside, before);
     const QList<qint64> deleted = rowsInside(recordRows, count);
     if (deleted.isEmpty())
@@ -115,26 +141,9 @@ void StructuralEdits::deleteRows(const QList<TableRow>& rows)
 
     Commit commit;
     commit.table = before;
-    RowStructureChange change = RowStructureChange::removingRows(commit.table, deleted);
     const qint64 rowCount = std::max<qint64>(SpreadsheetSheet::minimumRowCount, count - deleted.size());
-    commit.table.setRowCountHint(rowCount);
-    // Sizing the record list to the new row count is part of the step, so that redo gives the
-    // same identifiers back.
-    const QList<QUuid> kept = commit.table.recordIDs();
-    commit.table.ensureStableIdentifiers();
-    const QList<QUuid>& sized = commit.table.recordIDs();
-    if (sized.size() > kept.size())
-        change.appendedRecordIDs = sized.mid(kept.size());
-    else
-        change.droppedRecordIDs = kept.mid(sized.size());
-
-    QList<QUuid> removedIDs;
-    for (const auto& [index, id] : change.removedRecords)
-        removedIDs.append(id);
-    // The file drops these lists with the records (a cloud project prunes them below): the
-    // step keeps them, so that undo can give the records their links back.
-    change.removedLinks = RecordLinkLists::linksOfRecords(
-        m_store.workbook().recordLinks(), QSet<QUuid>(removedIDs.cbegin(), removedIDs.cend()));
+    const RowStructureChange change = rowsRemoval(commit.table, deleted, rowCount, m_store.workbook());
+    const QList<QUuid> removedIDs = removedRecordIDs(change);
     const bool one = deleted.size() == 1;
     const QString status = one ? QStringLiteral("Deleted row from sheet")
                                : QStringLiteral("Deleted %1 rows from sheet").arg(deleted.size());

@@ -149,6 +149,33 @@ void StoreUndoHistory::applySheetCommand(const SheetCommand& command, UndoDirect
     workbook.setActiveSheet(active);
     m_document.setWorkbook(workbook);
 
+    applyTableSnapshots(sheetCells, recordIDs, rowCounts);
+
+    if (links && !links->isEmpty())
+        m_edits.applyLinkedRecordReplacements(*links);
+
+    const CellAddress selected = m_selection.selectedCell();
+    const SpreadsheetSheet& shown = m_document.workbook().activeSheet();
+    const auto found = shown.cells().constFind(selected);
+    m_models.gridSession().setFormulaText(found == shown.cells().cend() ? QString() : found->rawValue);
+    if (!linksOnly) {
+        m_dirty.markFullSaveRequired();
+        m_dirty.setIsDirty(true);
+    }
+    // Marked first: a library project stores the returning records before their links.
+    if (command.rowChange && !command.rowChange->removedLinks.isEmpty())
+        m_edits.replayLinksOfDeletedRecords(*command.rowChange, direction);
+    // Rows or columns that moved stand elsewhere in the file until the next save: the grid shows the
+    // workbook until then instead of the file's rows.
+    if (command.rowChange || !command.columnChanges.isEmpty())
+        m_windows.dropVisibleGridState();
+    else
+        m_windows.overlayCommandCells(command);
+}
+
+void StoreUndoHistory::applyTableSnapshots(const QHash<QUuid, SheetCommand::CellSnapshots>& sheetCells,
+    const QHash<QUuid, QList<QUuid>>& recordIDs, const QHash<QUuid, qint64>& rowCounts)
+{
     QSet<QUuid> tableIDs;
     for (auto it = sheetCells.cbegin(); it != sheetCells.cend(); ++it)
         tableIDs.insert(it.key());
@@ -172,27 +199,6 @@ void StoreUndoHistory::applySheetCommand(const SheetCommand& command, UndoDirect
         current.mutableSheets()[*index] = sheet;
         m_document.setWorkbook(current);
     }
-
-    if (links && !links->isEmpty())
-        m_edits.applyLinkedRecordReplacements(*links);
-
-    const CellAddress selected = m_selection.selectedCell();
-    const SpreadsheetSheet& shown = m_document.workbook().activeSheet();
-    const auto found = shown.cells().constFind(selected);
-    m_models.gridSession().setFormulaText(found == shown.cells().cend() ? QString() : found->rawValue);
-    if (!linksOnly) {
-        m_dirty.markFullSaveRequired();
-        m_dirty.setIsDirty(true);
-    }
-    // Marked first: a library project stores the returning records before their links.
-    if (command.rowChange && !command.rowChange->removedLinks.isEmpty())
-        m_edits.replayLinksOfDeletedRecords(*command.rowChange, direction);
-    // Rows or columns that moved stand elsewhere in the file until the next save: the grid shows the
-    // workbook until then instead of the file's rows.
-    if (command.rowChange || !command.columnChanges.isEmpty())
-        m_windows.dropVisibleGridState();
-    else
-        m_windows.overlayCommandCells(command);
 }
 
 void StoreUndoHistory::applyRowChange(

@@ -5,6 +5,10 @@
 
 #include "Store/Context/SheetCommand.h"
 
+#include <QHash>
+#include <QList>
+#include <QUuid>
+
 namespace zavovoz {
 
 class DirtyState;
@@ -53,6 +57,10 @@ private:
     // from `rowCounts`, and recomputes every formula of it.
     void applyRowChange(
         const RowStructureChange& change, UndoDirection direction, const QHash<QUuid, qint64>& rowCounts);
+    // The cells, record order and row count a step holds for each table by id, each table's
+    // formulas recomputed after; a table that is gone is passed over.
+    void applyTableSnapshots(const QHash<QUuid, SheetCommand::CellSnapshots>& sheetCells,
+        const QHash<QUuid, QList<QUuid>>& recordIDs, const QHash<QUuid, qint64>& rowCounts);
 
     DocumentState& m_document;
     DirtyState& m_dirty;

@@ -70,6 +70,43 @@ bool touchesRemovedField(const std::optional<QList<LinkedRecordReplacement>>& re
             [&](const LinkedRecordReplacement& list) { return fields.contains(list.sourceFieldID); });
 }
 
+// A column change holds whole per-column states of its table and of the tables whose
+// settings it touched: it stays only where none of them lost anything.
+bool columnChangesKept(const QList<ColumnStructureChange>& changes, const UndoStepRemapping::Removals& removals)
+{
+    const auto tableTouched
+        = [&](const QUuid& tableID) { return removals.tables.contains(tableID) || removals.columns.contains(tableID); };
+    for (const ColumnStructureChange& change : changes) {
+        if (tableTouched(change.tableID))
+            return false;
+        for (const QUuid& other : change.otherTablesBefore.keys() + change.otherTablesAfter.keys()) {
+            if (tableTouched(other))
+                return false;
+        }
+    }
+    return true;
+}
+
+// The removed cells of a row change renumbered past the removed columns; false when its table,
+// a column of its cells or the field of one of its links is gone.
+bool remapRowChange(RowStructureChange& rows, const UndoStepRemapping::Removals& removals)
+{
+    if (removals.tables.contains(rows.tableID))
+        return false;
+    const ColumnMap map(removals.columns.value(rows.tableID));
+    for (auto& [address, cell] : rows.removedCells) {
+        const std::optional<qint64> column = map.column(address.column);
+        if (!column)
+            return false;
+        address = CellAddress(address.row, *column);
+    }
+    for (const WorkbookRecordLink& link : rows.removedLinks) {
+        if (removals.fields.contains(link.sourceFieldID))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 UndoStepRemapping::Removals UndoStepRemapping::removals(const Workbook& before, const Workbook& after)
@@ -105,8 +142,6 @@ std::optional<SheetCommand> UndoStepRemapping::remapped(const SheetCommand& step
 {
     SheetCommand moved = step;
     const auto mapOf = [&](const QUuid& tableID) { return ColumnMap(removals.columns.value(tableID)); };
-    const auto tableTouched
-        = [&](const QUuid& tableID) { return removals.tables.contains(tableID) || removals.columns.contains(tableID); };
 
     const ColumnMap active = mapOf(removals.activeTableID);
     if (!remapCells(moved.oldCells, active) || !remapCells(moved.newCells, active))
@@ -139,32 +174,9 @@ std::optional<SheetCommand> UndoStepRemapping::remapped(const SheetCommand& step
     if (touchesRemovedField(step.oldLinkReplacements, removals.fields)
         || touchesRemovedField(step.newLinkReplacements, removals.fields))
         return std::nullopt;
-    // A column change holds whole per-column states of its table and of the tables whose
-    // settings it touched: it stays only where none of them lost anything.
-    for (const ColumnStructureChange& change : step.columnChanges) {
-        if (tableTouched(change.tableID))
-            return std::nullopt;
-        for (const QUuid& other : change.otherTablesBefore.keys() + change.otherTablesAfter.keys()) {
-            if (tableTouched(other))
-                return std::nullopt;
-        }
-    }
-    if (moved.rowChange) {
-        RowStructureChange& rows = *moved.rowChange;
-        if (removals.tables.contains(rows.tableID))
-            return std::nullopt;
-        const ColumnMap map = mapOf(rows.tableID);
-        for (auto& [address, cell] : rows.removedCells) {
-            const std::optional<qint64> column = map.column(address.column);
-            if (!column)
-                return std::nullopt;
-            address = CellAddress(address.row, *column);
-        }
-        for (const WorkbookRecordLink& link : rows.removedLinks) {
-            if (removals.fields.contains(link.sourceFieldID))
-                return std::nullopt;
-        }
-    }
+    if (!columnChangesKept(step.columnChanges, removals)
+        || (moved.rowChange && !remapRowChange(*moved.rowChange, removals)))
+        return std::nullopt;
     return moved;
 }
 

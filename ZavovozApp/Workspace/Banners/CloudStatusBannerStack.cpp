@@ -88,7 +88,7 @@ void CloudStatusBannerStack::rebuild()
             *m_values.editLock,
             [store] {
                 if (store)
-                    store->cloudBridge().refreshActiveCloudProject(true);
+                    store->cloudBridge().refreshActiveCloudProject(CloudProjectRefresh::userInitiated);
             },
             call(&CloudBridge::takeOverCloudEditLock)));
     if (m_values.conflict)

@@ -129,7 +129,7 @@ QWidget* WorkspaceTopBar::makeTrailing(UpdateController& updates)
     m_refresh->setAccessibleName(QStringLiteral("Refresh cloud project"));
     connect(m_refresh, &QAbstractButton::clicked, this, [guarded] {
         if (guarded)
-            guarded->cloudBridge().refreshActiveCloudProject(true);
+            guarded->cloudBridge().refreshActiveCloudProject(CloudProjectRefresh::userInitiated);
     });
     m_trailing->addWidget(m_refresh, 0, Qt::AlignVCenter);
 
