@@ -7,7 +7,9 @@
 //  - the full save of an existing project, against the same raw insert: of the project as it
 //    was loaded (its rows already hold every cell), and with every cell changed;
 //  - a batch write of 10,000 cells, beside a raw UPDATE of the same cells;
-//  - one incremental save of one cell, beside a raw UPDATE of that cell.
+//  - one incremental save of one cell, beside a raw UPDATE of that cell;
+//  - the check of every foreign key of the file that a new project's write ends with, beside
+//    SQLite's own PRAGMA foreign_key_check, both reading the stored project.
 // The last two must stay flat in the table size: they also show target_ms and vs_smallest.
 // The 1,000,000-record cases are registered only with ZAVOVOZ_BENCH_MILLION=1 in the
 // environment; pick cases with --benchmark_filter (for example BM_BatchWrite).
@@ -16,6 +18,7 @@
 #include "BenchSupport/BenchProjects.h"
 #include "BenchSupport/BenchTable.h"
 #include "BenchSupport/ExternalConverters.h"
+#include "Persistence/Sqlite/SqliteConnection.h"
 #include "Support/UuidText.h"
 
 #include <QFile>
@@ -203,6 +206,22 @@ void BM_IncrementalSaveOneCell(benchmark::State& state)
     BenchMeasures::reportFlatness(state, QStringLiteral("incremental save"), ours, 5);
 }
 
+void BM_WholeFileKeyCheck(benchmark::State& state)
+{
+    const StoredBenchProject& stored = BenchProjects::stored(state.range(0));
+    SqliteConnection connection = SqliteConnection::openExisting(stored.path);
+    double ours = 0;
+    double baseline = 0;
+    for (auto _ : state) {
+        baseline += BenchMeasures::secondsOf(
+            [&] { connection.queryFirst(QStringLiteral("PRAGMA foreign_key_check"), {}, [](const SqliteRow&) {}); });
+        const double seconds = BenchMeasures::secondsOf([&] { connection.checkForeignKeys(); });
+        ours += seconds;
+        state.SetIterationTime(seconds);
+    }
+    BenchMeasures::reportRatio(state, ours, baseline);
+}
+
 } // namespace
 
 BENCHMARK(BM_CreateProject)
@@ -223,6 +242,11 @@ BENCHMARK(BM_FullSaveEveryCellChanged)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BatchWrite10000Cells)
     ->Apply(BenchMeasures::flatSizes)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholeFileKeyCheck)
+    ->Apply(BenchMeasures::largeSizes)
     ->Iterations(3)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

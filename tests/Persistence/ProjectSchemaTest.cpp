@@ -9,6 +9,7 @@
 #include "Persistence/Window/RecordFilterClause.h"
 #include "TestSupport/TemporaryFolder.h"
 
+#include <QFile>
 #include <QPair>
 #include <QStringList>
 #include <QUuid>
@@ -197,6 +198,68 @@ TEST_F(ProjectSchemaFile, AKeyCheckOverTheWholeFileRefusesWhatRowByRowKeysWould)
     }
     c.executeScript("DELETE FROM cells WHERE id = 'stray'");
     EXPECT_NO_THROW(c.checkForeignKeys());
+}
+
+// The check reads a key's values from an index that begins with its column, walking them one
+// by one when they are few beside the rows, or from a pass over the table: every way finds a
+// row that refers to nothing, and a value that differs only in case refers to nothing either.
+TEST_F(ProjectSchemaFile, AKeyCheckFindsAStrayReferenceWhicheverWayItReadsTheValues)
+{
+    struct Case {
+        const char* name;
+        const char* stray;
+    };
+    const Case cases[] = {
+        { "cell of a missing record (a pass over an index)",
+            "INSERT INTO cells (id, table_id, record_id, field_id, created_at, updated_at) "
+            "VALUES ('stray', 't', 'gone', 'f', 0, 0)" },
+        { "cell of a record named in another case",
+            "INSERT INTO cells (id, table_id, record_id, field_id, created_at, updated_at) "
+            "VALUES ('stray', 't', 'R0', 'f', 0, 0)" },
+        { "cell of a missing field (a walk over an index)",
+            "INSERT INTO cells (id, table_id, record_id, field_id, created_at, updated_at) "
+            "VALUES ('stray', 't', 'r0', 'gone', 0, 0)" },
+        { "cell of a missing table (a pass over the table)",
+            "INSERT INTO cells (id, table_id, record_id, field_id, created_at, updated_at) "
+            "VALUES ('stray', 'gone', 'r0', 'g', 0, 0)" },
+        { "record of a missing table (a walk over an index)",
+            "INSERT INTO records (id, table_id, created_at, updated_at) VALUES ('stray', 'gone', 0, 0)" },
+        { "field of a missing table",
+            "INSERT INTO fields (id, table_id, name, field_type, created_at, updated_at) "
+            "VALUES ('stray', 'gone', 'G', 'text', 0, 0)" },
+        { "view of a missing table",
+            "INSERT INTO table_views (id, table_id, name, created_at, updated_at) VALUES ('stray', 'gone', 'V', 0, "
+            "0)" },
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        QFile::remove(path);
+        SqliteConnection c = open();
+        ProjectSchema::migrateProjectSchema(c);
+        c.executeScript("INSERT INTO app_tables (id, name, created_at, updated_at) VALUES ('t', 'T', 0, 0);"
+                        "INSERT INTO fields (id, table_id, name, field_type, created_at, updated_at) "
+                        "VALUES ('f', 't', 'F', 'text', 0, 0), ('g', 't', 'G', 'text', 0, 0);"
+                        "INSERT INTO automations (id, name, trigger_kind, action_kind, created_at, updated_at) "
+                        "VALUES ('a', 'A', 'manual', 'notify', 0, 0);");
+        // Many rows for each one they refer to, so that some keys are walked.
+        for (int record = 0; record < 60; ++record) {
+            c.executeScript(QString("INSERT INTO records (id, table_id, created_at, updated_at) "
+                                    "VALUES ('r%1', 't', 0, 0);"
+                                    "INSERT INTO cells (id, table_id, record_id, field_id, created_at, updated_at) "
+                                    "VALUES ('c%1', 't', 'r%1', 'f', 0, 0);")
+                                .arg(record));
+        }
+        EXPECT_NO_THROW(c.checkForeignKeys());
+        c.executeScript("PRAGMA foreign_keys = OFF");
+        c.executeScript(testCase.stray);
+        EXPECT_EQ(count(c, "SELECT COUNT(*) FROM pragma_foreign_key_check"), 1);
+        try {
+            c.checkForeignKeys();
+            ADD_FAILURE() << "the stray row passed";
+        } catch (const DatabaseError& error) {
+            EXPECT_EQ(error.resultCode() & 0xff, SQLITE_CONSTRAINT);
+        }
+    }
 }
 
 TEST_F(ProjectSchemaFile, CellAndRecordQueriesSearchAnIndexWithoutTheRetiredOnes)

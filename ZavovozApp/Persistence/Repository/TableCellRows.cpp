@@ -5,12 +5,16 @@
 #include "Persistence/Sqlite/BatchStatementCache.h"
 #include "Persistence/Sqlite/SqliteConnection.h"
 #include "Persistence/Stored/TypedCellColumns.h"
+#include "Support/BatchHandOff.h"
 #include "Support/TextServices.h"
 #include "Support/UuidText.h"
+
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <cmath>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 
 namespace zavovoz {
@@ -332,72 +336,115 @@ void TableCellRows::updateChanged()
     m_updates.clear();
 }
 
+template <typename Visit> void TableCellRows::forEachMissing(Visit visit) const
+{
+    if (m_collected) {
+        for (size_t index = 0; index < m_wanted.size(); ++index) {
+            if (!m_stored[index])
+                visit(m_wanted[index]);
+        }
+    } else {
+        forEachWantedInOrder(visit);
+    }
+}
+
+void TableCellRows::addToBatch(InsertBatch& batch, const Wanted& wanted) const
+{
+    // The rows come in record order: a record's id is formatted once for its cells.
+    const Id record = !batch.rows.empty() && batch.rows.back().record == wanted.record
+        ? batch.recordIDs.back()
+        : UuidText::formatBytes(m_table.recordIDs().at(wanted.record));
+    batch.recordIDs.push_back(record);
+    batch.values.push_back(encode(wanted, batch.arena));
+    batch.rows.push_back(wanted);
+}
+
 void TableCellRows::insertMissing(BulkWriteProgress* progress)
 {
     const qsizetype rowsPerStatement
         = std::clamp<qsizetype>(m_connection.boundValueLimit() / insertedValuesPerRow, 1, mostRowsPerStatement);
     BatchStatementCache statements(m_connection, CellWriter::cellInsertSql);
-    std::string arena;
-    std::vector<Values> batch;
     std::vector<Id> ids;
-    std::vector<Id> recordIDs;
-    std::vector<Wanted> rows;
-    batch.reserve(size_t(rowsPerStatement));
     ids.reserve(size_t(rowsPerStatement));
-    recordIDs.reserve(size_t(rowsPerStatement));
-    rows.reserve(size_t(rowsPerStatement));
     qint64 inserted = 0;
-    const auto flush = [&] {
-        SqliteStatement& statement = statements.statementFor(qsizetype(batch.size()));
-        for (size_t row = 0; row < batch.size(); ++row) {
+    const auto flush = [&](InsertBatch& batch) {
+        // The ids are made here, on the writer's thread, where each one follows the one before.
+        ids.clear();
+        for (size_t row = 0; row < batch.rows.size(); ++row)
+            ids.push_back(UuidText::formatBytes(UuidText::createOrdered()));
+        SqliteStatement& statement = statements.statementFor(qsizetype(batch.rows.size()));
+        for (size_t row = 0; row < batch.rows.size(); ++row) {
             const int base = int(row) * insertedValuesPerRow;
-            const Wanted& wanted = rows[row];
             statement.bindHeldText(base + 1, bytesOf(ids[row]));
             statement.bindHeldText(base + 2, bytesOf(m_tableID));
-            statement.bindHeldText(base + 3, bytesOf(recordIDs[row]));
-            statement.bindHeldText(base + 4, bytesOf(m_columns[size_t(wanted.column - 1)].fieldID));
-            bindValues(statement, base + 5, batch[row], arena);
+            statement.bindHeldText(base + 3, bytesOf(batch.recordIDs[row]));
+            statement.bindHeldText(base + 4, bytesOf(m_columns[size_t(batch.rows[row].column - 1)].fieldID));
+            bindValues(statement, base + 5, batch.values[row], batch.arena);
             statement.bindInteger(base + 13, m_nowMs);
             statement.bindInteger(base + 14, m_nowMs);
         }
         while (statement.step()) { }
         // Unbound before the buffers it points into are reused.
         statement.reset();
-        inserted += qint64(batch.size());
+        inserted += qint64(batch.rows.size());
         if (progress)
-            progress->advance(qint64(batch.size()));
-        arena.clear();
+            progress->advance(qint64(batch.rows.size()));
         batch.clear();
-        ids.clear();
-        recordIDs.clear();
-        rows.clear();
     };
-    const auto add = [&](const Wanted& wanted) {
-        ids.push_back(UuidText::formatBytes(UuidText::createOrdered()));
-        // The rows come in record order: a record's id is formatted once for its cells.
-        const Id record = !rows.empty() && rows.back().record == wanted.record
-            ? recordIDs.back()
-            : UuidText::formatBytes(m_table.recordIDs().at(wanted.record));
-        recordIDs.push_back(record);
-        batch.push_back(encode(wanted, arena));
-        rows.push_back(wanted);
-        if (qsizetype(batch.size()) == rowsPerStatement)
-            flush();
-    };
-    if (m_collected) {
-        for (size_t index = 0; index < m_wanted.size(); ++index) {
-            if (!m_stored[index])
-                add(m_wanted[index]);
-        }
+    if (m_missing < qint64(pipelinedBatches) * rowsPerStatement) {
+        InsertBatch batch;
+        forEachMissing([&](const Wanted& wanted) {
+            addToBatch(batch, wanted);
+            if (qsizetype(batch.rows.size()) == rowsPerStatement)
+                flush(batch);
+        });
+        if (!batch.rows.empty())
+            flush(batch);
     } else {
-        forEachWantedInOrder(add);
+        insertPipelined(rowsPerStatement, flush);
     }
-    if (!batch.empty())
-        flush();
     m_missing = 0;
     // The cells left out as empty or already stored count as done too.
     if (progress)
         progress->advance(m_table.cells().size() - inserted);
+}
+
+void TableCellRows::insertPipelined(qsizetype rowsPerStatement, const std::function<void(InsertBatch&)>& flush)
+{
+    // Encoding the cells took a tenth of the writer's time at a million records: the rows are
+    // encoded on a thread of their own while the writer binds and inserts the ones before.
+    struct Stopped { };
+    BatchHandOff<InsertBatch> handOff(pipelinedBatches);
+    std::thread encoder([&] {
+        try {
+            InsertBatch* batch = handOff.takeFree();
+            forEachMissing([&](const Wanted& wanted) {
+                if (!batch)
+                    throw Stopped();
+                addToBatch(*batch, wanted);
+                if (qsizetype(batch->rows.size()) == rowsPerStatement) {
+                    handOff.handOn(batch);
+                    batch = handOff.takeFree();
+                }
+            });
+            if (batch && !batch->rows.empty())
+                handOff.handOn(batch);
+            handOff.finish();
+        } catch (const Stopped&) {
+            handOff.finish();
+        } catch (...) {
+            handOff.finish(std::current_exception());
+        }
+    });
+    // A failed or cancelled insert stops the encoder and waits for it before it goes on.
+    const auto join = qScopeGuard([&] {
+        handOff.stop();
+        encoder.join();
+    });
+    while (InsertBatch* batch = handOff.takeReady()) {
+        flush(*batch);
+        handOff.giveBack(batch);
+    }
 }
 
 } // namespace zavovoz

@@ -14,6 +14,7 @@
 
 #include <QtGlobal>
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -69,6 +70,23 @@ private:
         qsizetype wanted;
         qint64 rowid;
     };
+    // The rows of one insert statement, their texts in one arena.
+    struct InsertBatch {
+        std::string arena;
+        std::vector<Values> values;
+        std::vector<Id> recordIDs;
+        std::vector<Wanted> rows;
+        void clear()
+        {
+            arena.clear();
+            values.clear();
+            recordIDs.clear();
+            rows.clear();
+        }
+    };
+    // Batches in flight between the encoder and the writer; fewer missing rows than these
+    // batches hold are encoded by the writer itself.
+    static constexpr size_t pipelinedBatches = 3;
 
     // Each cell the table wants a row for; the second in record order, then field order.
     template <typename Visit> void forEachWanted(Visit visit) const;
@@ -77,7 +95,10 @@ private:
     std::optional<qsizetype> wantedIndex(qsizetype record, qint64 column) const;
     Values encode(const Wanted& wanted, std::string& arena) const;
     bool storedMatches(const SqliteRow& row, const Values& values, const std::string& arena) const;
+    template <typename Visit> void forEachMissing(Visit visit) const;
+    void addToBatch(InsertBatch& batch, const Wanted& wanted) const;
     void insertMissing(BulkWriteProgress* progress);
+    void insertPipelined(qsizetype rowsPerStatement, const std::function<void(InsertBatch&)>& flush);
     void updateChanged();
     void deleteUnwanted();
     void bindValues(SqliteStatement& statement, int first, const Values& values, const std::string& arena) const;

@@ -4,6 +4,7 @@
 #include "Persistence/Comparison/RecordTextTest.h"
 #include "Persistence/Comparison/StoredTimeText.h"
 #include "Persistence/Sqlite/DatabaseError.h"
+#include "Persistence/Sqlite/ForeignKeyCheck.h"
 #include "Support/PrivateFolder.h"
 #include "Support/TextServices.h"
 #include "Support/UuidText.h"
@@ -117,8 +118,11 @@ void textSortKeyFunction(sqlite3_context* context, int argc, sqlite3_value** arg
         sqlite3_result_null(context);
         return;
     }
-    const QByteArray key
-        = ViewRowRules::sortKey(SheetColumnType::text, ViewSortDirection::ascending, comparisonText(argv[0]));
+    // A rebuild of the keys calls this for every text of the file: the key is built where the
+    // last one was, without a buffer of its own.
+    thread_local QByteArray key;
+    key.resize(0);
+    ViewRowRules::appendSortKey(key, SheetColumnType::text, ViewSortDirection::ascending, comparisonText(argv[0]));
     sqlite3_result_blob64(context, key.constData(), sqlite3_uint64(key.size()), SQLITE_TRANSIENT);
 }
 
@@ -136,8 +140,12 @@ void uuidBytesFunction(sqlite3_context* context, int argc, sqlite3_value** argv)
         sqlite3_result_null(context);
         return;
     }
-    const QByteArray bytes = id->toRfc4122();
-    sqlite3_result_blob(context, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+    // The RFC 4122 order of the bytes, as QUuid::toRfc4122 gives them.
+    const std::array<unsigned char, 16> bytes
+        = { quint8(id->data1 >> 24), quint8(id->data1 >> 16), quint8(id->data1 >> 8), quint8(id->data1),
+              quint8(id->data2 >> 8), quint8(id->data2), quint8(id->data3 >> 8), quint8(id->data3), id->data4[0],
+              id->data4[1], id->data4[2], id->data4[3], id->data4[4], id->data4[5], id->data4[6], id->data4[7] };
+    sqlite3_result_blob(context, bytes.data(), int(bytes.size()), SQLITE_TRANSIENT);
 }
 
 void uuidTextFunction(sqlite3_context* context, int argc, sqlite3_value** argv)
@@ -203,7 +211,7 @@ void SqliteConnection::registerFunctions(sqlite3* database)
 
 void SqliteConnection::checkForeignKeys()
 {
-    if (queryFirst(QStringLiteral("PRAGMA foreign_key_check"), {}, [](const SqliteRow&) {}))
+    if (ForeignKeyCheck::findsStrayReference(*this))
         throw DatabaseError::engine(SQLITE_CONSTRAINT_FOREIGNKEY, QStringLiteral("FOREIGN KEY constraint failed"));
 }
 
