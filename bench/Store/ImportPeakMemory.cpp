@@ -31,6 +31,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
+#include <optional>
 
 using namespace zavovoz;
 
@@ -50,13 +52,21 @@ int importOnce(const QString& csvPath, Until until)
     identity.setHasLoadedInitialCloudData(true);
     SpreadsheetStore store(repository, false, identity);
     const QString opened = QStringLiteral("Imported ") + QFileInfo(csvPath).fileName();
-    store.creation().importFileAsNewProject(QUrl::fromLocalFile(csvPath));
+    // A failed import ends at once, with its alert, instead of waiting out the limit.
+    auto created = std::make_shared<std::optional<bool>>();
+    store.creation().importFileAsNewProject(QUrl::fromLocalFile(csvPath), [created](bool made) { *created = made; });
+    const auto failed = [&] { return created->has_value() && !**created; };
     const bool done = runUntil([&] {
-        return store.statusText() == opened && store.hasActiveDocument() && store.activeTableDataWindow()
-            && !store.activeTableDataWindow()->rows.isEmpty();
-    });
+        return failed()
+            || (store.statusText() == opened && store.hasActiveDocument() && store.activeTableDataWindow()
+                && !store.activeTableDataWindow()->rows.isEmpty());
+    }) && !failed();
+    if (!done)
+        std::fprintf(stderr, "import failed: %s\n",
+            qUtf8Printable(failed() ? store.alertMessage().value_or(QStringLiteral("the import was refused"))
+                                    : QStringLiteral("no rows within the limit")));
     // The opening starts the builds before the first rows are asked for.
-    if (until == Until::indexesBuilt)
+    if (done && until == Until::indexesBuilt)
         SheetSortIndexes::shared().waitForBuilds();
     // What is measured has ended: the process goes without taking the store apart, whose
     // background work the measurement does not wait for; the project's folder goes first.

@@ -24,6 +24,8 @@
 #include "BenchSupport/BenchTable.h"
 #include "BenchSupport/ExternalConverters.h"
 #include "BenchSupport/MainThreadTimingApplication.h"
+#include "Persistence/Repository/ProjectConnectionRegistry.h"
+#include "Persistence/Repository/ProjectLibraryRows.h"
 #include "Persistence/Repository/ProjectLocation.h"
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Store/Core/DocumentCreation.h"
@@ -52,6 +54,8 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <thread>
 #include <unistd.h>
 
@@ -138,11 +142,12 @@ bool runUntil(const std::function<bool()>& condition, SpreadsheetStore* painted 
 
 // Imports the CSV file as a new project of the window's store until its first rows are in;
 // the time until the project is the open document, until its first rows, and the longest
-// main-thread block on the way.
+// main-thread block on the way; or why it failed.
 struct ImportTimes {
     double open = 0;
     double firstRows = 0;
     qint64 longestBlock = 0;
+    std::optional<std::string> failure;
 };
 
 ImportTimes importFile(SpreadsheetStore& store, const QString& csvPath)
@@ -153,8 +158,19 @@ ImportTimes importFile(SpreadsheetStore& store, const QString& csvPath)
     QElapsedTimer timer;
     heartbeat().reset();
     timer.start();
-    heartbeat().timeCall([&] { store.creation().importFileAsNewProject(url); });
-    runUntil([&] { return store.statusText() == opened && store.hasActiveDocument(); }, &store);
+    // Shared: the creation may answer after a wait that gave up.
+    auto created = std::make_shared<std::optional<bool>>();
+    heartbeat().timeCall(
+        [&] { store.creation().importFileAsNewProject(url, [created](bool made) { *created = made; }); });
+    const auto failed = [&] { return created->has_value() && !**created; };
+    const bool openedInTime
+        = runUntil([&] { return failed() || (store.statusText() == opened && store.hasActiveDocument()); }, &store);
+    if (failed() || !openedInTime) {
+        times.failure = (failed() ? store.alertMessage().value_or(QStringLiteral("the import was refused"))
+                                  : QStringLiteral("the project did not open"))
+                            .toStdString();
+        return times;
+    }
     times.open = double(timer.nsecsElapsed()) / 1e9;
     runUntil([&] { return store.activeTableDataWindow() && !store.activeTableDataWindow()->rows.isEmpty(); }, &store);
     times.firstRows = double(timer.nsecsElapsed()) / 1e9;
@@ -162,30 +178,44 @@ ImportTimes importFile(SpreadsheetStore& store, const QString& csvPath)
     return times;
 }
 
-// Leaves the window with no document and an empty library.
+// Leaves the window with no document and an empty library. The project's folder goes at once,
+// as a delete from the start screen removes it, so that a run never holds more than one
+// imported project (6 GB at a million records) on the disk.
 void closeAndDelete()
 {
     SpreadsheetStore& store = *window().store;
+    ProjectRepository& repository = window().repository;
     const std::optional<QUuid> id = store.activeProjectID();
     bool closed = false;
     store.closeActiveDocument([&](bool) { closed = true; });
     runUntil([&] { return closed; });
-    if (id)
-        window().repository.deleteProject(*id);
+    if (!id)
+        return;
+    const QString dbPath = repository.projectLocation(*id).dbPath;
+    repository.deleteProject(*id);
+    ProjectLibraryRows::removeProjectFolder(dbPath, repository.projectsDirectory());
+    // Its connection's descriptors would keep the removed file's blocks taken.
+    ProjectConnectionRegistry::dropIfStale(dbPath);
 }
 
 // The peak resident set of one import of `csvPath` in a process of its own, in KiB, until its
 // first rows are in or, `settled`, until its table's indexes are built too; none when the driver
-// is missing or fails.
+// is missing. A driver that fails (its reason on the standard error) gives the failure instead.
 enum class ImportPeak { firstRows, settled };
-std::optional<qint64> importPeakKibibytes(const QString& csvPath, ImportPeak until)
+struct ImportPeakRun {
+    std::optional<qint64> kibibytes;
+    bool failed = false;
+};
+ImportPeakRun importPeakKibibytes(const QString& csvPath, ImportPeak until)
 {
     const QString driver = QCoreApplication::applicationDirPath() + QStringLiteral("/ImportPeakMemory");
+    if (!QFileInfo(driver).isExecutable())
+        return {};
     QStringList arguments { QStringLiteral("--import"), csvPath };
     if (until == ImportPeak::settled)
         arguments.append(QStringLiteral("--settled"));
     const std::optional<ExternalConverters::Run> run = ExternalConverters::measuredRun(driver, arguments);
-    return run ? std::optional<qint64>(run->peakKibibytes) : std::nullopt;
+    return run ? ImportPeakRun { run->peakKibibytes } : ImportPeakRun { std::nullopt, true };
 }
 
 void BM_ProjectFromCSVFile(benchmark::State& state)
@@ -207,6 +237,12 @@ void BM_ProjectFromCSVFile(benchmark::State& state)
     qint64 longest = 0;
     const RawProjectFile& raw = BenchProjects::rawFile(records);
     const QString rawPath = BenchProjects::scratchPath(QStringLiteral("raw-import-floor-%1").arg(records));
+    // The floor's file is as large as the project: it goes with this size's figures, however
+    // they end, so that the next size has the room.
+    struct RemovedAtEnd {
+        QString folder;
+        ~RemovedAtEnd() { QDir(folder).removeRecursively(); }
+    } floorFolder { QFileInfo(rawPath).absolutePath() };
     for (auto _ : state) {
         // Each write starts with no other write's pages still going to the disk: the floor's
         // file stays while the deleted project's pages are simply dropped, which would favour
@@ -232,11 +268,16 @@ void BM_ProjectFromCSVFile(benchmark::State& state)
               });
         timer.start();
         const ImportTimes times = importFile(store, csvPath);
+        QObject::disconnect(progress);
+        QObject::disconnect(readProgress);
+        if (times.failure) {
+            state.SkipWithError(times.failure->c_str());
+            closeAndDelete();
+            return;
+        }
         const double openSeconds = times.open;
         firstRows += times.firstRows;
         longest = std::max(longest, times.longestBlock);
-        QObject::disconnect(progress);
-        QObject::disconnect(readProgress);
         state.SetIterationTime(openSeconds);
         open += openSeconds;
         stored += storedAt.value_or(openSeconds);
@@ -258,8 +299,14 @@ void BM_ProjectFromCSVFile(benchmark::State& state)
         state.ResumeTiming();
     }
     ::sync();
-    const std::optional<qint64> peak = importPeakKibibytes(csvPath, ImportPeak::firstRows);
-    const std::optional<qint64> settledPeak = importPeakKibibytes(csvPath, ImportPeak::settled);
+    const ImportPeakRun peakRun = importPeakKibibytes(csvPath, ImportPeak::firstRows);
+    const ImportPeakRun settledRun = importPeakKibibytes(csvPath, ImportPeak::settled);
+    if (peakRun.failed || settledRun.failed) {
+        state.SkipWithError("the import in a process of its own failed (its reason is on the standard error)");
+        return;
+    }
+    const std::optional<qint64>& peak = peakRun.kibibytes;
+    const std::optional<qint64>& settledPeak = settledRun.kibibytes;
     const double iterations = double(state.iterations());
     state.counters["read_ms"] = read * 1e3 / iterations;
     state.counters["stored_ms"] = stored * 1e3 / iterations;
@@ -306,6 +353,11 @@ void BM_ProjectFromCSVFileBySize(benchmark::State& state)
         ::sync();
         state.ResumeTiming();
         const ImportTimes times = importFile(store, csvPath);
+        if (times.failure) {
+            state.SkipWithError(times.failure->c_str());
+            closeAndDelete();
+            return;
+        }
         state.SetIterationTime(times.open);
         open += times.open;
         firstRows += times.firstRows;
