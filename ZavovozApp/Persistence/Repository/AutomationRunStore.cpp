@@ -345,6 +345,38 @@ struct CutPlan {
     bool exact = true;
 };
 
+bool anyWriteCuts(qint64 stored, const std::vector<qsizetype>& rowsPerWrite, qint64 keep, qint64 slack)
+{
+    qint64 count = stored;
+    for (const qsizetype rows : rowsPerWrite) {
+        count += rows;
+        if (count > keep + slack)
+            return true;
+    }
+    return false;
+}
+
+// How many of the newest `keep` rows are stored rows and how many new ones, taking from both
+// lists (each newest first) as a merge would.
+template <typename StoredIsNewer>
+std::pair<size_t, size_t> newestTaken(
+    qint64 keep, size_t storedAvailable, size_t newAvailable, StoredIsNewer storedIsNewer)
+{
+    size_t storedTaken = 0;
+    size_t newTaken = 0;
+    for (qint64 taken = 0; taken < keep; ++taken) {
+        const bool storedNext = storedTaken < storedAvailable;
+        const bool newNext = newTaken < newAvailable;
+        if (!storedNext && !newNext)
+            break;
+        if (storedNext && (!newNext || storedIsNewer(storedTaken, newTaken)))
+            ++storedTaken;
+        else
+            ++newTaken;
+    }
+    return { storedTaken, newTaken };
+}
+
 CutPlan planCuts(SqliteConnection& connection, const std::vector<qsizetype>& rowsPerWrite,
     AutomationRunStore::RowPlan& plan, qint64 keep, qint64 slack, const std::vector<qint64>& startedAtOfRow)
 {
@@ -352,17 +384,8 @@ CutPlan planCuts(SqliteConnection& connection, const std::vector<qsizetype>& row
     slack = std::max<qint64>(slack, 0);
     qint64 stored = 0;
     connection.queryFirst(countRunsQuery, {}, [&](const SqliteRow& row) { stored = RowReaders::rowInt(row, 0); });
-    qint64 count = stored;
-    bool cuts = false;
-    for (const qsizetype rows : rowsPerWrite) {
-        count += rows;
-        if (count > keep + slack) {
-            cuts = true;
-            count = keep;
-        }
-    }
     CutPlan cut;
-    if (!cuts)
+    if (!anyWriteCuts(stored, rowsPerWrite, keep, slack))
         return cut;
     // Only the newest keep + slack stored rows can outlive the first cut: beyond that many,
     // the first write cuts.
@@ -390,19 +413,9 @@ CutPlan planCuts(SqliteConnection& connection, const std::vector<qsizetype>& row
             continue;
         std::sort(present.begin(), present.end(), [&](size_t a, size_t b) { return isNewer(newKey(a), newKey(b)); });
         // The newest `keep` of the stored rows left and the new rows present.
-        size_t storedTaken = 0;
-        size_t newTaken = 0;
         const size_t storedAvailable = std::min<size_t>(size_t(storedLeft), storedTimes.size());
-        for (qint64 taken = 0; taken < keep; ++taken) {
-            const bool storedNext = storedTaken < storedAvailable;
-            const bool newNext = newTaken < present.size();
-            if (!storedNext && !newNext)
-                break;
-            if (storedNext && (!newNext || isNewer(storedKey(storedTaken), newKey(present[newTaken]))))
-                ++storedTaken;
-            else
-                ++newTaken;
-        }
+        const auto [storedTaken, newTaken] = newestTaken(keep, storedAvailable, present.size(),
+            [&](size_t storedRow, size_t newRow) { return isNewer(storedKey(storedRow), newKey(present[newRow])); });
         for (size_t i = newTaken; i < present.size(); ++i)
             plan.kept[present[i]] = false;
         present.resize(newTaken);
@@ -410,6 +423,39 @@ CutPlan planCuts(SqliteConnection& connection, const std::vector<qsizetype>& row
     }
     cut.storedKept = storedLeft;
     return cut;
+}
+
+// Each write's count of history rows, and the start time of every row in write order.
+std::pair<std::vector<qsizetype>, std::vector<qint64>> rowsOfWrites(const QList<QList<AutomationRunStore::Run>>& writes)
+{
+    std::vector<qsizetype> rowsPerWrite;
+    std::vector<qint64> startedAtOfRow;
+    for (const QList<AutomationRunStore::Run>& runs : writes) {
+        qsizetype rows = 0;
+        for (const AutomationRunStore::Run& run : runs) {
+            rows += run.results.size();
+            startedAtOfRow.insert(
+                startedAtOfRow.end(), size_t(run.results.size()), TimeStamps::milliseconds(run.times.startedAt));
+        }
+        rowsPerWrite.push_back(rows);
+    }
+    return { std::move(rowsPerWrite), std::move(startedAtOfRow) };
+}
+
+// The stored rows that fall out, before the new ones are written, keeping the newest `kept`.
+std::optional<QString> cutStoredRows(SqliteConnection& connection, qint64 kept)
+{
+    try {
+        SqliteSavepoint savepoint(connection, "history_cut");
+        if (kept == 0)
+            connection.execute(deleteAllRunsStatement);
+        else
+            connection.execute(pruneRunsStatement, { SqlValue(kept) });
+        savepoint.release();
+    } catch (const std::exception& failure) {
+        return ProjectRepository::errorText(failure);
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -642,17 +688,10 @@ std::optional<QString> AutomationRunStore::recordAndCut(const QList<QList<Run>>&
     qint64 keep, qint64 slack, SqliteConnection& database) const
 {
     const RowPlan made = plannedRows(writes);
-    std::vector<qsizetype> rowsPerWrite;
-    std::vector<qint64> startedAtOfRow;
-    for (const QList<Run>& runs : writes) {
-        qsizetype rows = 0;
-        for (const Run& run : runs) {
-            rows += run.results.size();
-            startedAtOfRow.insert(
-                startedAtOfRow.end(), size_t(run.results.size()), TimeStamps::milliseconds(run.times.startedAt));
-        }
-        rowsPerWrite.push_back(rows);
-    }
+    // Plain names, not a structured binding: the transaction's lambda captures them.
+    const std::pair<std::vector<qsizetype>, std::vector<qint64>> rows = rowsOfWrites(writes);
+    const std::vector<qsizetype>& rowsPerWrite = rows.first;
+    const std::vector<qint64>& startedAtOfRow = rows.second;
     return ProjectRepository::withImmediateTransaction(
         database,
         [&](SqliteConnection& connection) -> std::optional<QString> {
@@ -660,19 +699,10 @@ std::optional<QString> AutomationRunStore::recordAndCut(const QList<QList<Run>>&
             std::optional<QString> cutFailure;
             const CutPlan cut = planCuts(connection, rowsPerWrite, plan, keep, slack, startedAtOfRow);
             if (cut.exact && cut.storedKept) {
-                // The stored rows that fall out, before the new ones are written; a failure
-                // here cuts nothing, so every row is written.
-                try {
-                    SqliteSavepoint savepoint(connection, "history_cut");
-                    if (*cut.storedKept == 0)
-                        connection.execute(deleteAllRunsStatement);
-                    else
-                        connection.execute(pruneRunsStatement, { SqlValue(*cut.storedKept) });
-                    savepoint.release();
-                } catch (const std::exception& failure) {
-                    cutFailure = ProjectRepository::errorText(failure);
+                // A failure here cuts nothing, so every row is written.
+                cutFailure = cutStoredRows(connection, *cut.storedKept);
+                if (cutFailure)
                     plan.kept.assign(plan.kept.size(), true);
-                }
             }
             if (cut.exact) {
                 writePlannedRows(writes, projectID, plan, connection);
