@@ -300,7 +300,8 @@ void BM_ProjectFromCSVFile(benchmark::State& state)
     }
     ::sync();
     const ImportPeakRun peakRun = importPeakKibibytes(csvPath, ImportPeak::firstRows);
-    const ImportPeakRun settledRun = importPeakKibibytes(csvPath, ImportPeak::settled);
+    const ImportPeakRun settledRun
+        = peakRun.failed ? ImportPeakRun { std::nullopt, true } : importPeakKibibytes(csvPath, ImportPeak::settled);
     if (peakRun.failed || settledRun.failed) {
         state.SkipWithError("the import in a process of its own failed (its reason is on the standard error)");
         return;
