@@ -68,6 +68,12 @@ public:
 
     void enqueue(const std::shared_ptr<Completion>& completion)
     {
+        // A cancel that came before this (its notice queued ahead of the request) found nothing
+        // to take out of the queue; the request would wait behind the running one for ever.
+        if (completion->token.isCancelled()) {
+            completion->promise.set_exception(std::make_exception_ptr(GenerationCancelled()));
+            return;
+        }
         m_waiting.push_back(completion);
         pump();
     }
