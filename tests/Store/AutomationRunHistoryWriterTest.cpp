@@ -10,6 +10,8 @@
 #include "Store/Services/AutomationRunHistoryWriter.h"
 #include "Support/UuidText.h"
 
+#include <QDir>
+#include <QFile>
 #include <QJsonObject>
 #include <QTimeZone>
 
@@ -153,6 +155,26 @@ TEST_F(AutomationRunHistory, TheRunsOfOneWriteAreStoredTogether)
         .waitForFinished();
     EXPECT_EQ(rows(QStringLiteral("SELECT duration_ms FROM automation_runs ORDER BY duration_ms")),
         (QStringList { QStringLiteral("10"), QStringLiteral("30"), QStringLiteral("30") }));
+}
+
+// The writer keeps the repository its first recording opened; one that could not be opened is
+// not kept, so a later write opens the library again once it can be read.
+TEST_F(AutomationRunHistory, AWriteAfterTheLibraryCouldNotBeOpenedIsRecorded)
+{
+    AutomationRunHistoryWriter writer(repository->libraryPath());
+    const AutomationRunResult one = result(automation.id, AutomationRunStatus::applied, QStringLiteral("Done"));
+    const QString library = repository->libraryPath();
+    const QString aside = library + QStringLiteral(".aside");
+    ASSERT_TRUE(QFile::rename(library, aside));
+    ASSERT_TRUE(QDir().mkdir(library)); // a folder where the library file was: it cannot be opened
+    EXPECT_ANY_THROW(writer.write(snapshot({ one }, 10)).waitForFinished());
+    ASSERT_TRUE(QDir().rmdir(library));
+    ASSERT_TRUE(QFile::rename(aside, library));
+
+    writer.write(snapshot({ one }, 20)).waitForFinished();
+    writer.write(snapshot({ one, one }, 30)).waitForFinished();
+    EXPECT_EQ(rows(QStringLiteral("SELECT duration_ms FROM automation_runs ORDER BY duration_ms")),
+        (QStringList { QStringLiteral("20"), QStringLiteral("30"), QStringLiteral("30") }));
 }
 
 // Writes handed over while a hold lives wait for the ones that follow and are recorded together

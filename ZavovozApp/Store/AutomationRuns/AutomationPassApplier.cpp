@@ -16,6 +16,12 @@ namespace {
 AutomationRunSummary passTotal(const AutomationPassResult& result)
 {
     AutomationRunSummary total;
+    // Sized once: a large paste gives thousands of events, and a list grown by each would copy
+    // every result before it again.
+    qsizetype resultCount = 0;
+    for (const AutomationPassTriggerOutcome& outcome : result.outcomes)
+        resultCount += outcome.summary.results.size();
+    total.results.reserve(resultCount);
     for (const AutomationPassTriggerOutcome& outcome : result.outcomes) {
         qint64 queuedSteps = 0;
         for (const Automation& automation : outcome.appRunAutomations)

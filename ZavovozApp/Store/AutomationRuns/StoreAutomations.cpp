@@ -397,7 +397,9 @@ bool StoreAutomations::recordAutomationRunHistory(const QList<QList<AutomationRu
         // Handed off even without results: the writer also cuts the history back.
         for (const QList<AutomationRunHistorySnapshot>& runs : writes) {
             auto* watcher = new QFutureWatcher<void>(&m_context);
-            QObject::connect(watcher, &QFutureWatcherBase::finished, &m_context, [this, watcher] {
+            // The runs are held until the write is answered, so that they are freed here, where
+            // they were made: freeing thousands of them on the writer's thread costs more.
+            QObject::connect(watcher, &QFutureWatcherBase::finished, &m_context, [this, watcher, runs] {
                 watcher->deleteLater();
                 try {
                     watcher->future().waitForFinished();

@@ -135,14 +135,20 @@ void AutomationRunHistoryWriter::drain()
                     writes.append(taken[i].snapshots);
             }
             if (!writes.isEmpty()) {
-                // A repository per recording, released afterwards, like the other background writers.
-                const ProjectRepository repository(ProjectRepository::Location::libraryFile, m_storePath);
-                record(repository, writes);
+                // Kept from one recording to the next: opening the library file and checking
+                // its schema is not repeated for every chunk of a pass.
+                if (!m_repository)
+                    m_repository
+                        = std::make_unique<ProjectRepository>(ProjectRepository::Location::libraryFile, m_storePath);
+                record(*m_repository, writes);
             }
         } catch (...) {
             failure = std::current_exception();
         }
         for (size_t i = first; i < end; ++i) {
+            // Let go before the write is answered: a caller that keeps its list until then
+            // frees the snapshots where they were made, not here.
+            taken[i].snapshots = {};
             if (failure)
                 taken[i].promise->setException(failure);
             // Counted down however the recording ends: a failed write is not pending for ever.

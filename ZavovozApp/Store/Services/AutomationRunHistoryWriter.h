@@ -1,8 +1,9 @@
 #pragma once
 // The background writer of automation run history. It keeps the library file of the store's
-// repository and, for each run it records, opens a repository of its own on it and writes into
-// the project's database on the file's own write connection (where the saves write), so a
-// recording never holds the main thread's connections. A file removed or replaced while that
+// repository and a repository of its own on it, opened by its first recording (one that fails
+// to open is tried again by the next), and writes into the project's database on the file's
+// own write connection (where the saves write), so a recording never holds the main thread's
+// connections. A file removed or replaced while that
 // connection is open takes no rows until a save has written the project anew.
 // Created by the store, owned by it; write() is called on the main thread, the writing runs
 // on the writer's one thread, one run after another. Writes of one project that are waiting
@@ -66,6 +67,8 @@ private:
     void drain();
 
     QString m_storePath;
+    // Only drain() touches it, one task at a time.
+    std::unique_ptr<ProjectRepository> m_repository;
     std::atomic<int> m_pendingWrites { 0 };
     std::shared_ptr<Queue> m_queue;
     QThreadPool m_executor;
