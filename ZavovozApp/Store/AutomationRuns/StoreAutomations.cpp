@@ -372,6 +372,8 @@ bool StoreAutomations::recordAutomationRunHistory(const QList<AutomationRunHisto
 bool StoreAutomations::recordAutomationRunHistory(const QList<QList<AutomationRunHistorySnapshot>>& writes)
 {
     QHash<QUuid, QDateTime> latest = m_runtime.latestAutomationRunDates();
+    // The writer is handed the writes whole; only the other roads take the runs with results.
+    const bool keepsRunsWithResults = m_deferredWrites || !m_historyWriter;
     QList<QList<AutomationRunHistorySnapshot>> written;
     for (const QList<AutomationRunHistorySnapshot>& runs : writes) {
         QList<AutomationRunHistorySnapshot> withResults;
@@ -381,7 +383,7 @@ bool StoreAutomations::recordAutomationRunHistory(const QList<QList<AutomationRu
                 if (known == latest.cend() || *known < run.startedAt)
                     latest.insert(result.automationID, run.startedAt);
             }
-            if (!run.summary.results.isEmpty())
+            if (keepsRunsWithResults && !run.summary.results.isEmpty())
                 withResults.append(run);
         }
         if (!withResults.isEmpty())
