@@ -173,20 +173,20 @@ std::vector<char> recordsContaining(const ColumnTexts& texts, const std::string&
 {
     std::vector<char> found(records, 0);
     const char* buffer = texts.text.data();
-    const size_t size = texts.text.size();
-    const std::vector<quint32>& starts = texts.starts;
+    const char* const end = buffer + texts.text.size();
     size_t record = 0;
-    size_t from = 0;
-    // A zero byte ends every text and stands in no needle, so a hit lies within one text.
-    while (from < size) {
-        const void* hit = memmem(buffer + from, size - from, needle.data(), needle.size());
+    const char* from = buffer; // where the text of `record` starts
+    // A zero byte ends every text and stands in no needle, so a hit lies within one text, whose
+    // record is as many on as the zero bytes passed.
+    while (from < end) {
+        const void* hit = memmem(from, size_t(end - from), needle.data(), needle.size());
         if (!hit)
             break;
-        const size_t at = size_t(static_cast<const char*>(hit) - buffer);
-        while (starts[record + 1] <= at)
-            ++record;
+        const char* at = static_cast<const char*>(hit);
+        record += size_t(std::count(from, at, '\0'));
         found[record] = 1;
-        from = starts[record + 1];
+        from = static_cast<const char*>(memchr(at, '\0', size_t(end - at))) + 1;
+        ++record;
     }
     return found;
 }
@@ -204,7 +204,7 @@ bool narrowByTexts(const SpreadsheetSheet& table, const ViewFilterRule& rule, qi
         || !std::all_of(value.begin(), value.end(), [](QChar c) { return c.unicode() < 0x80 && c.unicode() != 0; }))
         return false;
     const std::shared_ptr<const ColumnTexts> texts = SheetSortIndexes::shared().columnTexts(table, column);
-    if (!texts || texts->starts.size() != passing.size() + 1)
+    if (!texts || texts->records != qsizetype(passing.size()))
         return false;
     std::string needle;
     needle.reserve(size_t(value.size()));
