@@ -28,9 +28,9 @@ SpreadsheetSheet namedTable()
         const qint64 row = record + 1;
         if (record % 7 != 3)
             cells.insert(CellAddress(row, 1),
-                Cell::fromRawValue(record % 9 == 0 ? QStringLiteral("Émile %1").arg(record)
-                                                   : QStringLiteral("Name %1%2").arg(record).arg(
-                                                         QString(int(record % 5), QChar(u'x')))));
+                Cell::fromRawValue(record % 9 == 0
+                        ? QStringLiteral("Émile %1").arg(record)
+                        : QStringLiteral("Name %1%2").arg(record).arg(QString(int(record % 5), QChar(u'x')))));
         cells.insert(CellAddress(row, 2), Cell::fromRawValue(QStringLiteral("Same")));
     }
     return SpreadsheetSheet(QUuid::createUuid(), QStringLiteral("Names"), cells, records, 2, {},

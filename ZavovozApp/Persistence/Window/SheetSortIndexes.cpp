@@ -121,13 +121,17 @@ QByteArray ascendingKey(const SpreadsheetSheet& table, SheetColumnType type, qin
 // A column's sort keys in one buffer, with where each record's key starts.
 struct ColumnKeys {
     QByteArray bytes;
-    std::vector<qsizetype> starts; // one a record, then the buffer's size
+    std::vector<quint32> starts; // one a record, then the buffer's size
 };
 
+// Twelve bytes, not sixteen: a million records' entries are sorted on several columns at once.
+#pragma pack(push, 4)
 struct SortEntry {
     quint64 head; // eight bytes of the key after what every key shares: most compares end here
     qint32 record;
 };
+#pragma pack(pop)
+static_assert(sizeof(SortEntry) == 12);
 
 // The key of a record in a column's keys.
 class KeyOf {
@@ -145,11 +149,12 @@ public:
 
 private:
     const char* m_bytes;
-    const std::vector<qsizetype>& m_starts;
+    const std::vector<quint32>& m_starts;
 };
 
 // The keys of a column's records and an entry for each record holding data; false once
-// `stale` is set.
+// `stale` is set, or past the 32-bit offsets (a column of more keys than that is sorted the
+// long way).
 bool gatherSortKeys(const SpreadsheetSheet& table, qint64 column, const QList<bool>& holding,
     const std::atomic<bool>& stale, ColumnKeys& keys, std::vector<SortEntry>& entries)
 {
@@ -167,7 +172,9 @@ bool gatherSortKeys(const SpreadsheetSheet& table, qint64 column, const QList<bo
     for (qsizetype record = 0; record < holding.size(); ++record) {
         if ((record & 4095) == 0 && stale.load(std::memory_order_relaxed))
             return false;
-        keys.starts.push_back(keys.bytes.size());
+        if (keys.bytes.size() > std::numeric_limits<quint32>::max())
+            return false;
+        keys.starts.push_back(quint32(keys.bytes.size()));
         if (!holding[record])
             continue;
         const Cell* cell = buttonLabel ? nullptr : reader.cell(first + record);
@@ -178,7 +185,9 @@ bool gatherSortKeys(const SpreadsheetSheet& table, qint64 column, const QList<bo
         ViewRowRules::appendSortKey(keys.bytes, type, ViewSortDirection::ascending, text);
         entries.push_back({ 0, qint32(record) });
     }
-    keys.starts.push_back(keys.bytes.size());
+    if (keys.bytes.size() > std::numeric_limits<quint32>::max())
+        return false;
+    keys.starts.push_back(quint32(keys.bytes.size()));
     return true;
 }
 
@@ -341,7 +350,10 @@ void SheetSortIndexes::build(
             if (stale->load())
                 return;
             // A table that leaves, or the application's end, stops the column being built.
-            auto order = std::make_shared<const ColumnOrder>(buildColumn(table, column, holding, *stale));
+            std::optional<ColumnOrder> built = buildColumn(table, column, holding, *stale);
+            if (!built)
+                return;
+            auto order = std::make_shared<const ColumnOrder>(std::move(*built));
             {
                 const std::lock_guard<std::mutex> lock(m_lock);
                 const auto found = m_tables.find(table.id());
@@ -415,21 +427,21 @@ std::optional<SheetSortIndexes::ColumnTexts> SheetSortIndexes::buildTexts(
     return texts;
 }
 
-SheetSortIndexes::ColumnOrder SheetSortIndexes::buildColumn(
+std::optional<SheetSortIndexes::ColumnOrder> SheetSortIndexes::buildColumn(
     const SpreadsheetSheet& table, qint64 column, const QList<bool>& holding, const std::atomic<bool>& stale)
 {
     // Ordered by the keys every view road sorts by (ViewRowRules::appendSortKey) and, between
     // equal keys, by record, as ViewRowRules::sortedRowsHoldingData orders them: one total
-    // order, so the same records come out. Its keys are kept in one buffer and its entries are
-    // 16 bytes, since a million records' sort runs on several columns at once, beside the table.
+    // order, so the same records come out. Its keys are kept in one buffer, since a million
+    // records' sort runs on several columns at once, beside the table.
     ColumnKeys keys;
     std::vector<SortEntry> entries;
     if (!gatherSortKeys(table, column, holding, stale, keys, entries))
-        return {};
+        return std::nullopt;
     const KeyOf keyOf(keys);
     setSortHeads(entries, keyOf);
     if (!sortEntries(entries, keyOf, stale))
-        return {};
+        return std::nullopt;
     return columnOrderOf(entries, keyOf);
 }
 

@@ -123,8 +123,8 @@ private:
         std::optional<Content> following;
     };
 
-    // Gives up once `stale` is set: what it returns then is not an index.
-    static ColumnOrder buildColumn(
+    // None once `stale` is set, or where the column's keys are too many to sort this way.
+    static std::optional<ColumnOrder> buildColumn(
         const SpreadsheetSheet& table, qint64 column, const QList<bool>& holding, const std::atomic<bool>& stale);
     static std::optional<ColumnTexts> buildTexts(
         const SpreadsheetSheet& table, qint64 column, const std::atomic<bool>& stale);
