@@ -4,13 +4,11 @@
 // empty ones, and in a column whose keys are all equal but at its ends.
 
 #include "Model/SpreadsheetSheet.h"
-#include "Model/ViewRowRules.h"
 #include "Persistence/Window/SheetRecordOrder.h"
 #include "Persistence/Window/SheetSortIndexes.h"
 
 #include <gtest/gtest.h>
 
-#include <numeric>
 #include <utility>
 
 using namespace zavovoz;
@@ -35,28 +33,6 @@ SpreadsheetSheet namedTable()
     }
     return SpreadsheetSheet(QUuid::createUuid(), QStringLiteral("Names"), cells, records, 2, {},
         { { 1, SheetColumnType::text }, { 2, SheetColumnType::text } }, {}, {}, {}, false, {}, std::nullopt);
-}
-
-// The view's places as the view rules give them, asked of every cell.
-std::vector<qint32> placesOfEveryCell(
-    const SpreadsheetSheet& table, const QList<ViewFilterRule>& filters, const QList<ViewSortRule>& sorts)
-{
-    QList<qint64> rows(table.recordIDs().size(), 0);
-    std::iota(rows.begin(), rows.end(), table.firstRecordRow());
-    const QList<bool> holding = ViewRowRules::rowsHoldData(rows, table);
-    QList<qint64> withData;
-    QList<qint64> without;
-    for (qsizetype i = 0; i < rows.size(); ++i)
-        (holding[i] ? withData : without).append(rows[i]);
-    if (!filters.isEmpty())
-        withData = ViewRowRules::rowsMatchingFilters(withData, table, filters);
-    QList<qint64> ordered = sorts.isEmpty() ? withData : ViewRowRules::sortedRowsHoldingData(withData, table, sorts);
-    if (filters.isEmpty())
-        ordered += without;
-    std::vector<qint32> places;
-    for (const qint64 row : std::as_const(ordered))
-        places.push_back(qint32(row - table.firstRecordRow()));
-    return places;
 }
 
 TEST(FollowedColumnIndexesTest, IndexesFollowedThroughEditsAnswerAsEveryCellAsked)
@@ -95,16 +71,26 @@ TEST(FollowedColumnIndexesTest, IndexesFollowedThroughEditsAnswerAsEveryCellAske
             edited.mutableCells().remove(cell);
         else
             edited.mutableCells().insert(cell, Cell::fromRawValue(text));
+        // Until the indexes follow, the edited content has none: its views are asked of every cell.
+        QList<std::vector<qint32>> filtered;
+        for (const QList<ViewFilterRule>& filter : filters)
+            filtered.append(*SheetRecordOrder::places(edited, filter, {}));
+        QList<std::vector<qint32>> sorted;
+        for (const ViewSortRule& sort : sorts) {
+            ASSERT_FALSE(indexes.sortedPlaces(edited, sort).has_value());
+            sorted.append(*SheetRecordOrder::places(edited, {}, { sort }));
+        }
         indexes.follow(table, edited);
         table = edited;
         indexes.waitForBuilds();
         ASSERT_TRUE(indexes.columnTexts(table, 1));
-        for (const QList<ViewFilterRule>& filter : filters)
-            EXPECT_EQ(*SheetRecordOrder::places(table, filter, {}), placesOfEveryCell(table, filter, {}))
-                << filter.first().value.toStdString();
-        for (const ViewSortRule& sort : sorts)
-            EXPECT_EQ(*indexes.sortedPlaces(table, sort), placesOfEveryCell(table, {}, { sort }))
-                << sort.column << (sort.direction == ViewSortDirection::ascending ? " ascending" : " descending");
+        for (qsizetype i = 0; i < filters.size(); ++i)
+            EXPECT_EQ(*SheetRecordOrder::places(table, filters[i], {}), filtered[i])
+                << filters[i].first().value.toStdString();
+        for (qsizetype i = 0; i < sorts.size(); ++i)
+            EXPECT_EQ(*indexes.sortedPlaces(table, sorts[i]), sorted[i])
+                << sorts[i].column
+                << (sorts[i].direction == ViewSortDirection::ascending ? " ascending" : " descending");
     }
     indexes.remove({ table.id() });
 }
