@@ -6,6 +6,7 @@
 #include "Support/TextServices.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <optional>
 #include <string.h>
@@ -168,22 +169,46 @@ std::optional<bool> negatedTextSearch(const ViewFilterRule& rule, SheetColumnTyp
     }
 }
 
+// The zero bytes in [from, to), eight at a time.
+size_t zeroBytesIn(const char* from, const char* to)
+{
+    constexpr quint64 low7 = 0x7F7F7F7F7F7F7F7FULL;
+    size_t count = 0;
+    for (; to - from >= 8; from += 8) {
+        quint64 word;
+        memcpy(&word, from, sizeof word);
+        // The high bit of a byte is set where the byte is zero, and nowhere else.
+        count += size_t(std::popcount(quint64(~(((word & low7) + low7) | word | low7))));
+    }
+    for (; from < to; ++from)
+        count += *from == '\0' ? 1 : 0;
+    return count;
+}
+
 // A flag for each of `records` records: whether its text in the buffer holds `needle`.
 std::vector<char> recordsContaining(const ColumnTexts& texts, const std::string& needle, size_t records)
 {
     std::vector<char> found(records, 0);
     const char* buffer = texts.text.data();
     const char* const end = buffer + texts.text.size();
+    const std::vector<quint32>& samples = texts.sampledStarts;
+    size_t sample = 0; // the last kept start at or before `from`
     size_t record = 0;
     const char* from = buffer; // where the text of `record` starts
     // A zero byte ends every text and stands in no needle, so a hit lies within one text, whose
-    // record is as many on as the zero bytes passed.
+    // record is as many on as the zero bytes passed since the last start kept before it.
     while (from < end) {
         const void* hit = memmem(from, size_t(end - from), needle.data(), needle.size());
         if (!hit)
             break;
         const char* at = static_cast<const char*>(hit);
-        record += size_t(std::count(from, at, '\0'));
+        while (sample + 1 < samples.size() && buffer + samples[sample + 1] <= at)
+            ++sample;
+        if (buffer + samples[sample] > from) {
+            from = buffer + samples[sample];
+            record = sample * size_t(ColumnTexts::sampleStep);
+        }
+        record += zeroBytesIn(from, at);
         found[record] = 1;
         from = static_cast<const char*>(memchr(at, '\0', size_t(end - at))) + 1;
         ++record;
