@@ -6,7 +6,6 @@
 #include "Support/TextServices.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <optional>
 #include <string.h>
@@ -177,8 +176,10 @@ size_t zeroBytesIn(const char* from, const char* to)
     for (; to - from >= 8; from += 8) {
         quint64 word;
         memcpy(&word, from, sizeof word);
-        // The high bit of a byte is set where the byte is zero, and nowhere else.
-        count += size_t(std::popcount(quint64(~(((word & low7) + low7) | word | low7))));
+        // The high bit of a byte is set where the byte is zero, and nowhere else; a text
+        // is longer than a word mostly, so a word holds one such bit at the most, mostly.
+        for (quint64 zeros = ~(((word & low7) + low7) | word | low7); zeros != 0; zeros &= zeros - 1)
+            ++count;
     }
     for (; from < to; ++from)
         count += *from == '\0' ? 1 : 0;

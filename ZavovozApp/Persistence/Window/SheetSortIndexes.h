@@ -52,7 +52,7 @@ public:
     // Only every `sampleStep`th record's start is kept: a search counts the zero bytes it passes,
     // and an edit finds the start of a record from the one kept before it.
     struct ColumnTexts {
-        static constexpr qsizetype sampleStep = 64;
+        static constexpr qsizetype sampleStep = 16;
         std::string text;
         qsizetype records = 0;
         std::vector<quint32> sampledStarts; // of records 0, sampleStep, 2 * sampleStep, ...
