@@ -317,7 +317,7 @@ void SheetSortIndexes::prepare(const SpreadsheetSheet& table)
             return;
         if (found != m_tables.cend())
             found->stale->store(true);
-        m_tables.insert(table.id(), Indexes { content, stale, std::nullopt, nullptr, {}, {}, std::nullopt });
+        m_tables.insert(table.id(), Indexes { content, stale, std::nullopt, nullptr, {}, {}, std::nullopt, table });
     }
     // A lookup waiting for an edit to be followed finds the entry gone.
     m_followed.notify_all();
@@ -346,39 +346,25 @@ void SheetSortIndexes::build(
         found->withoutData = std::move(withoutData);
     }
     for (qint64 column = 1; column <= table.columnCountHint(); ++column) {
-        m_pool.start([this, table, content, stale, holding, column] {
+        m_pool.start([this, table, stale, holding, column] {
             if (stale->load())
                 return;
             // A table that leaves, or the application's end, stops the column being built.
-            std::optional<ColumnOrder> built = buildColumn(table, column, holding, *stale);
-            if (!built)
-                return;
-            auto order = std::make_shared<const ColumnOrder>(std::move(*built));
-            {
-                const std::lock_guard<std::mutex> lock(m_lock);
-                const auto found = m_tables.find(table.id());
-                if (!stale->load() && found != m_tables.end() && found->content == content)
-                    found->columns.insert(column, std::move(order));
-            }
+            if (std::optional<ColumnOrder> built = buildColumn(table, column, holding, *stale))
+                installOrder(table, holding, column, std::make_shared<const ColumnOrder>(std::move(*built)), stale);
             returnFreedBlocks();
         });
     }
     // The texts come after every order: a sorted view waits for its order, a filter that finds
     // no texts yet is still answered the long way.
     for (qint64 column = 1; column <= table.columnCountHint(); ++column) {
-        m_pool.start([this, table, content, stale, column] {
+        m_pool.start([this, table, stale, column] {
             if (stale->load())
                 return;
             std::optional<ColumnTexts> texts = buildTexts(table, column, *stale);
             if (!texts)
                 return;
-            auto built = std::make_shared<const ColumnTexts>(std::move(*texts));
-            {
-                const std::lock_guard<std::mutex> lock(m_lock);
-                const auto found = m_tables.find(table.id());
-                if (!stale->load() && found != m_tables.end() && found->content == content)
-                    found->texts.insert(column, std::move(built));
-            }
+            installTexts(table, column, std::make_shared<const ColumnTexts>(std::move(*texts)), stale);
             returnFreedBlocks();
         });
     }
@@ -692,6 +678,77 @@ bool moveRecords(SheetSortIndexes::ColumnOrder& order, const QList<qint64>& movi
 
 } // namespace
 
+void SheetSortIndexes::installBuilt(SpreadsheetSheet builtFrom, const std::shared_ptr<std::atomic<bool>>& stale,
+    const KeepBuilt& keep, const BringBuilt& bring)
+{
+    for (;;) {
+        const Content builtFor = Content::of(builtFrom);
+        SpreadsheetSheet now;
+        QList<bool> nowHolding;
+        {
+            const std::lock_guard<std::mutex> lock(m_lock);
+            const auto found = m_tables.find(builtFrom.id());
+            // A build started anew for the table has a flag of its own.
+            if (stale->load() || found == m_tables.end() || found->stale != stale || !found->table || !found->holding)
+                return;
+            if (found->content == builtFor) {
+                keep(*found);
+                return;
+            }
+            now = *found->table;
+            nowHolding = *found->holding;
+        }
+        const std::optional<QList<qint64>> changed = TableCellChanges::onlyCellsDiffer(builtFrom, now)
+            ? TableCellChanges::changedRecordRows(builtFrom, now)
+            : std::nullopt;
+        if (!changed || !bring(builtFrom, now, nowHolding, *changed))
+            return;
+        builtFrom = now;
+    }
+}
+
+void SheetSortIndexes::installOrder(const SpreadsheetSheet& builtFrom, QList<bool> builtHolding, qint64 column,
+    std::shared_ptr<const ColumnOrder> order, const std::shared_ptr<std::atomic<bool>>& stale)
+{
+    installBuilt(
+        builtFrom, stale, [&](Indexes& indexes) { indexes.columns.insert(column, order); },
+        [&](const SpreadsheetSheet& from, const SpreadsheetSheet& to, const QList<bool>& toHolding,
+            const QList<qint64>& changed) {
+            const SheetColumnType type = ViewRowRules::viewColumnType(column, to);
+            // A follow of such an edit builds the table anew.
+            if (type != ViewRowRules::viewColumnType(column, from))
+                return false;
+            const qint64 first = to.firstRecordRow();
+            QSet<qint64> holdingChanged;
+            for (const qint64 row : changed)
+                if (builtHolding.at(row - first) != toHolding.at(row - first))
+                    holdingChanged.insert(row);
+            const QList<qint64> moving = movingRows(changed, holdingChanged, from, to, column);
+            if (!moving.isEmpty()) {
+                ColumnOrder moved = *order;
+                if (!moveRecords(moved, moving, from, to, builtHolding, toHolding, type, column))
+                    return false;
+                order = std::make_shared<const ColumnOrder>(std::move(moved));
+            }
+            builtHolding = toHolding;
+            return true;
+        });
+}
+
+void SheetSortIndexes::installTexts(const SpreadsheetSheet& builtFrom, qint64 column,
+    std::shared_ptr<const ColumnTexts> texts, const std::shared_ptr<std::atomic<bool>>& stale)
+{
+    installBuilt(
+        builtFrom, stale, [&](Indexes& indexes) { indexes.texts.insert(column, texts); },
+        [&](const SpreadsheetSheet& from, const SpreadsheetSheet& to, const QList<bool>&,
+            const QList<qint64>& changed) {
+            QHash<qint64, std::shared_ptr<const ColumnTexts>> followed { { column, texts } };
+            followColumnTexts(followed, *texts, from, to, column, changed);
+            texts = followed.value(column);
+            return texts != nullptr;
+        });
+}
+
 void SheetSortIndexes::follow(const SpreadsheetSheet& before, const SpreadsheetSheet& after)
 {
     const Content from = Content::of(before);
@@ -722,6 +779,9 @@ void SheetSortIndexes::followFrom(
     const SpreadsheetSheet& before, const SpreadsheetSheet& after, const Content& from, const Content& to)
 {
     std::optional<Indexes> moved;
+    QList<qint64> heldColumns;
+    QList<qint64> heldTexts;
+    QList<bool> heldHolding;
     {
         std::optional<Indexes> held;
         {
@@ -733,16 +793,35 @@ void SheetSortIndexes::followFrom(
         const std::optional<QList<qint64>> changed = TableCellChanges::onlyCellsDiffer(before, after)
             ? TableCellChanges::changedRecordRows(before, after)
             : std::nullopt;
-        if (held && changed)
+        if (held && changed) {
+            heldColumns = held->columns.keys();
+            heldTexts = held->texts.keys();
+            if (held->holding)
+                heldHolding = *held->holding;
             moved = followed(*held, before, after, *changed);
+        }
     }
     bool rebuild = false;
+    // What builds installed while this edit was followed: they are of `before`'s content.
+    QList<std::pair<qint64, std::shared_ptr<const ColumnOrder>>> arrivedOrders;
+    QList<std::pair<qint64, std::shared_ptr<const ColumnTexts>>> arrivedTexts;
+    std::shared_ptr<std::atomic<bool>> stale;
     {
         const std::lock_guard<std::mutex> lock(m_lock);
         const auto found = m_tables.find(after.id());
         if (found != m_tables.end()) {
             if (moved && found->content == from) {
+                for (auto order = found->columns.cbegin(); order != found->columns.cend(); ++order) {
+                    if (!heldColumns.contains(order.key()))
+                        arrivedOrders.append({ order.key(), order.value() });
+                }
+                for (auto text = found->texts.cbegin(); text != found->texts.cend(); ++text) {
+                    if (!heldTexts.contains(text.key()))
+                        arrivedTexts.append({ text.key(), text.value() });
+                }
+                stale = found->stale;
                 found->content = to;
+                found->table = after;
                 found->holding = std::move(moved->holding);
                 found->withoutData = std::move(moved->withoutData);
                 found->columns = std::move(moved->columns);
@@ -755,6 +834,10 @@ void SheetSortIndexes::followFrom(
         }
     }
     m_followed.notify_all();
+    for (auto& [column, order] : arrivedOrders)
+        installOrder(before, heldHolding, column, std::move(order), stale);
+    for (auto& [column, texts] : arrivedTexts)
+        installTexts(before, column, std::move(texts), stale);
     if (rebuild)
         prepare(after);
 }
@@ -762,7 +845,8 @@ void SheetSortIndexes::followFrom(
 std::optional<SheetSortIndexes::Indexes> SheetSortIndexes::followed(
     const Indexes& indexes, const SpreadsheetSheet& before, const SpreadsheetSheet& after, const QList<qint64>& changed)
 {
-    if (!indexes.holding || !indexes.withoutData || indexes.columns.size() != after.columnCountHint())
+    // A column whose order is still being built is brought to the edit when it comes in.
+    if (!indexes.holding || !indexes.withoutData)
         return std::nullopt;
     Indexes result = indexes;
     const QSet<qint64> holdingChanged = followHolding(result, indexes, after, changed);
@@ -770,10 +854,12 @@ std::optional<SheetSortIndexes::Indexes> SheetSortIndexes::followed(
         const std::shared_ptr<const ColumnOrder> kept = indexes.columns.value(column);
         const SheetColumnType type = ViewRowRules::viewColumnType(column, after);
         // A type read from the column's first cells may change with them, and with it every key.
-        if (!kept || type != ViewRowRules::viewColumnType(column, before))
+        if (type != ViewRowRules::viewColumnType(column, before))
             return std::nullopt;
         if (const std::shared_ptr<const ColumnTexts> texts = indexes.texts.value(column))
             followColumnTexts(result.texts, *texts, before, after, column, changed);
+        if (!kept)
+            continue;
         const QList<qint64> moving = movingRows(changed, holdingChanged, before, after, column);
         if (moving.isEmpty())
             continue;
