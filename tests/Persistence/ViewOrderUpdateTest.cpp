@@ -298,7 +298,8 @@ TEST(ViewOrderUpdateTest, ColumnsStillBeingBuiltWhenAnEditIsFollowedAreThoseOfTh
                 ASSERT_TRUE(followedOrders[column - 1] && followedTexts[column - 1]);
                 EXPECT_EQ(*followedOrders[column - 1], *builtOrder);
                 EXPECT_EQ(followedTexts[column - 1]->text, builtTexts->text);
-                EXPECT_EQ(followedTexts[column - 1]->starts, builtTexts->starts);
+                EXPECT_EQ(followedTexts[column - 1]->records, builtTexts->records);
+                EXPECT_EQ(followedTexts[column - 1]->sampledStarts, builtTexts->sampledStarts);
                 EXPECT_EQ(followedTexts[column - 1]->otherRecords, builtTexts->otherRecords);
             }
             indexes.remove({ edited.id() });

@@ -10,6 +10,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <limits>
 #if defined(__GLIBC__)
@@ -53,40 +54,51 @@ void appendRecordText(SheetSortIndexes::ColumnTexts& texts, qint32 record, const
     texts.text.push_back('\0');
 }
 
+// Where the text after the one starting at `at` starts.
+size_t nextTextStart(const std::string& text, size_t at)
+{
+    const void* end = memchr(text.data() + at, '\0', text.size() - at);
+    return size_t(static_cast<const char*>(end) - text.data()) + 1;
+}
+
 // A column's texts with the records of `rows` (ascending) as `table` has them, the others
 // copied in stretches; none past the 32-bit offsets.
 std::optional<SheetSortIndexes::ColumnTexts> followedTexts(
     const SheetSortIndexes::ColumnTexts& old, const SpreadsheetSheet& table, qint64 column, const QList<qint64>& rows)
 {
+    constexpr qsizetype step = SheetSortIndexes::ColumnTexts::sampleStep;
     const qint64 first = table.firstRecordRow();
     SheetSortIndexes::ColumnTexts next;
+    next.records = old.records;
     next.text.reserve(old.text.size() + 64);
-    next.starts.reserve(old.starts.size());
+    next.sampledStarts.reserve(old.sampledStarts.size());
     next.otherRecords.reserve(old.otherRecords.size() + size_t(rows.size()));
     auto other = old.otherRecords.cbegin();
     qint32 from = 0; // the first record not yet in `next`
-    const auto copyUpTo = [&](qint32 end) {
-        const quint32 offsetFrom = old.starts[size_t(from)];
-        const qint64 shift = qint64(next.text.size()) - qint64(offsetFrom);
-        for (qint32 record = from; record < end; ++record)
-            next.starts.push_back(quint32(qint64(old.starts[size_t(record)]) + shift));
-        next.text.append(old.text, offsetFrom, old.starts[size_t(end)] - offsetFrom);
+    size_t fromOffset = 0; // where its text starts in `old`
+    const auto copyUpTo = [&](qint32 end, size_t endOffset) {
+        const qint64 shift = qint64(next.text.size()) - qint64(fromOffset);
+        for (qsizetype sample = (from + step - 1) / step; sample * step < end; ++sample)
+            next.sampledStarts.push_back(quint32(qint64(old.sampledStarts[size_t(sample)]) + shift));
+        next.text.append(old.text, fromOffset, endOffset - fromOffset);
         for (; other != old.otherRecords.cend() && *other < end; ++other)
             next.otherRecords.push_back(*other);
     };
     for (const qint64 row : rows) {
         const qint32 record = qint32(row - first);
-        copyUpTo(record);
+        const size_t at = old.start(record);
+        copyUpTo(record, at);
         if (other != old.otherRecords.cend() && *other == record)
             ++other;
-        next.starts.push_back(quint32(next.text.size()));
+        if (record % step == 0)
+            next.sampledStarts.push_back(quint32(next.text.size()));
         appendRecordText(next, record, table.cells().cell(CellAddress(row, column)));
         from = record + 1;
+        fromOffset = nextTextStart(old.text, at);
     }
-    copyUpTo(qint32(old.starts.size() - 1));
+    copyUpTo(qint32(old.records), old.text.size());
     if (next.text.size() > std::numeric_limits<quint32>::max() / 2)
         return std::nullopt;
-    next.starts.push_back(quint32(next.text.size()));
     return next;
 }
 
@@ -109,13 +121,17 @@ QByteArray ascendingKey(const SpreadsheetSheet& table, SheetColumnType type, qin
 // A column's sort keys in one buffer, with where each record's key starts.
 struct ColumnKeys {
     QByteArray bytes;
-    std::vector<qsizetype> starts; // one a record, then the buffer's size
+    std::vector<quint32> starts; // one a record, then the buffer's size
 };
 
+// Twelve bytes, not sixteen: a million records' entries are sorted on several columns at once.
+#pragma pack(push, 4)
 struct SortEntry {
     quint64 head; // eight bytes of the key after what every key shares: most compares end here
     qint32 record;
 };
+#pragma pack(pop)
+static_assert(sizeof(SortEntry) == 12);
 
 // The key of a record in a column's keys.
 class KeyOf {
@@ -133,11 +149,12 @@ public:
 
 private:
     const char* m_bytes;
-    const std::vector<qsizetype>& m_starts;
+    const std::vector<quint32>& m_starts;
 };
 
 // The keys of a column's records and an entry for each record holding data; false once
-// `stale` is set.
+// `stale` is set, or past the 32-bit offsets (a column of more keys than that is sorted the
+// long way).
 bool gatherSortKeys(const SpreadsheetSheet& table, qint64 column, const QList<bool>& holding,
     const std::atomic<bool>& stale, ColumnKeys& keys, std::vector<SortEntry>& entries)
 {
@@ -155,7 +172,9 @@ bool gatherSortKeys(const SpreadsheetSheet& table, qint64 column, const QList<bo
     for (qsizetype record = 0; record < holding.size(); ++record) {
         if ((record & 4095) == 0 && stale.load(std::memory_order_relaxed))
             return false;
-        keys.starts.push_back(keys.bytes.size());
+        if (keys.bytes.size() > std::numeric_limits<quint32>::max())
+            return false;
+        keys.starts.push_back(quint32(keys.bytes.size()));
         if (!holding[record])
             continue;
         const Cell* cell = buttonLabel ? nullptr : reader.cell(first + record);
@@ -166,7 +185,9 @@ bool gatherSortKeys(const SpreadsheetSheet& table, qint64 column, const QList<bo
         ViewRowRules::appendSortKey(keys.bytes, type, ViewSortDirection::ascending, text);
         entries.push_back({ 0, qint32(record) });
     }
-    keys.starts.push_back(keys.bytes.size());
+    if (keys.bytes.size() > std::numeric_limits<quint32>::max())
+        return false;
+    keys.starts.push_back(quint32(keys.bytes.size()));
     return true;
 }
 
@@ -216,13 +237,13 @@ SheetSortIndexes::ColumnOrder columnOrderOf(const std::vector<SortEntry>& entrie
 {
     SheetSortIndexes::ColumnOrder order;
     order.ascending.reserve(entries.size());
+    order.runStarts.reserve(entries.size());
     order.textStart = order.emptyStart = qsizetype(entries.size());
     for (qsizetype position = 0; position < qsizetype(entries.size()); ++position) {
         const qint32 record = entries[size_t(position)].record;
         order.ascending.push_back(record);
         const std::string_view key = keyOf(record);
-        if (position == 0 || key != keyOf(entries[size_t(position) - 1].record))
-            order.runStarts.push_back(qint32(position));
+        order.runStarts.push_back(position == 0 || key != keyOf(entries[size_t(position) - 1].record));
         const char kind = key.empty() ? emptyKeyClass : key.front();
         if (kind == textKeyClass && order.textStart == qsizetype(entries.size()))
             order.textStart = position;
@@ -235,6 +256,16 @@ SheetSortIndexes::ColumnOrder columnOrderOf(const std::vector<SortEntry>& entrie
 }
 
 } // namespace
+
+size_t SheetSortIndexes::ColumnTexts::start(qsizetype record) const
+{
+    if (record >= records)
+        return text.size();
+    size_t at = sampledStarts[size_t(record / sampleStep)];
+    for (qsizetype passed = record % sampleStep; passed > 0; --passed)
+        at = nextTextStart(text, at);
+    return at;
+}
 
 SheetSortIndexes& SheetSortIndexes::shared()
 {
@@ -319,8 +350,8 @@ void SheetSortIndexes::build(
             if (stale->load())
                 return;
             // A table that leaves, or the application's end, stops the column being built.
-            installOrder(table, holding, column,
-                std::make_shared<const ColumnOrder>(buildColumn(table, column, holding, *stale)), stale);
+            if (std::optional<ColumnOrder> built = buildColumn(table, column, holding, *stale))
+                installOrder(table, holding, column, std::make_shared<const ColumnOrder>(std::move(*built)), stale);
             returnFreedBlocks();
         });
     }
@@ -351,7 +382,8 @@ std::optional<SheetSortIndexes::ColumnTexts> SheetSortIndexes::buildTexts(
     const qint64 first = table.firstRecordRow();
     const qsizetype count = table.recordIDs().size();
     ColumnTexts texts;
-    texts.starts.reserve(size_t(count) + 1);
+    texts.records = count;
+    texts.sampledStarts.reserve(size_t(count / ColumnTexts::sampleStep) + 1);
     // Sized first: a buffer grown as it fills would hold its old and new blocks at once, half
     // again the column's texts, while other columns are built beside it.
     {
@@ -374,28 +406,28 @@ std::optional<SheetSortIndexes::ColumnTexts> SheetSortIndexes::buildTexts(
         // Offsets are 32 bits: a column of more text than that is searched the long way.
         if (texts.text.size() > std::numeric_limits<quint32>::max() / 2)
             return std::nullopt;
-        texts.starts.push_back(quint32(texts.text.size()));
+        if (record % ColumnTexts::sampleStep == 0)
+            texts.sampledStarts.push_back(quint32(texts.text.size()));
         appendRecordText(texts, qint32(record), reader.cell(first + record));
     }
-    texts.starts.push_back(quint32(texts.text.size()));
     return texts;
 }
 
-SheetSortIndexes::ColumnOrder SheetSortIndexes::buildColumn(
+std::optional<SheetSortIndexes::ColumnOrder> SheetSortIndexes::buildColumn(
     const SpreadsheetSheet& table, qint64 column, const QList<bool>& holding, const std::atomic<bool>& stale)
 {
     // Ordered by the keys every view road sorts by (ViewRowRules::appendSortKey) and, between
     // equal keys, by record, as ViewRowRules::sortedRowsHoldingData orders them: one total
-    // order, so the same records come out. Its keys are kept in one buffer and its entries are
-    // 16 bytes, since a million records' sort runs on several columns at once, beside the table.
+    // order, so the same records come out. Its keys are kept in one buffer, since a million
+    // records' sort runs on several columns at once, beside the table.
     ColumnKeys keys;
     std::vector<SortEntry> entries;
     if (!gatherSortKeys(table, column, holding, stale, keys, entries))
-        return {};
+        return std::nullopt;
     const KeyOf keyOf(keys);
     setSortHeads(entries, keyOf);
     if (!sortEntries(entries, keyOf, stale))
-        return {};
+        return std::nullopt;
     return columnOrderOf(entries, keyOf);
 }
 
@@ -442,16 +474,15 @@ std::optional<std::vector<qint32>> SheetSortIndexes::sortedPlaces(
         // A descending key is the ascending one with every byte after its kind turned over:
         // within each kind the runs of equal keys come in reverse, each run still by row, and
         // empty keys stay last.
-        const std::vector<qint32>& starts = order->runStarts;
+        const std::vector<bool>& starts = order->runStarts;
         const auto reversedRuns = [&](qsizetype from, qsizetype to) {
-            auto run = std::lower_bound(starts.cbegin(), starts.cend(), qint32(to));
-            while (run != starts.cbegin()) {
-                --run;
-                if (*run < from)
-                    break;
-                const qsizetype end = run + 1 != starts.cend() ? std::min<qsizetype>(*(run + 1), to) : to;
-                for (qsizetype position = *run; position < end; ++position)
+            qsizetype end = to;
+            for (qsizetype run = to - 1; run >= from; --run) {
+                if (run != from && !starts[size_t(run)])
+                    continue;
+                for (qsizetype position = run; position < end; ++position)
                     add(order->ascending[size_t(position)]);
+                end = run;
             }
         };
         reversedRuns(0, order->textStart);
@@ -535,15 +566,12 @@ namespace {
 // its kinds of key start.
 template <typename ColumnOrder> void removeFromColumn(ColumnOrder& order, qsizetype at)
 {
-    std::vector<qint32>& starts = order.runStarts;
-    auto run = std::lower_bound(starts.begin(), starts.end(), qint32(at));
-    if (run != starts.end() && *run == at) {
-        const qsizetype end = run + 1 != starts.end() ? *(run + 1) : qsizetype(order.ascending.size());
-        // A run of this record alone ends; a longer one goes on from the same position.
-        run = end == at + 1 ? starts.erase(run) : run + 1;
-    }
-    for (; run != starts.end(); ++run)
-        --*run;
+    std::vector<bool>& starts = order.runStarts;
+    // A longer run this record headed goes on from the same position.
+    const bool headed = starts[size_t(at)];
+    starts.erase(starts.begin() + at);
+    if (headed && at < qsizetype(starts.size()))
+        starts[size_t(at)] = true;
     order.ascending.erase(order.ascending.begin() + at);
     if (at < order.textStart)
         --order.textStart;
@@ -556,17 +584,14 @@ template <typename ColumnOrder>
 void insertIntoColumn(ColumnOrder& order, qsizetype at, qint32 place, const QByteArray& key,
     const std::function<QByteArray(qint32)>& keyOfPlace)
 {
-    std::vector<qint32>& starts = order.runStarts;
-    auto run = std::lower_bound(starts.begin(), starts.end(), qint32(at));
+    std::vector<bool>& starts = order.runStarts;
     const bool joinsBefore = at > 0 && keyOfPlace(order.ascending[size_t(at - 1)]) == key;
     const bool headsAfter
         = !joinsBefore && at < qsizetype(order.ascending.size()) && keyOfPlace(order.ascending[size_t(at)]) == key;
+    starts.insert(starts.begin() + at, !joinsBefore);
+    // The run after now starts with this record.
     if (headsAfter)
-        ++run; // the run after now starts with this record, at the same position
-    else if (!joinsBefore)
-        run = starts.insert(run, qint32(at)) + 1;
-    for (; run != starts.end(); ++run)
-        ++*run;
+        starts[size_t(at) + 1] = false;
     order.ascending.insert(order.ascending.begin() + at, place);
     const char kind = key.isEmpty() ? emptyKeyClass : key.front();
     if (kind != textKeyClass && kind != emptyKeyClass)

@@ -41,17 +41,26 @@ public:
     // booleans), from `textStart` the keys of texts, from `emptyStart` the empty ones.
     struct ColumnOrder {
         std::vector<qint32> ascending; // record indexes (row - first record row)
-        std::vector<qint32> runStarts; // ascending positions where a run of equal keys starts
+        // A flag a position of `ascending`: whether a run of equal keys starts there. A bit
+        // each, since in most columns of a large table nearly every key is a run of its own.
+        std::vector<bool> runStarts;
         qsizetype textStart = 0;
         qsizetype emptyStart = 0;
     };
     // A text-like column's trimmed comparison texts that are ASCII, lower-cased, each followed by a zero
     // byte; every other text (any other character, or a zero byte of its own) is left empty and
     // listed in `otherRecords`, to be asked of the filter itself.
+    // Only every `sampleStep`th record's start is kept: a search counts the zero bytes it passes,
+    // and an edit finds the start of a record from the one kept before it.
     struct ColumnTexts {
+        static constexpr qsizetype sampleStep = 16;
         std::string text;
-        std::vector<quint32> starts; // one a record, then the buffer's size
+        qsizetype records = 0;
+        std::vector<quint32> sampledStarts; // of records 0, sampleStep, 2 * sampleStep, ...
         std::vector<qint32> otherRecords; // ascending
+
+        // Where the record's text starts in `text`; its size for `records`.
+        size_t start(qsizetype record) const;
     };
 
     static SheetSortIndexes& shared();
@@ -118,8 +127,8 @@ private:
         std::optional<SpreadsheetSheet> table;
     };
 
-    // Gives up once `stale` is set: what it returns then is not an index.
-    static ColumnOrder buildColumn(
+    // None once `stale` is set, or where the column's keys are too many to sort this way.
+    static std::optional<ColumnOrder> buildColumn(
         const SpreadsheetSheet& table, qint64 column, const QList<bool>& holding, const std::atomic<bool>& stale);
     static std::optional<ColumnTexts> buildTexts(
         const SpreadsheetSheet& table, qint64 column, const std::atomic<bool>& stale);
