@@ -3,8 +3,8 @@
 // repository and a repository of its own on it, opened by its first recording (one that fails
 // to open is tried again by the next), and writes into the project's database on the file's
 // own write connection (where the saves write), so a recording never holds the main thread's
-// connections. A file removed or replaced while that
-// connection is open takes no rows until a save has written the project anew.
+// connections. A file removed or replaced while that connection is open takes no rows until a
+// save has written the project anew.
 // Created by the store, owned by it; write() is called on the main thread, the writing runs
 // on the writer's one thread, one run after another. Writes of one project that are waiting
 // when the thread comes to them are recorded in one transaction, as if one after another.
