@@ -17,6 +17,7 @@
 #include "Store/Core/DocumentCreation.h"
 #include "Store/Editing/CellEditing.h"
 #include "Store/Models/GridSessionModel.h"
+#include "Store/Models/ProjectLibraryModel.h"
 #include "TestSupport/StoreContextAccess.h"
 
 #include <QFile>
@@ -385,6 +386,102 @@ TEST_F(FileImportTest, ImportedTablesJoinTheProjectUnderFreeNames)
     EXPECT_FALSE(store->alertMessage());
 
     EXPECT_EQ(savedTableNames(id), tableNames());
+}
+
+// A file of `records` records whose third field doubles the second by a formula.
+QByteArray stockFile(int records)
+{
+    QByteArray csv = "Item,Price,Double\n";
+    for (int record = 1; record <= records; ++record)
+        csv += QStringLiteral("Item %1,%1,=B%2*2\n").arg(record).arg(record + 1).toUtf8();
+    return csv;
+}
+
+TEST_F(FileImportTest, AFileTableJoinsTheOpenProjectFileBesideItsEditedTableComputedAndIndexed)
+{
+    const QUuid id = openProjectOfTables({ QStringLiteral("Table") });
+    store->editing().setCellValue(QStringLiteral("Kept"), ViewCell(2, 1));
+    ASSERT_TRUE(store->isDirty());
+    // The table arrives with the index of its records by id built off the main thread: the
+    // first rows shown and the selection look records up by id at once.
+    std::optional<bool> indexedWhenShown;
+    QObject context; // ends the connection before what it writes to goes
+    QObject::connect(store.get(), &SpreadsheetStore::workbookChanged, &context, [&] {
+        const Workbook workbook = store->workbook();
+        if (!indexedWhenShown && workbook.sheets().size() == 2 && workbook.activeSheetIndex() == 1)
+            indexedWhenShown = workbook.activeSheet().hasRecordIndex();
+    });
+    store->creation().importFile(writeFile(QStringLiteral("Stock.csv"), stockFile(300)));
+    ASSERT_TRUE(waitUntil([&] {
+        return store->workbook().sheets().size() == 2 && !store->projectLibrary().tableImportProgress()
+            && !store->isDirty();
+    }));
+    ASSERT_TRUE(indexedWhenShown);
+    EXPECT_TRUE(*indexedWhenShown);
+    EXPECT_EQ(tableNames(), (QStringList { QStringLiteral("Table"), QStringLiteral("Table 2") }));
+    EXPECT_EQ(store->workbook().activeSheetIndex(), 1);
+    const SpreadsheetSheet shown = store->workbook().activeSheet();
+    EXPECT_EQ(shown.displayValue(2, 3), QStringLiteral("2"));
+    EXPECT_EQ(shown.displayValue(301, 3), QStringLiteral("600"));
+    EXPECT_EQ(store->statusText(), QStringLiteral("Saved Plan"));
+
+    const Workbook saved = repository->loadWorkbook(id);
+    ASSERT_EQ(saved.sheets().size(), 2);
+    EXPECT_EQ(saved.sheets().at(0).rawValue(2, 1), QStringLiteral("Kept"));
+    const SpreadsheetSheet& imported = saved.sheets().at(1);
+    EXPECT_EQ(imported.id(), shown.id());
+    EXPECT_EQ(imported.name(), QStringLiteral("Table 2"));
+    EXPECT_EQ(imported.rawValue(301, 1), QStringLiteral("Item 300"));
+    EXPECT_EQ(imported.rawValue(301, 3), QStringLiteral("=B301*2"));
+    EXPECT_EQ(imported.displayValue(301, 3), QStringLiteral("600"));
+    EXPECT_EQ(saved.activeSheetIndex(), 1);
+}
+
+// What the window does while the file is still being read: an edit of the open project stays
+// with it beside the new table; a close, and another project opened, leaves both files alone.
+TEST_F(FileImportTest, WhatTheWindowDoesWhileAFileIsReadKeepsTheTablesWhereTheyBelong)
+{
+    enum class During { edit, closeAndOpenAnother };
+    for (const During during : { During::edit, During::closeAndOpenAnother }) {
+        SCOPED_TRACE(during == During::edit ? "edit" : "close and open another");
+        store = panelStore();
+        const QUuid first = openProjectOfTables({ QStringLiteral("Table") });
+        Workbook other(1, QStringLiteral("Other"), { ProjectRepository::makeStarterTable() }, 0, {}, {});
+        const QUuid second = repository->createProject(other);
+        bool acted = false;
+        QObject context;
+        QObject::connect(&store->projectLibrary(), &ProjectLibraryModel::tableImportProgressChanged, &context, [&] {
+            const std::optional<ProjectImportProgress>& shown = store->projectLibrary().tableImportProgress();
+            if (acted || !shown || shown->recordsRead == 0)
+                return;
+            acted = true;
+            if (during == During::edit) {
+                store->editing().setCellValue(QStringLiteral("Kept"), ViewCell(2, 1));
+                return;
+            }
+            store->closeActiveDocument([&](bool closed) {
+                if (closed)
+                    store->openProject(second, QStringLiteral("Opened project"));
+            });
+        });
+        store->creation().importFile(writeFile(QStringLiteral("Stock.csv"), stockFile(300)));
+        // Only the import's answer takes its progress down.
+        ASSERT_TRUE(waitUntil([&] { return acted && !store->projectLibrary().tableImportProgress(); }));
+        if (during == During::edit) {
+            ASSERT_TRUE(waitUntil([&] { return store->workbook().sheets().size() == 2 && !store->isDirty(); }));
+            const Workbook saved = repository->loadWorkbook(first);
+            ASSERT_EQ(saved.sheets().size(), 2);
+            EXPECT_EQ(saved.sheets().at(0).rawValue(2, 1), QStringLiteral("Kept"));
+            EXPECT_EQ(saved.sheets().at(1).rawValue(301, 1), QStringLiteral("Item 300"));
+            continue;
+        }
+        // The answer found another project open, or none yet.
+        ASSERT_TRUE(waitUntil([&] { return store->activeProjectID() == second && !store->isFullWorkbookLoading(); }));
+        EXPECT_EQ(tableNames(), QStringList { QStringLiteral("Table") });
+        EXPECT_FALSE(store->isDirty());
+        EXPECT_EQ(repository->loadWorkbook(first).sheets().size(), 1);
+        EXPECT_EQ(repository->loadWorkbook(second).sheets().size(), 1);
+    }
 }
 
 TEST_F(FileImportTest, WithNothingOpenTheImportedTablesMakeAnUntitledWorkbook)

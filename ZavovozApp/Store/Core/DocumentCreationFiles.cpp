@@ -3,8 +3,6 @@
 
 #include "Store/Core/SpreadsheetStore.h"
 
-#include "Formula/FormulaEvaluationContext.h"
-#include "Formula/FormulaEvaluator.h"
 #include "ImportExport/SpreadsheetFileImport.h"
 #include "Store/Core/DocumentOpening.h"
 #include "Store/Models/CloudSessionModel.h"
@@ -285,14 +283,15 @@ void DocumentCreation::importFile(const QUrl& url)
 void DocumentCreation::addImportedTables(const QString& fileName, QList<SpreadsheetSheet> tables, qint64 records)
 {
     const bool projectOpen = m_store.hasActiveDocument();
+    // The read has computed the formulas already, off the main thread and in this same context:
+    // each table with the imported tables as they stood before it (names and views play no part
+    // in a formula's value). A second pass here held the window for as long.
     for (SpreadsheetSheet& table : tables) {
         // Unique against the project's tables; the imported tables are not compared with
         // each other.
         if (projectOpen)
             table.setName(m_store.tables().uniqueTableName(table.name()));
         table.normalizeViews();
-        FormulaEvaluator::recalculateSheet(
-            table, FormulaEvaluationContext(FormulaEvaluationContext::sheetsKeyedByID(tables), {}));
     }
     if (projectOpen) {
         Workbook workbook = m_store.workbook();

@@ -41,8 +41,9 @@ public:
     // thread of `context`, which must outlive the writer.
     QFuture<QUuid> createProject(const Workbook& workbook, QObject* context = nullptr,
         std::function<void(qint64 written, qint64 total)> onProgress = {}, CancelFlag cancel = {});
-    // The file read as SpreadsheetFileImport reads it, or its failure. `onRead` hears of the
-    // records read and the share of the read done, queued to the thread of `context`.
+    // The file read as SpreadsheetFileImport reads it (its formulas computed), with each
+    // table's record index built, or its failure. `onRead` hears of the records read and the
+    // share of the read done, queued to the thread of `context`.
     QFuture<ImportedSpreadsheet> importFile(const QUrl& url, QObject* context = nullptr,
         std::function<void(qint64 records, double share)> onRead = {}, CancelFlag cancel = {});
 
