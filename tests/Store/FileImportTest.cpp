@@ -437,13 +437,26 @@ TEST_F(FileImportTest, AFileTableJoinsTheOpenProjectFileBesideItsEditedTableComp
     EXPECT_EQ(saved.activeSheetIndex(), 1);
 }
 
-// What the window does while the file is still being read: an edit of the open project stays
-// with it beside the new table; a close, and another project opened, leaves both files alone.
-TEST_F(FileImportTest, WhatTheWindowDoesWhileAFileIsReadKeepsTheTablesWhereTheyBelong)
+// What the window does while the import runs: an edit of the open project during the read stays
+// with it beside the new table; a close during the read, with another project opened, leaves
+// both files alone; a close while the tables are saved writes them first, and nothing of them
+// reaches the project opened next.
+TEST_F(FileImportTest, WhatTheWindowDoesWhileAnImportRunsKeepsTheTablesWhereTheyBelong)
 {
-    enum class During { edit, closeAndOpenAnother };
-    for (const During during : { During::edit, During::closeAndOpenAnother }) {
-        SCOPED_TRACE(during == During::edit ? "edit" : "close and open another");
+    enum class Act { edit, closeAndOpenAnother };
+    struct Case {
+        const char* name;
+        QString stage; // the progress title the window acts at
+        Act act;
+        qsizetype firstFileTables;
+    };
+    const QString reading = QStringLiteral("Importing file");
+    const QString saving = QStringLiteral("Saving tables");
+    const QList<Case> cases { { "an edit while the file is read", reading, Act::edit, 2 },
+        { "a close while the file is read", reading, Act::closeAndOpenAnother, 1 },
+        { "a close while the tables are saved", saving, Act::closeAndOpenAnother, 2 } };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
         store = panelStore();
         const QUuid first = openProjectOfTables({ QStringLiteral("Table") });
         Workbook other(1, QStringLiteral("Other"), { ProjectRepository::makeStarterTable() }, 0, {}, {});
@@ -452,10 +465,10 @@ TEST_F(FileImportTest, WhatTheWindowDoesWhileAFileIsReadKeepsTheTablesWhereTheyB
         QObject context;
         QObject::connect(&store->projectLibrary(), &ProjectLibraryModel::tableImportProgressChanged, &context, [&] {
             const std::optional<ProjectImportProgress>& shown = store->projectLibrary().tableImportProgress();
-            if (acted || !shown || shown->recordsRead == 0)
+            if (acted || !shown || shown->title != test.stage || shown->recordsRead == 0)
                 return;
             acted = true;
-            if (during == During::edit) {
+            if (test.act == Act::edit) {
                 store->editing().setCellValue(QStringLiteral("Kept"), ViewCell(2, 1));
                 return;
             }
@@ -465,21 +478,21 @@ TEST_F(FileImportTest, WhatTheWindowDoesWhileAFileIsReadKeepsTheTablesWhereTheyB
             });
         });
         store->creation().importFile(writeFile(QStringLiteral("Stock.csv"), stockFile(300)));
-        // Only the import's answer takes its progress down.
-        ASSERT_TRUE(waitUntil([&] { return acted && !store->projectLibrary().tableImportProgress(); }));
-        if (during == During::edit) {
-            ASSERT_TRUE(waitUntil([&] { return store->workbook().sheets().size() == 2 && !store->isDirty(); }));
-            const Workbook saved = repository->loadWorkbook(first);
-            ASSERT_EQ(saved.sheets().size(), 2);
-            EXPECT_EQ(saved.sheets().at(0).rawValue(2, 1), QStringLiteral("Kept"));
-            EXPECT_EQ(saved.sheets().at(1).rawValue(301, 1), QStringLiteral("Item 300"));
-            continue;
+        const QUuid shownAtEnd = test.act == Act::edit ? first : second;
+        // Only the import itself takes its progress down.
+        ASSERT_TRUE(waitUntil([&] {
+            return acted && !store->projectLibrary().tableImportProgress() && store->activeProjectID() == shownAtEnd
+                && !store->isFullWorkbookLoading() && !store->isDirty();
+        }));
+        EXPECT_EQ(tableNames().size(), test.act == Act::edit ? 2 : 1);
+        const Workbook firstFile = repository->loadWorkbook(first);
+        ASSERT_EQ(firstFile.sheets().size(), test.firstFileTables);
+        if (test.act == Act::edit) {
+            EXPECT_EQ(firstFile.sheets().at(0).rawValue(2, 1), QStringLiteral("Kept"));
         }
-        // The answer found another project open, or none yet.
-        ASSERT_TRUE(waitUntil([&] { return store->activeProjectID() == second && !store->isFullWorkbookLoading(); }));
-        EXPECT_EQ(tableNames(), QStringList { QStringLiteral("Table") });
-        EXPECT_FALSE(store->isDirty());
-        EXPECT_EQ(repository->loadWorkbook(first).sheets().size(), 1);
+        if (test.firstFileTables == 2) {
+            EXPECT_EQ(firstFile.sheets().at(1).rawValue(301, 1), QStringLiteral("Item 300"));
+        }
         EXPECT_EQ(repository->loadWorkbook(second).sheets().size(), 1);
     }
 }
