@@ -438,9 +438,10 @@ TEST_F(FileImportTest, AFileTableJoinsTheOpenProjectFileBesideItsEditedTableComp
 }
 
 // What the window does while the import runs: an edit of the open project during the read stays
-// with it beside the new table; a close during the read, with another project opened, leaves
-// both files alone; a close while the tables are saved writes them first, and nothing of them
-// reaches the project opened next.
+// with it beside the new table; a close during the read, with another project opened, leaves the
+// project opened next alone, and the first one either without the table (the close ended first)
+// or with the whole table (the read answered while the close saved); a close while the tables
+// are saved writes them first, and nothing of them reaches the project opened next.
 TEST_F(FileImportTest, WhatTheWindowDoesWhileAnImportRunsKeepsTheTablesWhereTheyBelong)
 {
     enum class Act { edit, closeAndOpenAnother };
@@ -448,13 +449,13 @@ TEST_F(FileImportTest, WhatTheWindowDoesWhileAnImportRunsKeepsTheTablesWhereThey
         const char* name;
         QString stage; // the progress title the window acts at
         Act act;
-        qsizetype firstFileTables;
+        QList<qsizetype> firstFileTables; // the counts the first project's file may hold
     };
     const QString reading = QStringLiteral("Importing file");
     const QString saving = QStringLiteral("Saving tables");
-    const QList<Case> cases { { "an edit while the file is read", reading, Act::edit, 2 },
-        { "a close while the file is read", reading, Act::closeAndOpenAnother, 1 },
-        { "a close while the tables are saved", saving, Act::closeAndOpenAnother, 2 } };
+    const QList<Case> cases { { "an edit while the file is read", reading, Act::edit, { 2 } },
+        { "a close while the file is read", reading, Act::closeAndOpenAnother, { 1, 2 } },
+        { "a close while the tables are saved", saving, Act::closeAndOpenAnother, { 2 } } };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
         store = panelStore();
@@ -486,11 +487,11 @@ TEST_F(FileImportTest, WhatTheWindowDoesWhileAnImportRunsKeepsTheTablesWhereThey
         }));
         EXPECT_EQ(tableNames().size(), test.act == Act::edit ? 2 : 1);
         const Workbook firstFile = repository->loadWorkbook(first);
-        ASSERT_EQ(firstFile.sheets().size(), test.firstFileTables);
+        ASSERT_TRUE(test.firstFileTables.contains(firstFile.sheets().size())) << firstFile.sheets().size();
         if (test.act == Act::edit) {
             EXPECT_EQ(firstFile.sheets().at(0).rawValue(2, 1), QStringLiteral("Kept"));
         }
-        if (test.firstFileTables == 2) {
+        if (firstFile.sheets().size() == 2) {
             EXPECT_EQ(firstFile.sheets().at(1).rawValue(301, 1), QStringLiteral("Item 300"));
         }
         EXPECT_EQ(repository->loadWorkbook(second).sheets().size(), 1);
