@@ -89,7 +89,7 @@ void DocumentCreation::importFileAsNewProject(const QUrl& url, std::function<voi
         m_store.projectLibrary().setProjectImportProgress(step);
     };
     m_store.projectCreationWriter()
-        ->importFile(url, &m_store, onRead, cancel)
+        ->importFile(url, ProjectCreationWriter::RecordIndexes::afterWrite, &m_store, onRead, cancel)
         .then(&m_store, [self, this, fileName, done, cancel](QFuture<ImportedSpreadsheet> read) {
             if (!self)
                 return;
@@ -248,7 +248,7 @@ void DocumentCreation::importFile(const QUrl& url)
         m_store.projectLibrary().setTableImportProgress(step);
     };
     m_store.projectCreationWriter()
-        ->importFile(url, &m_store, onRead, cancel)
+        ->importFile(url, ProjectCreationWriter::RecordIndexes::withRead, &m_store, onRead, cancel)
         .then(&m_store,
             [self, this, generation, hadDocument, projectID, fileName, cancel](QFuture<ImportedSpreadsheet> read) {
                 if (!self || generation != m_importGeneration)

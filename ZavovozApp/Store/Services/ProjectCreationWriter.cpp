@@ -57,14 +57,14 @@ QFuture<QUuid> ProjectCreationWriter::createProject(const Workbook& workbook, QO
         // A repository per call, released afterwards: creations are rare.
         ProjectRepository repository(ProjectRepository::Location::libraryFile, url);
         const QUuid id = repository.createProject(workbook, listener);
-        // The window opens the project from this same workbook (an imported one comes indexed).
+        // The window opens the project from this same workbook.
         indexRecords(workbook);
         return id;
     });
 }
 
-QFuture<ImportedSpreadsheet> ProjectCreationWriter::importFile(
-    const QUrl& url, QObject* context, std::function<void(qint64 records, double share)> onRead, CancelFlag cancel)
+QFuture<ImportedSpreadsheet> ProjectCreationWriter::importFile(const QUrl& url, RecordIndexes indexes, QObject* context,
+    std::function<void(qint64 records, double share)> onRead, CancelFlag cancel)
 {
     std::function<void(qint64, double)> report;
     if (context && onRead) {
@@ -73,7 +73,7 @@ QFuture<ImportedSpreadsheet> ProjectCreationWriter::importFile(
                 context, [onRead, records, share] { onRead(records, share); }, Qt::QueuedConnection);
         };
     }
-    return PoolTask::run(m_executor, [url, report, cancel] {
+    return PoolTask::run(m_executor, [url, indexes, report, cancel] {
         // The read asks at every report whether to go on; a cancel ends it with CancellationError.
         ImportedSpreadsheet imported
             = SpreadsheetFileImport::importSpreadsheetFile(url, [&](qint64 records, double share) {
@@ -82,8 +82,8 @@ QFuture<ImportedSpreadsheet> ProjectCreationWriter::importFile(
                   if (report)
                       report(records, share);
               });
-        // Whichever road the tables take, a new project or the open one.
-        indexRecords(imported.workbook);
+        if (indexes == RecordIndexes::withRead)
+            indexRecords(imported.workbook);
         return imported;
     });
 }
