@@ -20,7 +20,8 @@
 // Last, the same file's table imported into an open library project that holds a small table,
 // as the tables sidebar imports it: the time until the new table is the shown one with its first
 // rows (shown_ms) and until its save has ended (saved_ms), with the longest main-thread block on
-// the way and the stages of the road it ran between (longest_block_phase in the label).
+// the way and, in the label, the stages of the road it ran between (the progress title, or what
+// the window holds when no progress is shown).
 
 #include "BenchSupport/BenchEventLoop.h"
 #include "BenchSupport/BenchMeasures.h"
@@ -526,7 +527,7 @@ void BM_TablesImportedIntoOpenProject(benchmark::State& state)
     state.counters["shown_ms"] = shown * 1e3 / iterations;
     state.counters["saved_ms"] = saved * 1e3 / iterations;
     state.counters["longest_block_ms"] = double(longest) / 1e6;
-    state.SetLabel("longest block ended in: " + phase);
+    state.SetLabel("longest block: " + phase);
 }
 BENCHMARK(BM_TablesImportedIntoOpenProject)
     ->Apply(BenchMeasures::flatSizes)
