@@ -18,7 +18,8 @@
 //    read behind it (runJumpAfterFirstWindow).
 // On the memory road the table's column orders are built first, untimed, as the store has
 // them built once a project is open (sort_index_build_ms, when they were built for the case;
-// runSortIndexBuild times building them for a new content of the table).
+// runSortIndexBuild times building them for a new content of the table, and
+// runSortIndexBuildWithEdit the same with an edit of one cell followed while they are built).
 // First windows and jumps also give longest_block_ms: the longest the main thread was held,
 // by the call that asks for the window or by one event until it is in.
 //  - the first window after a change of view while the whole order of the view before is
@@ -455,6 +456,37 @@ void runSortIndexBuild(benchmark::State& state)
     state.counters["columns"] = double(table.columnCountHint());
 }
 
+// The same build with an edit of one cell made while it runs, once half the columns' orders are
+// in (a person editing a table that has just opened): until every column's order and texts are
+// in for the edited content.
+void runSortIndexBuildWithEdit(benchmark::State& state)
+{
+    SpreadsheetSheet table = BenchProjects::loaded(state.range(0)).sheets().at(0);
+    qint64 edit = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        giveNewContent(table, edit);
+        SpreadsheetSheet edited = table;
+        giveNewContent(edited, edit);
+        state.ResumeTiming();
+        const double seconds = BenchMeasures::secondsOf([&] {
+            SheetSortIndexes::shared().prepare(table);
+            const auto ordersIn = [&] {
+                qint64 built = 0;
+                for (qint64 column = 1; column <= table.columnCountHint(); ++column)
+                    built += SheetSortIndexes::shared().columnOrder(table, column) ? 1 : 0;
+                return built;
+            };
+            while (ordersIn() < table.columnCountHint() / 2)
+                QThread::msleep(1);
+            SheetSortIndexes::shared().follow(table, edited);
+            SheetSortIndexes::shared().waitForBuilds();
+        });
+        state.SetIterationTime(seconds);
+        table = edited;
+    }
+}
+
 // The table leaving (its project closed, the application quitting) while its column orders are
 // being built: until every build has stopped.
 void runSortIndexStop(benchmark::State& state)
@@ -484,6 +516,11 @@ BENCHMARK(runSortIndexStop)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(runSortIndexBuild)
+    ->Apply(BenchMeasures::flatSizes)
+    ->Iterations(2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(runSortIndexBuildWithEdit)
     ->Apply(BenchMeasures::flatSizes)
     ->Iterations(2)
     ->UseManualTime()

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QThread>
+
 #include <functional>
 
 using namespace zavovoz;
@@ -214,6 +216,99 @@ TEST(ViewOrderUpdateTest, AColumnIndexOrdersComputedValuesAndButtonLabelsAsTheVi
                 ViewRowRules::sortedRowsHoldingData(withData, table, { rule }) + without);
         }
     SheetSortIndexes::shared().remove({ table.id() });
+}
+
+TEST(ViewOrderUpdateTest, ColumnsStillBeingBuiltWhenAnEditIsFollowedAreThoseOfTheEditedTable)
+{
+    // Many columns, so that some are still being built at the moment the edit is followed: once
+    // the records holding data are known (orders still to come), and once every order is in
+    // (texts still to come). Such an edit used to build everything anew, or leave the columns
+    // without texts, and their filters on the long road, until the table was next built whole.
+    constexpr qint64 records = 60000;
+    constexpr qint64 columns = 8;
+    SpreadsheetSheet::CellMap cells;
+    for (qint64 row = 1; row <= records; ++row)
+        for (qint64 column = 1; column <= columns; ++column)
+            cells.insert(CellAddress(row, column),
+                Cell::fromRawValue(QStringLiteral("Word %1 %2").arg((row * 7919) % records).arg(column)));
+    QMap<qint64, SheetColumnType> types;
+    for (qint64 column = 1; column <= columns; ++column)
+        types.insert(column, SheetColumnType::text);
+    SheetView view = SheetView::makeDefault();
+    const QUuid viewID = view.id;
+    const SpreadsheetSheet table(QUuid::createUuid(), QStringLiteral("T"), cells, records, columns, {}, types, {}, {},
+        {}, false, { view }, viewID);
+    // A text moved to the front, a non-ASCII one, and a record emptied.
+    SpreadsheetSheet edited = table;
+    edited.mutableCells().insert(CellAddress(3, 1), Cell::fromRawValue(QStringLiteral("AAA")));
+    edited.mutableCells().insert(CellAddress(records, columns), Cell::fromRawValue(QStringLiteral("Émile")));
+    for (qint64 column = 1; column <= columns; ++column)
+        edited.mutableCells().remove(CellAddress(records / 2, column));
+    SheetSortIndexes& indexes = SheetSortIndexes::shared();
+    const auto ordersIn = [&] {
+        for (qint64 column = 1; column <= columns; ++column)
+            if (!indexes.columnOrder(table, column))
+                return false;
+        return true;
+    };
+    const auto textsIn = [&] {
+        for (qint64 column = 1; column <= columns; ++column)
+            if (!indexes.columnTexts(table, column))
+                return false;
+        return true;
+    };
+    struct Moment {
+        const char* name;
+        std::function<bool()> reached;
+        std::function<bool()> stillBuilding;
+    };
+    const QList<Moment> moments {
+        { "orders being built", [&] { return indexes.recordsHoldingData(table).has_value(); },
+            [&] { return !ordersIn(); } },
+        { "texts being built", ordersIn, [&] { return !textsIn(); } },
+    };
+    QStringList missed;
+    for (const Moment& moment : moments) {
+        SCOPED_TRACE(moment.name);
+        bool followedMidBuild = false;
+        for (int attempt = 0; attempt < 20 && !followedMidBuild; ++attempt) {
+            indexes.prepare(table);
+            while (!moment.reached())
+                QThread::yieldCurrentThread();
+            followedMidBuild = moment.stillBuilding();
+            indexes.follow(table, edited);
+            indexes.waitForBuilds();
+            QList<std::optional<QList<qint64>>> followedOrders;
+            QList<std::shared_ptr<const SheetSortIndexes::ColumnTexts>> followedTexts;
+            for (qint64 column = 1; column <= columns; ++column) {
+                followedOrders.append(indexes.sortedRows(edited, { QUuid(), column, ViewSortDirection::ascending }));
+                followedTexts.append(indexes.columnTexts(edited, column));
+            }
+            indexes.remove({ table.id() });
+
+            // What a build of the edited table gives.
+            indexes.prepare(edited);
+            indexes.waitForBuilds();
+            for (qint64 column = 1; column <= columns; ++column) {
+                SCOPED_TRACE(column);
+                const auto builtOrder = indexes.sortedRows(edited, { QUuid(), column, ViewSortDirection::ascending });
+                const std::shared_ptr<const SheetSortIndexes::ColumnTexts> builtTexts
+                    = indexes.columnTexts(edited, column);
+                ASSERT_TRUE(builtOrder && builtTexts);
+                ASSERT_TRUE(followedOrders[column - 1] && followedTexts[column - 1]);
+                EXPECT_EQ(*followedOrders[column - 1], *builtOrder);
+                EXPECT_EQ(followedTexts[column - 1]->text, builtTexts->text);
+                EXPECT_EQ(followedTexts[column - 1]->records, builtTexts->records);
+                EXPECT_EQ(followedTexts[column - 1]->sampledStarts, builtTexts->sampledStarts);
+                EXPECT_EQ(followedTexts[column - 1]->otherRecords, builtTexts->otherRecords);
+            }
+            indexes.remove({ edited.id() });
+        }
+        if (!followedMidBuild)
+            missed.append(QString::fromLatin1(moment.name));
+    }
+    if (!missed.isEmpty())
+        GTEST_SKIP() << "built before the edit could be followed: " << missed.join(QStringLiteral(", ")).toStdString();
 }
 
 } // namespace

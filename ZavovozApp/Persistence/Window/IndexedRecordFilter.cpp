@@ -168,25 +168,51 @@ std::optional<bool> negatedTextSearch(const ViewFilterRule& rule, SheetColumnTyp
     }
 }
 
+// The zero bytes in [from, to), eight at a time.
+size_t zeroBytesIn(const char* from, const char* to)
+{
+    constexpr quint64 low7 = 0x7F7F7F7F7F7F7F7FULL;
+    size_t count = 0;
+    for (; to - from >= 8; from += 8) {
+        quint64 word;
+        memcpy(&word, from, sizeof word);
+        // The high bit of a byte is set where the byte is zero, and nowhere else; a text
+        // is longer than a word mostly, so a word holds one such bit at the most, mostly.
+        for (quint64 zeros = ~(((word & low7) + low7) | word | low7); zeros != 0; zeros &= zeros - 1)
+            ++count;
+    }
+    for (; from < to; ++from)
+        count += *from == '\0' ? 1 : 0;
+    return count;
+}
+
 // A flag for each of `records` records: whether its text in the buffer holds `needle`.
 std::vector<char> recordsContaining(const ColumnTexts& texts, const std::string& needle, size_t records)
 {
     std::vector<char> found(records, 0);
     const char* buffer = texts.text.data();
-    const size_t size = texts.text.size();
-    const std::vector<quint32>& starts = texts.starts;
+    const char* const end = buffer + texts.text.size();
+    const std::vector<quint32>& samples = texts.sampledStarts;
+    size_t sample = 0; // the last kept start at or before `from`
     size_t record = 0;
-    size_t from = 0;
-    // A zero byte ends every text and stands in no needle, so a hit lies within one text.
-    while (from < size) {
-        const void* hit = memmem(buffer + from, size - from, needle.data(), needle.size());
+    const char* from = buffer; // where the text of `record` starts
+    // A zero byte ends every text and stands in no needle, so a hit lies within one text, whose
+    // record is as many on as the zero bytes passed since the last start kept before it.
+    while (from < end) {
+        const void* hit = memmem(from, size_t(end - from), needle.data(), needle.size());
         if (!hit)
             break;
-        const size_t at = size_t(static_cast<const char*>(hit) - buffer);
-        while (starts[record + 1] <= at)
-            ++record;
+        const char* at = static_cast<const char*>(hit);
+        while (sample + 1 < samples.size() && buffer + samples[sample + 1] <= at)
+            ++sample;
+        if (buffer + samples[sample] > from) {
+            from = buffer + samples[sample];
+            record = sample * size_t(ColumnTexts::sampleStep);
+        }
+        record += zeroBytesIn(from, at);
         found[record] = 1;
-        from = starts[record + 1];
+        from = static_cast<const char*>(memchr(at, '\0', size_t(end - at))) + 1;
+        ++record;
     }
     return found;
 }
@@ -204,7 +230,7 @@ bool narrowByTexts(const SpreadsheetSheet& table, const ViewFilterRule& rule, qi
         || !std::all_of(value.begin(), value.end(), [](QChar c) { return c.unicode() < 0x80 && c.unicode() != 0; }))
         return false;
     const std::shared_ptr<const ColumnTexts> texts = SheetSortIndexes::shared().columnTexts(table, column);
-    if (!texts || texts->starts.size() != passing.size() + 1)
+    if (!texts || texts->records != qsizetype(passing.size()))
         return false;
     std::string needle;
     needle.reserve(size_t(value.size()));

@@ -10,6 +10,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <limits>
 #if defined(__GLIBC__)
@@ -53,40 +54,51 @@ void appendRecordText(SheetSortIndexes::ColumnTexts& texts, qint32 record, const
     texts.text.push_back('\0');
 }
 
+// Where the text after the one starting at `at` starts.
+size_t nextTextStart(const std::string& text, size_t at)
+{
+    const void* end = memchr(text.data() + at, '\0', text.size() - at);
+    return size_t(static_cast<const char*>(end) - text.data()) + 1;
+}
+
 // A column's texts with the records of `rows` (ascending) as `table` has them, the others
 // copied in stretches; none past the 32-bit offsets.
 std::optional<SheetSortIndexes::ColumnTexts> followedTexts(
     const SheetSortIndexes::ColumnTexts& old, const SpreadsheetSheet& table, qint64 column, const QList<qint64>& rows)
 {
+    constexpr qsizetype step = SheetSortIndexes::ColumnTexts::sampleStep;
     const qint64 first = table.firstRecordRow();
     SheetSortIndexes::ColumnTexts next;
+    next.records = old.records;
     next.text.reserve(old.text.size() + 64);
-    next.starts.reserve(old.starts.size());
+    next.sampledStarts.reserve(old.sampledStarts.size());
     next.otherRecords.reserve(old.otherRecords.size() + size_t(rows.size()));
     auto other = old.otherRecords.cbegin();
     qint32 from = 0; // the first record not yet in `next`
-    const auto copyUpTo = [&](qint32 end) {
-        const quint32 offsetFrom = old.starts[size_t(from)];
-        const qint64 shift = qint64(next.text.size()) - qint64(offsetFrom);
-        for (qint32 record = from; record < end; ++record)
-            next.starts.push_back(quint32(qint64(old.starts[size_t(record)]) + shift));
-        next.text.append(old.text, offsetFrom, old.starts[size_t(end)] - offsetFrom);
+    size_t fromOffset = 0; // where its text starts in `old`
+    const auto copyUpTo = [&](qint32 end, size_t endOffset) {
+        const qint64 shift = qint64(next.text.size()) - qint64(fromOffset);
+        for (qsizetype sample = (from + step - 1) / step; sample * step < end; ++sample)
+            next.sampledStarts.push_back(quint32(qint64(old.sampledStarts[size_t(sample)]) + shift));
+        next.text.append(old.text, fromOffset, endOffset - fromOffset);
         for (; other != old.otherRecords.cend() && *other < end; ++other)
             next.otherRecords.push_back(*other);
     };
     for (const qint64 row : rows) {
         const qint32 record = qint32(row - first);
-        copyUpTo(record);
+        const size_t at = old.start(record);
+        copyUpTo(record, at);
         if (other != old.otherRecords.cend() && *other == record)
             ++other;
-        next.starts.push_back(quint32(next.text.size()));
+        if (record % step == 0)
+            next.sampledStarts.push_back(quint32(next.text.size()));
         appendRecordText(next, record, table.cells().cell(CellAddress(row, column)));
         from = record + 1;
+        fromOffset = nextTextStart(old.text, at);
     }
-    copyUpTo(qint32(old.starts.size() - 1));
+    copyUpTo(qint32(old.records), old.text.size());
     if (next.text.size() > std::numeric_limits<quint32>::max() / 2)
         return std::nullopt;
-    next.starts.push_back(quint32(next.text.size()));
     return next;
 }
 
@@ -109,13 +121,17 @@ QByteArray ascendingKey(const SpreadsheetSheet& table, SheetColumnType type, qin
 // A column's sort keys in one buffer, with where each record's key starts.
 struct ColumnKeys {
     QByteArray bytes;
-    std::vector<qsizetype> starts; // one a record, then the buffer's size
+    std::vector<quint32> starts; // one a record, then the buffer's size
 };
 
+// Twelve bytes, not sixteen: a million records' entries are sorted on several columns at once.
+#pragma pack(push, 4)
 struct SortEntry {
     quint64 head; // eight bytes of the key after what every key shares: most compares end here
     qint32 record;
 };
+#pragma pack(pop)
+static_assert(sizeof(SortEntry) == 12);
 
 // The key of a record in a column's keys.
 class KeyOf {
@@ -133,11 +149,12 @@ public:
 
 private:
     const char* m_bytes;
-    const std::vector<qsizetype>& m_starts;
+    const std::vector<quint32>& m_starts;
 };
 
 // The keys of a column's records and an entry for each record holding data; false once
-// `stale` is set.
+// `stale` is set, or past the 32-bit offsets (a column of more keys than that is sorted the
+// long way).
 bool gatherSortKeys(const SpreadsheetSheet& table, qint64 column, const QList<bool>& holding,
     const std::atomic<bool>& stale, ColumnKeys& keys, std::vector<SortEntry>& entries)
 {
@@ -155,7 +172,9 @@ bool gatherSortKeys(const SpreadsheetSheet& table, qint64 column, const QList<bo
     for (qsizetype record = 0; record < holding.size(); ++record) {
         if ((record & 4095) == 0 && stale.load(std::memory_order_relaxed))
             return false;
-        keys.starts.push_back(keys.bytes.size());
+        if (keys.bytes.size() > std::numeric_limits<quint32>::max())
+            return false;
+        keys.starts.push_back(quint32(keys.bytes.size()));
         if (!holding[record])
             continue;
         const Cell* cell = buttonLabel ? nullptr : reader.cell(first + record);
@@ -166,7 +185,9 @@ bool gatherSortKeys(const SpreadsheetSheet& table, qint64 column, const QList<bo
         ViewRowRules::appendSortKey(keys.bytes, type, ViewSortDirection::ascending, text);
         entries.push_back({ 0, qint32(record) });
     }
-    keys.starts.push_back(keys.bytes.size());
+    if (keys.bytes.size() > std::numeric_limits<quint32>::max())
+        return false;
+    keys.starts.push_back(quint32(keys.bytes.size()));
     return true;
 }
 
@@ -216,13 +237,13 @@ SheetSortIndexes::ColumnOrder columnOrderOf(const std::vector<SortEntry>& entrie
 {
     SheetSortIndexes::ColumnOrder order;
     order.ascending.reserve(entries.size());
+    order.runStarts.reserve(entries.size());
     order.textStart = order.emptyStart = qsizetype(entries.size());
     for (qsizetype position = 0; position < qsizetype(entries.size()); ++position) {
         const qint32 record = entries[size_t(position)].record;
         order.ascending.push_back(record);
         const std::string_view key = keyOf(record);
-        if (position == 0 || key != keyOf(entries[size_t(position) - 1].record))
-            order.runStarts.push_back(qint32(position));
+        order.runStarts.push_back(position == 0 || key != keyOf(entries[size_t(position) - 1].record));
         const char kind = key.empty() ? emptyKeyClass : key.front();
         if (kind == textKeyClass && order.textStart == qsizetype(entries.size()))
             order.textStart = position;
@@ -235,6 +256,16 @@ SheetSortIndexes::ColumnOrder columnOrderOf(const std::vector<SortEntry>& entrie
 }
 
 } // namespace
+
+size_t SheetSortIndexes::ColumnTexts::start(qsizetype record) const
+{
+    if (record >= records)
+        return text.size();
+    size_t at = sampledStarts[size_t(record / sampleStep)];
+    for (qsizetype passed = record % sampleStep; passed > 0; --passed)
+        at = nextTextStart(text, at);
+    return at;
+}
 
 SheetSortIndexes& SheetSortIndexes::shared()
 {
@@ -286,7 +317,7 @@ void SheetSortIndexes::prepare(const SpreadsheetSheet& table)
             return;
         if (found != m_tables.cend())
             found->stale->store(true);
-        m_tables.insert(table.id(), Indexes { content, stale, std::nullopt, nullptr, {}, {}, std::nullopt });
+        m_tables.insert(table.id(), Indexes { content, stale, std::nullopt, nullptr, {}, {}, std::nullopt, table });
     }
     // A lookup waiting for an edit to be followed finds the entry gone.
     m_followed.notify_all();
@@ -315,36 +346,25 @@ void SheetSortIndexes::build(
         found->withoutData = std::move(withoutData);
     }
     for (qint64 column = 1; column <= table.columnCountHint(); ++column) {
-        m_pool.start([this, table, content, stale, holding, column] {
+        m_pool.start([this, table, stale, holding, column] {
             if (stale->load())
                 return;
             // A table that leaves, or the application's end, stops the column being built.
-            auto order = std::make_shared<const ColumnOrder>(buildColumn(table, column, holding, *stale));
-            {
-                const std::lock_guard<std::mutex> lock(m_lock);
-                const auto found = m_tables.find(table.id());
-                if (!stale->load() && found != m_tables.end() && found->content == content)
-                    found->columns.insert(column, std::move(order));
-            }
+            if (std::optional<ColumnOrder> built = buildColumn(table, column, holding, *stale))
+                installOrder(table, holding, column, std::make_shared<const ColumnOrder>(std::move(*built)), stale);
             returnFreedBlocks();
         });
     }
     // The texts come after every order: a sorted view waits for its order, a filter that finds
     // no texts yet is still answered the long way.
     for (qint64 column = 1; column <= table.columnCountHint(); ++column) {
-        m_pool.start([this, table, content, stale, column] {
+        m_pool.start([this, table, stale, column] {
             if (stale->load())
                 return;
             std::optional<ColumnTexts> texts = buildTexts(table, column, *stale);
             if (!texts)
                 return;
-            auto built = std::make_shared<const ColumnTexts>(std::move(*texts));
-            {
-                const std::lock_guard<std::mutex> lock(m_lock);
-                const auto found = m_tables.find(table.id());
-                if (!stale->load() && found != m_tables.end() && found->content == content)
-                    found->texts.insert(column, std::move(built));
-            }
+            installTexts(table, column, std::make_shared<const ColumnTexts>(std::move(*texts)), stale);
             returnFreedBlocks();
         });
     }
@@ -362,7 +382,8 @@ std::optional<SheetSortIndexes::ColumnTexts> SheetSortIndexes::buildTexts(
     const qint64 first = table.firstRecordRow();
     const qsizetype count = table.recordIDs().size();
     ColumnTexts texts;
-    texts.starts.reserve(size_t(count) + 1);
+    texts.records = count;
+    texts.sampledStarts.reserve(size_t(count / ColumnTexts::sampleStep) + 1);
     // Sized first: a buffer grown as it fills would hold its old and new blocks at once, half
     // again the column's texts, while other columns are built beside it.
     {
@@ -385,28 +406,28 @@ std::optional<SheetSortIndexes::ColumnTexts> SheetSortIndexes::buildTexts(
         // Offsets are 32 bits: a column of more text than that is searched the long way.
         if (texts.text.size() > std::numeric_limits<quint32>::max() / 2)
             return std::nullopt;
-        texts.starts.push_back(quint32(texts.text.size()));
+        if (record % ColumnTexts::sampleStep == 0)
+            texts.sampledStarts.push_back(quint32(texts.text.size()));
         appendRecordText(texts, qint32(record), reader.cell(first + record));
     }
-    texts.starts.push_back(quint32(texts.text.size()));
     return texts;
 }
 
-SheetSortIndexes::ColumnOrder SheetSortIndexes::buildColumn(
+std::optional<SheetSortIndexes::ColumnOrder> SheetSortIndexes::buildColumn(
     const SpreadsheetSheet& table, qint64 column, const QList<bool>& holding, const std::atomic<bool>& stale)
 {
     // Ordered by the keys every view road sorts by (ViewRowRules::appendSortKey) and, between
     // equal keys, by record, as ViewRowRules::sortedRowsHoldingData orders them: one total
-    // order, so the same records come out. Its keys are kept in one buffer and its entries are
-    // 16 bytes, since a million records' sort runs on several columns at once, beside the table.
+    // order, so the same records come out. Its keys are kept in one buffer, since a million
+    // records' sort runs on several columns at once, beside the table.
     ColumnKeys keys;
     std::vector<SortEntry> entries;
     if (!gatherSortKeys(table, column, holding, stale, keys, entries))
-        return {};
+        return std::nullopt;
     const KeyOf keyOf(keys);
     setSortHeads(entries, keyOf);
     if (!sortEntries(entries, keyOf, stale))
-        return {};
+        return std::nullopt;
     return columnOrderOf(entries, keyOf);
 }
 
@@ -453,16 +474,15 @@ std::optional<std::vector<qint32>> SheetSortIndexes::sortedPlaces(
         // A descending key is the ascending one with every byte after its kind turned over:
         // within each kind the runs of equal keys come in reverse, each run still by row, and
         // empty keys stay last.
-        const std::vector<qint32>& starts = order->runStarts;
+        const std::vector<bool>& starts = order->runStarts;
         const auto reversedRuns = [&](qsizetype from, qsizetype to) {
-            auto run = std::lower_bound(starts.cbegin(), starts.cend(), qint32(to));
-            while (run != starts.cbegin()) {
-                --run;
-                if (*run < from)
-                    break;
-                const qsizetype end = run + 1 != starts.cend() ? std::min<qsizetype>(*(run + 1), to) : to;
-                for (qsizetype position = *run; position < end; ++position)
+            qsizetype end = to;
+            for (qsizetype run = to - 1; run >= from; --run) {
+                if (run != from && !starts[size_t(run)])
+                    continue;
+                for (qsizetype position = run; position < end; ++position)
                     add(order->ascending[size_t(position)]);
+                end = run;
             }
         };
         reversedRuns(0, order->textStart);
@@ -546,15 +566,12 @@ namespace {
 // its kinds of key start.
 template <typename ColumnOrder> void removeFromColumn(ColumnOrder& order, qsizetype at)
 {
-    std::vector<qint32>& starts = order.runStarts;
-    auto run = std::lower_bound(starts.begin(), starts.end(), qint32(at));
-    if (run != starts.end() && *run == at) {
-        const qsizetype end = run + 1 != starts.end() ? *(run + 1) : qsizetype(order.ascending.size());
-        // A run of this record alone ends; a longer one goes on from the same position.
-        run = end == at + 1 ? starts.erase(run) : run + 1;
-    }
-    for (; run != starts.end(); ++run)
-        --*run;
+    std::vector<bool>& starts = order.runStarts;
+    // A longer run this record headed goes on from the same position.
+    const bool headed = starts[size_t(at)];
+    starts.erase(starts.begin() + at);
+    if (headed && at < qsizetype(starts.size()))
+        starts[size_t(at)] = true;
     order.ascending.erase(order.ascending.begin() + at);
     if (at < order.textStart)
         --order.textStart;
@@ -567,17 +584,14 @@ template <typename ColumnOrder>
 void insertIntoColumn(ColumnOrder& order, qsizetype at, qint32 place, const QByteArray& key,
     const std::function<QByteArray(qint32)>& keyOfPlace)
 {
-    std::vector<qint32>& starts = order.runStarts;
-    auto run = std::lower_bound(starts.begin(), starts.end(), qint32(at));
+    std::vector<bool>& starts = order.runStarts;
     const bool joinsBefore = at > 0 && keyOfPlace(order.ascending[size_t(at - 1)]) == key;
     const bool headsAfter
         = !joinsBefore && at < qsizetype(order.ascending.size()) && keyOfPlace(order.ascending[size_t(at)]) == key;
+    starts.insert(starts.begin() + at, !joinsBefore);
+    // The run after now starts with this record.
     if (headsAfter)
-        ++run; // the run after now starts with this record, at the same position
-    else if (!joinsBefore)
-        run = starts.insert(run, qint32(at)) + 1;
-    for (; run != starts.end(); ++run)
-        ++*run;
+        starts[size_t(at) + 1] = false;
     order.ascending.insert(order.ascending.begin() + at, place);
     const char kind = key.isEmpty() ? emptyKeyClass : key.front();
     if (kind != textKeyClass && kind != emptyKeyClass)
@@ -664,6 +678,77 @@ bool moveRecords(SheetSortIndexes::ColumnOrder& order, const QList<qint64>& movi
 
 } // namespace
 
+void SheetSortIndexes::installBuilt(SpreadsheetSheet builtFrom, const std::shared_ptr<std::atomic<bool>>& stale,
+    const KeepBuilt& keep, const BringBuilt& bring)
+{
+    for (;;) {
+        const Content builtFor = Content::of(builtFrom);
+        SpreadsheetSheet now;
+        QList<bool> nowHolding;
+        {
+            const std::lock_guard<std::mutex> lock(m_lock);
+            const auto found = m_tables.find(builtFrom.id());
+            // A build started anew for the table has a flag of its own.
+            if (stale->load() || found == m_tables.end() || found->stale != stale || !found->table || !found->holding)
+                return;
+            if (found->content == builtFor) {
+                keep(*found);
+                return;
+            }
+            now = *found->table;
+            nowHolding = *found->holding;
+        }
+        const std::optional<QList<qint64>> changed = TableCellChanges::onlyCellsDiffer(builtFrom, now)
+            ? TableCellChanges::changedRecordRows(builtFrom, now)
+            : std::nullopt;
+        if (!changed || !bring(builtFrom, now, nowHolding, *changed))
+            return;
+        builtFrom = now;
+    }
+}
+
+void SheetSortIndexes::installOrder(const SpreadsheetSheet& builtFrom, QList<bool> builtHolding, qint64 column,
+    std::shared_ptr<const ColumnOrder> order, const std::shared_ptr<std::atomic<bool>>& stale)
+{
+    installBuilt(
+        builtFrom, stale, [&](Indexes& indexes) { indexes.columns.insert(column, order); },
+        [&](const SpreadsheetSheet& from, const SpreadsheetSheet& to, const QList<bool>& toHolding,
+            const QList<qint64>& changed) {
+            const SheetColumnType type = ViewRowRules::viewColumnType(column, to);
+            // A follow of such an edit builds the table anew.
+            if (type != ViewRowRules::viewColumnType(column, from))
+                return false;
+            const qint64 first = to.firstRecordRow();
+            QSet<qint64> holdingChanged;
+            for (const qint64 row : changed)
+                if (builtHolding.at(row - first) != toHolding.at(row - first))
+                    holdingChanged.insert(row);
+            const QList<qint64> moving = movingRows(changed, holdingChanged, from, to, column);
+            if (!moving.isEmpty()) {
+                ColumnOrder moved = *order;
+                if (!moveRecords(moved, moving, from, to, builtHolding, toHolding, type, column))
+                    return false;
+                order = std::make_shared<const ColumnOrder>(std::move(moved));
+            }
+            builtHolding = toHolding;
+            return true;
+        });
+}
+
+void SheetSortIndexes::installTexts(const SpreadsheetSheet& builtFrom, qint64 column,
+    std::shared_ptr<const ColumnTexts> texts, const std::shared_ptr<std::atomic<bool>>& stale)
+{
+    installBuilt(
+        builtFrom, stale, [&](Indexes& indexes) { indexes.texts.insert(column, texts); },
+        [&](const SpreadsheetSheet& from, const SpreadsheetSheet& to, const QList<bool>&,
+            const QList<qint64>& changed) {
+            QHash<qint64, std::shared_ptr<const ColumnTexts>> followed { { column, texts } };
+            followColumnTexts(followed, *texts, from, to, column, changed);
+            texts = followed.value(column);
+            return texts != nullptr;
+        });
+}
+
 void SheetSortIndexes::follow(const SpreadsheetSheet& before, const SpreadsheetSheet& after)
 {
     const Content from = Content::of(before);
@@ -694,6 +779,9 @@ void SheetSortIndexes::followFrom(
     const SpreadsheetSheet& before, const SpreadsheetSheet& after, const Content& from, const Content& to)
 {
     std::optional<Indexes> moved;
+    QList<qint64> heldColumns;
+    QList<qint64> heldTexts;
+    QList<bool> heldHolding;
     {
         std::optional<Indexes> held;
         {
@@ -705,16 +793,35 @@ void SheetSortIndexes::followFrom(
         const std::optional<QList<qint64>> changed = TableCellChanges::onlyCellsDiffer(before, after)
             ? TableCellChanges::changedRecordRows(before, after)
             : std::nullopt;
-        if (held && changed)
+        if (held && changed) {
+            heldColumns = held->columns.keys();
+            heldTexts = held->texts.keys();
+            if (held->holding)
+                heldHolding = *held->holding;
             moved = followed(*held, before, after, *changed);
+        }
     }
     bool rebuild = false;
+    // What builds installed while this edit was followed: they are of `before`'s content.
+    QList<std::pair<qint64, std::shared_ptr<const ColumnOrder>>> arrivedOrders;
+    QList<std::pair<qint64, std::shared_ptr<const ColumnTexts>>> arrivedTexts;
+    std::shared_ptr<std::atomic<bool>> stale;
     {
         const std::lock_guard<std::mutex> lock(m_lock);
         const auto found = m_tables.find(after.id());
         if (found != m_tables.end()) {
             if (moved && found->content == from) {
+                for (auto order = found->columns.cbegin(); order != found->columns.cend(); ++order) {
+                    if (!heldColumns.contains(order.key()))
+                        arrivedOrders.append({ order.key(), order.value() });
+                }
+                for (auto text = found->texts.cbegin(); text != found->texts.cend(); ++text) {
+                    if (!heldTexts.contains(text.key()))
+                        arrivedTexts.append({ text.key(), text.value() });
+                }
+                stale = found->stale;
                 found->content = to;
+                found->table = after;
                 found->holding = std::move(moved->holding);
                 found->withoutData = std::move(moved->withoutData);
                 found->columns = std::move(moved->columns);
@@ -727,6 +834,10 @@ void SheetSortIndexes::followFrom(
         }
     }
     m_followed.notify_all();
+    for (auto& [column, order] : arrivedOrders)
+        installOrder(before, heldHolding, column, std::move(order), stale);
+    for (auto& [column, texts] : arrivedTexts)
+        installTexts(before, column, std::move(texts), stale);
     if (rebuild)
         prepare(after);
 }
@@ -734,7 +845,8 @@ void SheetSortIndexes::followFrom(
 std::optional<SheetSortIndexes::Indexes> SheetSortIndexes::followed(
     const Indexes& indexes, const SpreadsheetSheet& before, const SpreadsheetSheet& after, const QList<qint64>& changed)
 {
-    if (!indexes.holding || !indexes.withoutData || indexes.columns.size() != after.columnCountHint())
+    // A column whose order is still being built is brought to the edit when it comes in.
+    if (!indexes.holding || !indexes.withoutData)
         return std::nullopt;
     Indexes result = indexes;
     const QSet<qint64> holdingChanged = followHolding(result, indexes, after, changed);
@@ -742,10 +854,12 @@ std::optional<SheetSortIndexes::Indexes> SheetSortIndexes::followed(
         const std::shared_ptr<const ColumnOrder> kept = indexes.columns.value(column);
         const SheetColumnType type = ViewRowRules::viewColumnType(column, after);
         // A type read from the column's first cells may change with them, and with it every key.
-        if (!kept || type != ViewRowRules::viewColumnType(column, before))
+        if (type != ViewRowRules::viewColumnType(column, before))
             return std::nullopt;
         if (const std::shared_ptr<const ColumnTexts> texts = indexes.texts.value(column))
             followColumnTexts(result.texts, *texts, before, after, column, changed);
+        if (!kept)
+            continue;
         const QList<qint64> moving = movingRows(changed, holdingChanged, before, after, column);
         if (moving.isEmpty())
             continue;

@@ -21,6 +21,7 @@
 #include <QUuid>
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -40,17 +41,26 @@ public:
     // booleans), from `textStart` the keys of texts, from `emptyStart` the empty ones.
     struct ColumnOrder {
         std::vector<qint32> ascending; // record indexes (row - first record row)
-        std::vector<qint32> runStarts; // ascending positions where a run of equal keys starts
+        // A flag a position of `ascending`: whether a run of equal keys starts there. A bit
+        // each, since in most columns of a large table nearly every key is a run of its own.
+        std::vector<bool> runStarts;
         qsizetype textStart = 0;
         qsizetype emptyStart = 0;
     };
     // A text-like column's trimmed comparison texts that are ASCII, lower-cased, each followed by a zero
     // byte; every other text (any other character, or a zero byte of its own) is left empty and
     // listed in `otherRecords`, to be asked of the filter itself.
+    // Only every `sampleStep`th record's start is kept: a search counts the zero bytes it passes,
+    // and an edit finds the start of a record from the one kept before it.
     struct ColumnTexts {
+        static constexpr qsizetype sampleStep = 16;
         std::string text;
-        std::vector<quint32> starts; // one a record, then the buffer's size
+        qsizetype records = 0;
+        std::vector<quint32> sampledStarts; // of records 0, sampleStep, 2 * sampleStep, ...
         std::vector<qint32> otherRecords; // ascending
+
+        // Where the record's text starts in `text`; its size for `records`.
+        size_t start(qsizetype record) const;
     };
 
     static SheetSortIndexes& shared();
@@ -77,8 +87,9 @@ public:
     // The one road by which the indexes follow an edit: those of `before`'s content are brought
     // to `after`'s off the calling thread, each record whose cells differ leaving its place in
     // the columns whose text it changed (found by a binary search) and entering its new one; a
-    // lookup of `after`'s content meanwhile waits the moment it takes. Built anew instead where
-    // more than cells changed, past many records, or while the indexes are not all in.
+    // lookup of `after`'s content meanwhile waits the moment it takes; a column still being built
+    // is brought to the edit when it comes in. Built anew instead where more than cells changed,
+    // past many records, or before the records holding data are known.
     void follow(const SpreadsheetSheet& before, const SpreadsheetSheet& after);
     // The indexes of tables that left their document go; builds of them stop.
     void remove(const QList<QUuid>& tableIDs);
@@ -112,14 +123,29 @@ private:
         QHash<qint64, std::shared_ptr<const ColumnTexts>> texts;
         // The content an edit is bringing them to.
         std::optional<Content> following;
+        // The table of `content`: a column's texts built for an earlier content are brought to it.
+        std::optional<SpreadsheetSheet> table;
     };
 
-    // Gives up once `stale` is set: what it returns then is not an index.
-    static ColumnOrder buildColumn(
+    // None once `stale` is set, or where the column's keys are too many to sort this way.
+    static std::optional<ColumnOrder> buildColumn(
         const SpreadsheetSheet& table, qint64 column, const QList<bool>& holding, const std::atomic<bool>& stale);
     static std::optional<ColumnTexts> buildTexts(
         const SpreadsheetSheet& table, qint64 column, const std::atomic<bool>& stale);
     void build(const SpreadsheetSheet& table, const Content& content, std::shared_ptr<std::atomic<bool>> stale);
+    // Keeps what a column's build made of `builtFrom` (`keep`, under the lock) once the table's
+    // content is that one, bringing it first (`bring`: from, to, the holding of `to`, the rows whose
+    // cells differ) to each content the table has moved on to since: an edit that landed while
+    // the column was built no longer loses it. Gives up where `bring` cannot.
+    using KeepBuilt = std::function<void(Indexes&)>;
+    using BringBuilt = std::function<bool(
+        const SpreadsheetSheet&, const SpreadsheetSheet&, const QList<bool>&, const QList<qint64>&)>;
+    void installBuilt(SpreadsheetSheet builtFrom, const std::shared_ptr<std::atomic<bool>>& stale,
+        const KeepBuilt& keep, const BringBuilt& bring);
+    void installOrder(const SpreadsheetSheet& builtFrom, QList<bool> builtHolding, qint64 column,
+        std::shared_ptr<const ColumnOrder> order, const std::shared_ptr<std::atomic<bool>>& stale);
+    void installTexts(const SpreadsheetSheet& builtFrom, qint64 column, std::shared_ptr<const ColumnTexts> texts,
+        const std::shared_ptr<std::atomic<bool>>& stale);
     // Brings `indexes`, those of `before`'s content, to `after`'s; none where it cannot.
     static std::optional<Indexes> followed(const Indexes& indexes, const SpreadsheetSheet& before,
         const SpreadsheetSheet& after, const QList<qint64>& changed);
