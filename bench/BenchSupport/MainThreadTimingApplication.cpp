@@ -22,8 +22,29 @@ bool MainThreadTimingApplication::notify(QObject* receiver, QEvent* event)
     const qint64 spent = timer.nsecsElapsed();
     m_nested = false;
     busyNanoseconds += spent;
-    longestNanoseconds = std::max(longestNanoseconds, spent);
+    noteBlock(spent);
     return handled;
+}
+
+void MainThreadTimingApplication::setPhaseProbe(std::function<std::string()> probe)
+{
+    m_phaseProbe = std::move(probe);
+    m_phase = m_phaseProbe ? m_phaseProbe() : std::string();
+}
+
+void MainThreadTimingApplication::noteBlock(qint64 spent)
+{
+    if (!m_phaseProbe) {
+        longestNanoseconds = std::max(longestNanoseconds, spent);
+        return;
+    }
+    // Asked after every block, so that the longest one is named by the stages it ran between.
+    std::string after = m_phaseProbe();
+    if (spent > longestNanoseconds) {
+        longestNanoseconds = spent;
+        longestPhase = after == m_phase ? after : m_phase + " -> " + after;
+    }
+    m_phase = std::move(after);
 }
 
 MainThreadTimingApplication* MainThreadTimingApplication::instance()

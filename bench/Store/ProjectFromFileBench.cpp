@@ -17,6 +17,11 @@
 // grid's picture of its rows, which a repaint asks for at every change; and the same import
 // is measured at 10,000, 100,000 and (with ZAVOVOZ_BENCH_MILLION=1) 1,000,000 records without
 // the external programs.
+// Last, the same file's table imported into an open library project that holds a small table,
+// as the tables sidebar imports it: the time until the new table is the shown one with its first
+// rows (shown_ms) and until its save has ended (saved_ms), with the longest main-thread block on
+// the way and, in the label, the stages of the road it ran between (the progress title, or what
+// the window holds when no progress is shown).
 
 #include "BenchSupport/BenchEventLoop.h"
 #include "BenchSupport/BenchMeasures.h"
@@ -32,6 +37,7 @@
 #include "Store/Core/DocumentOpening.h"
 #include "Store/Core/FileExport.h"
 #include "Store/Core/SpreadsheetStore.h"
+#include "Store/Core/StoreServices.h"
 #include "Store/Models/CloudIdentityModel.h"
 #include "Store/Models/ProjectLibraryModel.h"
 #include "Store/Models/StoreToasts.h"
@@ -48,6 +54,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <string>
 
 #include <benchmark/benchmark.h>
 
@@ -181,10 +188,8 @@ ImportTimes importFile(SpreadsheetStore& store, const QString& csvPath)
 // Leaves the window with no document and an empty library. The project's folder goes at once,
 // as a delete from the start screen removes it, so that a run never holds more than one
 // imported project (6 GB at a million records) on the disk.
-void closeAndDelete()
+void closeAndDelete(SpreadsheetStore& store, ProjectRepository& repository)
 {
-    SpreadsheetStore& store = *window().store;
-    ProjectRepository& repository = window().repository;
     const std::optional<QUuid> id = store.activeProjectID();
     bool closed = false;
     store.closeActiveDocument([&](bool) { closed = true; });
@@ -197,6 +202,8 @@ void closeAndDelete()
     // Its connection's descriptors would keep the removed file's blocks taken.
     ProjectConnectionRegistry::dropIfStale(dbPath);
 }
+
+void closeAndDelete() { closeAndDelete(*window().store, window().repository); }
 
 // The peak resident set of one import of `csvPath` in a process of its own, in KiB, until its
 // first rows are in or, `settled`, until its table's indexes are built too; none when the driver
@@ -373,6 +380,156 @@ void BM_ProjectFromCSVFileBySize(benchmark::State& state)
     state.counters["longest_block_ms"] = double(longest) / 1e6;
 }
 BENCHMARK(BM_ProjectFromCSVFileBySize)
+    ->Apply(BenchMeasures::flatSizes)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// --- a file's table imported into an open project ---
+
+// A window of the application's own repository, as the application makes its project windows:
+// its scheduler saves before a tick in the background, as the application's does, rather than at
+// once on the main thread as a scratch repository's store does.
+struct ProcessWindow {
+    ProjectRepository repository { ProjectRepository::Location::temporaryFolder };
+    std::unique_ptr<SpreadsheetStore> store;
+
+    ProcessWindow()
+    {
+        StoreServices services;
+        services.processRepository = &repository;
+        store = std::make_unique<SpreadsheetStore>(repository, false, window().identity, services);
+    }
+};
+
+ProcessWindow& processWindow()
+{
+    static ProcessWindow* shared = [] {
+        auto* created = new ProcessWindow;
+        std::atexit([] {
+            if (const std::optional<QString>& root = processWindow().repository.temporaryRootPath())
+                QDir(*root).removeRecursively();
+        });
+        return created;
+    }();
+    return *shared;
+}
+
+// The open project the import joins: a library project of one small table, its whole workbook in.
+std::optional<QUuid> openSmallProject(SpreadsheetStore& store, ProjectRepository& repository)
+{
+    Workbook small = BenchTable::workbook(20);
+    small.setName(QStringLiteral("Small project"));
+    const QUuid id = repository.createProject(small);
+    bool answered = false;
+    bool opened = false;
+    store.opening().openProject(id, QStringLiteral("Opened project"), [&](bool done) {
+        answered = true;
+        opened = done;
+    });
+    runUntil([&] { return answered && (!opened || !store.opening().isFullWorkbookLoading()); });
+    if (!opened)
+        return std::nullopt;
+    return id;
+}
+
+// The stage the import has reached, as the window shows it.
+std::string tableImportStage(SpreadsheetStore& store, qsizetype tablesBefore)
+{
+    const std::optional<ProjectImportProgress>& shown = store.projectLibrary().tableImportProgress();
+    if (shown)
+        return shown->title.toStdString();
+    if (store.workbook().sheets().size() <= tablesBefore)
+        return "no progress, tables not added";
+    return store.isDirty() ? "tables added, unsaved" : "tables added and saved";
+}
+
+struct TableImportTimes {
+    double shown = 0;
+    double saved = 0;
+    qint64 longestBlock = 0;
+    std::string longestPhase;
+    std::optional<std::string> failure;
+};
+
+TableImportTimes importTablesIntoOpenProject(SpreadsheetStore& store, const QString& csvPath)
+{
+    TableImportTimes times;
+    const qsizetype before = store.workbook().sheets().size();
+    const auto added = [&] {
+        const Workbook& workbook = store.workbook();
+        return workbook.sheets().size() == before + 1 && workbook.activeSheetIndex() == before;
+    };
+    const auto shown = [&] {
+        const std::optional<TableDataWindow> window = store.activeTableDataWindow();
+        return added() && window && window->tableID == store.workbook().activeSheet().id() && !window->rows.isEmpty();
+    };
+    const auto saved = [&] { return added() && !store.projectLibrary().tableImportProgress() && !store.isDirty(); };
+    const auto failed = [&] { return store.alertMessage().has_value(); };
+    heartbeat().reset();
+    heartbeat().setPhaseProbe([&] { return tableImportStage(store, before); });
+    QElapsedTimer timer;
+    timer.start();
+    heartbeat().timeCall([&] { store.creation().importFile(QUrl::fromLocalFile(csvPath)); });
+    const bool ended = runUntil(
+        [&] {
+            if (!times.shown && shown())
+                times.shown = double(timer.nsecsElapsed()) / 1e9;
+            return failed() || (times.shown > 0 && saved());
+        },
+        &store);
+    times.saved = double(timer.nsecsElapsed()) / 1e9;
+    times.longestBlock = heartbeat().longestNanoseconds;
+    times.longestPhase = heartbeat().longestPhase;
+    heartbeat().setPhaseProbe({});
+    if (failed() || !ended)
+        times.failure = store.alertMessage().value_or(QStringLiteral("the import did not end")).toStdString();
+    return times;
+}
+
+void BM_TablesImportedIntoOpenProject(benchmark::State& state)
+{
+    ProcessWindow& bench = processWindow();
+    SpreadsheetStore& store = *bench.store;
+    const qint64 records = state.range(0);
+    const QString csvPath = window().csvPath(records);
+    double shown = 0;
+    double saved = 0;
+    qint64 longest = 0;
+    std::string phase;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ::sync();
+        const std::optional<QUuid> project = openSmallProject(store, bench.repository);
+        state.ResumeTiming();
+        if (!project) {
+            state.SkipWithError("the small project did not open");
+            return;
+        }
+        const TableImportTimes times = importTablesIntoOpenProject(store, csvPath);
+        state.PauseTiming();
+        store.setAlertMessage(std::nullopt);
+        closeAndDelete(store, bench.repository);
+        state.ResumeTiming();
+        if (times.failure) {
+            state.SkipWithError(times.failure->c_str());
+            return;
+        }
+        state.SetIterationTime(times.saved);
+        shown += times.shown;
+        saved += times.saved;
+        if (times.longestBlock > longest) {
+            longest = times.longestBlock;
+            phase = times.longestPhase;
+        }
+    }
+    const double iterations = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["shown_ms"] = shown * 1e3 / iterations;
+    state.counters["saved_ms"] = saved * 1e3 / iterations;
+    state.counters["longest_block_ms"] = double(longest) / 1e6;
+    state.SetLabel("longest block: " + phase);
+}
+BENCHMARK(BM_TablesImportedIntoOpenProject)
     ->Apply(BenchMeasures::flatSizes)
     ->UseManualTime()
     ->Iterations(1)

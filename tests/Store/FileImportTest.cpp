@@ -17,6 +17,7 @@
 #include "Store/Core/DocumentCreation.h"
 #include "Store/Editing/CellEditing.h"
 #include "Store/Models/GridSessionModel.h"
+#include "Store/Models/ProjectLibraryModel.h"
 #include "TestSupport/StoreContextAccess.h"
 
 #include <QFile>
@@ -385,6 +386,116 @@ TEST_F(FileImportTest, ImportedTablesJoinTheProjectUnderFreeNames)
     EXPECT_FALSE(store->alertMessage());
 
     EXPECT_EQ(savedTableNames(id), tableNames());
+}
+
+// A file of `records` records whose third field doubles the second by a formula.
+QByteArray stockFile(int records)
+{
+    QByteArray csv = "Item,Price,Double\n";
+    for (int record = 1; record <= records; ++record)
+        csv += QStringLiteral("Item %1,%1,=B%2*2\n").arg(record).arg(record + 1).toUtf8();
+    return csv;
+}
+
+TEST_F(FileImportTest, AFileTableJoinsTheOpenProjectFileBesideItsEditedTableComputedAndIndexed)
+{
+    const QUuid id = openProjectOfTables({ QStringLiteral("Table") });
+    store->editing().setCellValue(QStringLiteral("Kept"), ViewCell(2, 1));
+    ASSERT_TRUE(store->isDirty());
+    // The table arrives with the index of its records by id built off the main thread: the
+    // first rows shown and the selection look records up by id at once.
+    std::optional<bool> indexedWhenShown;
+    QObject context; // ends the connection before what it writes to goes
+    QObject::connect(store.get(), &SpreadsheetStore::workbookChanged, &context, [&] {
+        const Workbook workbook = store->workbook();
+        if (!indexedWhenShown && workbook.sheets().size() == 2 && workbook.activeSheetIndex() == 1)
+            indexedWhenShown = workbook.activeSheet().hasRecordIndex();
+    });
+    store->creation().importFile(writeFile(QStringLiteral("Stock.csv"), stockFile(300)));
+    ASSERT_TRUE(waitUntil([&] {
+        return store->workbook().sheets().size() == 2 && !store->projectLibrary().tableImportProgress()
+            && !store->isDirty();
+    }));
+    ASSERT_TRUE(indexedWhenShown);
+    EXPECT_TRUE(*indexedWhenShown);
+    EXPECT_EQ(tableNames(), (QStringList { QStringLiteral("Table"), QStringLiteral("Table 2") }));
+    EXPECT_EQ(store->workbook().activeSheetIndex(), 1);
+    const SpreadsheetSheet shown = store->workbook().activeSheet();
+    EXPECT_EQ(shown.displayValue(2, 3), QStringLiteral("2"));
+    EXPECT_EQ(shown.displayValue(301, 3), QStringLiteral("600"));
+    EXPECT_EQ(store->statusText(), QStringLiteral("Saved Plan"));
+
+    const Workbook saved = repository->loadWorkbook(id);
+    ASSERT_EQ(saved.sheets().size(), 2);
+    EXPECT_EQ(saved.sheets().at(0).rawValue(2, 1), QStringLiteral("Kept"));
+    const SpreadsheetSheet& imported = saved.sheets().at(1);
+    EXPECT_EQ(imported.id(), shown.id());
+    EXPECT_EQ(imported.name(), QStringLiteral("Table 2"));
+    EXPECT_EQ(imported.rawValue(301, 1), QStringLiteral("Item 300"));
+    EXPECT_EQ(imported.rawValue(301, 3), QStringLiteral("=B301*2"));
+    EXPECT_EQ(imported.displayValue(301, 3), QStringLiteral("600"));
+    EXPECT_EQ(saved.activeSheetIndex(), 1);
+}
+
+// What the window does while the import runs: an edit of the open project during the read stays
+// with it beside the new table; a close during the read, with another project opened, leaves the
+// project opened next alone, and the first one either without the table (the close ended first)
+// or with the whole table (the read answered while the close saved); a close while the tables
+// are saved writes them first, and nothing of them reaches the project opened next.
+TEST_F(FileImportTest, WhatTheWindowDoesWhileAnImportRunsKeepsTheTablesWhereTheyBelong)
+{
+    enum class Act { edit, closeAndOpenAnother };
+    struct Case {
+        const char* name;
+        QString stage; // the progress title the window acts at
+        Act act;
+        QList<qsizetype> firstFileTables; // the counts the first project's file may hold
+    };
+    const QString reading = QStringLiteral("Importing file");
+    const QString saving = QStringLiteral("Saving tables");
+    const QList<Case> cases { { "an edit while the file is read", reading, Act::edit, { 2 } },
+        { "a close while the file is read", reading, Act::closeAndOpenAnother, { 1, 2 } },
+        { "a close while the tables are saved", saving, Act::closeAndOpenAnother, { 2 } } };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        store = panelStore();
+        const QUuid first = openProjectOfTables({ QStringLiteral("Table") });
+        Workbook other(1, QStringLiteral("Other"), { ProjectRepository::makeStarterTable() }, 0, {}, {});
+        const QUuid second = repository->createProject(other);
+        bool acted = false;
+        QObject context;
+        QObject::connect(&store->projectLibrary(), &ProjectLibraryModel::tableImportProgressChanged, &context, [&] {
+            const std::optional<ProjectImportProgress>& shown = store->projectLibrary().tableImportProgress();
+            if (acted || !shown || shown->title != test.stage || shown->recordsRead == 0)
+                return;
+            acted = true;
+            if (test.act == Act::edit) {
+                store->editing().setCellValue(QStringLiteral("Kept"), ViewCell(2, 1));
+                return;
+            }
+            store->closeActiveDocument([&](bool closed) {
+                if (closed)
+                    store->openProject(second, QStringLiteral("Opened project"));
+            });
+        });
+        store->creation().importFile(writeFile(QStringLiteral("Stock.csv"), stockFile(300)));
+        const QUuid shownAtEnd = test.act == Act::edit ? first : second;
+        // Only the import itself takes its progress down.
+        ASSERT_TRUE(waitUntil([&] {
+            return acted && !store->projectLibrary().tableImportProgress() && store->activeProjectID() == shownAtEnd
+                && !store->isFullWorkbookLoading() && !store->isDirty();
+        }));
+        EXPECT_EQ(tableNames().size(), test.act == Act::edit ? 2 : 1);
+        const Workbook firstFile = repository->loadWorkbook(first);
+        ASSERT_TRUE(test.firstFileTables.contains(firstFile.sheets().size())) << firstFile.sheets().size();
+        if (test.act == Act::edit) {
+            EXPECT_EQ(firstFile.sheets().at(0).rawValue(2, 1), QStringLiteral("Kept"));
+        }
+        if (firstFile.sheets().size() == 2) {
+            EXPECT_EQ(firstFile.sheets().at(1).rawValue(301, 1), QStringLiteral("Item 300"));
+        }
+        EXPECT_EQ(repository->loadWorkbook(second).sheets().size(), 1);
+    }
 }
 
 TEST_F(FileImportTest, WithNothingOpenTheImportedTablesMakeAnUntitledWorkbook)

@@ -3,8 +3,6 @@
 
 #include "Store/Core/SpreadsheetStore.h"
 
-#include "Formula/FormulaEvaluationContext.h"
-#include "Formula/FormulaEvaluator.h"
 #include "ImportExport/SpreadsheetFileImport.h"
 #include "Store/Core/DocumentOpening.h"
 #include "Store/Models/CloudSessionModel.h"
@@ -91,7 +89,7 @@ void DocumentCreation::importFileAsNewProject(const QUrl& url, std::function<voi
         m_store.projectLibrary().setProjectImportProgress(step);
     };
     m_store.projectCreationWriter()
-        ->importFile(url, &m_store, onRead, cancel)
+        ->importFile(url, ProjectCreationWriter::RecordIndexes::afterWrite, &m_store, onRead, cancel)
         .then(&m_store, [self, this, fileName, done, cancel](QFuture<ImportedSpreadsheet> read) {
             if (!self)
                 return;
@@ -250,7 +248,7 @@ void DocumentCreation::importFile(const QUrl& url)
         m_store.projectLibrary().setTableImportProgress(step);
     };
     m_store.projectCreationWriter()
-        ->importFile(url, &m_store, onRead, cancel)
+        ->importFile(url, ProjectCreationWriter::RecordIndexes::withRead, &m_store, onRead, cancel)
         .then(&m_store,
             [self, this, generation, hadDocument, projectID, fileName, cancel](QFuture<ImportedSpreadsheet> read) {
                 if (!self || generation != m_importGeneration)
@@ -285,14 +283,15 @@ void DocumentCreation::importFile(const QUrl& url)
 void DocumentCreation::addImportedTables(const QString& fileName, QList<SpreadsheetSheet> tables, qint64 records)
 {
     const bool projectOpen = m_store.hasActiveDocument();
+    // The read has computed the formulas already, off the main thread and in this same context:
+    // each table with the imported tables as they stood before it (names and views play no part
+    // in a formula's value). A second pass here held the window for as long.
     for (SpreadsheetSheet& table : tables) {
         // Unique against the project's tables; the imported tables are not compared with
         // each other.
         if (projectOpen)
             table.setName(m_store.tables().uniqueTableName(table.name()));
         table.normalizeViews();
-        FormulaEvaluator::recalculateSheet(
-            table, FormulaEvaluationContext(FormulaEvaluationContext::sheetsKeyedByID(tables), {}));
     }
     if (projectOpen) {
         Workbook workbook = m_store.workbook();

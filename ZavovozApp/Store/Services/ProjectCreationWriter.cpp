@@ -6,6 +6,18 @@
 
 namespace zavovoz {
 
+namespace {
+
+// The window's first look-up of a record by its id (the rows shown, the selection) would
+// otherwise build the index of every record on the main thread.
+void indexRecords(const Workbook& workbook)
+{
+    for (const SpreadsheetSheet& table : workbook.sheets())
+        table.buildRecordIndex();
+}
+
+} // namespace
+
 ProjectCreationWriter::ProjectCreationWriter(QString storePath)
     : m_storePath(std::move(storePath))
 {
@@ -45,17 +57,14 @@ QFuture<QUuid> ProjectCreationWriter::createProject(const Workbook& workbook, QO
         // A repository per call, released afterwards: creations are rare.
         ProjectRepository repository(ProjectRepository::Location::libraryFile, url);
         const QUuid id = repository.createProject(workbook, listener);
-        // The window opens the project from this same workbook: its first look-up of a record
-        // by id (the rows shown, the selection) would build the index of every record on the
-        // main thread.
-        for (const SpreadsheetSheet& table : workbook.sheets())
-            table.buildRecordIndex();
+        // The window opens the project from this same workbook.
+        indexRecords(workbook);
         return id;
     });
 }
 
-QFuture<ImportedSpreadsheet> ProjectCreationWriter::importFile(
-    const QUrl& url, QObject* context, std::function<void(qint64 records, double share)> onRead, CancelFlag cancel)
+QFuture<ImportedSpreadsheet> ProjectCreationWriter::importFile(const QUrl& url, RecordIndexes indexes, QObject* context,
+    std::function<void(qint64 records, double share)> onRead, CancelFlag cancel)
 {
     std::function<void(qint64, double)> report;
     if (context && onRead) {
@@ -64,14 +73,18 @@ QFuture<ImportedSpreadsheet> ProjectCreationWriter::importFile(
                 context, [onRead, records, share] { onRead(records, share); }, Qt::QueuedConnection);
         };
     }
-    return PoolTask::run(m_executor, [url, report, cancel] {
+    return PoolTask::run(m_executor, [url, indexes, report, cancel] {
         // The read asks at every report whether to go on; a cancel ends it with CancellationError.
-        return SpreadsheetFileImport::importSpreadsheetFile(url, [&](qint64 records, double share) {
-            if (cancel && cancel->load(std::memory_order_relaxed))
-                throw CancellationError();
-            if (report)
-                report(records, share);
-        });
+        ImportedSpreadsheet imported
+            = SpreadsheetFileImport::importSpreadsheetFile(url, [&](qint64 records, double share) {
+                  if (cancel && cancel->load(std::memory_order_relaxed))
+                      throw CancellationError();
+                  if (report)
+                      report(records, share);
+              });
+        if (indexes == RecordIndexes::withRead)
+            indexRecords(imported.workbook);
+        return imported;
     });
 }
 

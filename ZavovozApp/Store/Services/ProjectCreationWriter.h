@@ -41,9 +41,14 @@ public:
     // thread of `context`, which must outlive the writer.
     QFuture<QUuid> createProject(const Workbook& workbook, QObject* context = nullptr,
         std::function<void(qint64 written, qint64 total)> onProgress = {}, CancelFlag cancel = {});
-    // The file read as SpreadsheetFileImport reads it, or its failure. `onRead` hears of the
-    // records read and the share of the read done, queued to the thread of `context`.
-    QFuture<ImportedSpreadsheet> importFile(const QUrl& url, QObject* context = nullptr,
+    // Whether a read builds the record index of each table it read: tables that join the open
+    // project come indexed; a new project's are indexed once written, where the index does not
+    // add to the write's peak memory.
+    enum class RecordIndexes { withRead, afterWrite };
+    // The file read as SpreadsheetFileImport reads it (its formulas computed), or its failure.
+    // `onRead` hears of the records read and the share of the read done, queued to the thread
+    // of `context`.
+    QFuture<ImportedSpreadsheet> importFile(const QUrl& url, RecordIndexes indexes, QObject* context = nullptr,
         std::function<void(qint64 records, double share)> onRead = {}, CancelFlag cancel = {});
 
 private:
