@@ -181,6 +181,12 @@ SqliteConnection SqliteConnection::open(const QString& path)
 
 SqliteConnection SqliteConnection::openExisting(const QString& path)
 {
+    // Nothing reads SQLite's memory statistics, and keeping them takes one process-wide lock
+    // on every allocation of every connection, which the file's actors, the window reads and
+    // the index builds' threads then queue on. Only possible before SQLite is first used;
+    // where something used it earlier, the statistics stay on.
+    static const bool statisticsOff = [] { return sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK; }();
+    Q_UNUSED(statisticsOff);
     sqlite3* database = nullptr;
     const QByteArray encoded = QFile::encodeName(path);
     const int rc = sqlite3_open_v2(encoded.constData(), &database, SQLITE_OPEN_READWRITE, nullptr);
