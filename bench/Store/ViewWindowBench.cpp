@@ -18,8 +18,8 @@
 //    read behind it (runJumpAfterFirstWindow).
 // On the memory road the table's column orders are built first, untimed, as the store has
 // them built once a project is open (sort_index_build_ms, when they were built for the case;
-// runSortIndexBuild times building them for a new content of the table, and
-// runSortIndexBuildWithEdit the same with an edit of one cell followed while they are built).
+// runSortIndexBuild times building them for a new content of the table, alone and with an
+// edit of one cell followed while they are built).
 // First windows and jumps also give longest_block_ms: the longest the main thread was held,
 // by the call that asks for the window or by one event until it is in.
 //  - the first window after a change of view while the whole order of the view before is
@@ -437,31 +437,17 @@ void giveNewContent(SpreadsheetSheet& table, qint64& edit)
         CellAddress(table.firstRecordRow(), 2), Cell::fromRawValue(QStringLiteral("Edit %1").arg(++edit)));
 }
 
-// Building the column orders of a loaded table's new content, as the store starts it once a
-// project's workbook is in, until the last column's is in (on its own threads).
-void runSortIndexBuild(benchmark::State& state)
-{
-    SpreadsheetSheet table = BenchProjects::loaded(state.range(0)).sheets().at(0);
-    qint64 edit = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        giveNewContent(table, edit);
-        state.ResumeTiming();
-        const double seconds = BenchMeasures::secondsOf([&] {
-            SheetSortIndexes::shared().prepare(table);
-            SheetSortIndexes::shared().waitForBuilds();
-        });
-        state.SetIterationTime(seconds);
-    }
-    state.counters["columns"] = double(table.columnCountHint());
-}
+// What happens while the column orders are built: nothing, or an edit of one cell once half
+// the columns' orders are in (a person editing a table that has just opened).
+enum class DuringBuild { nothing, edit };
 
-// The same build with an edit of one cell made while it runs, once half the columns' orders are
-// in (a person editing a table that has just opened): until every column's order and texts are
-// in for the edited content.
-void runSortIndexBuildWithEdit(benchmark::State& state)
+// Building the column orders of a loaded table's new content, as the store starts it once a
+// project's workbook is in, until the last column's order and texts are in (on their own
+// threads), for the edited content where an edit is followed meanwhile.
+void runSortIndexBuild(benchmark::State& state, DuringBuild during)
 {
     SpreadsheetSheet table = BenchProjects::loaded(state.range(0)).sheets().at(0);
+    SheetSortIndexes& indexes = SheetSortIndexes::shared();
     qint64 edit = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -470,21 +456,25 @@ void runSortIndexBuildWithEdit(benchmark::State& state)
         giveNewContent(edited, edit);
         state.ResumeTiming();
         const double seconds = BenchMeasures::secondsOf([&] {
-            SheetSortIndexes::shared().prepare(table);
-            const auto ordersIn = [&] {
-                qint64 built = 0;
-                for (qint64 column = 1; column <= table.columnCountHint(); ++column)
-                    built += SheetSortIndexes::shared().columnOrder(table, column) ? 1 : 0;
-                return built;
-            };
-            while (ordersIn() < table.columnCountHint() / 2)
-                QThread::msleep(1);
-            SheetSortIndexes::shared().follow(table, edited);
-            SheetSortIndexes::shared().waitForBuilds();
+            indexes.prepare(table);
+            if (during == DuringBuild::edit) {
+                const auto ordersIn = [&] {
+                    qint64 built = 0;
+                    for (qint64 column = 1; column <= table.columnCountHint(); ++column)
+                        built += indexes.columnOrder(table, column) ? 1 : 0;
+                    return built;
+                };
+                while (ordersIn() < table.columnCountHint() / 2)
+                    QThread::msleep(1);
+                indexes.follow(table, edited);
+            }
+            indexes.waitForBuilds();
         });
         state.SetIterationTime(seconds);
-        table = edited;
+        if (during == DuringBuild::edit)
+            table = edited;
     }
+    state.counters["columns"] = double(table.columnCountHint());
 }
 
 // The table leaving (its project closed, the application quitting) while its column orders are
@@ -515,12 +505,12 @@ BENCHMARK(runSortIndexStop)
     ->Iterations(3)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(runSortIndexBuild)
+BENCHMARK_CAPTURE(runSortIndexBuild, alone, DuringBuild::nothing)
     ->Apply(BenchMeasures::flatSizes)
     ->Iterations(2)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(runSortIndexBuildWithEdit)
+BENCHMARK_CAPTURE(runSortIndexBuild, with_edit, DuringBuild::edit)
     ->Apply(BenchMeasures::flatSizes)
     ->Iterations(2)
     ->UseManualTime()
