@@ -14,6 +14,7 @@
 #include "Persistence/Stored/ProjectRepositoryError.h"
 #include "Persistence/Stored/StoredColumnForms.h"
 #include "Persistence/Stored/StoredColumnReaders.h"
+#include "Support/FreedMemory.h"
 #include "Support/Logging.h"
 #include "Support/UuidText.h"
 
@@ -22,6 +23,9 @@
 namespace zavovoz {
 
 namespace {
+
+// From here on, what a read freed is worth handing back (tens of megabytes).
+constexpr qsizetype largeWorkbookCells = 100000;
 
 const char* const projectMetaQuery
     = "SELECT id, name, active_table_id\nFROM project_meta\nWHERE id = ? AND deleted_at IS NULL\nLIMIT 1";
@@ -61,10 +65,18 @@ Workbook ProjectReader::loadWorkbook(const QUuid& projectID) const
 {
     const ProjectLocation location = m_repository.projectLocation(projectID);
     try {
-        return m_repository.busyRetryPolicy().run([&] {
+        Workbook workbook = m_repository.busyRetryPolicy().run([&] {
             ProjectDatabase database = m_repository.openProjectDatabase(location.dbPath);
             return readWorkbook(projectID, database.connection());
         });
+        // The rows read and the cells placed from them leave about a tenth again of the
+        // workbook freed but held; a large one hands it back.
+        qsizetype cells = 0;
+        for (const SpreadsheetSheet& sheet : workbook.sheets())
+            cells += sheet.cells().size();
+        if (cells >= largeWorkbookCells)
+            FreedMemory::giveBack();
+        return workbook;
     } catch (const std::exception& failure) {
         Logging::error(ProjectRepository::logComponent,
             QStringLiteral("Project load failed project_id=") + UuidText::format(projectID) + QStringLiteral(" path=")

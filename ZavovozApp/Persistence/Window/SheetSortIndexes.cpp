@@ -3,6 +3,7 @@
 #include "Model/SheetColumnReader.h"
 #include "Model/ViewRowRules.h"
 #include "Persistence/Window/TableCellChanges.h"
+#include "Support/FreedMemory.h"
 #include "Support/TextServices.h"
 
 #include <QCoreApplication>
@@ -13,9 +14,6 @@
 #include <cstring>
 #include <functional>
 #include <limits>
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 #include <numeric>
 #include <string_view>
 
@@ -100,16 +98,6 @@ std::optional<SheetSortIndexes::ColumnTexts> followedTexts(
     if (next.text.size() > std::numeric_limits<quint32>::max() / 2)
         return std::nullopt;
     return next;
-}
-
-// The blocks a column's build freed go back to the system. At a million records they are tens
-// of megabytes a column, which the allocator would otherwise keep for the thread that freed
-// them, beside the table and the indexes kept.
-void returnFreedBlocks()
-{
-#if defined(__GLIBC__)
-    malloc_trim(0);
-#endif
 }
 
 QByteArray ascendingKey(const SpreadsheetSheet& table, SheetColumnType type, qint64 row, qint64 column)
@@ -352,7 +340,8 @@ void SheetSortIndexes::build(
             // A table that leaves, or the application's end, stops the column being built.
             if (std::optional<ColumnOrder> built = buildColumn(table, column, holding, *stale))
                 installOrder(table, holding, column, std::make_shared<const ColumnOrder>(std::move(*built)), stale);
-            returnFreedBlocks();
+            // A column's build frees tens of megabytes at a million records.
+            FreedMemory::giveBack();
         });
     }
     // The texts come after every order: a sorted view waits for its order, a filter that finds
@@ -365,7 +354,8 @@ void SheetSortIndexes::build(
             if (!texts)
                 return;
             installTexts(table, column, std::make_shared<const ColumnTexts>(std::move(*texts)), stale);
-            returnFreedBlocks();
+            // A column's build frees tens of megabytes at a million records.
+            FreedMemory::giveBack();
         });
     }
 }
