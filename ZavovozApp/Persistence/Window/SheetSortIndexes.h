@@ -123,7 +123,7 @@ private:
         QHash<qint64, std::shared_ptr<const ColumnTexts>> texts;
         // The content an edit is bringing them to.
         std::optional<Content> following;
-        // The table of `content`: a column's texts built for an earlier content are brought to it.
+        // The table of `content`: a column order or texts built for an earlier content are brought to it.
         std::optional<SpreadsheetSheet> table;
     };
 
