@@ -26,9 +26,10 @@ QList<AutomationRunTrigger> AutomationPass::changedCellTriggers(const Spreadshee
     std::stable_sort(ordered.begin(), ordered.end(), [](const CellAddress& a, const CellAddress& b) {
         return a.row < b.row || (a.row == b.row && a.column < b.column);
     });
-    const auto rawText = [](const SpreadsheetSheet& table, const CellAddress& address) -> QStringView {
+    static const CellText none;
+    const auto rawText = [](const SpreadsheetSheet& table, const CellAddress& address) -> const CellText& {
         const Cell* cell = table.cells().cell(address);
-        return cell ? QStringView(cell->rawValue) : QStringView();
+        return cell ? cell->rawValue : none;
     };
 
     const QList<QUuid>& recordIDs = after.recordIDs();
@@ -80,7 +81,7 @@ bool AutomationPass::isRowEmpty(qint64 row, const SpreadsheetSheet& sheet)
     const qint64 columns = std::max<qint64>(sheet.columnCountHint(), 1);
     for (qint64 column = 1; column <= columns; ++column) {
         const Cell* cell = sheet.cells().cell(CellAddress::unclamped(row, column));
-        if (cell && !TextServices::trimmedView(cell->rawValue).isEmpty())
+        if (cell && !cell->rawValue.isBlank())
             return false;
     }
     return true;

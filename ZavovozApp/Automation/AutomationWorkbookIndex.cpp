@@ -10,7 +10,7 @@ namespace {
 
 bool hasText(const Cell& cell)
 {
-    if (!TextServices::isBlank(cell.rawValue))
+    if (!cell.rawValue.isBlank())
         return true;
     const std::optional<QString>& computed = cell.computedValue();
     return computed && !TextServices::isBlank(*computed);

@@ -104,9 +104,9 @@ bool startsWithUpperCased(QStringView trimmed, QStringView prefix)
 
 // Only a text starting with "=" or with white space before it can be an AI prompt or URL
 // check: the quick test before the full one, for the many plain cells a pass reads.
-bool mayBeFormula(const QString& raw)
+bool mayBeFormula(const CellText& raw)
 {
-    return !raw.isEmpty() && (raw.front() == u'=' || TextServices::isTrimmable(raw.front().unicode()));
+    return !raw.isEmpty() && (raw.startsWith(u'=') || TextServices::isTrimmable(raw.front().unicode()));
 }
 
 constexpr qint64 msPerDay = 86'400'000;
@@ -169,6 +169,18 @@ bool FormulaEvaluator::isExternallyComputedFormula(QStringView rawValue)
 bool FormulaEvaluator::isRecalculableFormula(QStringView rawValue)
 {
     return rawValue.startsWith(u'=') && !isExternallyComputedFormula(rawValue);
+}
+
+bool FormulaEvaluator::isRecalculableFormula(const CellText& rawValue)
+{
+    return rawValue.startsWith(u'=')
+        && rawValue.withUtf16([](QStringView text) { return isRecalculableFormula(text); });
+}
+
+bool FormulaEvaluator::isExternallyComputedFormula(const CellText& rawValue)
+{
+    return mayBeFormula(rawValue)
+        && rawValue.withUtf16([](QStringView text) { return isExternallyComputedFormula(text); });
 }
 
 bool FormulaEvaluator::sheetHasFormulas(const SpreadsheetSheet& sheet)
@@ -306,7 +318,7 @@ CellValue FormulaEvaluator::evaluateNestedCell(const CellAddress& address, Known
     if (!found) {
         value = CellValue::empty();
     } else if (mayBeFormula(found->rawValue) && isExternallyComputedFormula(found->rawValue)) {
-        value = CellValue::text(found->computedValue() ? *found->computedValue() : found->rawValue);
+        value = CellValue::text(found->computedValue() ? *found->computedValue() : found->rawValue.toString());
     } else if (found->rawValue.startsWith(u'=')) {
         if (!formulas.contains(address) && found->computedValue()) {
             value = readStoredValue(*found->computedValue());

@@ -54,8 +54,15 @@ public:
 
     // Cell rules shared by the whole engine.
     static bool isRecalculableFormula(QStringView rawValue);
+    static bool isRecalculableFormula(const QString& rawValue) { return isRecalculableFormula(QStringView(rawValue)); }
+    static bool isRecalculableFormula(const CellText& rawValue);
     // AI prompt and URL-check cells: computed elsewhere, read here by their stored result.
     static bool isExternallyComputedFormula(QStringView rawValue);
+    static bool isExternallyComputedFormula(const QString& rawValue)
+    {
+        return isExternallyComputedFormula(QStringView(rawValue));
+    }
+    static bool isExternallyComputedFormula(const CellText& rawValue);
     static bool sheetHasFormulas(const SpreadsheetSheet& sheet);
     static std::optional<double> numericOperand(const CellValue& value);
     static std::optional<bool> truthValue(const CellValue& value);

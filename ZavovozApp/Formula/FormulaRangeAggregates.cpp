@@ -82,7 +82,7 @@ FormulaRangeAggregates::Entry FormulaRangeAggregates::entryOf(
         // Nothing to add.
     } else if (FormulaEvaluator::isExternallyComputedFormula(found->rawValue)) {
         entry = contributionOf(
-            CellValue::text(found->computedValue() ? *found->computedValue() : found->rawValue), dates);
+            CellValue::text(found->computedValue() ? *found->computedValue() : found->rawValue.toString()), dates);
     } else if (found->rawValue.startsWith(u'=')) {
         if (found->computedValue())
             entry = contributionOf(FormulaEvaluator::readStoredValue(*found->computedValue()), dates);

@@ -19,7 +19,7 @@ SheetFieldNameIndex::Index SheetFieldNameIndex::build(const SpreadsheetSheet& sh
     for (auto it = sheet.cells().constBegin(); it != sheet.cells().constEnd(); ++it) {
         if (it.key().row != 1)
             continue;
-        QString name = TextServices::trimmed(it.value().rawValue);
+        QString name = TextServices::trimmed(it.value().rawValue.toString());
         if (!name.isEmpty())
             headers.append({ it.key().column, std::move(name) });
     }

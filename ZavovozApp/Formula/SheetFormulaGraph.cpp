@@ -37,7 +37,7 @@ std::optional<QString> formulaText(const SpreadsheetSheet& sheet, const CellAddr
     const auto cell = sheet.cells().constFind(address);
     if (cell == sheet.cells().constEnd() || !FormulaEvaluator::isRecalculableFormula(cell->rawValue))
         return std::nullopt;
-    return cell->rawValue;
+    return cell->rawValue.toString();
 }
 
 } // namespace

@@ -20,8 +20,7 @@ namespace {
 
 bool isEmptyCell(const Cell& cell)
 {
-    return TextServices::isBlank(cell.rawValue) && (!cell.computedValue() || cell.computedValue()->isEmpty())
-        && !cell.aiResult();
+    return cell.rawValue.isBlank() && (!cell.computedValue() || cell.computedValue()->isEmpty()) && !cell.aiResult();
 }
 
 SpreadsheetSheet makeSheet(const QString& name, SheetCells cells, qint64 rows, qint64 columns,
@@ -125,7 +124,7 @@ std::optional<HeaderRowDetection> WorksheetTableBuilder::detectHeaderRow(const S
     Positions occupied;
     occupied.reserve(size_t(cells.size()));
     for (auto it = cells.cbegin(); it != cells.cend(); ++it) {
-        if (!TextServices::isBlank(it.value().rawValue))
+        if (!it.value().rawValue.isBlank())
             occupied.emplace_back(it.key().row, it.key().column);
     }
     // The first rows decide almost always: they are tried alone first, and the whole grid
@@ -168,7 +167,7 @@ QList<qint64> WorksheetTableBuilder::dataRows(qint64 headerRow, const QList<qint
     for (auto it = cells.cbegin(); it != cells.cend(); ++it) {
         const CellAddress address = it.key();
         if (address.row <= headerRow || address.column < *lowest || address.column > *highest
-            || (!contiguous && !wanted.contains(address.column)) || TextServices::isBlank(it.value().rawValue))
+            || (!contiguous && !wanted.contains(address.column)) || it.value().rawValue.isBlank())
             continue;
         rows.push_back(address.row);
     }
@@ -225,8 +224,7 @@ PackedBlock packBlock(
             }
             if (sampling) {
                 rowTexts.append(found->rawValue);
-                if (i > 0 && !TextServices::isBlank(found->rawValue)
-                    && ++sampled[j] == DelimitedTextParser::inferenceSampleSize)
+                if (i > 0 && !found->rawValue.isBlank() && ++sampled[j] == DelimitedTextParser::inferenceSampleSize)
                     ++columnsFull;
             }
             if (inPlace || isEmptyCell(*found))

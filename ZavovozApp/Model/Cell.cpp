@@ -101,15 +101,22 @@ CellType Cell::inferType(QStringView rawValue)
     return CellType::text;
 }
 
+CellType Cell::inferType(const CellText& rawValue)
+{
+    if (rawValue.isEmpty())
+        return CellType::empty;
+    return rawValue.withUtf16([](QStringView text) { return inferType(text); });
+}
+
 bool Cell::isBlank() const
 {
-    return TextServices::isBlank(rawValue) && (!computedValue() || TextServices::isBlank(*computedValue()))
-        && !aiResult();
+    return rawValue.isBlank() && (!computedValue() || TextServices::isBlank(*computedValue())) && !aiResult();
 }
 
 QJsonObject Cell::toJson() const
 {
-    QJsonObject object { { QStringLiteral("rawValue"), rawValue }, { QStringLiteral("type"), cellTypeToJson(type) } };
+    QJsonObject object { { QStringLiteral("rawValue"), rawValue.toString() },
+        { QStringLiteral("type"), cellTypeToJson(type) } };
     if (computedValue())
         object.insert(QStringLiteral("computedValue"), *computedValue());
     if (style())

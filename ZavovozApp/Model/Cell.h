@@ -1,13 +1,15 @@
 #pragma once
 // The content of one table position: the entered text (a formula keeps its "="), the text
 // a computation produced, the coarse kind, and optional style, AI result and attachments.
-// The rare members sit behind one shared handle, so a plain cell is the text, the one-byte
-// kind and a null handle: 32 bytes. A value; copy freely, any thread.
+// The rare members sit behind one shared handle, so a plain cell is the compact text (a short
+// ASCII text in place), the one-byte kind and a null handle: 40 bytes. A value; copy freely,
+// any thread.
 
 #include "Model/AICellResult.h"
 #include "Model/CellExtras.h"
 #include "Model/CellExtrasPointer.h"
 #include "Model/CellStyle.h"
+#include "Model/CellText.h"
 #include "Model/CellType.h"
 #include "Model/FileAttachment.h"
 
@@ -22,7 +24,7 @@ namespace zavovoz {
 
 class Cell {
 public:
-    QString rawValue;
+    CellText rawValue;
     CellType type = CellType::empty;
 
     // An empty cell: empty raw text, type empty.
@@ -38,6 +40,8 @@ public:
     // empty for "", formula for text starting with "=" (untrimmed), number when the trimmed
     // text reads as a finite C-locale floating-point literal (hex included), else text.
     static CellType inferType(QStringView rawValue);
+    static CellType inferType(const QString& rawValue) { return inferType(QStringView(rawValue)); }
+    static CellType inferType(const CellText& rawValue);
 
     // Raw and computed texts blank after trimming, and no AI result. Attachments and style
     // do not count.
@@ -45,6 +49,13 @@ public:
 
     // Shown instead of the raw value when present.
     const std::optional<QString>& computedValue() const;
+    // The computed text when present, else the raw text, as a view for the call only.
+    template <typename F> decltype(auto) withShownText(F&& function) const
+    {
+        if (const std::optional<QString>& computed = computedValue())
+            return std::forward<F>(function)(QStringView(*computed));
+        return rawValue.withUtf16(std::forward<F>(function));
+    }
     void setComputedValue(std::optional<QString> value);
     const std::optional<CellStyle>& style() const;
     void setStyle(std::optional<CellStyle> value);
@@ -75,9 +86,9 @@ private:
 
 #ifdef ZAVOVOZ_CELL_EXTRAS_WHOLE_POINTER
 // The sanitizer build keeps the handle a whole pointer for the leak checker, padded after the kind.
-static_assert(sizeof(Cell) == 40, "a cell is its text, its kind and a whole extras pointer");
+static_assert(sizeof(Cell) == 48, "a cell is its text, its kind and a whole extras pointer");
 #else
-static_assert(sizeof(Cell) == 32, "a cell is its text, its kind and the packed extras handle");
+static_assert(sizeof(Cell) == 40, "a cell is its text, its kind and the packed extras handle");
 #endif
 
 // Over all six members, as equality.

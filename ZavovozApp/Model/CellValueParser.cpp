@@ -136,6 +136,22 @@ std::optional<QDateTime> readInternetDateTime(QStringView text)
 
 CellValue CellValueParser::parse(const QString& text, SheetColumnType columnType)
 {
+    if (auto value = typedValue(text, columnType))
+        return std::move(*value);
+    return CellValue::text(text);
+}
+
+CellValue CellValueParser::parse(const CellText& text, SheetColumnType columnType)
+{
+    if (!text.isInPlace())
+        return parse(text.sharedText(), columnType);
+    if (auto value = text.withUtf16([&](QStringView view) { return typedValue(view, columnType); }))
+        return std::move(*value);
+    return CellValue::text(text.toString());
+}
+
+std::optional<CellValue> CellValueParser::typedValue(QStringView text, SheetColumnType columnType)
+{
     // A view: formulas read plain cells by the hundred thousand, and no reading keeps it.
     const QStringView trimmed = TextServices::trimmedView(text);
     if (trimmed.isEmpty())
@@ -167,7 +183,7 @@ CellValue CellValueParser::parse(const QString& text, SheetColumnType columnType
     case SheetColumnType::file:
         break;
     }
-    return CellValue::text(text);
+    return std::nullopt;
 }
 
 std::optional<QDateTime> CellValueParser::parseDate(QStringView text)

@@ -2,6 +2,7 @@
 // Cell text to typed values, by field type. Dates are read with fixed patterns, no
 // localisation, in the system's current time zone. Pure functions, any thread.
 
+#include "Model/CellText.h"
 #include "Model/CellValue.h"
 #include "Model/SheetColumnType.h"
 
@@ -18,6 +19,8 @@ public:
     // fields parseDate, boolean fields parseBool; whatever does not convert stays text,
     // untrimmed.
     static CellValue parse(const QString& text, SheetColumnType columnType);
+    // As parse; a short cell text is read without a copy unless it stays text.
+    static CellValue parse(const CellText& text, SheetColumnType columnType);
 
     // The trimmed text by the first pattern that reads it whole ("yyyy-MM-dd", "M/d/yyyy",
     // "M/d/yy", "d.M.yyyy", "d/M/yyyy"; local midnight), else as an RFC 3339 date-time
@@ -27,6 +30,11 @@ public:
     // Trimmed and lower-cased: true, yes, y, 1, checked / false, no, n, 0, unchecked.
     static std::optional<bool> parseBool(QStringView text);
 
+private:
+    // The typed value, or none when the text stays text.
+    static std::optional<CellValue> typedValue(QStringView text, SheetColumnType columnType);
+
+public:
     // The five date patterns, in the order they are tried.
     static const QStringList& datePatterns();
 };

@@ -62,7 +62,7 @@ public:
     QString rawValue(qint64 row)
     {
         const Cell* found = cell(row);
-        return found ? found->rawValue : QString();
+        return found ? found->rawValue.toString() : QString();
     }
 
     // The computed text when there is one, else the raw text, else empty.
@@ -71,7 +71,7 @@ public:
         const Cell* found = cell(row);
         if (!found)
             return QString();
-        return found->computedValue() ? *found->computedValue() : found->rawValue;
+        return found->computedValue() ? *found->computedValue() : found->rawValue.toString();
     }
 
 private:

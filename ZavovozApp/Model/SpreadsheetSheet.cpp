@@ -402,7 +402,7 @@ bool SpreadsheetSheet::hasRecordIndex() const { return d->sharedRecordIndex() !=
 QString SpreadsheetSheet::rawValue(qint64 row, qint64 column) const
 {
     const auto found = d->cells.constFind(CellAddress::unclamped(row, column));
-    return found == d->cells.cend() ? QString() : found->rawValue;
+    return found == d->cells.cend() ? QString() : found->rawValue.toString();
 }
 
 QString SpreadsheetSheet::displayValue(qint64 row, qint64 column) const
@@ -410,7 +410,7 @@ QString SpreadsheetSheet::displayValue(qint64 row, qint64 column) const
     const auto found = d->cells.constFind(CellAddress::unclamped(row, column));
     if (found == d->cells.cend())
         return QString();
-    return found->computedValue() ? *found->computedValue() : found->rawValue;
+    return found->computedValue() ? *found->computedValue() : found->rawValue.toString();
 }
 
 namespace {
@@ -420,10 +420,10 @@ bool cellCountsAsContent(const CellAddress& address, const Cell& cell, bool uses
 {
     if (usesHeaderRow && address.row == 1) {
         // The automatic header name of a column is no content of its own.
-        const QString header = TextServices::trimmed(cell.rawValue);
+        const QString header = TextServices::trimmed(cell.rawValue.toString());
         return !header.isEmpty() && header != QStringLiteral("Field ") + QString::number(address.column);
     }
-    if (!TextServices::isBlank(cell.rawValue))
+    if (!cell.rawValue.isBlank())
         return true;
     if (cell.computedValue() && !TextServices::isBlank(*cell.computedValue()))
         return true;

@@ -52,7 +52,7 @@ bool SpreadsheetSheet::isColumnUnused(qint64 column) const
     const qint64 last = std::max(first, rowCountHint());
     for (qint64 row = first; row <= last; ++row) {
         const Cell* cell = cells().cell(CellAddress::unclamped(row, column));
-        if (cell && !TextServices::isBlank(cell->rawValue))
+        if (cell && !cell->rawValue.isBlank())
             return false;
     }
     return true;

@@ -197,10 +197,10 @@ QList<qint64> passingRows(const QList<qint64>& rows, qsizetype from, qsizetype t
                 continue;
             }
             const Cell* cell = columns[f].cell(at);
-            const QStringView shown = !cell ? QStringView()
-                : cell->computedValue()     ? QStringView(*cell->computedValue())
-                                            : QStringView(cell->rawValue);
-            passes = filter.test.matches(shown);
+            const auto matches = [&](QStringView shown) { return filter.test.matches(shown); };
+            passes = !cell              ? matches(QStringView())
+                : cell->computedValue() ? matches(*cell->computedValue())
+                                        : cell->rawValue.withUtf16(matches);
         }
         if (passes)
             passing.append(row);
@@ -531,16 +531,19 @@ std::vector<SortColumn> sortColumns(const SpreadsheetSheet& sheet, const QList<V
     return columns;
 }
 
-// viewComparisonText without a copy of the text.
-QStringView comparisonTextView(const SpreadsheetSheet& sheet, qint64 row, const SortColumn& column)
+// viewComparisonText handed to the function without a copy of the text.
+template <typename F>
+void withComparisonText(const SpreadsheetSheet& sheet, qint64 row, const SortColumn& column, F&& function)
 {
     row = std::max<qint64>(row, 1);
     if (column.buttonText && row >= sheet.firstRecordRow())
-        return *column.buttonText;
+        return function(QStringView(*column.buttonText));
     const Cell* cell = sheet.cells().cell(CellAddress::unclamped(row, column.column));
     if (!cell)
-        return {};
-    return cell->computedValue() ? QStringView(*cell->computedValue()) : QStringView(cell->rawValue);
+        return function(QStringView());
+    if (cell->computedValue())
+        return function(QStringView(*cell->computedValue()));
+    cell->rawValue.withUtf16(function);
 }
 
 // Every row's key lives in one buffer; an entry holds its place there.
@@ -593,8 +596,9 @@ SortEntries sortEntries(const QList<qint64>& rows, const SpreadsheetSheet& sheet
         // No key is a prefix of another, so the joined keys order rule by rule.
         if (entry.hasData)
             for (const SortColumn& column : columns)
-                ViewRowRules::appendSortKey(
-                    sorted.keys, column.type, column.direction, comparisonTextView(sheet, row, column));
+                withComparisonText(sheet, row, column, [&](QStringView text) {
+                    ViewRowRules::appendSortKey(sorted.keys, column.type, column.direction, text);
+                });
         entry.length = sorted.keys.size() - entry.offset;
         sorted.entries.push_back(entry);
     }

@@ -132,12 +132,12 @@ RawProjectFile::RawProjectFile(const Workbook& workbook)
     for (qsizetype record = 0; record < table.recordIDs().size(); ++record) {
         for (qsizetype position = 0; position < table.fieldIDs().size(); ++position) {
             const auto cell = table.cells().constFind(CellAddress(table.firstRecordRow() + record, position + 1));
-            if (cell == table.cells().cend() || cell->rawValue.trimmed().isEmpty())
+            if (cell == table.cells().cend() || cell->rawValue.toString().trimmed().isEmpty())
                 continue;
             const TypedCellColumns typed
                 = TypedCellColumns::typedCellColumns(*cell, table.columnType(position + 1), std::nullopt);
             m_rows->cells.push_back({ utf8(UuidText::createOrderedText()), int(record), int(position),
-                utf8(cell->rawValue), utf8(typed.typedValueJSON), utf8(typed.typedText), typed.typedNumber,
+                utf8(cell->rawValue.toString()), utf8(typed.typedValueJSON), utf8(typed.typedText), typed.typedNumber,
                 typed.typedDateMs, typed.typedBool });
         }
     }

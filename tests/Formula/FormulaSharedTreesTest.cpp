@@ -86,7 +86,7 @@ QHash<CellAddress, QString> valuesParsedOneByOne(const SpreadsheetSheet& sheet)
     QHash<CellAddress, QString> values;
     for (const CellAddress& address : formulas) {
         FormulaEvaluationState state(FormulaEvaluationContext::empty());
-        const FormulaTrees::Entry entry = FormulaTrees::parse(sheet.cells().value(address).rawValue);
+        const FormulaTrees::Entry entry = FormulaTrees::parse(sheet.cells().value(address).rawValue.toString());
         values.insert(address,
             entry.tree ? CellValueFormatter::displayText(
                 FormulaEvaluator::evaluateNode(*entry.tree, address, sheet, state, formulas))

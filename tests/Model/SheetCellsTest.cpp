@@ -136,7 +136,8 @@ TEST(SheetCells, ACopyKeepsItsCellsWhenTheOriginalChanges)
     const std::vector<std::pair<const char*, std::function<void(SheetCells&)>>> edits {
         { "insert", [](SheetCells& c) { c.insert(CellAddress(5, 1), Cell(QStringLiteral("new"))); } },
         { "assign", [](SheetCells& c) { c[CellAddress(700, 2)].rawValue = QStringLiteral("new"); } },
-        { "iterator write", [](SheetCells& c) { c.find(CellAddress(1500, 3)).value().rawValue = "new"; } },
+        { "iterator write",
+            [](SheetCells& c) { c.find(CellAddress(1500, 3)).value().rawValue = QStringLiteral("new"); } },
         { "extras", [](SheetCells& c) { c[CellAddress(2, 2)].setComputedValue(QStringLiteral("7")); } },
         { "remove", [](SheetCells& c) { c.remove(CellAddress(513, 1)); } },
         { "take", [](SheetCells& c) { c.take(CellAddress(1, 1)); } },
@@ -189,7 +190,7 @@ TEST(SheetCells, EqualityFollowsTheContentsNotTheHistory)
 TEST(SheetCells, APlainCellHoldsOnlyItsTextTypeAndOnePackedHandle)
 {
     // The sanitizer build widens the handle to a whole pointer its leak checker can follow.
-    EXPECT_EQ(sizeof(Cell), sizeof(QString) + sizeof(void*) * (CellExtrasPointer::packed ? 1 : 2));
+    EXPECT_EQ(sizeof(Cell), sizeof(CellText) + sizeof(void*) * (CellExtrasPointer::packed ? 1 : 2));
     Cell plain(QStringLiteral("12"));
     Cell rich = plain;
     rich.setComputedValue(QStringLiteral("13"));
@@ -294,7 +295,7 @@ TEST(SheetColumnReaderTest, AnswersAsLookupsInEveryOrder)
                 const Cell* expected = cells.cell(CellAddress::unclamped(row, column));
                 const Cell* read = reader.cell(row);
                 ASSERT_EQ(read, expected) << "column " << column << " row " << row;
-                EXPECT_EQ(reader.rawValue(row), expected ? expected->rawValue : QString());
+                EXPECT_EQ(reader.rawValue(row), expected ? expected->rawValue.toString() : QString());
             }
         }
     }

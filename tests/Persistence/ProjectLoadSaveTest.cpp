@@ -420,7 +420,7 @@ TEST_F(ProjectLoadSave, theFullRewriteLeavesRowsThatHoldTheirCellAndBringsTheRes
     const std::optional<Row> before[] = { rowOf(0, 1), rowOf(0, 2), rowOf(1, 1), rowOf(1, 2) };
     SpreadsheetSheet& people = workbook.mutableSheets()[0];
     Cell renamed = people.cells().value(CellAddress(2, 1));
-    renamed.rawValue = "Ada King";
+    renamed.rawValue = QStringLiteral("Ada King");
     people.mutableCells()[CellAddress(2, 1)] = renamed;
     people.mutableCells().remove(CellAddress(3, 7));
     people.mutableCells()[CellAddress(4, 3)] = Cell::fromRawValue("2001-02-03");
@@ -514,22 +514,52 @@ TEST_F(ProjectLoadSave, equalTextsOfAColumnLoadAsOneSharedString)
     // Without a link field pointing to People, its cells are read straight into the table.
     execute(project, "UPDATE fields SET options_json = NULL WHERE id = ?",
         { SqlValue::uuid(ProjectContentFixture::projectsField(2)) });
-    addPeopleRows(project, 9000, "'Status ' || (i % 3)", "'Unique ' || i");
+    // Longer than a text kept in place in the cell, which has no string to share.
+    addPeopleRows(project, 9000, "'Status of the long running work ' || (i % 3)", "'Unique ' || i");
 
     const SpreadsheetSheet loaded = repository.loadWorkbook(project).sheets().at(0);
     const qint64 first = loaded.firstRecordRow() + 31;
     const SheetCells& cells = loaded.cells();
     const QString& status = cells.cell(CellAddress(first, 1))->rawValue;
-    EXPECT_EQ(status, "Status 0");
+    EXPECT_EQ(status, "Status of the long running work 0");
     for (qint64 row = first + 3; row < first + 9000; row += 3) {
         const Cell& cell = *cells.cell(CellAddress(row, 1));
-        EXPECT_EQ(cell, Cell::fromRawValue("Status 0"));
+        EXPECT_EQ(cell, Cell::fromRawValue("Status of the long running work 0"));
         ASSERT_TRUE(cell.rawValue.isSharedWith(status)) << row;
     }
-    EXPECT_EQ(loaded.rawValue(first + 1, 1), "Status 2");
+    EXPECT_EQ(loaded.rawValue(first + 1, 1), "Status of the long running work 2");
     // Unique values are read as they are, each its own.
     for (qint64 row = first; row < first + 9000; row += 997)
         EXPECT_EQ(loaded.rawValue(row, 2), "Unique " + QString::number(9000 - (row - first)));
+}
+
+TEST_F(ProjectLoadSave, cellTextsOfEveryFormRoundTripThroughTheFile)
+{
+    // Around the room a short ASCII text has in the cell, and texts that never fit there.
+    const QString longest(CellText::inPlaceCapacity, u'x');
+    const QStringList texts { longest, longest + u'y', QStringLiteral("\u00e9") + longest.left(30),
+        longest.left(30) + QStringLiteral("\u00e9"), QString::fromUtf16(u"a\0b", 3), QStringLiteral("=1+2"),
+        QStringLiteral("123456.5"), QStringLiteral("Item 123456 of field 3"), QStringLiteral("\u65e5\u672c") };
+    SpreadsheetSheet::CellMap cells;
+    cells.insert(CellAddress(1, 1), Cell::fromRawValue(QStringLiteral("Text")));
+    for (qsizetype i = 0; i < texts.size(); ++i)
+        cells.insert(CellAddress(i + 2, 1), Cell::fromRawValue(texts.at(i)));
+    const SpreadsheetSheet sheet(QUuid::createUuid(), QStringLiteral("Texts"), cells, texts.size() + 1, 1, {},
+        { { 1, SheetColumnType::text } }, {}, {}, {}, true, {}, std::nullopt);
+    const QUuid project = repository.createProject(Workbook(1, "Texts", { sheet }, 0, {}, {}));
+
+    const SpreadsheetSheet loaded = repository.loadWorkbook(project).sheets().at(0);
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        const Cell* cell = loaded.cells().cell(CellAddress(i + 2, 1));
+        ASSERT_NE(cell, nullptr) << i;
+        // The formula comes back with its computed value as well.
+        EXPECT_EQ(cell->rawValue.toString(), texts.at(i)) << i;
+        EXPECT_TRUE(cell->rawValue == CellText(texts.at(i))) << i;
+        EXPECT_EQ(qHash(cell->rawValue), qHash(CellText(texts.at(i)))) << i;
+        EXPECT_EQ(cell->type, Cell::inferType(texts.at(i))) << i;
+        EXPECT_EQ(cell->rawValue.isInPlace(), CellText(texts.at(i)).isInPlace()) << i;
+        EXPECT_EQ(count(project, "SELECT COUNT(*) FROM cells WHERE raw_value = ?", { SqlValue(texts.at(i)) }), 1) << i;
+    }
 }
 
 } // namespace

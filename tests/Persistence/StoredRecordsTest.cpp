@@ -211,7 +211,7 @@ TEST(StoredColumnForms, SelectTextShowsKnownLabelsInStoredOrder)
     field.type = SheetColumnType::multiSelect;
     field.optionsJSON = TypedCellColumns::encodeJSONText(options.toJson());
     StoredCell cell;
-    cell.rawValue = "raw";
+    cell.rawValue = QStringLiteral("raw");
     cell.typedValueJSON = TypedCellColumns::encodeJSONText(SelectCellValue({ id(2), id(1), id(7) }).toJson());
     EXPECT_EQ(StoredColumnForms::selectText(cell, field), "B, A");
     cell.typedValueJSON = TypedCellColumns::encodeJSONText(SelectCellValue({ id(7) }).toJson());
@@ -254,7 +254,7 @@ TEST(StoredProjectModel, LinkedRecordsFollowLinkAndRecordOrder)
         record(14, id(1), 1) };
     StoredCell name;
     name.fieldID = id(101);
-    name.rawValue = "Ann";
+    name.rawValue = QStringLiteral("Ann");
     name.computedValue = "Ann!";
     people.records[1].cellsByFieldID.insert(id(101), name);
     StoredTable empty { id(2), "Empty", 1, std::nullopt, {}, { record(20, id(2), 0) }, {} };

@@ -265,7 +265,7 @@ TEST_F(ActionTestsStore, TheRunnerStopsBeforeAStepWithoutAnAutomationATableOrASa
             return !shown || shown->rows.isEmpty()
                 || std::none_of(shown->rows.cbegin(), shown->rows.cend(), [](const TableDataRow& row) {
                        return std::any_of(row.cellsByFieldID.cbegin(), row.cellsByFieldID.cend(),
-                           [](const Cell& cell) { return !cell.rawValue.trimmed().isEmpty(); });
+                           [](const Cell& cell) { return !cell.rawValue.toString().trimmed().isEmpty(); });
                    });
         },
         10000));

@@ -444,7 +444,7 @@ TEST_F(CellEdit, LoadedRowsShowTheEditWithTheUpdatedTimeStamped)
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ$"))
                     .match(stamp.rawValue)
                     .hasMatch())
-        << stamp.rawValue.toStdString();
+        << stamp.rawValue.toString().toStdString();
     EXPECT_EQ(stamp.computedValue(), stamp.rawValue);
     // The data source keeps the edit over the windows it reads until the save lands.
     const auto source = StoreContextAccess::tableDataSource(*store, tasksID);

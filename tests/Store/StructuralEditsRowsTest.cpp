@@ -114,8 +114,8 @@ protected:
         for (auto it = expected.cells().cbegin(); it != expected.cells().cend(); ++it) {
             const Cell* cell = actual.cells().cell(it.key());
             EXPECT_TRUE(cell && *cell == *it)
-                << "cell " << it.key().row << "," << it.key().column << " " << it->rawValue.toStdString() << " / "
-                << (cell ? cell->rawValue.toStdString() : "none");
+                << "cell " << it.key().row << "," << it.key().column << " " << it->rawValue.toString().toStdString()
+                << " / " << (cell ? cell->rawValue.toString().toStdString() : "none");
         }
         EXPECT_EQ(actual.views(), expected.views());
         EXPECT_EQ(actual.columnWidths(), expected.columnWidths());

@@ -249,7 +249,7 @@ void expectCellKinds(const Workbook& workbook, const QList<std::tuple<QString, Q
         for (qint64 row = table.firstRecordRow(); row <= table.rowCountHint(); ++row) {
             if (const Cell* cell = table.cells().cell(CellAddress(row, column))) {
                 ++cells;
-                EXPECT_EQ(cell->type, kind) << "row " << row << ": " << cell->rawValue.toStdString();
+                EXPECT_EQ(cell->type, kind) << "row " << row << ": " << cell->rawValue.toString().toStdString();
             }
         }
         EXPECT_GT(cells, 0);

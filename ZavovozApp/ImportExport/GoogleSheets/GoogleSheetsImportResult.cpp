@@ -42,7 +42,7 @@ QString GoogleSheetsImportResult::importLogSummary(const Workbook& workbook)
         records += sheet.recordIDs().size();
         const qint64 firstRow = sheet.usesHeaderRow() ? 2 : 1;
         for (auto it = sheet.cells().begin(); it != sheet.cells().end(); ++it) {
-            if (it.key().row >= firstRow && !TextServices::isBlank(it.value().rawValue))
+            if (it.key().row >= firstRow && !it.value().rawValue.isBlank())
                 ++cells;
         }
     }

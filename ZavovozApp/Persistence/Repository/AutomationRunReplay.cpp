@@ -361,9 +361,7 @@ qint64 AutomationRunReplay::firstEmptyDataRow(const SpreadsheetSheet& table)
     const qint64 last = std::max(table.rowCountHint(), first);
     const qint64 columns = std::max<qint64>(table.columnCountHint(), 1);
     const auto blank = [](const Cell* cell) {
-        return !cell
-            || (TextServices::isBlank(cell->rawValue)
-                && TextServices::isBlank(cell->computedValue().value_or(QString())));
+        return !cell || (cell->rawValue.isBlank() && TextServices::isBlank(cell->computedValue().value_or(QString())));
     };
     for (qint64 row = first; row <= last; ++row) {
         bool empty = true;

@@ -137,15 +137,19 @@ void StoredProjectReading::placeCells(const QUuid& tableID, const StoredCellPlac
             const std::optional<qint64> column = columns.read(row, 1, columnOf);
             if (!at || !column)
                 return;
-            stored.rawValue = RowReaders::rowString(row, 2).value_or(QString());
-            stored.typedValueJSON
-                = placement.readsTypedValue(*column) ? RowReaders::rowString(row, 3) : std::optional<QString>();
+            const bool typed = placement.readsTypedValue(*column);
+            stored.rawValue = typed ? RowReaders::rowString(row, 2).value_or(QString()) : QString();
+            stored.typedValueJSON = typed ? RowReaders::rowString(row, 3) : std::optional<QString>();
             stored.computedValue = RowReaders::rowString(row, 4);
             stored.aiResultJSON = RowReaders::rowString(row, 5);
-            Cell cell = placement.cellOf(std::move(stored), *column);
-            if (texts.size() < size_t(*column))
-                texts.resize(size_t(*column));
-            cell.rawValue = texts[size_t(*column - 1)].share(std::move(cell.rawValue));
+            Cell cell = typed ? placement.cellOf(std::move(stored), *column)
+                              : placement.cellOf(std::move(stored), RowReaders::rowCellText(row, 2), *column);
+            // A text in place costs nothing apart; only shared strings are worth sharing.
+            if (!cell.rawValue.isInPlace()) {
+                if (texts.size() < size_t(*column))
+                    texts.resize(size_t(*column));
+                cell.rawValue = texts[size_t(*column - 1)].share(cell.rawValue.sharedText());
+            }
             cells.insert(CellAddress(*at, *column), std::move(cell));
         });
 }

@@ -36,8 +36,8 @@ const char* const rowUpdate
 
 bool carriesContent(const Cell& cell)
 {
-    return !TextServices::isBlank(cell.rawValue) || (cell.computedValue() && !cell.computedValue()->isEmpty())
-        || cell.aiResult() || (cell.attachments() && !cell.attachments()->isEmpty());
+    return !cell.rawValue.isBlank() || (cell.computedValue() && !cell.computedValue()->isEmpty()) || cell.aiResult()
+        || (cell.attachments() && !cell.attachments()->isEmpty());
 }
 
 QByteArrayView bytesOf(const std::array<char, 36>& id) { return QByteArrayView(id.data(), qsizetype(id.size())); }
@@ -59,6 +59,17 @@ void appendUtf8(std::string& arena, QStringView text)
         }
         arena[size_t(start + i)] = char(unit);
     }
+}
+
+void appendUtf8(std::string& arena, const QString& text) { appendUtf8(arena, QStringView(text)); }
+
+// A text in place is ASCII already: its bytes are the UTF-8.
+void appendUtf8(std::string& arena, const CellText& text)
+{
+    if (!text.isInPlace())
+        return appendUtf8(arena, QStringView(text.sharedText()));
+    const QLatin1StringView bytes = text.inPlaceText();
+    arena.append(bytes.data(), size_t(bytes.size()));
 }
 
 // SQLite stores a bound NaN as NULL, so a NaN number compares as NULL.
@@ -155,7 +166,7 @@ TableCellRows::Values TableCellRows::encode(const Wanted& wanted, std::string& a
     const Cell& cell = *wanted.cell;
     const Column& column = m_columns[size_t(wanted.column - 1)];
     const TypedCellColumns typed = TypedCellColumns::typedCellColumns(cell, column.type, column.options);
-    const auto add = [&](QStringView text) {
+    const auto add = [&](const auto& text) {
         const qsizetype offset = qsizetype(arena.size());
         appendUtf8(arena, text);
         return Span { offset, qsizetype(arena.size()) - offset };
@@ -174,7 +185,7 @@ TableCellRows::Values TableCellRows::encode(const Wanted& wanted, std::string& a
     }
     if (typed.typedText) {
         // The typed text is mostly the raw or computed text itself: its bytes serve twice.
-        if (*typed.typedText == cell.rawValue)
+        if (cell.rawValue == *typed.typedText)
             values.text = values.raw;
         else if (cell.computedValue() && *typed.typedText == *cell.computedValue())
             values.text = values.computed;

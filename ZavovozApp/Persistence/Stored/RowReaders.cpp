@@ -102,6 +102,13 @@ std::optional<double> RowReaders::rowOptionalDouble(const SqliteRow& row, int co
 
 double RowReaders::rowDouble(const SqliteRow& row, int column) { return rowOptionalDouble(row, column).value_or(0.0); }
 
+CellText RowReaders::rowCellText(const SqliteRow& row, int column)
+{
+    if (row.columnType(column) == SqlValue::Type::text)
+        return CellText::fromUtf8(row.rawView(column));
+    return CellText(rowString(row, column).value_or(QString()));
+}
+
 std::optional<QString> RowReaders::rowString(const SqliteRow& row, int column)
 {
     switch (row.columnType(column)) {

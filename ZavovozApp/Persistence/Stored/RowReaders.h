@@ -3,6 +3,7 @@
 // dates and stored milliseconds. They never fail on the kind of stored value: unreadable
 // values give 0 or none. Pure functions, any thread (with the row's statement).
 
+#include "Model/CellText.h"
 #include "Persistence/Sqlite/SqlValue.h"
 #include "Persistence/Sqlite/SqliteRow.h"
 
@@ -24,6 +25,8 @@ public:
     static double rowDouble(const SqliteRow& row, int column);
     static std::optional<double> rowOptionalDouble(const SqliteRow& row, int column);
     static std::optional<QString> rowString(const SqliteRow& row, int column);
+    // rowString as a cell's text, empty for NULL; a short ASCII text is placed from the bytes.
+    static CellText rowCellText(const SqliteRow& row, int column);
     static std::optional<QUuid> rowUUID(const SqliteRow& row, int column);
     // A stored identifier that must be UUID text; anything else fails the read with
     // ProjectRepositoryError projectNotFound.

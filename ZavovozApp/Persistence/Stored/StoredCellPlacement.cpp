@@ -63,13 +63,18 @@ bool StoredCellPlacement::readsTypedValue(qint64 column) const
 Cell StoredCellPlacement::cellOf(StoredCell&& stored, qint64 column) const
 {
     const Column& form = m_columns[size_t(column - 1)];
+    CellText rawText(
+        isSelect(form.type) ? StoredColumnForms::selectText(stored, form.selectLabels) : std::move(stored.rawValue));
+    return cellOf(std::move(stored), std::move(rawText), column);
+}
+
+Cell StoredCellPlacement::cellOf(StoredCell&& stored, CellText rawText, qint64 column) const
+{
+    const Column& form = m_columns[size_t(column - 1)];
     Cell cell;
-    if (isSelect(form.type)) {
-        cell.rawValue = StoredColumnForms::selectText(stored, form.selectLabels);
-    } else {
-        cell.rawValue = std::move(stored.rawValue);
+    cell.rawValue = std::move(rawText);
+    if (!isSelect(form.type))
         cell.setComputedValue(std::move(stored.computedValue));
-    }
     if (stored.aiResultJSON)
         cell.setAiResult(AICellResult::fromJson(StoredViewRules::parseJSONText(*stored.aiResultJSON)));
     if (form.type == SheetColumnType::file)

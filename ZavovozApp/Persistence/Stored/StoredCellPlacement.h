@@ -29,6 +29,9 @@ public:
     // The cell a stored row gives in a column of this table: select labels, attachments and
     // the AI result decoded, the type inferred from the shown raw text.
     Cell cellOf(StoredCell&& stored, qint64 column) const;
+    // As cellOf, with the raw text read apart from the stored row (whose own is not looked at);
+    // only for a column that reads no typed value.
+    Cell cellOf(StoredCell&& stored, CellText rawText, qint64 column) const;
     // Puts the cell at its place, replacing any there; nothing without a place.
     void place(const StoredCell& stored, SpreadsheetSheet::CellMap& cells) const;
 

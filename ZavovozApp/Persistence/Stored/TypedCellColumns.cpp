@@ -18,7 +18,7 @@ TypedCellColumns TypedCellColumns::scalarColumns(const Cell& cell, SheetColumnTy
     TypedCellColumns columns;
     if (storesNoCellRows(columnType))
         return columns;
-    const QString trimmed = TextServices::trimmed(cell.computedValue() ? *cell.computedValue() : cell.rawValue);
+    const QString trimmed = cell.withShownText([](QStringView text) { return TextServices::trimmed(text); });
     if (!trimmed.isEmpty())
         columns.typedText = trimmed;
     switch (columnType) {
@@ -58,7 +58,7 @@ TypedCellColumns TypedCellColumns::typedCellColumns(
     case SheetColumnType::multiSelect: {
         const QList<SelectOption> options
             = fieldOptions && fieldOptions->select ? fieldOptions->select->options : QList<SelectOption>();
-        const SelectCellValue value(SelectCellText::selectOptionIDs(cell.rawValue, columnType, options));
+        const SelectCellValue value(SelectCellText::selectOptionIDs(cell.rawValue.toString(), columnType, options));
         columns.typedValueJSON = encodeJSONText(value.toJson());
         break;
     }

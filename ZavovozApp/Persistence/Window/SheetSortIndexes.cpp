@@ -25,30 +25,32 @@ namespace {
 constexpr char textKeyClass = 0x02;
 constexpr char emptyKeyClass = char(0xFF);
 
-// A record's trimmed comparison text, when it is kept in a column's texts: plain ASCII without
-// a zero byte.
-std::optional<QStringView> plainText(const Cell* cell)
+// Hands a record's trimmed comparison text to `use` when it is kept in a column's texts: plain
+// ASCII without a zero byte. Whether it was.
+template <typename F> bool withPlainText(const Cell* cell, F&& use)
 {
-    const QStringView shown = !cell ? QStringView()
-        : cell->computedValue()     ? QStringView(*cell->computedValue())
-                                    : QStringView(cell->rawValue);
-    const QStringView trimmed = TextServices::trimmedView(shown);
-    const bool plain
-        = std::all_of(trimmed.begin(), trimmed.end(), [](QChar c) { return c.unicode() < 0x80 && c.unicode() != 0; });
-    return plain ? std::optional<QStringView>(trimmed) : std::nullopt;
+    const auto plain = [&](QStringView shown) {
+        const QStringView trimmed = TextServices::trimmedView(shown);
+        if (!std::all_of(
+                trimmed.begin(), trimmed.end(), [](QChar c) { return c.unicode() < 0x80 && c.unicode() != 0; }))
+            return false;
+        use(trimmed);
+        return true;
+    };
+    return cell ? cell->withShownText(plain) : plain(QStringView());
 }
 
 // Adds a record's text to a column's texts, and the zero byte after it.
 void appendRecordText(SheetSortIndexes::ColumnTexts& texts, qint32 record, const Cell* cell)
 {
-    if (const std::optional<QStringView> plain = plainText(cell)) {
-        for (const QChar c : *plain) {
+    const bool plain = withPlainText(cell, [&](QStringView text) {
+        for (const QChar c : text) {
             const char16_t code = c.unicode();
             texts.text.push_back(char(code >= u'A' && code <= u'Z' ? code + (u'a' - u'A') : code));
         }
-    } else {
+    });
+    if (!plain)
         texts.otherRecords.push_back(record);
-    }
     texts.text.push_back('\0');
 }
 
@@ -166,11 +168,15 @@ bool gatherSortKeys(const SpreadsheetSheet& table, qint64 column, const QList<bo
         if (!holding[record])
             continue;
         const Cell* cell = buttonLabel ? nullptr : reader.cell(first + record);
-        const QStringView text = buttonLabel ? QStringView(*buttonLabel)
-            : !cell                          ? QStringView()
-            : cell->computedValue()          ? QStringView(*cell->computedValue())
-                                             : QStringView(cell->rawValue);
-        ViewRowRules::appendSortKey(keys.bytes, type, ViewSortDirection::ascending, text);
+        const auto append = [&](QStringView text) {
+            ViewRowRules::appendSortKey(keys.bytes, type, ViewSortDirection::ascending, text);
+        };
+        if (buttonLabel)
+            append(*buttonLabel);
+        else if (!cell)
+            append(QStringView());
+        else
+            cell->withShownText(append);
         entries.push_back({ 0, qint32(record) });
     }
     if (keys.bytes.size() > std::numeric_limits<quint32>::max())
@@ -382,8 +388,8 @@ std::optional<SheetSortIndexes::ColumnTexts> SheetSortIndexes::buildTexts(
         for (qsizetype record = 0; record < count; ++record) {
             if ((record & 4095) == 0 && stale.load(std::memory_order_relaxed))
                 return std::nullopt;
-            const std::optional<QStringView> plain = plainText(sizing.cell(first + record));
-            bytes += (plain ? size_t(plain->size()) : 0) + 1;
+            withPlainText(sizing.cell(first + record), [&](QStringView text) { bytes += size_t(text.size()); });
+            ++bytes;
         }
         if (bytes > std::numeric_limits<quint32>::max() / 2)
             return std::nullopt;

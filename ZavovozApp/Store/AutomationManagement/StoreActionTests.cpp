@@ -44,7 +44,7 @@ bool rowHasValue(const TableDataRow& row, const QList<TableDataField>& fields)
         const auto cell = row.cellsByFieldID.constFind(field.id);
         if (cell == row.cellsByFieldID.cend())
             continue;
-        if (!TextServices::trimmed(cell->rawValue).isEmpty())
+        if (!cell->rawValue.isBlank())
             return true;
         if (cell->computedValue() && !TextServices::trimmed(*cell->computedValue()).isEmpty())
             return true;

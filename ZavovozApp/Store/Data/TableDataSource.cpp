@@ -446,7 +446,7 @@ void TableDataSource::dropConfirmedCells(const TableDataWindow& read)
             const auto stored = row.cellsByFieldID.constFind(field.id);
             const bool confirmed = entry->has_value()
                 ? (stored != row.cellsByFieldID.cend() && stored->rawValue == (*entry)->rawValue)
-                : (stored == row.cellsByFieldID.cend() || stored->rawValue.trimmed().isEmpty());
+                : (stored == row.cellsByFieldID.cend() || stored->rawValue.toString().trimmed().isEmpty());
             if (confirmed)
                 m_optimisticCells.erase(entry);
         }

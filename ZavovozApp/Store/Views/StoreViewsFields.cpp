@@ -28,7 +28,7 @@ bool columnHoldsRecordText(qint64 column, const SpreadsheetSheet& table)
     const qint64 last = std::max(first, table.rowCountHint());
     for (qint64 row = first; row <= last; ++row) {
         const Cell* cell = table.cells().cell(CellAddress::unclamped(row, column));
-        if (cell && !TextServices::isBlank(cell->rawValue))
+        if (cell && !cell->rawValue.isBlank())
             return true;
     }
     return false;
