@@ -75,10 +75,7 @@ public:
         return std::forward<F>(function)(QStringView(wide.data(), m_tag));
     }
     // Only a shared string can share data with one.
-    bool isSharedWith(const QString& other) const noexcept
-    {
-        return !isInPlace() && shared().isSharedWith(other);
-    }
+    bool isSharedWith(const QString& other) const noexcept { return !isInPlace() && shared().isSharedWith(other); }
 
     friend bool operator==(const CellText& a, const CellText& b) noexcept
     {

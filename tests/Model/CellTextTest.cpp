@@ -1,5 +1,5 @@
-#include "Model/Cell.h"
 #include "Model/CellText.h"
+#include "Model/Cell.h"
 
 #include <QHashFunctions>
 #include <gtest/gtest.h>
