@@ -1,7 +1,7 @@
 #pragma once
 // A cell's shared handle to its rare members, packed into seven bytes so that a cell (text,
-// one-byte kind, this handle) fits in one word past the text. Shares the extras between copies and copies them on
-// first write, as QSharedDataPointer does; null while the cell has none.
+// one-byte kind, this handle) takes one word past its text. Shares the extras between copies
+// and copies them on first write, as QSharedDataPointer does; null while the cell has none.
 // A value; copies may be used on different threads, one object is not changed from two at once.
 // Under AddressSanitizer the handle is a whole, aligned pointer instead: the leak checker finds a
 // live object only through such a word, and would report every shared extras object as lost.
