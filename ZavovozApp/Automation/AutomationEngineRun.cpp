@@ -4,6 +4,7 @@
 
 #include <QVarLengthArray>
 #include <algorithm>
+#include <utility>
 
 namespace zavovoz {
 
@@ -21,11 +22,19 @@ bool runEngineHasAcceptedStep(const Automation& automation, const AutomationEngi
         steps.cbegin(), steps.cend(), [&filter](const AutomationAction& step) { return !filter || filter(step.kind); });
 }
 
-void runEngineAppend(AutomationRunSummary& into, const AutomationRunSummary& part)
+// Takes the part's lists whole into an empty summary and moves their items otherwise: a pass
+// appends a result for every step of thousands of events.
+void runEngineAppend(AutomationRunSummary& into, AutomationRunSummary&& part)
 {
     into.appliedCount += part.appliedCount;
-    into.results += part.results;
-    into.generatedTriggers += part.generatedTriggers;
+    if (into.results.isEmpty())
+        into.results = std::move(part.results);
+    else
+        into.results.append(std::move(part.results));
+    if (into.generatedTriggers.isEmpty())
+        into.generatedTriggers = std::move(part.generatedTriggers);
+    else
+        into.generatedTriggers.append(std::move(part.generatedTriggers));
 }
 
 // The row of the event's record in its table and the table itself; none when either is gone.
@@ -172,10 +181,11 @@ AutomationRunSummary AutomationEngine::run(const AutomationRunTrigger& trigger, 
         for (const AutomationAction& step : automation.resolvedActions()) {
             if (actionKindFilter && !actionKindFilter(step.kind))
                 continue;
-            const AutomationRunSummary part = execute(step, automation, trigger, workbook, context, actionKindFilter,
+            AutomationRunSummary part = execute(step, automation, trigger, workbook, context, actionKindFilter,
                 automationFilter, isAppRunAutomation, index);
-            runEngineAppend(summary, part);
-            if (part.appliedCount < 1)
+            const bool applied = part.appliedCount >= 1;
+            runEngineAppend(summary, std::move(part));
+            if (!applied)
                 break;
         }
     }
@@ -203,14 +213,14 @@ AutomationRunSummary AutomationEngine::execute(const AutomationAction& action, c
         = runEngineCheckedStep(action, automation, workbook, hasSavedAppConnection, index);
     if (!validation.isRunnable) {
         result.message = validation.message;
-        summary.results.append(result);
+        summary.results.append(std::move(result));
         return summary;
     }
     const AutomationActionExecutionResult outcome
         = performAction(singleStepCopy(automation, action), trigger, workbook, context, index);
     result.message = outcome.message;
     if (!outcome.applied) {
-        summary.results.append(result);
+        summary.results.append(std::move(result));
         return summary;
     }
     if (outcome.actionOutput)
@@ -220,7 +230,7 @@ AutomationRunSummary AutomationEngine::execute(const AutomationAction& action, c
     result.createdRecordID = outcome.createdRecordID;
     result.renderedValue = outcome.renderedValue;
     result.actionOutput = outcome.actionOutput;
-    summary.results.append(result);
+    summary.results.append(std::move(result));
     summary.appliedCount = 1;
     summary.generatedTriggers = outcome.triggeredEvents;
     if (trigger.depth == maxTriggerDepth)
@@ -258,10 +268,11 @@ void AutomationEngine::runStartedAutomations(const QList<AutomationRunTrigger>& 
             for (const AutomationAction& step : candidate.resolvedActions()) {
                 if (actionKindFilter && !actionKindFilter(step.kind))
                     continue;
-                const AutomationRunSummary part = execute(step, candidate, event, workbook, nestedContext,
-                    actionKindFilter, nestedFilter, isAppRunAutomation, index);
-                runEngineAppend(summary, part);
-                if (part.appliedCount < 1)
+                AutomationRunSummary part = execute(step, candidate, event, workbook, nestedContext, actionKindFilter,
+                    nestedFilter, isAppRunAutomation, index);
+                const bool applied = part.appliedCount >= 1;
+                runEngineAppend(summary, std::move(part));
+                if (!applied)
                     break;
             }
         }

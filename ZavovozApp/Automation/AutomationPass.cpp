@@ -229,6 +229,7 @@ std::optional<AutomationPassResult> AutomationPass::run(
             std::move(nested), QDateTime::currentDateTimeUtc() });
     }
     result.combinedChanges = changedCellSnapshots(request.workbook, working, changedTables);
+    result.changedTableIDs = std::move(changedTables);
     result.workbook = std::move(working);
     result.notifications = std::move(notifications);
     return result;

@@ -12,8 +12,11 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QUuid>
+
+#include <optional>
 
 namespace zavovoz {
 
@@ -25,6 +28,8 @@ struct AutomationPassResult {
     SpreadsheetSheet beforeSheet;
     QList<CellAddress> changedAddresses;
     AutomationCellChanges combinedChanges;
+    // The tables the outcomes' results changed; none when that is not known (any table may).
+    std::optional<QSet<QUuid>> changedTableIDs;
     QList<AutomationPassTriggerOutcome> outcomes; // in event order
     // False when every automation the pass could run only updates fields: the outcomes then
     // hold no workbooks, since a copy per event would copy the block of cells that the next

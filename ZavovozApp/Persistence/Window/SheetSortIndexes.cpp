@@ -237,7 +237,7 @@ SheetSortIndexes::ColumnOrder columnOrderOf(const std::vector<SortEntry>& entrie
         const qint32 record = entries[size_t(position)].record;
         order.ascending.push_back(record);
         const std::string_view key = keyOf(record);
-        order.runStarts.push_back(position == 0 || key != keyOf(entries[size_t(position) - 1].record));
+        order.runStarts.pushBack(position == 0 || key != keyOf(entries[size_t(position) - 1].record));
         const char kind = key.empty() ? emptyKeyClass : key.front();
         if (kind == textKeyClass && order.textStart == qsizetype(entries.size()))
             order.textStart = position;
@@ -470,11 +470,11 @@ std::optional<std::vector<qint32>> SheetSortIndexes::sortedPlaces(
         // A descending key is the ascending one with every byte after its kind turned over:
         // within each kind the runs of equal keys come in reverse, each run still by row, and
         // empty keys stay last.
-        const std::vector<bool>& starts = order->runStarts;
+        const RunStartFlags& starts = order->runStarts;
         const auto reversedRuns = [&](qsizetype from, qsizetype to) {
             qsizetype end = to;
             for (qsizetype run = to - 1; run >= from; --run) {
-                if (run != from && !starts[size_t(run)])
+                if (run != from && !starts.at(size_t(run)))
                     continue;
                 for (qsizetype position = run; position < end; ++position)
                     add(order->ascending[size_t(position)]);
@@ -562,12 +562,12 @@ namespace {
 // its kinds of key start.
 template <typename ColumnOrder> void removeFromColumn(ColumnOrder& order, qsizetype at)
 {
-    std::vector<bool>& starts = order.runStarts;
+    RunStartFlags& starts = order.runStarts;
     // A longer run this record headed goes on from the same position.
-    const bool headed = starts[size_t(at)];
-    starts.erase(starts.begin() + at);
+    const bool headed = starts.at(size_t(at));
+    starts.erase(size_t(at));
     if (headed && at < qsizetype(starts.size()))
-        starts[size_t(at)] = true;
+        starts.set(size_t(at), true);
     order.ascending.erase(order.ascending.begin() + at);
     if (at < order.textStart)
         --order.textStart;
@@ -580,14 +580,14 @@ template <typename ColumnOrder>
 void insertIntoColumn(ColumnOrder& order, qsizetype at, qint32 place, const QByteArray& key,
     const std::function<QByteArray(qint32)>& keyOfPlace)
 {
-    std::vector<bool>& starts = order.runStarts;
+    RunStartFlags& starts = order.runStarts;
     const bool joinsBefore = at > 0 && keyOfPlace(order.ascending[size_t(at - 1)]) == key;
     const bool headsAfter
         = !joinsBefore && at < qsizetype(order.ascending.size()) && keyOfPlace(order.ascending[size_t(at)]) == key;
-    starts.insert(starts.begin() + at, !joinsBefore);
+    starts.insert(size_t(at), !joinsBefore);
     // The run after now starts with this record.
     if (headsAfter)
-        starts[size_t(at) + 1] = false;
+        starts.set(size_t(at) + 1, false);
     order.ascending.insert(order.ascending.begin() + at, place);
     const char kind = key.isEmpty() ? emptyKeyClass : key.front();
     if (kind != textKeyClass && kind != emptyKeyClass)

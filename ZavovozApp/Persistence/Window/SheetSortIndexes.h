@@ -12,6 +12,7 @@
 #include "Model/SheetColumnType.h"
 #include "Model/SpreadsheetSheet.h"
 #include "Model/ViewSortRule.h"
+#include "Persistence/Window/RunStartFlags.h"
 
 #include <QHash>
 #include <QList>
@@ -43,7 +44,7 @@ public:
         std::vector<qint32> ascending; // record indexes (row - first record row)
         // A flag a position of `ascending`: whether a run of equal keys starts there. A bit
         // each, since in most columns of a large table nearly every key is a run of its own.
-        std::vector<bool> runStarts;
+        RunStartFlags runStarts;
         qsizetype textStart = 0;
         qsizetype emptyStart = 0;
     };

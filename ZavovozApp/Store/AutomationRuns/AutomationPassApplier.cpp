@@ -1,6 +1,6 @@
 #include "Store/AutomationRuns/AutomationPassApplier.h"
 
-#include "Automation/AutomationPass.h"
+#include "Automation/AutomationPassResult.h"
 #include "Store/AutomationRuns/StoreAutomations.h"
 #include "Store/Context/StoreContext.h"
 #include "Support/Logging.h"
@@ -12,16 +12,16 @@ namespace zavovoz {
 
 namespace {
 
-// The pass's counts over its events; the steps it queues count as matched.
-AutomationRunSummary passTotal(const AutomationPassResult& result)
+// The pass's counts over its events; the steps it queues count as matched. Its results stay
+// with their outcomes: a large paste gives thousands of them, and nothing here reads them.
+struct PassCounts {
+    qint64 matched = 0;
+    qint64 applied = 0;
+};
+
+PassCounts passCounts(const AutomationPassResult& result)
 {
-    AutomationRunSummary total;
-    // Sized once: a large paste gives thousands of events, and a list grown by each would copy
-    // every result before it again.
-    qsizetype resultCount = 0;
-    for (const AutomationPassTriggerOutcome& outcome : result.outcomes)
-        resultCount += outcome.summary.results.size();
-    total.results.reserve(resultCount);
+    PassCounts counts;
     for (const AutomationPassTriggerOutcome& outcome : result.outcomes) {
         qint64 queuedSteps = 0;
         for (const Automation& automation : outcome.appRunAutomations)
@@ -30,12 +30,10 @@ AutomationRunSummary passTotal(const AutomationPassResult& result)
             for (const Automation& automation : nested.automations)
                 queuedSteps += automation.resolvedActions().size();
         }
-        total.matchedCount += outcome.summary.matchedCount + queuedSteps;
-        total.appliedCount += outcome.summary.appliedCount;
-        total.results += outcome.summary.results;
-        total.generatedTriggers += outcome.summary.generatedTriggers;
+        counts.matched += outcome.summary.matchedCount + queuedSteps;
+        counts.applied += outcome.summary.appliedCount;
     }
-    return total;
+    return counts;
 }
 
 } // namespace
@@ -67,21 +65,20 @@ QList<AutomationRunHistorySnapshot> AutomationPassApplier::historyRuns(const Aut
     return runs;
 }
 
-std::optional<AutomationRunSummary> AutomationPassApplier::apply(
-    const AutomationPassResult& result, OwedWrites* owed, Settle settle)
+bool AutomationPassApplier::apply(const AutomationPassResult& result, OwedWrites* owed, Settle settle)
 {
-    const AutomationRunSummary total = passTotal(result);
+    const PassCounts total = passCounts(result);
     const bool queuesJobs = std::any_of(
         result.outcomes.cbegin(), result.outcomes.cend(), [](const AutomationPassTriggerOutcome& outcome) {
             return !outcome.appRunAutomations.isEmpty() || !outcome.nestedAppRunRequests.isEmpty();
         });
-    if (total.appliedCount >= 1) {
+    if (total.applied >= 1) {
         m_store.setWorkbook(result.workbook);
         m_automations.refreshFormulaBarFromSelection();
     }
     m_automations.recordAutomationUndoStep(result.combinedChanges,
         StoreAutomations::automationRunSheetLayoutChanges(
-            result.beforeWorkbook, result.workbook, AutomationPass::changedTableIDs(total.results)));
+            result.beforeWorkbook, result.workbook, result.changedTableIDs));
     if (m_automations.markAutomationChanges(result.combinedChanges, result.beforeWorkbook, result.workbook)) {
         if (owed && m_store.projectAutosaveWriter()) {
             // The cells are in the dirty set; one save of the pass's chunks writes each of them
@@ -89,7 +86,7 @@ std::optional<AutomationRunSummary> AutomationPassApplier::apply(
             m_store.setIsDirty(true);
             owed->saveProjectID = result.projectID;
         } else if (!m_automations.saveAutomationChanges(result.projectID, LibraryListReload::keep)) {
-            return std::nullopt;
+            return false;
         }
     }
     // One history write for the whole chunk: a large paste gives thousands of events.
@@ -100,11 +97,11 @@ std::optional<AutomationRunSummary> AutomationPassApplier::apply(
         if (!runs.isEmpty())
             owed->history.append(runs);
     } else if (!runs.isEmpty() && !m_automations.recordAutomationRunHistory(runs)) {
-        return std::nullopt;
+        return false;
     }
     // A job is queued only once what was applied before it is saved and its history written.
     if (owed && (queuesJobs || settle == Settle::now) && !this->settle(*owed))
-        return std::nullopt;
+        return false;
     for (const AutomationPassTriggerOutcome& outcome : result.outcomes) {
         if (!outcome.appRunAutomations.isEmpty())
             m_automations.queueAutomationJobs(
@@ -117,9 +114,7 @@ std::optional<AutomationRunSummary> AutomationPassApplier::apply(
     // receives one; should it, the text is not lost silently.
     for (const QString& message : result.notifications)
         Logging::info("AutomationPass", QStringLiteral("notification not shown by the pass: ") + message);
-    if (total.matchedCount < 1)
-        return std::nullopt;
-    return total;
+    return total.matched >= 1;
 }
 
 bool AutomationPassApplier::settle(OwedWrites& owed)

@@ -7,7 +7,6 @@
 // Owned by the store's automation services; main thread only.
 
 #include "Automation/AutomationPassResult.h"
-#include "Model/Automation/AutomationRunSummary.h"
 #include "Store/Services/AutomationRunHistorySnapshot.h"
 
 #include <QList>
@@ -34,12 +33,11 @@ public:
     };
     enum class Settle { later, now };
 
-    // For a result that is current (same project, same revision, at least one outcome). None
+    // For a result that is current (same project, same revision, at least one outcome). False
     // when nothing matched and nothing was handed on, or when saving or the history failed.
     // With `owed`, the save and an immediate history write join what is owed, which is settled
     // when `settle` says so and always before a job is queued.
-    std::optional<AutomationRunSummary> apply(
-        const AutomationPassResult& result, OwedWrites* owed = nullptr, Settle settle = Settle::now);
+    bool apply(const AutomationPassResult& result, OwedWrites* owed = nullptr, Settle settle = Settle::now);
     // Asks for the owed save, then writes the owed history; false when that write failed (after
     // the alert). Nothing is owed afterwards.
     bool settle(OwedWrites& owed);
