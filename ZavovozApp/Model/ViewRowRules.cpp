@@ -198,9 +198,7 @@ QList<qint64> passingRows(const QList<qint64>& rows, qsizetype from, qsizetype t
             }
             const Cell* cell = columns[f].cell(at);
             const auto matches = [&](QStringView shown) { return filter.test.matches(shown); };
-            passes = !cell              ? matches(QStringView())
-                : cell->computedValue() ? matches(*cell->computedValue())
-                                        : cell->rawValue.withUtf16(matches);
+            passes = cell ? cell->withShownText(matches) : matches(QStringView());
         }
         if (passes)
             passing.append(row);
@@ -541,9 +539,7 @@ void withComparisonText(const SpreadsheetSheet& sheet, qint64 row, const SortCol
     const Cell* cell = sheet.cells().cell(CellAddress::unclamped(row, column.column));
     if (!cell)
         return function(QStringView());
-    if (cell->computedValue())
-        return function(QStringView(*cell->computedValue()));
-    cell->rawValue.withUtf16(function);
+    cell->withShownText(function);
 }
 
 // Every row's key lives in one buffer; an entry holds its place there.
