@@ -189,7 +189,7 @@ QStringList linkedRecordNames(const WorkbookRecordLink& link, const SpreadsheetS
             continue;
         const qint64 row = std::max<qint64>(place->index + (target.usesHeaderRow() ? 2 : 1), 1);
         const Cell* cell = target.cells().cell(CellAddress(row, std::max<qint64>(displayColumn, 1)));
-        const QString text = cell ? cell->computedValue().value_or(cell->rawValue).trimmed() : QString();
+        const QString text = cell ? cell->shownText().trimmed() : QString();
         if (!text.isEmpty())
             texts.append(text);
     }

@@ -65,8 +65,7 @@ const QHash<QString, QList<QUuid>>& FormulaEvaluationState::displayNameIndex(
         const auto cell = sheet.cells().constFind(CellAddress::unclamped(i + firstRow, column));
         if (cell == sheet.cells().constEnd())
             continue;
-        const QString text
-            = TextServices::trimmed(cell->computedValue() ? *cell->computedValue() : cell->rawValue.toString());
+        const QString text = cell->withShownText([](QStringView shown) { return TextServices::trimmed(shown); });
         if (text.isEmpty())
             continue;
         index[TextServices::folded(text)].append(ids[i]);

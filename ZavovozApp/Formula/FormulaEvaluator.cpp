@@ -318,7 +318,7 @@ CellValue FormulaEvaluator::evaluateNestedCell(const CellAddress& address, Known
     if (!found) {
         value = CellValue::empty();
     } else if (mayBeFormula(found->rawValue) && isExternallyComputedFormula(found->rawValue)) {
-        value = CellValue::text(found->computedValue() ? *found->computedValue() : found->rawValue.toString());
+        value = CellValue::text(found->shownText());
     } else if (found->rawValue.startsWith(u'=')) {
         if (!formulas.contains(address) && found->computedValue()) {
             value = readStoredValue(*found->computedValue());

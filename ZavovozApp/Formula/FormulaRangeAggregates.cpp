@@ -81,8 +81,7 @@ FormulaRangeAggregates::Entry FormulaRangeAggregates::entryOf(
     if (found == sheet.cells().constEnd()) {
         // Nothing to add.
     } else if (FormulaEvaluator::isExternallyComputedFormula(found->rawValue)) {
-        entry = contributionOf(
-            CellValue::text(found->computedValue() ? *found->computedValue() : found->rawValue.toString()), dates);
+        entry = contributionOf(CellValue::text(found->shownText()), dates);
     } else if (found->rawValue.startsWith(u'=')) {
         if (found->computedValue())
             entry = contributionOf(FormulaEvaluator::readStoredValue(*found->computedValue()), dates);

@@ -323,7 +323,7 @@ void SpreadsheetGridView::fitColumnWidth(qint64 column)
         const StoreGridData::TableDataWindowCellLookup lookup = shown.tableDataWindowCellLookup(ViewCell(row, column));
         QString text;
         if (lookup.kind == StoreGridData::TableDataWindowCellLookup::Kind::cell)
-            text = lookup.cell.computedValue().value_or(lookup.cell.rawValue);
+            text = lookup.cell.shownText();
         else if (lookup.kind == StoreGridData::TableDataWindowCellLookup::Kind::noWindow)
             text = table.displayValue(row, column);
         if (text.isEmpty())

@@ -158,12 +158,11 @@ void SpreadsheetGridView::revealFirstSearchMatch()
         if (paged) {
             const StoreGridData::TableDataWindowCellLookup lookup
                 = m_store.gridData().tableDataWindowCellLookup(ViewCell(row, column));
-            return lookup.kind == StoreGridData::TableDataWindowCellLookup::Kind::cell
-                ? lookup.cell.computedValue().value_or(lookup.cell.rawValue)
-                : QString();
+            return lookup.kind == StoreGridData::TableDataWindowCellLookup::Kind::cell ? lookup.cell.shownText()
+                                                                                       : QString();
         }
         const Cell cell = sheet.cells().value(CellAddress(row, column));
-        return cell.computedValue().value_or(cell.rawValue);
+        return cell.shownText();
     };
     std::optional<QSet<qint64>> loadedRows;
     if (paged) {

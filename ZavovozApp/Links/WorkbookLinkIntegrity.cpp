@@ -249,7 +249,7 @@ void WorkbookLinkIntegrity::convertColumnCellsToText(SpreadsheetSheet& table, co
         if (!columns.contains(it.key().column))
             continue;
         const Cell& old = it.value();
-        const QString shown = old.computedValue() ? *old.computedValue() : old.rawValue.toString();
+        const QString shown = old.shownText();
         if (TextServices::isBlank(shown)) {
             removed.append(it.key());
             continue;

@@ -108,6 +108,12 @@ CellType Cell::inferType(const CellText& rawValue)
     return rawValue.withUtf16([](QStringView text) { return inferType(text); });
 }
 
+QString Cell::shownText() const
+{
+    const std::optional<QString>& computed = computedValue();
+    return computed ? *computed : rawValue.toString();
+}
+
 bool Cell::isBlank() const
 {
     return rawValue.isBlank() && (!computedValue() || TextServices::isBlank(*computedValue())) && !aiResult();

@@ -49,7 +49,9 @@ public:
 
     // Shown instead of the raw value when present.
     const std::optional<QString>& computedValue() const;
-    // The computed text when present, else the raw text, as a view for the call only.
+    // The computed text when present, else the raw text: what the cell shows.
+    QString shownText() const;
+    // The same as a view for the call only, with no string made for a text in place.
     template <typename F> decltype(auto) withShownText(F&& function) const
     {
         if (const std::optional<QString>& computed = computedValue())

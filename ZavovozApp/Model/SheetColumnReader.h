@@ -71,7 +71,7 @@ public:
         const Cell* found = cell(row);
         if (!found)
             return QString();
-        return found->computedValue() ? *found->computedValue() : found->rawValue.toString();
+        return found->shownText();
     }
 
 private:

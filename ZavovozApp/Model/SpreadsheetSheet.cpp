@@ -410,7 +410,7 @@ QString SpreadsheetSheet::displayValue(qint64 row, qint64 column) const
     const auto found = d->cells.constFind(CellAddress::unclamped(row, column));
     if (found == d->cells.cend())
         return QString();
-    return found->computedValue() ? *found->computedValue() : found->rawValue.toString();
+    return found->shownText();
 }
 
 namespace {

@@ -12,7 +12,7 @@ namespace zavovoz::AutomationActionTestSupport {
 
 namespace {
 
-QString shownText(const Cell& cell) { return cell.computedValue() ? *cell.computedValue() : cell.rawValue; }
+QString shownText(const Cell& cell) { return cell.shownText(); }
 
 // The output kept for a reference that needs one; none when it needs none (`needed` false) or
 // none matches.

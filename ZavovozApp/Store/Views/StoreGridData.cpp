@@ -118,7 +118,7 @@ QString StoreGridData::displayValue(const ViewCell& cell) const
     const TableDataWindowCellLookup lookup = tableDataWindowCellLookup(cell);
     switch (lookup.kind) {
     case TableDataWindowCellLookup::Kind::cell:
-        return lookup.cell.computedValue().value_or(lookup.cell.rawValue);
+        return lookup.cell.shownText();
     case TableDataWindowCellLookup::Kind::empty:
         return {};
     case TableDataWindowCellLookup::Kind::noWindow:
