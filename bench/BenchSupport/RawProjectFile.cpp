@@ -89,6 +89,11 @@ std::optional<std::string> utf8(const std::optional<QString>& text)
     return text ? std::optional<std::string>(text->toStdString()) : std::nullopt;
 }
 
+std::optional<std::string> utf8(const std::optional<CellText>& text)
+{
+    return text ? std::optional<std::string>(text->toString().toStdString()) : std::nullopt;
+}
+
 } // namespace
 
 struct RawProjectFile::Rows {

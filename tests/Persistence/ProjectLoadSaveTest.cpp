@@ -542,10 +542,11 @@ TEST_F(ProjectLoadSave, cellTextsOfEveryFormRoundTripThroughTheFile)
         QStringLiteral("123456.5"), QStringLiteral("Item 123456 of field 3"), QStringLiteral("\u65e5\u672c") };
     SpreadsheetSheet::CellMap cells;
     cells.insert(CellAddress(1, 1), Cell::fromRawValue(QStringLiteral("Text")));
+    cells.insert(CellAddress(1, 2), Cell::fromRawValue(QStringLiteral("Beside")));
     for (qsizetype i = 0; i < texts.size(); ++i)
         cells.insert(CellAddress(i + 2, 1), Cell::fromRawValue(texts.at(i)));
-    const SpreadsheetSheet sheet(QUuid::createUuid(), QStringLiteral("Texts"), cells, texts.size() + 1, 1, {},
-        { { 1, SheetColumnType::text } }, {}, {}, {}, true, {}, std::nullopt);
+    const SpreadsheetSheet sheet(QUuid::createUuid(), QStringLiteral("Texts"), cells, texts.size() + 1, 2, {},
+        { { 1, SheetColumnType::text }, { 2, SheetColumnType::text } }, {}, {}, {}, true, {}, std::nullopt);
     const QUuid project = repository.createProject(Workbook(1, "Texts", { sheet }, 0, {}, {}));
 
     const SpreadsheetSheet loaded = repository.loadWorkbook(project).sheets().at(0);
@@ -559,6 +560,29 @@ TEST_F(ProjectLoadSave, cellTextsOfEveryFormRoundTripThroughTheFile)
         EXPECT_EQ(cell->type, Cell::inferType(texts.at(i))) << i;
         EXPECT_EQ(cell->rawValue.isInPlace(), CellText(texts.at(i)).isInPlace()) << i;
         EXPECT_EQ(count(project, "SELECT COUNT(*) FROM cells WHERE raw_value = ?", { SqlValue(texts.at(i)) }), 1) << i;
+    }
+
+    // The save of edited cells: each stored cell rewritten in place with white space around its
+    // text (so its typed text is another text), and a cell of its own beside it written new.
+    Workbook edited = repository.loadWorkbook(project);
+    ProjectDirtySet dirty;
+    dirty.tableID = edited.sheets().at(0).id();
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        edited.mutableSheets()[0].mutableCells()[CellAddress(i + 2, 1)] = Cell::fromRawValue(u' ' + texts.at(i) + u' ');
+        edited.mutableSheets()[0].mutableCells()[CellAddress(i + 2, 2)] = Cell::fromRawValue(texts.at(i));
+        dirty.changedCells.insert(CellAddress(i + 2, 1));
+        dirty.changedCells.insert(CellAddress(i + 2, 2));
+    }
+    repository.saveWorkbook(edited, project, dirty);
+    const SpreadsheetSheet saved = repository.loadWorkbook(project).sheets().at(0);
+    const char* const stored
+        = "SELECT COUNT(*) FROM cells WHERE raw_value = ? AND typed_text = ? AND deleted_at IS NULL";
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        const QString padded = u' ' + texts.at(i) + u' ';
+        EXPECT_EQ(saved.rawValue(i + 2, 1), padded) << i;
+        EXPECT_EQ(saved.rawValue(i + 2, 2), texts.at(i)) << i;
+        EXPECT_EQ(count(project, stored, { SqlValue(padded), SqlValue(texts.at(i)) }), 1) << i;
+        EXPECT_EQ(count(project, stored, { SqlValue(texts.at(i)), SqlValue(texts.at(i)) }), 1) << i;
     }
 }
 

@@ -30,10 +30,25 @@ LiveCellUpdates::LiveCellUpdates(SqliteConnection& connection, LiveCellUpdate::R
 {
 }
 
-bool LiveCellUpdates::run(const QString& rawValue, const TypedCellColumns& typed, qint64 now, const CellKeyText& key,
+// The bytes lent by a text in place point into it, which outlives the statement's step.
+LiveCellUpdates::Utf8 LiveCellUpdates::utf8Of(const CellText& text)
+{
+    Utf8 encoded;
+    if (text.isInPlace()) {
+        const QLatin1StringView bytes = text.inPlaceText();
+        encoded.lent = QByteArrayView(bytes.data(), bytes.size());
+    } else {
+        encoded.held = text.sharedText().toUtf8();
+    }
+    return encoded;
+}
+
+bool LiveCellUpdates::run(const CellText& rawValue, const TypedCellColumns& typed, qint64 now, const CellKeyText& key,
     const CellResults& results)
 {
-    Texts texts { rawValue.toUtf8(), utf8(typed.typedValueJSON), {}, {}, utf8(typed.typedText) };
+    Texts texts { utf8Of(rawValue), utf8(typed.typedValueJSON), {}, {}, std::nullopt };
+    if (typed.typedText)
+        texts.text = *typed.typedText == rawValue ? texts.raw : utf8Of(*typed.typedText);
     if (m_results == LiveCellUpdate::Results::bound) {
         texts.computed = utf8(results.computedValue);
         texts.aiResult = utf8(results.aiResultJSON);
@@ -54,13 +69,16 @@ bool LiveCellUpdates::runWith(
     SqliteStatement& statement = *prepared;
     // In the order of the statement's placeholders.
     int index = 1;
-    statement.bindHeldText(index++, texts.raw);
+    statement.bindHeldText(index++, texts.raw.bytes());
     bindOptional(statement, index++, texts.json);
     if (m_results == LiveCellUpdate::Results::bound) {
         bindOptional(statement, index++, texts.computed);
         bindOptional(statement, index++, texts.aiResult);
     }
-    bindOptional(statement, index++, texts.text);
+    if (texts.text)
+        statement.bindHeldText(index++, texts.text->bytes());
+    else
+        statement.bindNull(index++);
     const SqlValue typedValues[] = { typed.typedNumberValue(), typed.typedDateValue(), typed.typedBoolValue() };
     for (int column = 0; column < 3; ++column) {
         if (setColumns & (1 << column))

@@ -4,6 +4,7 @@
 // already, so that their index entries stay where they are; a cell that does not match (or is
 // missing or deleted) takes the caller's upsert instead.
 
+#include "Model/CellText.h"
 #include "Persistence/Sqlite/SqliteStatement.h"
 
 #include <QByteArray>
@@ -74,18 +75,25 @@ public:
     };
 
     // True when a live cell was rewritten; false when there is none to rewrite.
-    bool run(const QString& rawValue, const TypedCellColumns& typed, qint64 now, const CellKeyText& key,
+    bool run(const CellText& rawValue, const TypedCellColumns& typed, qint64 now, const CellKeyText& key,
         const CellResults& results = {});
 
 private:
+    // UTF-8 bytes to bind: a text kept in place lends its own, any other is encoded and held.
+    struct Utf8 {
+        QByteArray held;
+        QByteArrayView lent;
+        QByteArrayView bytes() const { return lent.data() ? lent : QByteArrayView(held); }
+    };
     struct Texts {
-        QByteArray raw;
+        Utf8 raw;
         std::optional<QByteArray> json;
         std::optional<QByteArray> computed;
         std::optional<QByteArray> aiResult;
-        std::optional<QByteArray> text;
+        std::optional<Utf8> text;
     };
 
+    static Utf8 utf8Of(const CellText& text);
     bool runWith(int setColumns, const Texts& texts, const TypedCellColumns& typed, qint64 now, const CellKeyText& key);
 
     SqliteConnection& m_connection;

@@ -143,11 +143,11 @@ void CellWriter::performCellValueWrites(const QList<TableCellValueWrite>& writes
             const TypedCellColumns typed = TypedCellColumns::typedCellColumns(cell, field->type, *options);
             const CellKeyText key { UuidText::formatBytes(write.recordID), UuidText::formatBytes(write.fieldID),
                 UuidText::formatBytes(field->tableID) };
-            const bool updated = updateCell.run(write.rawValue, typed, nowMilliseconds, key);
+            const bool updated = updateCell.run(cell.rawValue, typed, nowMilliseconds, key);
             if (!updated)
                 run(upsertCell,
                     { SqlValue(UuidText::createOrderedText()), SqlValue::uuid(field->tableID),
-                        SqlValue::uuid(write.recordID), SqlValue::uuid(write.fieldID), SqlValue(write.rawValue),
+                        SqlValue::uuid(write.recordID), SqlValue::uuid(write.fieldID), SqlValue(cell.rawValue),
                         SqlValue::optionalText(typed.typedValueJSON), SqlValue::optionalText(typed.typedText),
                         typed.typedNumberValue(), typed.typedDateValue(), typed.typedBoolValue(),
                         SqlValue(nowMilliseconds), SqlValue(nowMilliseconds) });

@@ -57,6 +57,11 @@ void SqliteStatement::bind(int index, const SqlValue& value)
         rc = sqlite3_bind_double(m_statement, index, value.realValue());
         break;
     case SqlValue::Type::text: {
+        if (const QByteArrayView inPlace = value.inPlaceUtf8(); !inPlace.isEmpty()) {
+            rc = sqlite3_bind_text64(
+                m_statement, index, inPlace.data(), sqlite3_uint64(inPlace.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+            break;
+        }
         const QByteArray bytes = value.textValue().toUtf8();
         rc = sqlite3_bind_text64(
             m_statement, index, bytes.constData(), sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT, SQLITE_UTF8);

@@ -18,9 +18,14 @@ TypedCellColumns TypedCellColumns::scalarColumns(const Cell& cell, SheetColumnTy
     TypedCellColumns columns;
     if (storesNoCellRows(columnType))
         return columns;
-    const QString trimmed = cell.withShownText([](QStringView text) { return TextServices::trimmed(text); });
+    cell.withShownText([&](QStringView shown) { derive(columns, TextServices::trimmedView(shown), columnType); });
+    return columns;
+}
+
+void TypedCellColumns::derive(TypedCellColumns& columns, QStringView trimmed, SheetColumnType columnType)
+{
     if (!trimmed.isEmpty())
-        columns.typedText = trimmed;
+        columns.typedText = CellText(trimmed);
     switch (columnType) {
     case SheetColumnType::number:
         columns.typedNumber = NumberText::parseCLocale(trimmed);
@@ -46,7 +51,6 @@ TypedCellColumns TypedCellColumns::scalarColumns(const Cell& cell, SheetColumnTy
     case SheetColumnType::updatedAt:
         break;
     }
-    return columns;
 }
 
 TypedCellColumns TypedCellColumns::typedCellColumns(

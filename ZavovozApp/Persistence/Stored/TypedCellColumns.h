@@ -4,6 +4,7 @@
 // writer of cells uses, and the JSON text form of stored values. Pure functions, any thread.
 
 #include "Model/Cell.h"
+#include "Model/CellText.h"
 #include "Model/FieldOptions.h"
 #include "Model/SheetColumnType.h"
 #include "Persistence/Sqlite/SqlValue.h"
@@ -17,7 +18,8 @@ namespace zavovoz {
 
 struct TypedCellColumns {
     std::optional<QString> typedValueJSON;
-    std::optional<QString> typedText;
+    // The shown text trimmed; a short ASCII text is kept in place, as the cell keeps its own.
+    std::optional<CellText> typedText;
     std::optional<double> typedNumber;
     std::optional<qint64> typedDateMs;
     std::optional<bool> typedBool;
@@ -43,6 +45,9 @@ struct TypedCellColumns {
     SqlValue typedNumberValue() const { return SqlValue::optionalReal(typedNumber); }
     SqlValue typedDateValue() const { return SqlValue::optionalInteger(typedDateMs); }
     SqlValue typedBoolValue() const { return typedBool ? SqlValue::flag(*typedBool) : SqlValue(); }
+
+private:
+    static void derive(TypedCellColumns& columns, QStringView trimmed, SheetColumnType columnType);
 };
 
 } // namespace zavovoz
