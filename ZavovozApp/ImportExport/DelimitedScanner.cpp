@@ -7,7 +7,27 @@
 
 namespace zavovoz {
 
-DelimitedScanner::DelimitedScanner(QChar delimiter, bool limited, RowSink sink, RowReport report)
+namespace {
+
+char16_t unitOf(QChar character) { return character.unicode(); }
+char16_t unitOf(char byte) { return static_cast<unsigned char>(byte); }
+
+} // namespace
+
+qsizetype DelimitedUtf8Fields::codeUnits(View utf8)
+{
+    // One unit for each byte that starts a character, two for a character past the 16-bit range.
+    qsizetype units = 0;
+    for (const char byte : utf8) {
+        const auto unit = static_cast<unsigned char>(byte);
+        units += (unit & 0xC0) != 0x80 ? 1 : 0;
+        units += unit >= 0xF0 ? 1 : 0;
+    }
+    return units;
+}
+
+template <typename Fields>
+BasicDelimitedScanner<Fields>::BasicDelimitedScanner(QChar delimiter, bool limited, RowSink sink, RowReport report)
     : m_delimiter(delimiter.unicode())
     , m_limited(limited)
     , m_sink(std::move(sink))
@@ -15,7 +35,7 @@ DelimitedScanner::DelimitedScanner(QChar delimiter, bool limited, RowSink sink, 
 {
 }
 
-void DelimitedScanner::feed(QStringView piece)
+template <typename Fields> void BasicDelimitedScanner<Fields>::feed(View piece)
 {
     m_piece = piece;
     m_position = 0;
@@ -29,7 +49,7 @@ void DelimitedScanner::feed(QStringView piece)
     m_position = 0;
 }
 
-void DelimitedScanner::finish(bool endsWithDelimiter)
+template <typename Fields> void BasicDelimitedScanner<Fields>::finish(bool endsWithDelimiter)
 {
     if (!m_field.isEmpty() || !m_row.isEmpty() || endsWithDelimiter) {
         endField();
@@ -38,7 +58,7 @@ void DelimitedScanner::finish(bool endsWithDelimiter)
 }
 
 // Up to the quote that closes the field, or a doubled quote that stands for one.
-void DelimitedScanner::readQuoted()
+template <typename Fields> void BasicDelimitedScanner<Fields>::readQuoted()
 {
     const qsizetype size = m_piece.size();
     const qsizetype quote = m_piece.indexOf(u'"', m_position);
@@ -53,9 +73,9 @@ void DelimitedScanner::readQuoted()
         m_position = size;
         return;
     }
-    if (m_piece[quote + 1] == u'"') {
-        checkLength(m_field.size() + 1);
-        m_field.append(u'"');
+    if (m_piece[quote + 1] == m_piece[quote]) {
+        checkLength(m_piece.sliced(quote, 1));
+        m_field.append(m_piece.sliced(quote, 1));
         m_position = quote + 2;
         return;
     }
@@ -65,34 +85,34 @@ void DelimitedScanner::readQuoted()
 
 // Up to the next quote, delimiter or line feed, which opens a quoted part, ends the field or
 // ends the row. Unquoted fields are made in one allocation straight from the text.
-void DelimitedScanner::readUnquoted()
+template <typename Fields> void BasicDelimitedScanner<Fields>::readUnquoted()
 {
-    const QChar* data = m_piece.data();
+    const auto* data = m_piece.data();
     const qsizetype size = m_piece.size();
     qsizetype end = m_position;
     while (end < size) {
-        const char16_t c = data[end].unicode();
+        const char16_t c = unitOf(data[end]);
         if (c == u'"' || c == u'\n' || c == m_delimiter)
             break;
         ++end;
     }
-    const qsizetype length = end - m_position;
-    checkLength(m_field.size() + length);
+    const View text = m_piece.sliced(m_position, end - m_position);
+    checkLength(text);
     if (end >= size) {
-        m_field.append(data + m_position, length);
+        m_field.append(text);
         m_position = size;
         return;
     }
-    const char16_t c = data[end].unicode();
+    const char16_t c = unitOf(data[end]);
     if (c == u'"') {
-        m_field.append(data + m_position, length);
+        m_field.append(text);
         m_inQuotes = true;
     } else {
         if (m_field.isEmpty()) {
-            m_row.emplaceBack(data + m_position, length);
+            Fields::take(m_row, text);
             checkFields();
         } else {
-            m_field.append(data + m_position, length);
+            m_field.append(text);
             endField();
         }
         if (c == u'\n')
@@ -101,32 +121,38 @@ void DelimitedScanner::readUnquoted()
     m_position = end + 1;
 }
 
-void DelimitedScanner::append(qsizetype length)
+template <typename Fields> void BasicDelimitedScanner<Fields>::append(qsizetype length)
 {
-    checkLength(m_field.size() + length);
-    m_field.append(m_piece.data() + m_position, length);
+    const View text = m_piece.sliced(m_position, length);
+    checkLength(text);
+    m_field.append(text);
 }
 
-void DelimitedScanner::checkLength(qsizetype length) const
+template <typename Fields> void BasicDelimitedScanner<Fields>::checkLength(View more) const
 {
-    if (m_limited)
-        ImportSizeLimits::checkCellText(length);
+    if (!m_limited)
+        return;
+    // Bytes are never fewer than the UTF-16 units they make: only a long field is counted.
+    qsizetype length = m_field.size() + more.size();
+    if (length > ImportSizeLimits::maximumCellTextLength)
+        length = Fields::codeUnits(m_field) + Fields::codeUnits(more);
+    ImportSizeLimits::checkCellText(length);
 }
 
-void DelimitedScanner::checkFields() const
+template <typename Fields> void BasicDelimitedScanner<Fields>::checkFields() const
 {
     if (m_limited && m_row.size() > ImportSizeLimits::maximumFields)
         throw SpreadsheetFileError(SpreadsheetFileError::Kind::tableTooLarge);
 }
 
-void DelimitedScanner::endField()
+template <typename Fields> void BasicDelimitedScanner<Fields>::endField()
 {
-    m_row.append(std::move(m_field));
-    m_field = QString();
+    Fields::take(m_row, std::move(m_field));
+    m_field = {};
     checkFields();
 }
 
-void DelimitedScanner::endRow()
+template <typename Fields> void BasicDelimitedScanner<Fields>::endRow()
 {
     // The first row is the header, the others records.
     m_rowWidth = std::max(m_rowWidth, m_row.size());
@@ -139,5 +165,8 @@ void DelimitedScanner::endRow()
     if (m_report && m_rowCount % rowsPerReport == 0)
         m_report(m_rowCount);
 }
+
+template class BasicDelimitedScanner<DelimitedUtf16Fields>;
+template class BasicDelimitedScanner<DelimitedUtf8Fields>;
 
 } // namespace zavovoz

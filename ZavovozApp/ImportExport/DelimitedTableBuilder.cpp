@@ -32,9 +32,15 @@ bool isURLWithScheme(const QString& value)
     return url.isValid() && !url.scheme().isEmpty();
 }
 
+QString trimmedText(const QString& text) { return TextServices::trimmed(text); }
+QString trimmedText(const CellText& text)
+{
+    return text.withUtf16([](QStringView view) { return TextServices::trimmed(view); });
+}
+
 } // namespace
 
-void DelimitedTableBuilder::ColumnSamples::add(const QStringList& record)
+template <typename Record> void DelimitedTableBuilder::ColumnSamples::addRecord(const Record& record)
 {
     if (m_columns.size() < record.size())
         m_columns.resize(record.size());
@@ -42,11 +48,15 @@ void DelimitedTableBuilder::ColumnSamples::add(const QStringList& record)
         QStringList& sample = m_columns[column];
         if (sample.size() >= DelimitedTextParser::inferenceSampleSize)
             continue;
-        QString value = TextServices::trimmed(record.at(column));
+        QString value = trimmedText(record.at(column));
         if (!value.isEmpty())
             sample.append(std::move(value));
     }
 }
+
+void DelimitedTableBuilder::ColumnSamples::add(const QStringList& record) { addRecord(record); }
+
+void DelimitedTableBuilder::ColumnSamples::add(const QList<CellText>& record) { addRecord(record); }
 
 QMap<qint64, SheetColumnType> DelimitedTableBuilder::ColumnSamples::types() const
 {
@@ -73,7 +83,11 @@ QMap<qint64, SheetColumnType> DelimitedTableBuilder::ColumnSamples::types() cons
     return types;
 }
 
-void DelimitedTableBuilder::addRow(const QStringList& row)
+void DelimitedTableBuilder::addRow(const QStringList& row) { addFields(row); }
+
+void DelimitedTableBuilder::addRow(const QList<CellText>& row) { addFields(row); }
+
+template <typename Row> void DelimitedTableBuilder::addFields(const Row& row)
 {
     const qint64 address = m_rows + 1;
     if (m_rows > 0)
@@ -81,7 +95,7 @@ void DelimitedTableBuilder::addRow(const QStringList& row)
     ++m_rows;
     m_longest = std::max(m_longest, row.size());
     for (qsizetype c = 0; c < row.size(); ++c) {
-        const QString& text = row.at(c);
+        const auto& text = row.at(c);
         if (text.isEmpty())
             continue;
         ImportSizeLimits::checkCellText(text.size());

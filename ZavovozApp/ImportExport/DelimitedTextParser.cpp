@@ -58,6 +58,15 @@ QString DelimitedTextParser::withLineFeeds(QString text)
     return text;
 }
 
+QByteArray DelimitedTextParser::withLineFeeds(QByteArray utf8)
+{
+    if (!utf8.contains('\r'))
+        return utf8;
+    utf8.replace("\r\n", "\n");
+    utf8.replace('\r', '\n');
+    return utf8;
+}
+
 bool DelimitedTextParser::readsAsNumber(QStringView text)
 {
     // A finite C literal starts with a sign, a digit or a point; most texts of a large
@@ -81,19 +90,24 @@ QStringView DelimitedTextParser::trimmedView(QStringView text)
     return text.mid(start, end - start);
 }
 
-Cell DelimitedTextParser::importedCell(const QString& text)
+Cell DelimitedTextParser::importedCell(const QString& text) { return importedCell(CellText(text)); }
+
+Cell DelimitedTextParser::importedCell(const CellText& text)
 {
     // The cell rule of the model, except that "NaN", "inf" and "infinity" stay text: they
     // are names and codes far more often than numbers, and no file format we export can
     // hold a non-finite value.
-    CellType type = CellType::text;
+    Cell cell;
+    cell.rawValue = text;
     if (text.isEmpty())
-        type = CellType::empty;
+        cell.type = CellType::empty;
     else if (text.startsWith(u'='))
-        type = CellType::formula;
-    else if (readsAsNumber(trimmedView(text)))
-        type = CellType::number;
-    return Cell(text, std::nullopt, type);
+        cell.type = CellType::formula;
+    else if (text.withUtf16([](QStringView view) { return readsAsNumber(trimmedView(view)); }))
+        cell.type = CellType::number;
+    else
+        cell.type = CellType::text;
+    return cell;
 }
 
 QChar DelimitedTextParser::sniffDelimiter(QStringView text)
@@ -109,6 +123,13 @@ QChar DelimitedTextParser::sniffDelimiter(QStringView text)
         }
     }
     return best;
+}
+
+QChar DelimitedTextParser::sniffDelimiter(QByteArrayView utf8)
+{
+    // Four bytes a character at most: the window's characters are all in, and a character cut
+    // at the end lies past them.
+    return sniffDelimiter(QString::fromUtf8(utf8.first(std::min(utf8.size(), 4 * sniffWindow))));
 }
 
 DelimitedRows DelimitedTextParser::parse(

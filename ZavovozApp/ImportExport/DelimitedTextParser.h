@@ -43,8 +43,11 @@ public:
         Limits limits = Limits::none, const RowListener& onRows = {});
     // The candidate with most occurrences in the first 4096 characters; ties keep the earlier.
     static QChar sniffDelimiter(QStringView text);
+    // The same over the characters of UTF-8 bytes.
+    static QChar sniffDelimiter(QByteArrayView utf8);
     // The text with its line breaks ("\r\n" and a lone "\r") made line feeds.
     static QString withLineFeeds(QString text);
+    static QByteArray withLineFeeds(QByteArray utf8);
 
     // A workbook with exactly one table built from the rows; throws SpreadsheetFileError
     // tableTooLarge for a table past ImportSizeLimits.
@@ -62,6 +65,7 @@ public:
     // A cell holding the text as entered, typed as a cell's text is, except that
     // non-finite number words stay text.
     static Cell importedCell(const QString& text);
+    static Cell importedCell(const CellText& text);
 };
 
 } // namespace zavovoz

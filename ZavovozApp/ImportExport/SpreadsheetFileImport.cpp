@@ -9,10 +9,10 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace zavovoz {
 
@@ -20,51 +20,57 @@ namespace {
 
 // The read of the text and the making of its cells, which go together; the formulas follow.
 constexpr double readShare = 0.95;
-// A piece's bytes, its text and the bytes still waiting for their line's end are all held at
-// once on top of the table made so far, at the end of the read as well: a piece of a megabyte
-// holds about 8 MB there, and reads as fast as larger ones.
+// A piece's bytes and the bytes still waiting for their line's end are held at once on top of
+// the table made so far, at the end of the read as well; a piece of a megabyte reads as fast
+// as larger ones.
 constexpr qint64 pieceBytes = qint64(1) << 20;
 
 const QString excelNotice = QStringLiteral("This app supports lightweight Excel editing. Some advanced Excel "
                                            "features, including macros, may not be preserved.");
 
-// The file is read, decoded and split a piece at a time, each row becoming cells as it ends,
-// so that a large file is never held whole, neither as bytes nor as text nor as rows. A piece
-// ends after a line feed, which is never part of a longer UTF-8 sequence, nor of a "\r\n".
+// The file is read and split a piece at a time, each row becoming cells as it ends, so that a
+// large file is never held whole, neither as bytes nor as text nor as rows; the fields go from
+// the file's bytes to the cells, a short ASCII one with no string made for it. A piece ends
+// after a line feed, which is never part of a longer UTF-8 sequence, nor of a "\r\n".
 void readDelimitedFile(QFile& file, const QString& path, DelimitedTableBuilder& table,
     const std::function<void(qint64 records, double share)>& report)
 {
     const double total = double(std::max<qint64>(1, file.size()));
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    std::optional<DelimitedScanner> scanner;
+    std::optional<DelimitedByteScanner> scanner;
     qint64 consumed = 0;
     double pieceShare = 0;
     qsizetype pieceLength = 1;
     bool endsWithDelimiter = false;
+    bool atStart = true;
     QChar delimiter = u',';
-    const auto scan = [&](QByteArrayView bytes) {
-        const QString text = decoder.decode(bytes);
+    const auto scan = [&](QByteArrayView piece) {
         // Text that is not UTF-8 would import with replacement characters in it.
-        if (decoder.hasError())
+        if (!piece.isValidUtf8())
             throw SpreadsheetFileError(SpreadsheetFileError::Kind::fileReadCorruptFile, path);
-        if (text.isEmpty())
+        QByteArrayView bytes = piece;
+        // A byte order mark opens the text; it is no part of the first field.
+        if (std::exchange(atStart, false) && bytes.startsWith("\xEF\xBB\xBF"))
+            bytes = bytes.sliced(3);
+        if (bytes.isEmpty())
             return;
         // Every piece but the last holds far more than the characters the delimiter is sniffed from.
         if (!scanner) {
-            delimiter = DelimitedTextParser::sniffDelimiter(text);
+            delimiter = DelimitedTextParser::sniffDelimiter(bytes);
             scanner.emplace(
-                delimiter, true, [&](QStringList& row) { table.addRow(row); },
+                delimiter, true, [&](QList<CellText>& row) { table.addRow(row); },
                 [&](qint64 rows) {
                     const double within = double(scanner->position()) / double(pieceLength) * pieceShare;
                     report(std::max<qint64>(0, rows - 1), readShare * (double(consumed) / total + within));
                 });
         }
-        endsWithDelimiter = text.endsWith(delimiter);
-        const QString lines = DelimitedTextParser::withLineFeeds(text);
-        pieceShare = double(bytes.size()) / total;
+        endsWithDelimiter = bytes.endsWith(char(delimiter.unicode()));
+        const QByteArray normalized
+            = bytes.contains('\r') ? DelimitedTextParser::withLineFeeds(bytes.toByteArray()) : QByteArray();
+        const QByteArrayView lines = normalized.isNull() ? bytes : QByteArrayView(normalized);
+        pieceShare = double(piece.size()) / total;
         pieceLength = std::max<qsizetype>(1, lines.size());
         scanner->feed(lines);
-        consumed += bytes.size();
+        consumed += piece.size();
     };
     QByteArray pending;
     for (;;) {
@@ -84,7 +90,7 @@ void readDelimitedFile(QFile& file, const QString& path, DelimitedTableBuilder& 
         throw SpreadsheetFileError(SpreadsheetFileError::Kind::fileReadUnknown, path);
     scan(pending);
     if (!scanner)
-        scanner.emplace(delimiter, true, [&](QStringList& row) { table.addRow(row); });
+        scanner.emplace(delimiter, true, [&](QList<CellText>& row) { table.addRow(row); });
     scanner->finish(endsWithDelimiter);
 }
 

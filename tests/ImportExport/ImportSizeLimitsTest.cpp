@@ -285,6 +285,9 @@ TEST_F(ImportSizeLimitsTest, ACellPastTheTextLimitIsRefused)
         { "one line of one field", csv(over), 0 },
         { "a quoted field with doubled quotes", csv("a,\"" + QString(2 * (limit + 1), u'"') + "\"\nb,c"), 0 },
         { "a field at the limit", csv("Name,Notes\nAna," + at), limit },
+        // Characters of three bytes each: the limit counts characters, not the file's bytes.
+        { "a field of wide characters at the limit", csv("Name,Notes\nAna," + QString(limit, u'\u20AC')), limit },
+        { "a field of wide characters past the limit", csv("Name,Notes\nAna," + QString(limit + 1, u'\u20AC')), 0 },
         { "an inline string", oneSheetPackage(inlineCell(over)), 0 },
         { "an inline string through the full parser", oneSheetPackage("<!DOCTYPE w>" + inlineCell(over)), 0 },
         { "an inline string at the limit", oneSheetPackage(inlineCell(at)), limit },

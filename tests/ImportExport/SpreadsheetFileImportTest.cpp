@@ -3,6 +3,7 @@
 
 #include "ImportExport/SpreadsheetFileImport.h"
 #include "ImportExport/DelimitedTextParser.h"
+#include "ImportExport/SpreadsheetFileError.h"
 #include "TestSupport/TemporaryFolder.h"
 
 #include <QFile>
@@ -84,7 +85,10 @@ TEST(SpreadsheetFileImport, AFileReadInPiecesMakesTheTableItsWholeTextMakes)
     // break, "\r\n" endings, characters of several bytes, a byte order mark, a last empty field)
     // come out as the whole text's parse makes them.
     QByteArray bytes = "\xEF\xBB\xBFName;Notes;Price\r\n";
-    qint64 rows = 1;
+    // Fields around the room a short ASCII text has in a cell, quoted or not.
+    bytes += QByteArray(31, 'a') + ";\"" + QByteArray(29, 'b') + "\"\"\";1\r\n";
+    bytes += QByteArray(32, 'c') + ";\"\";2\r\n";
+    qint64 rows = 3;
     for (int i = 0; bytes.size() < (qsizetype(4) << 20) - 64; ++i, ++rows)
         bytes += QStringLiteral("R%1;\"line one\r\nl\u00EFne \u20AC\";%2.5\r\n").arg(i).arg(i % 997).toUtf8();
     // The last line break before the fourth mebibyte is inside quotes.
@@ -111,10 +115,38 @@ TEST(SpreadsheetFileImport, AFileReadInPiecesMakesTheTableItsWholeTextMakes)
     EXPECT_EQ(read.rowCountHint(), whole.rowCountHint());
     EXPECT_EQ(read.columnCountHint(), whole.columnCountHint());
     EXPECT_EQ(read.columnType(3), SheetColumnType::number);
-    EXPECT_EQ(read.rawValue(2, 2), QStringLiteral("line one\nl\u00EFne \u20AC"));
+    EXPECT_EQ(read.rawValue(4, 2), QStringLiteral("line one\nl\u00EFne \u20AC"));
     EXPECT_TRUE(read.rawValue(rows + 1, 2).endsWith(QStringLiteral("x\n\u20AC") + QString(64, u'y')));
     EXPECT_EQ(read.rawValue(rows + 1, 3), QStringLiteral("7"));
     EXPECT_EQ(read.rawValue(rows + 2, 1), QStringLiteral("Last"));
+    EXPECT_EQ(read.rawValue(2, 2), QString(29, u'b') + u'"');
+    EXPECT_TRUE(read.cells().cell(CellAddress(2, 1))->rawValue.isInPlace());
+    EXPECT_TRUE(read.cells().cell(CellAddress(2, 2))->rawValue.isInPlace());
+    EXPECT_FALSE(read.cells().cell(CellAddress(3, 1))->rawValue.isInPlace());
+}
+
+TEST(SpreadsheetFileImport, AFileThatIsNotUTF8IsRefusedAsCorrupt)
+{
+    const zavovoz::testing::TemporaryFolder folder;
+    const QList<QPair<const char*, QByteArray>> files = {
+        { "a byte no character starts with", "Name,Notes\nAna,caf\xFF\n" },
+        { "a surrogate's code", "Name,Notes\nAna,\xED\xA0\x80\n" },
+        { "a character cut at the end of the file", "Name,Notes\nAna,caf\xC3" },
+    };
+    for (const auto& [what, bytes] : files) {
+        SCOPED_TRACE(what);
+        const QString path = folder.filePath(QStringLiteral("Broken.csv"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        file.close();
+        try {
+            SpreadsheetFileImport::importSpreadsheetFile(QUrl::fromLocalFile(path));
+            ADD_FAILURE() << "imported";
+        } catch (const SpreadsheetFileError& error) {
+            EXPECT_EQ(error.kind(), SpreadsheetFileError::Kind::fileReadCorruptFile);
+        }
+    }
 }
 
 } // namespace
