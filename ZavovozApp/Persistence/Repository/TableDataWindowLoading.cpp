@@ -53,7 +53,7 @@ Cell displayCell(const StoredCell& stored, const StoredField& field, const QHash
 {
     const bool isSelect = field.type == SheetColumnType::singleSelect || field.type == SheetColumnType::multiSelect;
     Cell cell;
-    cell.rawValue = isSelect ? StoredColumnForms::selectText(stored, selectLabels) : stored.rawValue;
+    cell.rawValue = isSelect ? CellText(StoredColumnForms::selectText(stored, selectLabels)) : stored.rawValue;
     cell.setComputedValue(isSelect ? std::nullopt : stored.computedValue);
     cell.type = Cell::inferType(cell.rawValue);
     if (stored.aiResultJSON)
@@ -134,7 +134,7 @@ QHash<QUuid, QHash<QUuid, Cell>> TableWindowReader::loadStoredCells(
             if (field == windowFields.cend())
                 continue;
             stored.recordID = uuidAt(row, 0);
-            stored.rawValue = StoredColumnReaders::optionalText(row, 2).value_or(QString());
+            stored.rawValue = RowReaders::rowCellText(row, 2);
             stored.typedValueJSON = StoredColumnReaders::optionalText(row, 3);
             stored.computedValue = StoredColumnReaders::optionalText(row, 4);
             stored.aiResultJSON = StoredColumnReaders::optionalText(row, 5);

@@ -12,7 +12,7 @@ StoredCell StoredCell::fromRow(const SqliteRow& row)
     cell.tableID = StoredColumnReaders::requiredUuid(row, 1);
     cell.recordID = StoredColumnReaders::requiredUuid(row, 2);
     cell.fieldID = StoredColumnReaders::requiredUuid(row, 3);
-    cell.rawValue = StoredColumnReaders::optionalText(row, 4).value_or(QString());
+    cell.rawValue = RowReaders::rowCellText(row, 4);
     cell.typedValueJSON = StoredColumnReaders::optionalText(row, 5);
     cell.computedValue = StoredColumnReaders::optionalText(row, 6);
     cell.aiResultJSON = StoredColumnReaders::optionalText(row, 7);

@@ -2,6 +2,7 @@
 // One cells row. errorValue and version are carried along unread by the loaders.
 // A value; copy freely, any thread.
 
+#include "Model/CellText.h"
 #include "Persistence/Sqlite/SqliteRow.h"
 
 #include <QString>
@@ -15,7 +16,7 @@ struct StoredCell {
     QUuid tableID;
     QUuid recordID;
     QUuid fieldID;
-    QString rawValue; // NULL reads as the empty text
+    CellText rawValue; // NULL reads as the empty text; a short ASCII text straight from its bytes
     std::optional<QString> typedValueJSON; // SelectCellValue or FileCellValue JSON
     std::optional<QString> computedValue;
     std::optional<QString> aiResultJSON; // AICellResult JSON

@@ -63,8 +63,9 @@ bool StoredCellPlacement::readsTypedValue(qint64 column) const
 Cell StoredCellPlacement::cellOf(StoredCell&& stored, qint64 column) const
 {
     const Column& form = m_columns[size_t(column - 1)];
-    CellText rawText(
-        isSelect(form.type) ? StoredColumnForms::selectText(stored, form.selectLabels) : std::move(stored.rawValue));
+    // A cell text on both sides, so that a text in place stays so.
+    CellText rawText = isSelect(form.type) ? CellText(StoredColumnForms::selectText(stored, form.selectLabels))
+                                           : std::move(stored.rawValue);
     return cellOf(std::move(stored), std::move(rawText), column);
 }
 
