@@ -1,6 +1,8 @@
 // Imports and exports of the generated 10-field table (100,000 records, or 1,000,000 with
 // ZAVOVOZ_BENCH_MILLION=1), each beside its baseline in the same iteration:
 //  - building the table from parsed CSV rows, against the parse itself (ratio = build / parse);
+//  - reading the CSV file into a table as an import does, a piece of bytes at a time, against
+//    the text's parse and build from rows held whole (ratio = file read / parse and build);
 //  - writing the table's XLSX, against LibreOffice converting the CSV to XLSX;
 //  - reading the table's XLSX, against LibreOffice converting that XLSX to CSV;
 // the two office conversions as a user sees them, start-up included (speedup = office / ours;
@@ -9,6 +11,7 @@
 #include "BenchSupport/BenchMeasures.h"
 #include "BenchSupport/BenchTable.h"
 #include "BenchSupport/ExternalConverters.h"
+#include "ImportExport/SpreadsheetFileImport.h"
 #include "ImportExport/XLSXWorkbookReader.h"
 #include "ImportExport/XLSXWorkbookWriter.h"
 
@@ -76,6 +79,28 @@ void BM_CSVBuildTable(benchmark::State& state)
     BenchMeasures::reportRatio(state, ours, baseline);
 }
 
+void BM_CSVFileRead(benchmark::State& state)
+{
+    const Files& f = files(state.range(0));
+    double ours = 0;
+    double baseline = 0;
+    for (auto _ : state) {
+        baseline += BenchMeasures::secondsOf([&] {
+            const Workbook workbook
+                = DelimitedTextParser::makeTable(DelimitedTextParser::parse(f.csvText), QStringLiteral("Bench"));
+            benchmark::DoNotOptimize(workbook);
+        });
+        const double seconds = BenchMeasures::secondsOf([&] {
+            const ImportedSpreadsheet imported
+                = SpreadsheetFileImport::importSpreadsheetFile(QUrl::fromLocalFile(f.csvPath));
+            benchmark::DoNotOptimize(imported);
+        });
+        ours += seconds;
+        state.SetIterationTime(seconds);
+    }
+    BenchMeasures::reportRatio(state, ours, baseline);
+}
+
 void runAgainstOffice(
     benchmark::State& state, const QString& officeInput, const QString& officeFormat, const std::function<void()>& ours)
 {
@@ -116,6 +141,11 @@ void BM_XLSXRead(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_CSVBuildTable)
+    ->Apply(BenchMeasures::largeSizes)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CSVFileRead)
     ->Apply(BenchMeasures::largeSizes)
     ->Iterations(3)
     ->UseManualTime()
