@@ -12,9 +12,17 @@ namespace {
 
 int sign(int value) { return value < 0 ? -1 : (value > 0 ? 1 : 0); }
 
-// Case and diacritics ignored, no locale, not numeric-aware.
+bool isAscii(QStringView text)
+{
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+// Case and diacritics ignored, no locale, not numeric-aware. Plain ASCII has no diacritics and
+// folds a character at a time: compared in place, without a folded copy of each side.
 int compareText(QStringView a, QStringView b)
 {
+    if (isAscii(a) && isAscii(b))
+        return sign(a.compare(b, Qt::CaseInsensitive));
     return sign(QStringView(TextServices::folded(a)).compare(QStringView(TextServices::folded(b))));
 }
 
@@ -25,10 +33,15 @@ bool AutomationEngine::conditionMatches(
 {
     const qint64 r = std::max<qint64>(row, 1);
     const qint64 c = std::max<qint64>(column, 1);
-    const QString cellText = TextServices::trimmed(table.displayValue(r, c));
-    // The clock only for a value that may hold a date token (reading it looks up the time zone).
-    const QDateTime now = condition.value.contains(u"{{today") ? QDateTime::currentDateTime() : QDateTime();
-    const QString conditionText = TextServices::trimmed(AutomationTemplateRenderer().renderToday(condition.value, now));
+    const QString shown = table.displayValue(r, c);
+    const QStringView cellText = TextServices::trimmedView(shown);
+    // Rendered, and the clock read (it looks up the time zone), only for a value that may hold
+    // a date token: any other value is its own rendering.
+    const bool dated = condition.value.contains(u"{{today");
+    const QString rendered = dated
+        ? AutomationTemplateRenderer().renderToday(condition.value, QDateTime::currentDateTime())
+        : condition.value;
+    const QStringView conditionText = TextServices::trimmedView(rendered);
     const SheetColumnType type = table.columnType(c);
     switch (condition.operation) {
     case ViewFilterOperation::equals:

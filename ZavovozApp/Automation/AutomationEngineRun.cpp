@@ -178,7 +178,9 @@ AutomationRunSummary AutomationEngine::run(const AutomationRunTrigger& trigger, 
         AutomationRunContext context;
         if (trigger.webhookPayloadJSON)
             context.setTriggerOutput(*trigger.webhookPayloadJSON, AutomationTriggerOutputSource::webhookPayload);
-        for (const AutomationAction& step : automation.resolvedActions()) {
+        // Held const: walking the returned list itself would copy every step of it.
+        const QList<AutomationAction> steps = automation.resolvedActions();
+        for (const AutomationAction& step : steps) {
             if (actionKindFilter && !actionKindFilter(step.kind))
                 continue;
             AutomationRunSummary part = execute(step, automation, trigger, workbook, context, actionKindFilter,
@@ -216,8 +218,12 @@ AutomationRunSummary AutomationEngine::execute(const AutomationAction& action, c
         summary.results.append(std::move(result));
         return summary;
     }
-    const AutomationActionExecutionResult outcome
-        = performAction(singleStepCopy(automation, action), trigger, workbook, context, index);
+    // An automation of this one step is its own single-step copy.
+    const bool singleStep
+        = automation.actions.size() == 1 && automation.actions.constFirst() == action && automation.action == action;
+    const AutomationActionExecutionResult outcome = singleStep
+        ? performAction(automation, trigger, workbook, context, index)
+        : performAction(singleStepCopy(automation, action), trigger, workbook, context, index);
     result.message = outcome.message;
     if (!outcome.applied) {
         summary.results.append(std::move(result));
@@ -265,7 +271,8 @@ void AutomationEngine::runStartedAutomations(const QList<AutomationRunTrigger>& 
         for (const Automation* chosenCandidate : std::as_const(chosen)) {
             const Automation& candidate = *chosenCandidate;
             AutomationRunContext nestedContext;
-            for (const AutomationAction& step : candidate.resolvedActions()) {
+            const QList<AutomationAction> steps = candidate.resolvedActions();
+            for (const AutomationAction& step : steps) {
                 if (actionKindFilter && !actionKindFilter(step.kind))
                     continue;
                 AutomationRunSummary part = execute(step, candidate, event, workbook, nestedContext, actionKindFilter,

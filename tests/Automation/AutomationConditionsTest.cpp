@@ -68,6 +68,8 @@ TEST(AutomationConditions, TextComparesFoldedAndTrimmedWithoutNumbers)
         { Type::text, "9", Op::lessThan, "10", false },
         { Type::text, "10", Op::lessThan, "9", true },
         { Type::text, "apple", Op::lessThan, "Banana", true },
+        { Type::text, "_x", Op::lessThan, "Ax", true }, // folded first: '_' sorts before 'a', after 'A'
+        { Type::text, "Ärger", Op::greaterThan, "apfel", true },
         { Type::text, "b", Op::greaterThan, "A", true },
         { Type::text, "B", Op::greaterThanOrEqual, "b", true },
         { Type::text, "a", Op::lessThanOrEqual, "A", true },

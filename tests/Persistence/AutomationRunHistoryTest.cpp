@@ -170,6 +170,11 @@ TEST_F(AutomationRunHistory, writesRecordedTogetherLeaveWhatOneAfterAnotherLeave
         { "ties go to the larger id", { 10, 10, 10, 10, 10 }, { { 10, 10 } }, 4, 2 },
         { "a stored time that is not a number", { 1, 2, 3, 4, -1 }, { { 10, 11 } }, 4, 2 },
         { "nothing kept", { 1, 2 }, { { 3, 4, 5, 6, 7 } }, 0, 2 },
+        { "the new rows alone are kept", { 1, 2, 3, 4, 5 }, { { 10, 11, 12, 13, 14 } }, 4, 2 },
+        { "the newest stored rows outlive more new rows than are kept", { 1, 2, 3, 30, 31 }, { { 10, 11, 12, 13, 14 } },
+            4, 2 },
+        { "a later write cuts what the first kept of the stored rows", { 1, 2, 3, 4, 15 },
+            { { 10, 11, 12, 13, 14 }, { 20, 21, 22 } }, 4, 2 },
         { "no cut", { 1, 2 }, { { 3 }, { 4 } }, 4, 2 },
     };
     const auto prepare = [&](const Times& stored) {

@@ -377,21 +377,16 @@ std::pair<size_t, size_t> newestTaken(
     return { storedTaken, newTaken };
 }
 
-CutPlan planCuts(SqliteConnection& connection, const std::vector<qsizetype>& rowsPerWrite,
-    AutomationRunStore::RowPlan& plan, qint64 keep, qint64 slack, const std::vector<qint64>& startedAtOfRow)
+// The cuts worked out from the newest `limit` stored keys. No value when a cut would keep every
+// stored row read while more stored rows are left, which only more keys can settle.
+std::optional<CutPlan> cutsFromNewestKeys(SqliteConnection& connection, qint64 stored, qint64 limit,
+    const std::vector<qsizetype>& rowsPerWrite, AutomationRunStore::RowPlan& plan, qint64 keep, qint64 slack,
+    const std::vector<qint64>& startedAtOfRow)
 {
-    keep = std::max<qint64>(keep, 0);
-    slack = std::max<qint64>(slack, 0);
-    qint64 stored = 0;
-    connection.queryFirst(countRunsQuery, {}, [&](const SqliteRow& row) { stored = RowReaders::rowInt(row, 0); });
     CutPlan cut;
-    if (!anyWriteCuts(stored, rowsPerWrite, keep, slack))
-        return cut;
-    // Only the newest keep + slack stored rows can outlive the first cut: beyond that many,
-    // the first write cuts.
     std::vector<qint64> storedTimes;
     std::vector<QByteArray> storedIDs;
-    connection.query(newestRunKeysQuery, { SqlValue(keep + slack) }, [&](const SqliteRow& row) {
+    connection.query(newestRunKeysQuery, { SqlValue(limit) }, [&](const SqliteRow& row) {
         if (row.columnType(0) != SqlValue::Type::integer || row.columnType(1) != SqlValue::Type::text)
             cut.exact = false;
         storedTimes.push_back(row.rawInteger(0));
@@ -399,6 +394,7 @@ CutPlan planCuts(SqliteConnection& connection, const std::vector<qsizetype>& row
     });
     if (!cut.exact)
         return cut;
+    const bool allRead = qint64(storedTimes.size()) < limit || limit >= keep + slack;
     const auto storedKey = [&](size_t i) { return RunKey { storedTimes[i], storedIDs[i] }; };
     const auto newKey = [&](size_t row) {
         return RunKey { startedAtOfRow[row], QByteArrayView(plan.ids[row].data(), qsizetype(plan.ids[row].size())) };
@@ -416,6 +412,8 @@ CutPlan planCuts(SqliteConnection& connection, const std::vector<qsizetype>& row
         const size_t storedAvailable = std::min<size_t>(size_t(storedLeft), storedTimes.size());
         const auto [storedTaken, newTaken] = newestTaken(keep, storedAvailable, present.size(),
             [&](size_t storedRow, size_t newRow) { return isNewer(storedKey(storedRow), newKey(present[newRow])); });
+        if (!allRead && storedTaken == storedAvailable && qint64(storedAvailable) < storedLeft)
+            return std::nullopt;
         for (size_t i = newTaken; i < present.size(); ++i)
             plan.kept[present[i]] = false;
         present.resize(newTaken);
@@ -423,6 +421,26 @@ CutPlan planCuts(SqliteConnection& connection, const std::vector<qsizetype>& row
     }
     cut.storedKept = storedLeft;
     return cut;
+}
+
+CutPlan planCuts(SqliteConnection& connection, const std::vector<qsizetype>& rowsPerWrite,
+    AutomationRunStore::RowPlan& plan, qint64 keep, qint64 slack, const std::vector<qint64>& startedAtOfRow)
+{
+    keep = std::max<qint64>(keep, 0);
+    slack = std::max<qint64>(slack, 0);
+    qint64 stored = 0;
+    connection.queryFirst(countRunsQuery, {}, [&](const SqliteRow& row) { stored = RowReaders::rowInt(row, 0); });
+    if (!anyWriteCuts(stored, rowsPerWrite, keep, slack))
+        return {};
+    // A pass mostly writes more new rows than are kept, all newer than the stored ones: the
+    // newest stored key alone shows that no stored row stays. Otherwise only the newest
+    // keep + slack stored rows can outlive the first cut: beyond that many, the first write cuts.
+    const qint64 newest = std::min<qint64>(1, keep + slack);
+    if (std::optional<CutPlan> cut
+        = cutsFromNewestKeys(connection, stored, newest, rowsPerWrite, plan, keep, slack, startedAtOfRow))
+        return *cut;
+    plan.kept.assign(plan.kept.size(), true);
+    return *cutsFromNewestKeys(connection, stored, keep + slack, rowsPerWrite, plan, keep, slack, startedAtOfRow);
 }
 
 // Each write's count of history rows, and the start time of every row in write order.
