@@ -142,12 +142,22 @@ protected:
             const std::vector<qint32> expected = asked[c];
             ASSERT_EQ(*SheetRecordOrder::places(table, view.filters, view.sorts), expected);
             TableDataSource source(*repository, projectID, table.id());
+            // The same rows from the file alone, as a project still opening reads them: its
+            // filters' typed and text indexes count and list the records.
+            TableDataSource fromFile(*repository, projectID, table.id());
             for (const qint64 from : { qint64(0), qint64(expected.size()) / 2 }) {
-                const TableDataWindow window
-                    = awaitedMixedWindow(source.window(from, from + 40, view.filters, view.sorts, 80, table));
-                EXPECT_EQ(window.totalRowCount, qint64(expected.size()));
-                for (const TableDataRow& row : window.rows)
-                    ASSERT_EQ(row.id, table.recordIDs().at(expected[size_t(row.displayIndex)]));
+                for (const bool inMemory : { true, false }) {
+                    SCOPED_TRACE(inMemory ? "from memory" : "from the file");
+                    const TableDataWindow window
+                        = awaitedMixedWindow((inMemory ? source : fromFile)
+                                                 .window(from, from + 40, view.filters, view.sorts, 80,
+                                                     inMemory ? std::optional<SpreadsheetSheet>(table) : std::nullopt));
+                    EXPECT_EQ(window.totalRowCount, qint64(expected.size()));
+                    EXPECT_EQ(window.rows.size(),
+                        std::max<qint64>(std::min<qint64>(from + 120, qint64(expected.size())) - window.offset, 0));
+                    for (const TableDataRow& row : window.rows)
+                        ASSERT_EQ(row.id, table.recordIDs().at(expected[size_t(row.displayIndex)]));
+                }
             }
         }
     }
@@ -167,6 +177,8 @@ TEST_F(IndexedFilterWindowTest, FiltersAnsweredFromTheIndexesKeepExactlyTheRecor
         store->editing().setTableCellValue(text, TableCell::inTable(cell));
     ASSERT_TRUE(
         waitUntil([&] { return store->workbook().activeSheet().rawValue(6, 1).isEmpty() && settled(); }, 30000));
+    // The file holds the edits too, so that its windows are read of the same content.
+    save();
     expectIndexesGiveTheSameRecords();
 }
 
