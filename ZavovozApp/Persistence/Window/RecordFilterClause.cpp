@@ -72,6 +72,12 @@ std::optional<TypedComparison> typedComparison(const ViewFilterRule& rule, const
     return typed;
 }
 
+// The cells whose copy passes the comparison. A comparison with a number never holds for
+// NULL, so it alone keeps out the cells without a copy, and SQLite takes the flag index of
+// only the cells with one on it (a comparison implies the index's "IS NOT NULL"); an extra
+// "IS NOT NULL" term would be tested on every cell of the range (a quarter of a count's time).
+QString passingCopyCondition(const TypedComparison& typed) { return typed.column + typed.comparison; }
+
 } // namespace
 
 const QString RecordFilterClause::derivedTextsTable = QStringLiteral("temp.zavovoz_view_texts");
@@ -145,16 +151,14 @@ std::optional<RecordFilterClause::RecordSet> RecordFilterClause::passingCellReco
     const QString match = QStringLiteral("zavovoz_view_match(?, ?, ?, cf.typed_text, ?) = 1");
     RecordSet passing;
     // The passing cells are found in an index that holds what they are tested on and their
-    // record beside it, so no cell row is read. A typed copy is compared by its index (the
-    // copy's condition is repeated so that SQLite takes an index of only such cells); the rule
+    // record beside it, so no cell row is read. A typed copy is compared by its index; the rule
     // reads the cells without one.
     const QString live = QStringLiteral(" WHERE cf.field_id = ? AND cf.deleted_at IS NULL AND ");
     const auto cells = [&](const QString& index) {
         return QStringLiteral("SELECT cf.record_id AS record_id FROM cells cf INDEXED BY ") + index + live;
     };
     if (typed) {
-        passing.sql = cells(typed->index) + typed->column + QStringLiteral(" IS NOT NULL AND ") + typed->column
-            + typed->comparison;
+        passing.sql = cells(typed->index) + passingCopyCondition(*typed);
         passing.arguments << SqlValue::uuid(field.id) << typed->value;
         for (const QString& without : std::as_const(typed->withoutCopy)) {
             passing.sql += QStringLiteral(" UNION ALL ") + cells(QStringLiteral("idx_cells_typed_number")) + without
@@ -179,8 +183,7 @@ bool RecordFilterClause::readPassingCellRecordIDs(const ViewFilterRule& rule, co
     const QString live = QStringLiteral(" WHERE cf.field_id = ? AND cf.deleted_at IS NULL");
     if (typed) {
         SqliteStatement statement = connection.prepare(QStringLiteral("SELECT cf.record_id FROM cells cf INDEXED BY ")
-            + typed->index + live + QStringLiteral(" AND ") + typed->column + QStringLiteral(" IS NOT NULL AND ")
-            + typed->column + typed->comparison);
+            + typed->index + live + QStringLiteral(" AND ") + passingCopyCondition(*typed));
         statement.bindAll({ SqlValue::uuid(field.id), typed->value });
         while (statement.step())
             passing(statement.row().rawView(0));
@@ -218,7 +221,7 @@ std::optional<qint64> RecordFilterClause::countPassingTypedCellRecords(
     const QString live = QStringLiteral(" WHERE cf.field_id = ? AND cf.deleted_at IS NULL AND ");
     qint64 count = 0;
     connection.queryFirst(QStringLiteral("SELECT COUNT(*) FROM cells cf INDEXED BY ") + typed->index + live
-            + typed->column + QStringLiteral(" IS NOT NULL AND ") + typed->column + typed->comparison,
+            + passingCopyCondition(*typed),
         { SqlValue::uuid(field.id), typed->value }, [&](const SqliteRow& row) { count = row.integer(0); });
     const RecordTextTest test(rule.operation, field.type, equality, rule.value);
     QString buffer;
