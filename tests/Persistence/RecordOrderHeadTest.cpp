@@ -3,6 +3,8 @@
 #include "Persistence/Repository/TableCellValueWrite.h"
 #include "Persistence/Repository/TableRecordOrderHeadReader.h"
 #include "Persistence/Repository/TableRecordOrderReader.h"
+#include "Persistence/Schema/TextSortKeys.h"
+#include "Support/UuidText.h"
 #include "TestSupport/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -223,7 +225,12 @@ TEST_F(RecordOrderHeadTest, AHeadReadAfterAnEditHoldsTheRecordInItsNewPlace)
 TEST_F(RecordOrderHeadTest, AStretchFarDownAViewIsTheSameStretchOfItsWholeOrder)
 {
     // Names and numbers repeat in groups, so ties run across the entries stepped over; every
-    // fifth record has no amount, and two records share a place in the table's order.
+    // fifth record has no amount, and two records share a place in the table's order. A serial
+    // number and a code differ from record to record but for two pairs, which stand where a
+    // window of one row ends (at 98 ascending and at 151 descending) and whose places in the
+    // table's order break their ties the other way round from the indexes' order of their ids.
+    const QUuid serial = project.addField(table, QStringLiteral("Serial"), SheetColumnType::number);
+    const QUuid code = project.addField(table, QStringLiteral("Code"), SheetColumnType::text);
     QList<TableCellValueWrite> writes;
     QList<QUuid> added;
     for (int i = 0; i < 300; ++i) {
@@ -233,14 +240,35 @@ TEST_F(RecordOrderHeadTest, AStretchFarDownAViewIsTheSameStretchOfItsWholeOrder)
         if (i % 5)
             writes.append(TableCellValueWrite { record, amount, QString::number((i * 13) % 9) });
         writes.append(TableCellValueWrite { record, rank, QString::number(i % 4) });
+        const int distinct = i == 98 || i == 149 ? i - 1 : i;
+        writes.append(TableCellValueWrite { record, serial, QString::number(distinct) });
+        writes.append(
+            TableCellValueWrite { record, code, QStringLiteral("Code %1").arg(distinct, 4, 10, QChar(u'0')) });
     }
     project.repository().applyCellValueWrites(
         writes, project.projectID(), project.connection(), QDateTime::currentDateTimeUtc());
     project.connection().execute(QStringLiteral("UPDATE records SET order_index = 100 WHERE id IN (?, ?)"),
         { SqlValue::uuid(added[90]), SqlValue::uuid(added[150]) });
+    const auto placeFirst = [&](const QUuid& before, const QUuid& after, double place) {
+        project.connection().execute(QStringLiteral("UPDATE records SET order_index = ? WHERE id = ?"),
+            { SqlValue(place), SqlValue::uuid(before) });
+        project.connection().execute(QStringLiteral("UPDATE records SET order_index = ? WHERE id = ?"),
+            { SqlValue(place + 1), SqlValue::uuid(after) });
+    };
+    const auto byID = [](const QUuid& a, const QUuid& b) { return UuidText::format(a) < UuidText::format(b); };
+    // An ascending walk meets a tie's records in the order of their ids, a descending one in
+    // the reverse.
+    const auto [lowA, highA] = std::minmax(added[97], added[98], byID);
+    placeFirst(highA, lowA, -2);
+    const auto [lowB, highB] = std::minmax(added[148], added[149], byID);
+    placeFirst(lowB, highB, -4);
     // While a record is marked deleted the indexes hold its cells among the live ones.
     EXPECT_FALSE(TableRecordOrderHeadReader::readSlice(table, {}, {}, 100, 140, project.connection()));
     project.connection().execute(QStringLiteral("DELETE FROM records WHERE id = ?"), { SqlValue::uuid(records[11]) });
+    // The texts' sort keys hold every change, as before the program's commits, so that a text
+    // order is stepped in them.
+    TextSortKeys::applyChanges(project.connection());
+    ASSERT_TRUE(TextSortKeys::isCurrent(project.connection()));
     // Whether some slice past the entries a slice reads before its rows is given.
     enum class Applies { yes, no, somewhere };
     struct Case {
@@ -255,6 +283,10 @@ TEST_F(RecordOrderHeadTest, AStretchFarDownAViewIsTheSameStretchOfItsWholeOrder)
         { "text descending, ties by a number", {}, { sort(1, descending), sort(3, ascending) }, Applies::yes },
         { "number ascending, ties by text", {}, { sort(2, ascending), sort(1, descending) }, Applies::yes },
         { "number descending", {}, { sort(2, descending) }, Applies::yes },
+        { "numbers apart ascending", {}, { sort(5, ascending) }, Applies::yes },
+        { "numbers apart descending", {}, { sort(5, descending) }, Applies::yes },
+        { "texts apart ascending", {}, { sort(6, ascending) }, Applies::yes },
+        { "texts apart descending", {}, { sort(6, descending) }, Applies::yes },
         // Ties of about eighty records: only rows near the end of one are given.
         { "number with long ties", {}, { sort(3, ascending), sort(2, ascending) }, Applies::somewhere },
         { "linked record first", {}, { sort(4, ascending) }, Applies::no },

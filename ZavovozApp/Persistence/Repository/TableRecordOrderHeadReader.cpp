@@ -369,14 +369,17 @@ std::optional<TableRecordOrderHead> walkedFilterHead(const QUuid& tableID, const
 }
 
 // The ids of a slice's walk from the first entry that begins a run of whole ties, and that
-// entry's place after `start`.
+// entry's place after `start`; or, where the rows asked for hold keys that differ from each
+// other's and from their neighbours', those rows alone, already in the view's order (`apart`).
 struct SliceEntries {
     QList<QByteArray> ids;
     qsizetype first = 0;
+    bool apart = false;
 };
 
 // Reads `wanted` entries of `walk` from `start`, and every later one that ties with the last
-// of them. None when the index holds fewer, or no run of ties begins by `offset`.
+// of them; the rows asked for begin at `offset`. None when the index holds fewer, or no run of
+// ties begins by `offset`.
 std::optional<SliceEntries> walkSlice(
     IndexWalk& walk, qint64 start, qint64 offset, qint64 wanted, SqliteConnection& connection)
 {
@@ -416,9 +419,36 @@ std::optional<SliceEntries> walkSlice(
         if (first > offset - start)
             return std::nullopt;
     }
-    if (walk.byRowID && !idsOfRowIDs(rowIDs.mid(first), ids, first, connection))
+    // Every order breaks ties on the key alone, so where no two of the rows asked for tie, and
+    // neither end ties with the row beside it (the row past the last was read and differs, or
+    // the index ends, past which every row sorts after), the walk's order is the view's.
+    const qsizetype from = qsizetype(offset - start);
+    bool apart = true;
+    for (qsizetype i = std::max<qsizetype>(from, 1); apart && i < std::min<qsizetype>(wanted + 1, ids.size()); ++i)
+        apart = !ties(i, i - 1);
+    const qsizetype kept = apart ? from : first;
+    const qsizetype keptCount = apart ? qsizetype(wanted) - from : ids.size() - first;
+    if (walk.byRowID && !idsOfRowIDs(rowIDs.mid(kept, keptCount), ids, kept, connection))
         return std::nullopt;
-    return SliceEntries { ids.mid(first), first };
+    return SliceEntries { ids.mid(kept, keptCount), first, apart };
+}
+
+// The rows of `ids`, in that order; none when one is not among them.
+std::optional<QList<TableOrderedRecord>> inWalkOrder(const RecordRows& rows, const QList<QByteArray>& ids)
+{
+    QHash<QByteArray, qsizetype> places;
+    places.reserve(rows.idTexts.size());
+    for (qsizetype i = 0; i < rows.idTexts.size(); ++i)
+        places.insert(rows.idTexts[i], i);
+    QList<TableOrderedRecord> ordered;
+    ordered.reserve(ids.size());
+    for (const QByteArray& id : ids) {
+        const auto place = places.constFind(id);
+        if (place == places.cend())
+            return std::nullopt;
+        ordered.append(rows.records[*place]);
+    }
+    return ordered;
 }
 
 bool sortsNameDerivedOrTime(const QList<ViewSortRule>& sorts, const QMap<qint64, StoredField>& byColumn)
@@ -501,6 +531,13 @@ std::optional<TableRecordOrderSlice> TableRecordOrderHeadReader::readSlice(const
     const RecordRows rows = liveRecords(tableID, entries->ids, connection);
     if (rows.records.size() != entries->ids.size())
         return std::nullopt;
+    if (entries->apart) {
+        std::optional<QList<TableOrderedRecord>> ordered = inWalkOrder(rows, entries->ids);
+        if (!ordered)
+            return std::nullopt;
+        slice.records = std::move(*ordered);
+        return slice;
+    }
     const QList<TableOrderedRecord> ordered = sorts.isEmpty()
         ? inRecordOrder(rows)
         : RecordKeyOrder::sorted(
