@@ -419,9 +419,10 @@ std::optional<SliceEntries> walkSlice(
         if (first > offset - start)
             return std::nullopt;
     }
-    // Every order breaks ties on the key alone, so where no two of the rows asked for tie, and
-    // neither end ties with the row beside it (the row past the last was read and differs, or
-    // the index ends, past which every row sorts after), the walk's order is the view's.
+    // The view orders its records by this key first and only those that tie on it by more, so
+    // where no two of the rows asked for tie, and neither end ties with the row beside it (the
+    // row past the last was read and differs, or the index ends, past which every row sorts
+    // after), the walk's order is the view's.
     const qsizetype from = qsizetype(offset - start);
     bool apart = true;
     for (qsizetype i = std::max<qsizetype>(from, 1); apart && i < std::min<qsizetype>(wanted + 1, ids.size()); ++i)

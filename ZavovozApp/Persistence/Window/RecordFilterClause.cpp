@@ -75,7 +75,7 @@ std::optional<TypedComparison> typedComparison(const ViewFilterRule& rule, const
 // The cells whose copy passes the comparison. A comparison with a number never holds for
 // NULL, so it alone keeps out the cells without a copy, and SQLite takes the flag index of
 // only the cells with one on it (a comparison implies the index's "IS NOT NULL"); an extra
-// "IS NOT NULL" term would be tested on every cell of the range (a quarter of a count's time).
+// "IS NOT NULL" term would be tested on every cell of the range (half a count's time).
 QString passingCopyCondition(const TypedComparison& typed) { return typed.column + typed.comparison; }
 
 } // namespace
