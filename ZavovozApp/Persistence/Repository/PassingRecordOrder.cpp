@@ -19,8 +19,8 @@ namespace zavovoz {
 namespace {
 
 // Looking a record up by its id costs about as much as passing over this many stored rows
-// (measured at a million records: 40 ms for 10,000 ids, 250 ms for a pass over all).
-constexpr qint64 rowsPerLookup = 16;
+// (measured at a million records: 62 ms for 10,000 ids, 240 ms for a pass over all).
+constexpr qint64 rowsPerLookup = 24;
 
 // The 128 bits of an id written in the stored form exactly: 36 bytes, upper-case hexadecimal
 // digits in groups of 8-4-4-4-12. They order as those bytes do in SQLite's binary collation
@@ -64,8 +64,9 @@ std::optional<IdBits> storedFormBits(QByteArrayView text)
     if (bytes[8] != '-' || bytes[13] != '-' || bytes[18] != '-' || bytes[23] != '-')
         return std::nullopt;
     IdBits bits;
-    if (!readDigits(bytes, 8, bits.high) || !readDigits(bytes + 9, 4, bits.high) || !readDigits(bytes + 14, 4, bits.high)
-        || !readDigits(bytes + 19, 4, bits.low) || !readDigits(bytes + 24, 12, bits.low))
+    if (!readDigits(bytes, 8, bits.high) || !readDigits(bytes + 9, 4, bits.high)
+        || !readDigits(bytes + 14, 4, bits.high) || !readDigits(bytes + 19, 4, bits.low)
+        || !readDigits(bytes + 24, 12, bits.low))
         return std::nullopt;
     return bits;
 }
@@ -73,8 +74,8 @@ std::optional<IdBits> storedFormBits(QByteArrayView text)
 QUuid uuidOf(const IdBits& bits)
 {
     const auto byte = [&](int i) { return uchar(bits.low >> (56 - 8 * i)); };
-    return QUuid(uint(bits.high >> 32), ushort(bits.high >> 16), ushort(bits.high), byte(0), byte(1), byte(2),
-        byte(3), byte(4), byte(5), byte(6), byte(7));
+    return QUuid(uint(bits.high >> 32), ushort(bits.high >> 16), ushort(bits.high), byte(0), byte(1), byte(2), byte(3),
+        byte(4), byte(5), byte(6), byte(7));
 }
 
 QByteArray storedFormText(const IdBits& bits)
@@ -259,6 +260,29 @@ PassingRows lookedUpRecords(const QUuid& tableID, const PassingIDs& passing, Sql
     return rows;
 }
 
+// `records` by order_index, ties by `ids` (each record's, as stored or as its bits), as every
+// order of the file breaks them: SQLite's binary collation compares the bytes, then the
+// lengths, as QByteArray does.
+template <typename Ids>
+QList<TableOrderedRecord> inRecordOrderBy(const QList<TableOrderedRecord>& records, const Ids& ids)
+{
+    std::vector<qsizetype> places(size_t(records.size()));
+    for (size_t i = 0; i < places.size(); ++i)
+        places[i] = qsizetype(i);
+    std::sort(places.begin(), places.end(), [&](qsizetype a, qsizetype b) {
+        const double x = records[a].orderIndex;
+        const double y = records[b].orderIndex;
+        if (x != y)
+            return x < y;
+        return ids[a] < ids[b];
+    });
+    QList<TableOrderedRecord> ordered;
+    ordered.reserve(records.size());
+    for (const qsizetype place : places)
+        ordered.append(records[place]);
+    return ordered;
+}
+
 qint64 highestRecordRowID(SqliteConnection& connection)
 {
     qint64 highest = 0;
@@ -299,21 +323,7 @@ std::optional<QList<TableOrderedRecord>> PassingRecordOrder::read(const QUuid& t
             texts.append(storedFormText(id));
         return RecordKeyOrder::sorted(rows.records, texts, sorts, fieldsByColumn, DataFirst::no, connection);
     }
-    std::vector<qsizetype> places(size_t(rows.records.size()));
-    for (size_t i = 0; i < places.size(); ++i)
-        places[i] = qsizetype(i);
-    std::sort(places.begin(), places.end(), [&](qsizetype a, qsizetype b) {
-        const double x = rows.records[a].orderIndex;
-        const double y = rows.records[b].orderIndex;
-        if (x != y)
-            return x < y;
-        return rows.ids[size_t(a)] < rows.ids[size_t(b)];
-    });
-    QList<TableOrderedRecord> ordered;
-    ordered.reserve(rows.records.size());
-    for (const qsizetype place : places)
-        ordered.append(rows.records[place]);
-    return ordered;
+    return inRecordOrderBy(rows.records, rows.ids);
 }
 
 StoredRecordRows PassingRecordOrder::liveRecords(
@@ -340,23 +350,7 @@ StoredRecordRows PassingRecordOrder::liveRecords(
 
 QList<TableOrderedRecord> PassingRecordOrder::inRecordOrder(const StoredRecordRows& rows)
 {
-    std::vector<qsizetype> places(size_t(rows.records.size()));
-    for (size_t i = 0; i < places.size(); ++i)
-        places[i] = qsizetype(i);
-    // Ties in order_index, then id order, as every order of the file breaks them (SQLite's
-    // binary collation compares the bytes, then the lengths, as QByteArray does).
-    std::sort(places.begin(), places.end(), [&](qsizetype a, qsizetype b) {
-        const double x = rows.records[a].orderIndex;
-        const double y = rows.records[b].orderIndex;
-        if (x != y)
-            return x < y;
-        return rows.idTexts[a] < rows.idTexts[b];
-    });
-    QList<TableOrderedRecord> ordered;
-    ordered.reserve(rows.records.size());
-    for (const qsizetype place : places)
-        ordered.append(rows.records[place]);
-    return ordered;
+    return inRecordOrderBy(rows.records, rows.idTexts);
 }
 
 } // namespace zavovoz

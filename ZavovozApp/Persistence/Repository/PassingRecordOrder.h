@@ -43,7 +43,8 @@ public:
         const QList<ViewSortRule>& sorts, const QMap<qint64, StoredField>& fieldsByColumn,
         SqliteConnection& connection);
     // The live records of the table among `ids` (as stored), in no order.
-    static StoredRecordRows liveRecords(const QUuid& tableID, const QList<QByteArray>& ids, SqliteConnection& connection);
+    static StoredRecordRows liveRecords(
+        const QUuid& tableID, const QList<QByteArray>& ids, SqliteConnection& connection);
     // `rows` in the table's order: by order index, ties by id as stored.
     static QList<TableOrderedRecord> inRecordOrder(const StoredRecordRows& rows);
 };
