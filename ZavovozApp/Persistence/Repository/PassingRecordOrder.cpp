@@ -4,6 +4,7 @@
 #include "Persistence/Sqlite/SqlPlaceholders.h"
 #include "Persistence/Sqlite/SqliteConnection.h"
 #include "Persistence/Sqlite/SqliteRow.h"
+#include "Persistence/Sqlite/SqliteSavepoint.h"
 #include "Persistence/Stored/RowReaders.h"
 #include "Persistence/Window/RecordFilterClause.h"
 #include "Persistence/Window/RecordKeyOrder.h"
@@ -303,6 +304,9 @@ std::optional<QList<TableOrderedRecord>> PassingRecordOrder::read(const QUuid& t
     const auto field = fieldsByColumn.constFind(rule.column);
     if (field == fieldsByColumn.constEnd())
         return std::nullopt;
+    // One snapshot of the file for the passing ids and the records they name, as the view's
+    // one statement reads.
+    SqliteSavepoint snapshot(connection, "passing_record_order");
     PassingIDs passing;
     // The records that pass are exactly the live ones among these: the statement adds no test
     // of data, since every record a rule its index answers passes holds data.
