@@ -220,8 +220,8 @@ struct PassingRows {
 };
 
 // The live records of the table that pass, read in one pass over the stored rows in the order
-// they are stored: the table's record index would look each row up from its entry instead,
-// at two to three times the cost.
+// they are stored: the table's record index would look each row up from its entry instead
+// (a fifth slower at a million records even where the rows lie in the index's order).
 PassingRows scannedRecords(const QUuid& tableID, PassingIDs& passing, SqliteConnection& connection)
 {
     PassingRows rows;
