@@ -8,10 +8,10 @@
 #include "Persistence/Stored/RowReaders.h"
 #include "Persistence/Window/RecordFilterClause.h"
 #include "Persistence/Window/RecordKeyOrder.h"
+#include "Persistence/Window/StoredIdBits.h"
+#include "Persistence/Window/StoredIdPlaces.h"
 
 #include <algorithm>
-#include <array>
-#include <compare>
 #include <optional>
 #include <vector>
 
@@ -23,77 +23,6 @@ namespace {
 // (measured at a million records: 62 ms for 10,000 ids, 240 ms for a pass over all).
 constexpr qint64 rowsPerLookup = 24;
 
-// The 128 bits of an id written in the stored form exactly: 36 bytes, upper-case hexadecimal
-// digits in groups of 8-4-4-4-12. They order as those bytes do in SQLite's binary collation
-// (digits before letters, the dashes in the same places, one length), so they stand for the
-// text both in the set and in the order.
-struct IdBits {
-    quint64 high = 0;
-    quint64 low = 0;
-    friend bool operator==(const IdBits&, const IdBits&) = default;
-    friend auto operator<=>(const IdBits&, const IdBits&) = default;
-};
-
-// Each byte's value as an upper-case hexadecimal digit, or 16.
-constexpr std::array<quint8, 256> digitValues = [] {
-    std::array<quint8, 256> values {};
-    values.fill(16);
-    for (int c = '0'; c <= '9'; ++c)
-        values[size_t(c)] = quint8(c - '0');
-    for (int c = 'A'; c <= 'F'; ++c)
-        values[size_t(c)] = quint8(c - 'A' + 10);
-    return values;
-}();
-
-// Reads `count` digits from `text` onto `word`; false at a byte that is no digit.
-bool readDigits(const char* text, int count, quint64& word)
-{
-    quint8 seen = 0;
-    for (int i = 0; i < count; ++i) {
-        const quint8 value = digitValues[quint8(text[i])];
-        seen |= value;
-        word = (word << 4) | (value & 0xF);
-    }
-    return seen < 16;
-}
-
-std::optional<IdBits> storedFormBits(QByteArrayView text)
-{
-    if (text.size() != 36)
-        return std::nullopt;
-    const char* bytes = text.data();
-    if (bytes[8] != '-' || bytes[13] != '-' || bytes[18] != '-' || bytes[23] != '-')
-        return std::nullopt;
-    IdBits bits;
-    if (!readDigits(bytes, 8, bits.high) || !readDigits(bytes + 9, 4, bits.high)
-        || !readDigits(bytes + 14, 4, bits.high) || !readDigits(bytes + 19, 4, bits.low)
-        || !readDigits(bytes + 24, 12, bits.low))
-        return std::nullopt;
-    return bits;
-}
-
-QUuid uuidOf(const IdBits& bits)
-{
-    const auto byte = [&](int i) { return uchar(bits.low >> (56 - 8 * i)); };
-    return QUuid(uint(bits.high >> 32), ushort(bits.high >> 16), ushort(bits.high), byte(0), byte(1), byte(2), byte(3),
-        byte(4), byte(5), byte(6), byte(7));
-}
-
-QByteArray storedFormText(const IdBits& bits)
-{
-    static constexpr char hex[] = "0123456789ABCDEF";
-    QByteArray text(36, '-');
-    int digit = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (i == 8 || i == 13 || i == 18 || i == 23)
-            continue;
-        const quint64 word = digit < 16 ? bits.high : bits.low;
-        text[i] = hex[(word >> (60 - 4 * (digit % 16))) & 0xF];
-        ++digit;
-    }
-    return text;
-}
-
 // The ids a filter's index hands over, as their bits, asked of by every record of a table in
 // the order the records are stored. Ids made by this program ascend with the records' rows,
 // so the asked ids mostly ascend too: they are met in the sorted ids by a cursor that walks
@@ -103,7 +32,7 @@ class PassingIDs {
 public:
     void add(QByteArrayView id)
     {
-        if (const std::optional<IdBits> bits = storedFormBits(id))
+        if (const std::optional<StoredIdBits> bits = StoredIdBits::of(id))
             m_ids.push_back(*bits);
         else
             m_storedForm = false;
@@ -117,18 +46,18 @@ public:
         m_ids.erase(std::unique(m_ids.begin(), m_ids.end()), m_ids.end());
     }
     // Each id once, in order, after index().
-    const std::vector<IdBits>& ids() const { return m_ids; }
+    const std::vector<StoredIdBits>& ids() const { return m_ids; }
 
-    bool contains(const IdBits& id)
+    bool contains(const StoredIdBits& id)
     {
-        if (!m_slots.empty())
-            return inTable(id);
+        if (m_table)
+            return m_table->find(id).has_value();
         ++m_asked;
         if (m_asked == 1 || id < m_last) {
             // A step back; when they come often, the order of the records is not the ids'.
             if (++m_stepsBack * stepsBackShare > m_asked && m_asked > 4096) {
                 fillTable();
-                return inTable(id);
+                return m_table->find(id).has_value();
             }
             m_cursor = size_t(std::lower_bound(m_ids.begin(), m_ids.end(), id) - m_ids.begin());
         } else {
@@ -143,7 +72,7 @@ private:
     static constexpr qint64 stepsBackShare = 32;
 
     // The cursor onto the first id not below `id`, galloping from where it stands.
-    void advanceTo(const IdBits& id)
+    void advanceTo(const StoredIdBits& id)
     {
         size_t step = 1;
         size_t from = m_cursor;
@@ -155,47 +84,20 @@ private:
         m_cursor = size_t(std::lower_bound(m_ids.begin() + qsizetype(from), end, id) - m_ids.begin());
     }
 
-    size_t slotOf(const IdBits& id) const
-    {
-        return size_t(((id.high ^ (id.low * 0x9E3779B97F4A7C15ULL)) * 0xBF58476D1CE4E5B9ULL) >> m_shift);
-    }
-    // The nil id marks an empty slot: it is looked for in the ids.
     void fillTable()
     {
-        int bits = 4;
-        while ((size_t(1) << bits) < m_ids.size() * 2)
-            ++bits;
-        m_shift = 64 - bits;
-        m_slots.assign(size_t(1) << bits, IdBits());
-        const size_t mask = m_slots.size() - 1;
-        for (const IdBits& id : m_ids) {
-            if (id == IdBits())
-                continue;
-            size_t slot = slotOf(id);
-            while (m_slots[slot] != IdBits())
-                slot = (slot + 1) & mask;
-            m_slots[slot] = id;
-        }
-    }
-    bool inTable(const IdBits& id) const
-    {
-        if (id == IdBits())
-            return !m_ids.empty() && m_ids.front() == id;
-        const size_t mask = m_slots.size() - 1;
-        for (size_t slot = slotOf(id); m_slots[slot] != IdBits(); slot = (slot + 1) & mask)
-            if (m_slots[slot] == id)
-                return true;
-        return false;
+        m_table.emplace(m_ids.size());
+        for (size_t place = 0; place < m_ids.size(); ++place)
+            m_table->insert(m_ids[place], qsizetype(place));
     }
 
-    std::vector<IdBits> m_ids;
+    std::vector<StoredIdBits> m_ids;
     bool m_storedForm = true;
     size_t m_cursor = 0;
-    IdBits m_last;
+    StoredIdBits m_last;
     qint64 m_asked = 0;
     qint64 m_stepsBack = 0;
-    std::vector<IdBits> m_slots;
-    int m_shift = 60;
+    std::optional<StoredIdPlaces> m_table;
 };
 
 bool numberStored(const SqliteRow& row, int column)
@@ -215,7 +117,7 @@ void keepRow(StoredRecordRows& rows, const SqliteRow& row)
 // Passing records with their ids' bits.
 struct PassingRows {
     QList<TableOrderedRecord> records;
-    std::vector<IdBits> ids;
+    std::vector<StoredIdBits> ids;
     bool plainlyStored = true;
 };
 
@@ -233,13 +135,13 @@ PassingRows scannedRecords(const QUuid& tableID, PassingIDs& passing, SqliteConn
             // An id stored in another form or type equals none of the passing texts in SQL either.
             if (row.columnType(0) != SqlValue::Type::text)
                 return;
-            const std::optional<IdBits> id = storedFormBits(row.rawView(0));
+            const std::optional<StoredIdBits> id = StoredIdBits::of(row.rawView(0));
             if (!id || !passing.contains(*id))
                 return;
             rows.plainlyStored = rows.plainlyStored && numberStored(row, 1);
             // The record as TableRecordOrderReader::orderedRecord reads it, from the id's bits.
             rows.records.append(TableOrderedRecord {
-                uuidOf(*id), RowReaders::rowDouble(row, 1), RowReaders::rowDate(row, 2), RowReaders::rowDate(row, 3) });
+                id->uuid(), RowReaders::rowDouble(row, 1), RowReaders::rowDate(row, 2), RowReaders::rowDate(row, 3) });
             rows.ids.push_back(*id);
         });
     return rows;
@@ -250,14 +152,14 @@ PassingRows lookedUpRecords(const QUuid& tableID, const PassingIDs& passing, Sql
 {
     QList<QByteArray> texts;
     texts.reserve(qsizetype(passing.ids().size()));
-    for (const IdBits& id : passing.ids())
-        texts.append(storedFormText(id));
+    for (const StoredIdBits& id : passing.ids())
+        texts.append(id.text());
     StoredRecordRows found = PassingRecordOrder::liveRecords(tableID, texts, connection);
     PassingRows rows { std::move(found.records), {}, found.plainlyStored };
     rows.ids.reserve(size_t(found.idTexts.size()));
     // Each equals a passing text, so it is in the stored form.
     for (const QByteArray& text : std::as_const(found.idTexts))
-        rows.ids.push_back(storedFormBits(text).value_or(IdBits()));
+        rows.ids.push_back(StoredIdBits::of(text).value_or(StoredIdBits()));
     return rows;
 }
 
@@ -323,8 +225,8 @@ std::optional<QList<TableOrderedRecord>> PassingRecordOrder::read(const QUuid& t
     if (!sorts.isEmpty()) {
         QList<QByteArray> texts;
         texts.reserve(rows.records.size());
-        for (const IdBits& id : rows.ids)
-            texts.append(storedFormText(id));
+        for (const StoredIdBits& id : rows.ids)
+            texts.append(id.text());
         return RecordKeyOrder::sorted(rows.records, texts, sorts, fieldsByColumn, DataFirst::no, connection);
     }
     return inRecordOrderBy(rows.records, rows.ids);
