@@ -10,9 +10,9 @@ using namespace zavovoz;
 
 TEST(StoredIdBits, OnlyTheStoredFormReadsAndItsBitsOrderAsItsBytes)
 {
-    const QList<QByteArray> storedForms { "00000000-0000-0000-0000-000000000000", "FFFFFFFF-FFFF-FFFF-FFFF-FFFFFFFFFFFF",
-        "01A28F0F-51D4-7E14-90ED-4814ECD83C93", "9A000000-0000-4000-8000-0000000000A9",
-        "A9000000-0000-4000-8000-00000000009A" };
+    const QList<QByteArray> storedForms { "00000000-0000-0000-0000-000000000000",
+        "FFFFFFFF-FFFF-FFFF-FFFF-FFFFFFFFFFFF", "01A28F0F-51D4-7E14-90ED-4814ECD83C93",
+        "9A000000-0000-4000-8000-0000000000A9", "A9000000-0000-4000-8000-00000000009A" };
     for (const QByteArray& text : storedForms) {
         SCOPED_TRACE(text.toStdString());
         const std::optional<StoredIdBits> bits = StoredIdBits::of(text);
@@ -20,8 +20,9 @@ TEST(StoredIdBits, OnlyTheStoredFormReadsAndItsBitsOrderAsItsBytes)
         EXPECT_EQ(bits->text(), text);
         EXPECT_EQ(bits->uuid(), QUuid::fromString(QLatin1StringView(text)));
     }
-    const QList<QByteArray> otherForms { "01a28f0f-51d4-7e14-90ed-4814ecd83c93", "{01A28F0F-51D4-7E14-90ED-4814ECD83C93}",
-        "01A28F0F-51D4-7E14-90ED-4814ECD83C9", "01A28F0F-51D4-7E14-90ED-4814ECD83C930", "01A28F0F-51D47-E14-90ED-4814ECD83C93",
+    const QList<QByteArray> otherForms { "01a28f0f-51d4-7e14-90ed-4814ecd83c93",
+        "{01A28F0F-51D4-7E14-90ED-4814ECD83C93}", "01A28F0F-51D4-7E14-90ED-4814ECD83C9",
+        "01A28F0F-51D4-7E14-90ED-4814ECD83C930", "01A28F0F-51D47-E14-90ED-4814ECD83C93",
         "01A28F0F-51D4-7E14-90ED-4814ECD83C9G", "01A28F0F 51D4 7E14 90ED 4814ECD83C93", "" };
     for (const QByteArray& text : otherForms)
         EXPECT_FALSE(StoredIdBits::of(text).has_value()) << text.toStdString();

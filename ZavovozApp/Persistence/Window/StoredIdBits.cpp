@@ -41,8 +41,9 @@ std::optional<StoredIdBits> StoredIdBits::of(QByteArrayView storedText)
     if (bytes[8] != '-' || bytes[13] != '-' || bytes[18] != '-' || bytes[23] != '-')
         return std::nullopt;
     StoredIdBits bits;
-    if (!readDigits(bytes, 8, bits.high) || !readDigits(bytes + 9, 4, bits.high) || !readDigits(bytes + 14, 4, bits.high)
-        || !readDigits(bytes + 19, 4, bits.low) || !readDigits(bytes + 24, 12, bits.low))
+    if (!readDigits(bytes, 8, bits.high) || !readDigits(bytes + 9, 4, bits.high)
+        || !readDigits(bytes + 14, 4, bits.high) || !readDigits(bytes + 19, 4, bits.low)
+        || !readDigits(bytes + 24, 12, bits.low))
         return std::nullopt;
     return bits;
 }
