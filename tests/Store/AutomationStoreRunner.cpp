@@ -85,16 +85,31 @@ int main(int argc, char** argv)
     SpreadsheetStore store(repository, false, identity, services);
     store.openProject(*UuidText::parse(arguments[2]), QStringLiteral("Opened"));
 
+    // A run on loopback can begin and end between two looks of the timer; the drain's closing
+    // status says it ended either way.
     bool started = false;
+    bool saidDrained = false;
     QTimer watch;
+    const auto drained = [&] {
+        if (saidDrained)
+            return;
+        saidDrained = true;
+        say("drained");
+        watch.stop();
+    };
     QObject::connect(&watch, &QTimer::timeout, &application, [&] {
         const bool running = store.automationServices().hasAppAutomationRun();
         if (running)
             started = true;
-        else if (started) {
-            say("drained");
-            watch.stop();
-        }
+        else if (started)
+            drained();
+    });
+    QObject::connect(&store, &SpreadsheetStore::statusTextChanged, &application, [&] {
+        const QString& status = store.statusText();
+        if (!store.automationServices().hasAppAutomationRun()
+            && (status.startsWith(QStringLiteral("Automation run finished"))
+                || status.startsWith(QStringLiteral("Automation queue finished"))))
+            drained();
     });
     watch.start(5);
     return application.exec();
