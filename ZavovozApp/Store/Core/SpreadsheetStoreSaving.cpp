@@ -232,7 +232,8 @@ void SpreadsheetStore::noteProjectPersisted(const ProjectDirtySet& written)
             == std::min(asked.second, m_activeTableDataWindow->totalRowCount);
     if (shownAsAsked && !m_workbook.sheets().isEmpty())
         if (const std::optional<HeldTableRecordOrder> order = activeTableRecordOrder(); order && order->places)
-            shown = SavedCellsWindow::shownAfterSave(*m_activeTableDataWindow, m_workbook.activeSheet(), written);
+            shown = SavedCellsWindow::shownAfterSave(
+                *m_activeTableDataWindow, m_workbook.activeSheet(), *order->places, written);
     for (const std::shared_ptr<TableDataSource>& source : std::as_const(m_parts->tableDataSources))
         source->discardOptimisticCells();
     if (!shown) {

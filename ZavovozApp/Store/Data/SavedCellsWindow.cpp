@@ -44,8 +44,8 @@ bool viewNamesAny(const SheetView& view, const QSet<qint64>& columns)
 
 } // namespace
 
-std::optional<TableDataWindow> SavedCellsWindow::shownAfterSave(
-    const TableDataWindow& shown, const SpreadsheetSheet& table, const ProjectDirtySet& written)
+std::optional<TableDataWindow> SavedCellsWindow::shownAfterSave(const TableDataWindow& shown,
+    const SpreadsheetSheet& table, const std::vector<qint32>& places, const ProjectDirtySet& written)
 {
     if (!writesOnlyCellsOf(written, table) || !table.recordsLoaded() || shown.tableID != table.id()
         || showsCellsOfTheFile(shown))
@@ -75,12 +75,17 @@ std::optional<TableDataWindow> SavedCellsWindow::shownAfterSave(
     if (columns.empty())
         return after;
     const SheetCells& cells = table.cells();
+    const QList<QUuid>& recordIDs = table.recordIDs();
     for (TableDataRow& row : after.rows) {
-        const std::optional<qint64> number = table.rowForRecordID(row.id);
-        if (!number)
+        // By the order's places: a search of every record's identifier would first index them all.
+        if (row.displayIndex < 0 || row.displayIndex >= qint64(places.size()))
             return std::nullopt;
+        const qint32 place = places[size_t(row.displayIndex)];
+        if (place < 0 || place >= recordIDs.size() || recordIDs.at(place) != row.id)
+            return std::nullopt;
+        const qint64 number = table.firstRecordRow() + place;
         for (const Column& column : columns) {
-            const CellAddress address(*number, column.column);
+            const CellAddress address(number, column.column);
             if (!written.changedCells.contains(address) && !written.deletedCells.contains(address))
                 continue;
             const Cell* cell = cells.cell(address);

@@ -10,18 +10,20 @@
 #include "Persistence/Window/TableDataWindow.h"
 
 #include <optional>
+#include <vector>
 
 namespace zavovoz {
 
 class SavedCellsWindow {
 public:
-    // `shown` with every saved cell of its records as the table holds it, in the form a
-    // window's cell takes. None when only a read tells: the save wrote more than cells of
-    // `table`, the table is not whole in memory, the view's filters or sorts name a saved
-    // field, the window shows cells the file gives (links, lookups, record times), or a
-    // shown record is not in the table.
-    static std::optional<TableDataWindow> shownAfterSave(
-        const TableDataWindow& shown, const SpreadsheetSheet& table, const ProjectDirtySet& written);
+    // `shown`, cut from `places` (the records' places in `table` in the view's order), with
+    // every saved cell of its records as the table holds it, in the form a window's cell
+    // takes. None when only a read tells: the save wrote more than cells of `table`, the
+    // table is not whole in memory, the view's filters or sorts name a saved field, the
+    // window shows cells the file gives (links, lookups, record times), or a shown record is
+    // not at its place.
+    static std::optional<TableDataWindow> shownAfterSave(const TableDataWindow& shown, const SpreadsheetSheet& table,
+        const std::vector<qint32>& places, const ProjectDirtySet& written);
 };
 
 } // namespace zavovoz
