@@ -554,6 +554,7 @@ ZAVOVOZ_WINDOW_BENCH(runJumpedWindow, sorted_file, ViewKind::sorted, Road::file)
 ZAVOVOZ_WINDOW_BENCH(runJumpedWindow, sorted_text_file, ViewKind::sortedText, Road::file);
 ZAVOVOZ_WINDOW_BENCH(runJumpedWindow, filtered_file, ViewKind::filtered, Road::file);
 ZAVOVOZ_WINDOW_BENCH(runJumpedWindow, searched_file, ViewKind::searched, Road::file);
+ZAVOVOZ_WINDOW_BENCH(runJumpedWindow, filtered_sorted_file, ViewKind::filteredSorted, Road::file);
 ZAVOVOZ_WINDOW_BENCH(runJumpedWindow, sorted_memory, ViewKind::sorted, Road::memory);
 ZAVOVOZ_WINDOW_BENCH(runJumpedWindow, sorted_text_memory, ViewKind::sortedText, Road::memory);
 ZAVOVOZ_WINDOW_BENCH(runJumpedWindow, filtered_memory, ViewKind::filtered, Road::memory);
@@ -569,6 +570,7 @@ ZAVOVOZ_JUMP_AFTER_FIRST_BENCH(sorted_text_file, ViewKind::sortedText);
 // Filters give no index to step to: these wait for the whole order.
 ZAVOVOZ_JUMP_AFTER_FIRST_BENCH(filtered_file, ViewKind::filtered)->Iterations(4);
 ZAVOVOZ_JUMP_AFTER_FIRST_BENCH(searched_file, ViewKind::searched)->Iterations(4);
+ZAVOVOZ_JUMP_AFTER_FIRST_BENCH(filtered_sorted_file, ViewKind::filteredSorted)->Iterations(4);
 #define ZAVOVOZ_EDITED_WINDOW_BENCH(name, kind)                                                                        \
     BENCHMARK_CAPTURE(runEditedWindow, name, kind)                                                                     \
         ->Apply(BenchMeasures::flatSizes)                                                                              \

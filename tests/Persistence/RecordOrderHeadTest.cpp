@@ -1,8 +1,13 @@
 #include "WindowTestProject.h"
 
+#include "Persistence/Repository/PassingRecordOrder.h"
+#include "Persistence/Repository/ProjectReader.h"
 #include "Persistence/Repository/TableCellValueWrite.h"
 #include "Persistence/Repository/TableRecordOrderHeadReader.h"
 #include "Persistence/Repository/TableRecordOrderReader.h"
+#include "Persistence/Sqlite/SqliteRow.h"
+#include "Persistence/Window/RecordWindowQuery.h"
+#include "Support/UuidText.h"
 #include "TestSupport/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -98,6 +103,27 @@ protected:
         }
     }
 
+    // 5,000 records more with amounts, ranks and names that repeat; the first half's ids
+    // ascend with their rows, the second half's come in no order; every third shares its
+    // place in the table's order with the one before.
+    void addThousands()
+    {
+        QList<TableCellValueWrite> writes;
+        for (int i = 0; i < 5000; ++i) {
+            const QUuid record = i < 2500 ? UuidText::createOrdered() : QUuid::createUuid();
+            project.connection().execute(QStringLiteral("INSERT INTO records (id, table_id, order_index, created_at, "
+                                                        "updated_at) VALUES (?, ?, ?, ?, ?)"),
+                { SqlValue::uuid(record), SqlValue::uuid(table), SqlValue(100.0 + double(i - i % 3 / 2)),
+                    SqlValue(qint64(2000 + i)), SqlValue(qint64(9000 - i)) });
+            writes.append(TableCellValueWrite { record, amount, QString::number((i * 37) % 101 - 50) });
+            writes.append(TableCellValueWrite { record, name, QStringLiteral("Row %1").arg(i % 23) });
+            if (i % 4)
+                writes.append(TableCellValueWrite { record, rank, QString::number(i % 5) });
+        }
+        project.repository().applyCellValueWrites(
+            writes, project.projectID(), project.connection(), QDateTime::currentDateTimeUtc());
+    }
+
     static ViewSortRule sort(qint64 column, ViewSortDirection direction)
     {
         return ViewSortRule { QUuid::createUuid(), column, direction };
@@ -191,6 +217,76 @@ TEST_F(RecordOrderHeadTest, TheHeadOfAViewThatManyRecordsPassIsTheStartOfItsWhol
             for (const qint64 rows : { 1, 40 })
                 expectHeadOfWholeOrder(views[v].first, views[v].second, rows, !deletedRecord);
         }
+    }
+}
+
+TEST_F(RecordOrderHeadTest, TheWholeOrderOfAViewWithOneIndexedFilterIsTheOrderOfItsStatement)
+{
+    // Several records share a place in the table's order, and each has times of its own.
+    project.connection().execute(QStringLiteral("UPDATE records SET order_index = 2.5 WHERE id IN (?, ?, ?, ?)"),
+        { SqlValue::uuid(records[3]), SqlValue::uuid(records[4]), SqlValue::uuid(records[5]),
+            SqlValue::uuid(records[13]) });
+    project.connection().execute(
+        QStringLiteral("UPDATE records SET created_at = 1000 + (rowid * 37) % 11, updated_at = 5000 - rowid"));
+    SqliteConnection& connection = project.connection();
+    const QList<StoredField> fields = ProjectReader::loadFields(table, connection);
+    const QMap<qint64, StoredField> byColumn = TableRecordOrderReader::fieldsByColumn(fields);
+    // Every record the view's page statement gives, in its order.
+    const auto statementOrder = [&](const QList<ViewFilterRule>& filters, const QList<ViewSortRule>& sorts) {
+        TableRecordOrderReader::prepareDerivedTexts(table, fields, filters, sorts, connection);
+        const RecordWindowQuery query = RecordWindowQuery::make(table, filters, sorts, byColumn);
+        QList<TableOrderedRecord> ordered;
+        connection.query(query.pageStatement, query.arguments + QList<SqlValue> { SqlValue(qint64(-1)), SqlValue(0) },
+            [&](const SqliteRow& row) { ordered.append(TableRecordOrderReader::orderedRecord(row)); });
+        return ordered;
+    };
+    const auto expectSame = [&](const QList<TableOrderedRecord>& read, const QList<TableOrderedRecord>& expected) {
+        ASSERT_EQ(ids(read), ids(expected));
+        for (qsizetype i = 0; i < read.size(); ++i) {
+            EXPECT_EQ(read[i].orderIndex, expected[i].orderIndex) << i;
+            EXPECT_EQ(read[i].createdAt, expected[i].createdAt) << i;
+            EXPECT_EQ(read[i].updatedAt, expected[i].updatedAt) << i;
+        }
+    };
+    using Op = ViewFilterOperation;
+    const QList<ViewFilterRule> indexed { filter(2, Op::greaterThan, QStringLiteral("2")),
+        filter(2, Op::equals, QStringLiteral("10")), filter(2, Op::lessThanOrEqual, QStringLiteral("0")),
+        filter(3, Op::greaterThanOrEqual, QStringLiteral("2")), filter(1, Op::contains, QStringLiteral("a")),
+        filter(1, Op::equals, QStringLiteral("apfel")), filter(2, Op::greaterThan, QStringLiteral("1e9")) };
+    const QList<QList<ViewSortRule>> sortings { {}, { sort(1, ascending) },
+        { sort(2, descending), sort(1, descending) }, { sort(3, ascending), sort(2, ascending) },
+        { sort(4, ascending) } };
+    // Rules that no index answers alone: the empty text passes them, or the column has no field.
+    const QList<ViewFilterRule> unindexed { filter(1, Op::notContains, QStringLiteral("a")),
+        filter(9, Op::contains, QStringLiteral("a")) };
+    // First the table's records are most of the file's, so they are read in one pass; then
+    // another table's make them few, so the passing ones are looked up by id; then thousands
+    // more, half with ids that ascend with their rows and half in no order, are read in one
+    // pass again.
+    enum class Phase { few, amongMany, thousands };
+    for (const Phase phase : { Phase::few, Phase::amongMany, Phase::thousands }) {
+        if (phase == Phase::amongMany) {
+            const QUuid other = project.addTable(QStringLiteral("Other"));
+            for (int i = 0; i < 400; ++i)
+                project.addRecord(other);
+        }
+        if (phase == Phase::thousands)
+            addThousands();
+        for (const ViewFilterRule& rule : indexed)
+            for (const QList<ViewSortRule>& sorts : sortings) {
+                SCOPED_TRACE(::testing::Message() << "phase " << int(phase) << ", column " << rule.column << " "
+                                                  << rawValue(rule.operation).toStdString() << " '"
+                                                  << rule.value.toStdString() << "', sorts " << sorts.size());
+                const QList<TableOrderedRecord> expected = statementOrder({ rule }, sorts);
+                const std::optional<QList<TableOrderedRecord>> passing
+                    = PassingRecordOrder::read(table, { rule }, sorts, byColumn, connection);
+                ASSERT_TRUE(passing.has_value());
+                expectSame(*passing, expected);
+                expectSame(TableRecordOrderReader::read(table, { rule }, sorts, connection).records, expected);
+            }
+        for (const ViewFilterRule& rule : unindexed)
+            EXPECT_FALSE(PassingRecordOrder::read(table, { rule }, {}, byColumn, connection).has_value());
+        EXPECT_FALSE(PassingRecordOrder::read(table, indexed.mid(0, 2), {}, byColumn, connection).has_value());
     }
 }
 

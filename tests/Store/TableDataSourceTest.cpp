@@ -317,12 +317,20 @@ struct HeldFilterFunction {
         }
         sqlite3_result_int(context, 1);
     }
+    // In place of both forms of the rule: the view statement's and the one that reads a
+    // filter's index.
+    void install(sqlite3* database)
+    {
+        for (const char* name : { "zavovoz_view_match", "zavovoz_cell_match" })
+            sqlite3_create_function_v2(
+                database, name, 5, SQLITE_UTF8, this, &HeldFilterFunction::call, nullptr, nullptr, nullptr);
+    }
 };
 
 TEST_F(NumberViewFileTest, AViewChangeStopsTheWholeOrderStillBeingReadForTheLastView)
 {
     // Every record passes; the head of the view comes from its index, the whole order after
-    // it from the view's statement, which asks the filter function once a cell.
+    // it from a pass over the filter's index, which asks the filter function once a cell.
     const QList<ViewFilterRule> everyRow { ViewFilterRule(
         QUuid::createUuid(), 1, ViewFilterOperation::contains, QStringLiteral("N")) };
     const QList<ViewSortRule> byNumber { ViewSortRule { QUuid::createUuid(), 2, ViewSortDirection::descending } };
@@ -330,8 +338,7 @@ TEST_F(NumberViewFileTest, AViewChangeStopsTheWholeOrderStillBeingReadForTheLast
     auto install = [&](bool heldFunction) {
         onReadingConnection([&](sqlite3* database) {
             if (heldFunction)
-                sqlite3_create_function_v2(database, "zavovoz_view_match", 5, SQLITE_UTF8, &held,
-                    &HeldFilterFunction::call, nullptr, nullptr, nullptr);
+                held.install(database);
             else
                 SqliteConnection::registerFunctions(database);
         });
@@ -361,10 +368,7 @@ TEST_F(NumberViewFileTest, AWholeOrderStillBeingReadStopsWhenItsDataSourceGoes)
     const QList<ViewFilterRule> everyRow { ViewFilterRule(
         QUuid::createUuid(), 1, ViewFilterOperation::contains, QStringLiteral("N")) };
     HeldFilterFunction held;
-    onReadingConnection([&](sqlite3* database) {
-        sqlite3_create_function_v2(database, "zavovoz_view_match", 5, SQLITE_UTF8, &held, &HeldFilterFunction::call,
-            nullptr, nullptr, nullptr);
-    });
+    onReadingConnection([&](sqlite3* database) { held.install(database); });
     std::unique_ptr<TableDataSource> source = newSource();
     EXPECT_EQ(read(*source, 0, 40, everyRow, {}).totalRowCount, rows);
     ASSERT_TRUE(waitUntil([&] { return held.calls.load() > 0; }));

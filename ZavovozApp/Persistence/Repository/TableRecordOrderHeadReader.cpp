@@ -3,6 +3,7 @@
 #include "Model/SheetColumnTypeCapabilities.h"
 #include "Model/ViewRowRules.h"
 #include "Persistence/Comparison/RecordTextTest.h"
+#include "Persistence/Repository/PassingRecordOrder.h"
 #include "Persistence/Repository/ProjectReader.h"
 #include "Persistence/Repository/TableRecordOrderReader.h"
 #include "Persistence/Schema/TextSortKeys.h"
@@ -33,56 +34,6 @@ constexpr double maximumWalkedRecords = 40000;
 // first of those rows holds begins.
 constexpr qint64 sliceTieMargin = 64;
 
-struct RecordRows {
-    QList<TableOrderedRecord> records;
-    QList<QByteArray> idTexts;
-};
-
-// The live records of the table among `ids`, in no order.
-RecordRows liveRecords(const QUuid& tableID, const QList<QByteArray>& ids, SqliteConnection& connection)
-{
-    RecordRows rows;
-    // The unary plus keeps the planner off the table's record index, which it would walk
-    // whole, testing each record against the list, instead of looking the ids up.
-    constexpr qsizetype chunk = SqlPlaceholders::maximumBoundValues - 1;
-    for (qsizetype start = 0; start < ids.size(); start += chunk) {
-        const qsizetype count = std::min(chunk, ids.size() - start);
-        SqliteStatement statement = connection.prepare(
-            QStringLiteral("SELECT id, order_index, created_at, updated_at FROM records WHERE +table_id = ? "
-                           "AND deleted_at IS NULL AND id IN (")
-            + SqlPlaceholders::list(count) + QLatin1Char(')'));
-        statement.bind(1, SqlValue::uuid(tableID));
-        for (qsizetype i = 0; i < count; ++i)
-            statement.bindHeldText(int(i) + 2, ids[start + i]);
-        while (statement.step()) {
-            const SqliteRow row = statement.row();
-            rows.records.append(TableRecordOrderReader::orderedRecord(row));
-            rows.idTexts.append(row.rawBytes(0));
-        }
-    }
-    return rows;
-}
-
-// Ties in order_index, then id order, as every order of the file breaks them.
-QList<TableOrderedRecord> inRecordOrder(const RecordRows& rows)
-{
-    std::vector<qsizetype> places(size_t(rows.records.size()));
-    for (size_t i = 0; i < places.size(); ++i)
-        places[i] = qsizetype(i);
-    std::sort(places.begin(), places.end(), [&](qsizetype a, qsizetype b) {
-        const double x = rows.records[a].orderIndex;
-        const double y = rows.records[b].orderIndex;
-        if (x != y)
-            return x < y;
-        return rows.idTexts[a] < rows.idTexts[b];
-    });
-    QList<TableOrderedRecord> ordered;
-    ordered.reserve(rows.records.size());
-    for (const qsizetype place : places)
-        ordered.append(rows.records[place]);
-    return ordered;
-}
-
 qint64 liveRecordCount(const QUuid& tableID, SqliteConnection& connection)
 {
     return ProjectReader::recordCount(tableID, connection);
@@ -98,9 +49,10 @@ bool namesDerivedOrTime(const StoredField& field)
 QList<TableOrderedRecord> passingInOrder(const QUuid& tableID, const QSet<QByteArray>& passing,
     const QList<ViewSortRule>& sorts, const QMap<qint64, StoredField>& byColumn, SqliteConnection& connection)
 {
-    const RecordRows rows = liveRecords(tableID, QList<QByteArray>(passing.cbegin(), passing.cend()), connection);
+    const StoredRecordRows rows
+        = PassingRecordOrder::liveRecords(tableID, QList<QByteArray>(passing.cbegin(), passing.cend()), connection);
     if (sorts.isEmpty())
-        return inRecordOrder(rows);
+        return PassingRecordOrder::inRecordOrder(rows);
     return RecordKeyOrder::sorted(
         rows.records, rows.idTexts, sorts, byColumn, DataFirst::no, connection, KeyScope::givenRecords);
 }
@@ -278,7 +230,7 @@ std::optional<IndexWalk> keyWalk(const QUuid& tableID, const QList<ViewSortRule>
 }
 
 struct WalkedRows {
-    RecordRows rows;
+    StoredRecordRows rows;
     bool ranOut = true; // every row of the walk was read
 };
 
@@ -360,7 +312,7 @@ std::optional<TableRecordOrderHead> walkedFilterHead(const QUuid& tableID, const
         return std::nullopt;
     TableRecordOrderHead head;
     head.order.tableID = tableID;
-    head.order.records = sorts.isEmpty() ? inRecordOrder(read.rows)
+    head.order.records = sorts.isEmpty() ? PassingRecordOrder::inRecordOrder(read.rows)
                                          : RecordKeyOrder::sorted(read.rows.records, read.rows.idTexts, sorts, byColumn,
                                              DataFirst::no, connection, KeyScope::givenRecords);
     head.totalCount = passingCount;
@@ -498,11 +450,11 @@ std::optional<TableRecordOrderSlice> TableRecordOrderHeadReader::readSlice(const
     const std::optional<SliceEntries> entries = walkSlice(*walk, start, slice.offset, end - start, connection);
     if (!entries)
         return std::nullopt;
-    const RecordRows rows = liveRecords(tableID, entries->ids, connection);
+    const StoredRecordRows rows = PassingRecordOrder::liveRecords(tableID, entries->ids, connection);
     if (rows.records.size() != entries->ids.size())
         return std::nullopt;
     const QList<TableOrderedRecord> ordered = sorts.isEmpty()
-        ? inRecordOrder(rows)
+        ? PassingRecordOrder::inRecordOrder(rows)
         : RecordKeyOrder::sorted(
             rows.records, rows.idTexts, sorts, byColumn, DataFirst::no, connection, KeyScope::givenRecords);
     slice.records = ordered.mid(slice.offset - start - entries->first, end - slice.offset);
@@ -536,7 +488,7 @@ std::optional<TableRecordOrderHead> TableRecordOrderHeadReader::read(const QUuid
     const WalkedRows read = readWalk(*walk, rows, [](const SqliteRow&) { return true; });
     if (sorts.isEmpty()) {
         // Ties in the record index are broken by id among the few records read.
-        head.order.records = inRecordOrder(read.rows);
+        head.order.records = PassingRecordOrder::inRecordOrder(read.rows);
         head.totalCount = read.ranOut ? head.order.records.size() : liveRecordCount(tableID, connection);
         head.whole = read.ranOut;
         return head;

@@ -1,6 +1,7 @@
 #include "Persistence/Repository/TableRecordOrderReader.h"
 
 #include "Model/SheetColumnTypeCapabilities.h"
+#include "Persistence/Repository/PassingRecordOrder.h"
 #include "Persistence/Repository/ProjectReader.h"
 #include "Persistence/Repository/TableWindowReader.h"
 #include "Persistence/Sqlite/SqlPlaceholders.h"
@@ -41,9 +42,16 @@ TableRecordOrder TableRecordOrderReader::read(const QUuid& tableID, const QList<
     const QList<StoredField> fields = ProjectReader::loadFields(tableID, connection);
     prepareDerivedTexts(tableID, fields, filters, sorts, connection);
     const QMap<qint64, StoredField> byColumn = fieldsByColumn(fields);
-    const RecordWindowQuery query = RecordWindowQuery::make(tableID, filters, sorts, byColumn);
     TableRecordOrder order;
     order.tableID = tableID;
+    // The statement would test every record of the table against the passing set (or look
+    // each passing one up), and sort them all in a temporary tree.
+    if (std::optional<QList<TableOrderedRecord>> passing
+        = PassingRecordOrder::read(tableID, filters, sorts, byColumn, connection)) {
+        order.records = std::move(*passing);
+        return order;
+    }
+    const RecordWindowQuery query = RecordWindowQuery::make(tableID, filters, sorts, byColumn);
     if (RecordKeyOrder::applies(sorts, byColumn)) {
         QList<TableOrderedRecord> records;
         QList<QByteArray> idTexts;

@@ -7,6 +7,7 @@
 #include "Persistence/Sqlite/SqliteConnection.h"
 #include "Persistence/Sqlite/SqliteRow.h"
 #include "Persistence/Window/RecordFilterClause.h"
+#include "Persistence/Window/StoredIdPlaces.h"
 
 #include <QHash>
 #include <algorithm>
@@ -106,9 +107,46 @@ bool RecordKeyOrder::applies(const QList<ViewSortRule>& sorts, const QMap<qint64
 
 namespace {
 
+// Each record's place among the given ones by its stored id: by the id's bits while every id
+// is in the stored form (one slot read a lookup, where a hash of texts compares text after
+// text), else by the texts.
+class RecordPlaces {
+public:
+    explicit RecordPlaces(const QList<QByteArray>& idTexts)
+    {
+        StoredIdPlaces bits(size_t(idTexts.size()));
+        for (qsizetype i = 0; i < idTexts.size(); ++i) {
+            const std::optional<StoredIdBits> id = StoredIdBits::of(idTexts[i]);
+            if (!id) {
+                m_texts.emplace();
+                m_texts->reserve(idTexts.size());
+                for (qsizetype j = 0; j < idTexts.size(); ++j)
+                    m_texts->insert(idTexts[j], j);
+                return;
+            }
+            bits.insert(*id, i);
+        }
+        m_bits.emplace(std::move(bits));
+    }
+    // -1 for an id not given.
+    qsizetype find(QByteArrayView id) const
+    {
+        if (m_bits) {
+            // A text in another form equals none of the given ones.
+            const std::optional<StoredIdBits> bits = StoredIdBits::of(id);
+            return bits ? m_bits->find(*bits).value_or(-1) : -1;
+        }
+        return m_texts->value(QByteArray::fromRawData(id.data(), id.size()), -1);
+    }
+
+private:
+    std::optional<StoredIdPlaces> m_bits;
+    std::optional<QHash<QByteArray, qsizetype>> m_texts;
+};
+
 // One field's key of each record, read from the field's rows; marks the records whose cell
 // of a field read from cells holds data.
-void readFieldKeys(FieldKeys& field, const SortedField& sorted, const QHash<QByteArray, qsizetype>& places,
+void readFieldKeys(FieldKeys& field, const SortedField& sorted, const RecordPlaces& places,
     const QList<QByteArray>& idTexts, SqliteConnection& connection, KeyScope scope, std::vector<bool>& holdsData)
 {
     const size_t count = holdsData.size();
@@ -117,16 +155,15 @@ void readFieldKeys(FieldKeys& field, const SortedField& sorted, const QHash<QByt
     field.bytes.reserve(qsizetype(count) * 16);
     const bool fromCells = !capabilities(sorted.field.type).derived;
     auto keep = [&](const SqliteRow& row) {
-        const QByteArrayView id = row.rawView(0);
-        const auto place = places.constFind(QByteArray::fromRawData(id.data(), id.size()));
-        if (place == places.cend() || field.offsets[size_t(*place)] >= 0)
+        const qsizetype place = places.find(row.rawView(0));
+        if (place < 0 || field.offsets[size_t(place)] >= 0)
             return;
         const qsizetype start = field.bytes.size();
         ViewRowRules::appendSortKey(field.bytes, sorted.field.type, sorted.direction, comparisonText(row, 1));
-        field.offsets[size_t(*place)] = start;
-        field.lengths[size_t(*place)] = field.bytes.size() - start;
+        field.offsets[size_t(place)] = start;
+        field.lengths[size_t(place)] = field.bytes.size() - start;
         if (fromCells && field.bytes.at(start) != emptyKey)
-            holdsData[size_t(*place)] = true;
+            holdsData[size_t(place)] = true;
     };
     const QString rows = QStringLiteral("SELECT record_id, text FROM (") + sorted.rows + QLatin1Char(')');
     if (scope == KeyScope::wholeField) {
@@ -203,10 +240,7 @@ QList<TableOrderedRecord> RecordKeyOrder::sorted(const QList<TableOrderedRecord>
     DataFirst dataFirst, SqliteConnection& connection, KeyScope scope)
 {
     const size_t count = size_t(records.size());
-    QHash<QByteArray, qsizetype> places;
-    places.reserve(records.size());
-    for (qsizetype i = 0; i < idTexts.size(); ++i)
-        places.insert(idTexts[i], i);
+    const RecordPlaces places(idTexts);
 
     // A record with a text in a cell of a sorted field holds data; only the others are asked.
     std::vector<bool> holdsData(count, false);
