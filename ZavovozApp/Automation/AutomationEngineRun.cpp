@@ -175,11 +175,14 @@ AutomationRunSummary AutomationEngine::run(const AutomationRunTrigger& trigger, 
     summary.matchedCount = chosen.size();
     for (const Automation* chosenAutomation : std::as_const(chosen)) {
         const Automation& automation = *chosenAutomation;
-        AutomationRunContext context;
-        if (trigger.webhookPayloadJSON)
-            context.setTriggerOutput(*trigger.webhookPayloadJSON, AutomationTriggerOutputSource::webhookPayload);
         // Held const: walking the returned list itself would copy every step of it.
         const QList<AutomationAction> steps = automation.resolvedActions();
+        AutomationRunContext context;
+        // Only a later step reads a step's output: one step alone keeps none, and a pass's
+        // thousands of events make and free no table of outputs each.
+        context.keepsStepOutputs = steps.size() > 1;
+        if (trigger.webhookPayloadJSON)
+            context.setTriggerOutput(*trigger.webhookPayloadJSON, AutomationTriggerOutputSource::webhookPayload);
         for (const AutomationAction& step : steps) {
             if (actionKindFilter && !actionKindFilter(step.kind))
                 continue;
@@ -270,8 +273,9 @@ void AutomationEngine::runStartedAutomations(const QList<AutomationRunTrigger>& 
         }
         for (const Automation* chosenCandidate : std::as_const(chosen)) {
             const Automation& candidate = *chosenCandidate;
-            AutomationRunContext nestedContext;
             const QList<AutomationAction> steps = candidate.resolvedActions();
+            AutomationRunContext nestedContext;
+            nestedContext.keepsStepOutputs = steps.size() > 1;
             for (const AutomationAction& step : steps) {
                 if (actionKindFilter && !actionKindFilter(step.kind))
                     continue;

@@ -92,6 +92,28 @@ QList<Automation> enabledAppRunAutomations(const Workbook& workbook)
     return automations;
 }
 
+// Adds the tables the applied results changed to `tables`; false when a result does not tell
+// which (what was added is then of no use).
+bool addChangedTableIDs(const QList<AutomationRunResult>& results, QSet<QUuid>& tables)
+{
+    for (const AutomationRunResult& result : results) {
+        if (result.status != AutomationRunStatus::applied)
+            continue;
+        if (!result.action)
+            return false;
+        if (result.action->kind == AutomationActionKind::updateField) {
+            if (result.action->targetTableID)
+                tables.insert(*result.action->targetTableID);
+            tables.insert(result.trigger.tableID);
+        } else if (result.action->kind == AutomationActionKind::createRecord) {
+            if (!result.action->targetTableID)
+                return false;
+            tables.insert(*result.action->targetTableID);
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 AutomationPass::AutomationPass(AutomationEngine::LinkedRecordTargetResolver linkedRecords,
@@ -137,21 +159,8 @@ QList<AutomationAppRunRequest> AutomationPass::nestedAppRunRequests(
 std::optional<QSet<QUuid>> AutomationPass::changedTableIDs(const QList<AutomationRunResult>& results)
 {
     QSet<QUuid> tables;
-    for (const AutomationRunResult& result : results) {
-        if (result.status != AutomationRunStatus::applied)
-            continue;
-        if (!result.action)
-            return std::nullopt;
-        if (result.action->kind == AutomationActionKind::updateField) {
-            if (result.action->targetTableID)
-                tables.insert(*result.action->targetTableID);
-            tables.insert(result.trigger.tableID);
-        } else if (result.action->kind == AutomationActionKind::createRecord) {
-            if (!result.action->targetTableID)
-                return std::nullopt;
-            tables.insert(*result.action->targetTableID);
-        }
-    }
+    if (!addChangedTableIDs(results, tables))
+        return std::nullopt;
     return tables;
 }
 
@@ -203,14 +212,14 @@ std::optional<AutomationPassResult> AutomationPass::run(
     for (const AutomationRunTrigger& event : std::as_const(events)) {
         if (cancelled())
             return std::nullopt;
-        const QList<Automation> appRun = passAppRunAmong(event, appRunCandidates, working, index);
+        QList<Automation> appRun = passAppRunAmong(event, appRunCandidates, working, index);
         QSet<QUuid> appRunIDs;
         for (const Automation& automation : appRun)
             appRunIDs.insert(automation.id);
         const Workbook eventBefore = result.keepsEventWorkbooks ? working : none;
         const AutomationEngine::AutomationFilter appRunFilter
             = [&appRunIDs](const Automation& automation) { return !appRunIDs.contains(automation.id); };
-        const AutomationRunSummary summary
+        AutomationRunSummary summary
             = engine.run(event, working, {}, appRunFilter, &AutomationPass::isAppRunAutomation, index);
         QList<AutomationAppRunRequest> nested;
         for (const AutomationRunTrigger& created : summary.generatedTriggers) {
@@ -220,13 +229,12 @@ std::optional<AutomationPassResult> AutomationPass::run(
         }
         if (summary.matchedCount <= 0 && appRun.isEmpty() && nested.isEmpty())
             continue;
-        const std::optional<QSet<QUuid>> written = changedTableIDs(summary.results);
-        if (!written)
+        // Into the pass's set at once: a set of its own for each of thousands of events is
+        // made and freed for the same one or two tables.
+        if (changedTables && !addChangedTableIDs(summary.results, *changedTables))
             changedTables.reset();
-        else if (changedTables)
-            changedTables->unite(*written);
-        result.outcomes.append({ event, summary, eventBefore, result.keepsEventWorkbooks ? working : none, appRun,
-            std::move(nested), QDateTime::currentDateTimeUtc() });
+        result.outcomes.append({ event, std::move(summary), eventBefore, result.keepsEventWorkbooks ? working : none,
+            std::move(appRun), std::move(nested), QDateTime::currentDateTimeUtc() });
     }
     result.combinedChanges = changedCellSnapshots(request.workbook, working, changedTables);
     result.changedTableIDs = std::move(changedTables);

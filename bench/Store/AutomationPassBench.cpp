@@ -27,6 +27,7 @@
 #include "Persistence/Connections/ProjectConnectionActor.h"
 #include "Persistence/Repository/ProjectConnectionRegistry.h"
 #include "Persistence/Repository/ProjectRepository.h"
+#include "Persistence/Window/SheetSortIndexes.h"
 #include "Store/AutomationRuns/AutomationPassApplier.h"
 #include "Store/AutomationRuns/StoreAutomations.h"
 #include "Store/Core/SpreadsheetStore.h"
@@ -214,6 +215,9 @@ Timed pasteUntil(SpreadsheetStore& store, const QList<QStringList>& rows, const 
     store.editing().paste(rows, ViewCell(2, 1));
     runEventLoopUntil([&] { return done() && settled(store); });
     waitForFileWrites(store);
+    // The column orders the side's edits set following are brought up to date on pools of
+    // their own: that is the side's work too, and would otherwise fall into the other's time.
+    SheetSortIndexes::shared().waitForBuilds();
     return { std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(),
         BenchMeasures::processCpuSeconds() - cpuStarted, BenchMeasures::processSystemCpuSeconds() - systemStarted };
 }

@@ -8,10 +8,13 @@
 #include "Automation/AutomationTemplateRenderer.h"
 #include "Persistence/Connections/ProjectDatabase.h"
 #include "Store/AutomationRuns/AutomationPassApplier.h"
+#include "Store/Context/RowWindows.h"
+#include "Store/Data/TableDataSource.h"
 #include "Store/Editing/CellEditing.h"
 #include "Store/Services/AutomationRunHistoryWriter.h"
 #include "Store/Undo/StoreUndoHistory.h"
 #include "TestSupport/StoreContextAccess.h"
+#include "TestSupport/ViewOrderCases.h"
 
 namespace zavovoz::testing {
 namespace {
@@ -26,7 +29,7 @@ protected:
 
     // Tasks: Name, Status, Note; Ada and Bob. The automation watches Name and writes Status.
     // With `moreRecords`, that many further records named "Task N", each with a Status.
-    QUuid createProject(std::optional<qint64> watchedColumn, qint64 moreRecords = 0)
+    QUuid createProject(std::optional<qint64> watchedColumn, qint64 moreRecords = 0, const ViewCase* view = nullptr)
     {
         SpreadsheetSheet tasks = typedTable(QStringLiteral("Tasks"),
             { { QStringLiteral("Name"), SheetColumnType::text }, { QStringLiteral("Status"), SheetColumnType::text },
@@ -42,6 +45,11 @@ protected:
         tasks.setRowCountHint(std::max<qint64>(tasks.rowCountHint(), 4 + moreRecords));
         tasks.ensureStableIdentifiers();
         tableID = tasks.id();
+        if (view) {
+            SheetView& shown = *tasks.mutableActiveView();
+            shown.filters = view->filters;
+            shown.sorts = view->sorts;
+        }
 
         AutomationAction step = AutomationAction::make();
         step.kind = AutomationActionKind::updateField;
@@ -219,6 +227,65 @@ TEST_F(AutomationsAfterEdits, APassWritesOnlyTheHistoryRowsTheCutKeepsAndSavesEv
         for (qint64 row = 2; row <= records + 1; ++row)
             renamed += saved.rawValue(row, 2) == QStringLiteral("renamed to pasted %1").arg(row - 2) ? 1 : 0;
         EXPECT_EQ(renamed, records);
+    }
+}
+
+// After the pass's save the grid's window shows what the file holds, whether the view moves
+// the renamed records (a sort or a filter on the written field, where the window is read again)
+// or shows them where they were.
+TEST_F(AutomationsAfterEdits, TheRowsShownAfterAPassIsSavedAreTheRowsOfTheFile)
+{
+    const QList<ViewCase> views {
+        { "plain", {}, {} },
+        { "by name", {}, { sortRule(1, ViewSortDirection::ascending) } },
+        { "sorted by the written field", {}, { sortRule(2, ViewSortDirection::descending) } },
+        { "filtered on the written field", { filterRule(2, ViewFilterOperation::notContains, QStringLiteral("5")) },
+            {} },
+    };
+    constexpr qint64 records = 700;
+    for (const ViewCase& view : views) {
+        SCOPED_TRACE(view.name);
+        store = builder().autosave(StoreBuilder::Autosave::longWaits).build();
+        const RowWindows& windows = StoreContextAccess::context(*store);
+        const QUuid projectID = createProject(1, records - 2, &view);
+        openLoaded(projectID);
+        ASSERT_TRUE(waitUntil([&] { return store->activeTableDataWindow() && !windows.isLoadingActiveTableWindow(); }));
+
+        QList<QStringList> names;
+        for (qint64 record = 0; record < records; ++record)
+            names.append({ QStringLiteral("pasted %1").arg(record) });
+        store->editing().paste(names, ViewCell(2, 1));
+        const auto renamed = [&] {
+            for (qint64 row = 2; row <= records + 1; ++row) {
+                if (cellText(row, 2) != QStringLiteral("renamed to ") + cellText(row, 1))
+                    return false;
+            }
+            return true;
+        };
+        ASSERT_TRUE(waitUntil(
+            [&] { return renamed() && settled() && !store->isDirty() && !windows.isLoadingActiveTableWindow(); },
+            60000));
+
+        const std::optional<TableDataWindow> shown = store->activeTableDataWindow();
+        ASSERT_TRUE(shown.has_value());
+        // The same rows of the table as the file holds it, read by a source of their own.
+        const SpreadsheetSheet stored = reopenedProject(projectID).sheets().at(0);
+        TableDataSource file(*repository, projectID, tableID);
+        QFuture<TableDataWindow> read = file.window(0, 240, view.filters, view.sorts, 80, stored);
+        ASSERT_TRUE(waitUntil([&] { return read.isFinished(); }));
+        const TableDataWindow expected = read.result();
+        // (The table in memory holds records without data besides, which the file does not.)
+        ASSERT_GT(expected.rows.size(), 200);
+        ASSERT_EQ(shown->rows.size(), expected.rows.size());
+        for (qsizetype at = 0; at < expected.rows.size(); ++at) {
+            SCOPED_TRACE(at);
+            const TableDataRow& row = shown->rows.at(at);
+            ASSERT_EQ(row.id, expected.rows.at(at).id);
+            EXPECT_EQ(row.cellsByFieldID, expected.rows.at(at).cellsByFieldID);
+        }
+        // The window shows the pass's writes, not what was there before it.
+        EXPECT_TRUE(QString(shown->rows.constFirst().cellsByFieldID.value(stored.fieldIDs().at(1)).rawValue)
+                        .startsWith(QStringLiteral("renamed to pasted ")));
     }
 }
 

@@ -11,6 +11,8 @@ size_t qHash(const AutomationRunContextKey& key, size_t seed) noexcept
 
 void AutomationRunContext::record(const AutomationStepOutput& output)
 {
+    if (!keepsStepOutputs)
+        return;
     outputs.insert({ output.actionID, output.key }, output.value);
 }
 

@@ -24,6 +24,8 @@ size_t qHash(const AutomationRunContextKey& key, size_t seed = 0) noexcept;
 struct AutomationRunContext {
     QHash<AutomationRunContextKey, QString> outputs;
     QHash<AutomationTriggerOutputSource, QString> triggerOutputs;
+    // False where no later step can read the steps' outputs: record keeps none then.
+    bool keepsStepOutputs = true;
 
     // Each replaces an earlier value under the same key.
     void record(const AutomationStepOutput& output);

@@ -271,7 +271,7 @@ bool StoreAutomations::saveProjectBeforeAutomationRun(const QUuid& projectID)
     }
     m_store.setProjectDirtySet({});
     m_store.setIsDirty(false);
-    m_store.noteProjectPersisted();
+    m_store.noteProjectPersisted(dirtySet);
     m_store.loadLibraryList();
     return true;
 }
@@ -345,8 +345,9 @@ bool StoreAutomations::saveAutomationChanges(const QUuid& projectID, LibraryList
             .reason = LocalProjectSaveReason::immediate, .updatesLibraryMetadata = false, .showsUserFailure = true });
         return true;
     }
+    const ProjectDirtySet written = m_store.projectDirtySet();
     try {
-        m_store.projectRepository().saveWorkbook(m_store.workbook(), projectID, m_store.projectDirtySet());
+        m_store.projectRepository().saveWorkbook(m_store.workbook(), projectID, written);
     } catch (const std::exception& failure) {
         Logging::error(
             "AutomationRuns", QStringLiteral("automation changes not saved: ") + ProjectRepository::errorText(failure));
@@ -358,7 +359,7 @@ bool StoreAutomations::saveAutomationChanges(const QUuid& projectID, LibraryList
     }
     m_store.setProjectDirtySet({});
     m_store.setIsDirty(false);
-    m_store.noteProjectPersisted();
+    m_store.noteProjectPersisted(written);
     if (reload == LibraryListReload::reload)
         m_store.loadLibraryList();
     return true;

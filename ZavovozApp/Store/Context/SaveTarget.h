@@ -13,6 +13,7 @@ class ProjectAutosaveWriter;
 class ProjectRepository;
 struct LocalProjectSaveRequest;
 struct ProjectAutosaveSnapshot;
+struct ProjectDirtySet;
 
 class SaveTarget {
 public:
@@ -30,8 +31,9 @@ public:
     // Saves the open project; `done` runs on the main thread afterwards, whatever the outcome.
     virtual void saveProject(std::function<void()> done) = 0;
     // Every cell of the open project now equals what its database holds: overlays of
-    // just-edited cells go and the row window is read again.
-    virtual void noteProjectPersisted() = 0;
+    // just-edited cells go and the row window shows what the file holds, read again unless
+    // `written`, what the save wrote (a full save when that is not known), tells it already.
+    virtual void noteProjectPersisted(const ProjectDirtySet& written) = 0;
     // The library's project list read again from the repository.
     virtual void loadLibraryList() = 0;
 };

@@ -250,7 +250,7 @@ private:
     void resetTableDataSources() override;
     void dropVisibleGridState() override;
     void overlayCommandCells(const SheetCommand& command) override;
-    void noteProjectPersisted() override;
+    void noteProjectPersisted(const ProjectDirtySet& written) override;
     void applyOptimisticCells(const QUuid& tableID, const QHash<TableCellKey, std::optional<Cell>>& cells) override;
     void reloadActiveTableWindow() override;
     void scheduleAutosave() override;

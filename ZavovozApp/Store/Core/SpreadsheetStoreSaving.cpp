@@ -4,6 +4,7 @@
 
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Store/Core/SpreadsheetStoreParts.h"
+#include "Store/Data/SavedCellsWindow.h"
 #include "Store/Data/TableDataSource.h"
 #include "Store/Data/WindowFormulaValues.h"
 #include "Store/Models/CloudSessionModel.h"
@@ -214,14 +215,35 @@ void SpreadsheetStore::overlayCommandCells(const SheetCommand& command)
     loadActiveTableWindow(m_parts->activeWindowFrom, m_parts->activeWindowTo);
 }
 
-void SpreadsheetStore::noteProjectPersisted()
+void SpreadsheetStore::noteProjectPersisted(const ProjectDirtySet& written)
 {
     m_parts->localSaveQueue->noteRevisionSaved(m_workbookRevision);
     if (m_parts->tableDataSources.isEmpty())
         return;
+    // A window cut from the places of a table whole in memory, with no read of it on the way,
+    // is the one a read would give with the saved cells as the table holds them, when the save
+    // wrote only cells: it is worked out here instead of read.
+    std::optional<TableDataWindow> shown;
+    const TableDataSource::RowRange asked
+        = TableDataSource::paddedRange(m_parts->activeWindowFrom, m_parts->activeWindowTo, windowOverscan);
+    const bool shownAsAsked = m_activeTableDataWindow && !m_parts->activeTableWindowLoad
+        && m_activeTableDataWindow->offset == asked.first
+        && m_activeTableDataWindow->offset + m_activeTableDataWindow->rows.size()
+            == std::min(asked.second, m_activeTableDataWindow->totalRowCount);
+    if (shownAsAsked && !m_workbook.sheets().isEmpty())
+        if (const std::optional<HeldTableRecordOrder> order = activeTableRecordOrder(); order && order->places)
+            shown = SavedCellsWindow::shownAfterSave(
+                *m_activeTableDataWindow, m_workbook.activeSheet(), *order->places, written);
     for (const std::shared_ptr<TableDataSource>& source : std::as_const(m_parts->tableDataSources))
         source->discardOptimisticCells();
-    loadActiveTableWindow(m_parts->activeWindowFrom, m_parts->activeWindowTo);
+    if (!shown) {
+        loadActiveTableWindow(m_parts->activeWindowFrom, m_parts->activeWindowTo);
+        return;
+    }
+    if (m_activeTableDataWindow == shown)
+        return;
+    setActiveTableDataWindow(shown);
+    refreshVisibleGridData();
 }
 
 } // namespace zavovoz

@@ -8,6 +8,7 @@
 #include "Store/Models/GridSessionModel.h"
 #include "Store/Recalculation/StoreRecalculation.h"
 #include "Store/Saving/LocalProjectSaveJob.h"
+#include "Store/Saving/ProjectDirtySetOperations.h"
 #include "Store/Saving/StoreDirtyMarks.h"
 #include "Store/Saving/StoreTextHelpers.h"
 #include "Store/Selection/StoreSelection.h"
@@ -71,7 +72,7 @@ void BulkTableEdits::publishTableEditResult(const TableEditResult& result, const
             m_store.setProjectDirtySet({});
             m_store.setIsDirty(false);
             // The file holds every shown value now, refused pastes included as refused.
-            m_store.noteProjectPersisted();
+            m_store.noteProjectPersisted(ProjectDirtySetOperations::fullSave());
         } else {
             m_store.setIsDirty(true);
             SheetCommand shown;

@@ -295,7 +295,7 @@ void LocalSaveQueue::markSavedCurrentRevision(const ProjectAutosaveSnapshot& sna
         reloadLibraryList();
     }
     m_status.setStatusText(QStringLiteral("Saved ") + snapshot.title);
-    m_save.noteProjectPersisted();
+    m_save.noteProjectPersisted(snapshot.dirtySet);
 }
 
 void LocalSaveQueue::reloadLibraryList()
@@ -388,7 +388,7 @@ void LocalSaveQueue::saveDirectly()
     m_dirty.setIsDirty(false);
     reloadLibraryList();
     m_status.setStatusText(QStringLiteral("Saved ") + m_status.documentTitle());
-    m_save.noteProjectPersisted();
+    m_save.noteProjectPersisted(dirty);
 }
 
 // --- saving on request and waiting ---
