@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <utility>
 
 using namespace zavovoz;
@@ -91,6 +92,116 @@ TEST(FollowedColumnIndexesTest, IndexesFollowedThroughEditsAnswerAsEveryCellAske
             EXPECT_EQ(*indexes.sortedPlaces(table, sorts[i]), sorted[i])
                 << sorts[i].column
                 << (sorts[i].direction == ViewSortDirection::ascending ? " ascending" : " descending");
+    }
+    indexes.remove({ table.id() });
+}
+
+// 20,000 records in three columns: texts of a few values (ties, every 13th blank), numbers of
+// a few values with a text among them (every 11th blank), and a text column every 40th record
+// leaves blank; every 97th record holds nothing at all.
+constexpr qint64 mixedRecords = 20000;
+
+SpreadsheetSheet mixedTable()
+{
+    const QStringList words { QStringLiteral("alpha"), QStringLiteral("Beta"), QStringLiteral("beta"),
+        QStringLiteral("gamma") };
+    const QStringList numbers { QStringLiteral("12"), QStringLiteral("3.5"), QStringLiteral("-4"),
+        QStringLiteral("not a number"), QStringLiteral("12") };
+    SpreadsheetSheet::CellMap cells;
+    for (qint64 record = 0; record < mixedRecords; ++record) {
+        const qint64 row = record + 1;
+        if (record % 97 == 5)
+            continue;
+        if (record % 13 != 0)
+            cells.insert(CellAddress(row, 1), Cell::fromRawValue(words[record % words.size()]));
+        if (record % 11 != 0)
+            cells.insert(CellAddress(row, 2), Cell::fromRawValue(numbers[record % numbers.size()]));
+        if (record % 40 != 0)
+            cells.insert(CellAddress(row, 3), Cell::fromRawValue(QStringLiteral("kept %1").arg(record % 300)));
+    }
+    return SpreadsheetSheet(QUuid::createUuid(), QStringLiteral("Mixed"), cells, mixedRecords, 3, {},
+        { { 1, SheetColumnType::text }, { 2, SheetColumnType::number }, { 3, SheetColumnType::text } }, {}, {}, {},
+        false, {}, std::nullopt);
+}
+
+void expectSameOrder(const SheetSortIndexes::ColumnOrder& followed, const SheetSortIndexes::ColumnOrder& built)
+{
+    EXPECT_EQ(followed.ascending, built.ascending);
+    EXPECT_EQ(followed.textStart, built.textStart);
+    EXPECT_EQ(followed.emptyStart, built.emptyStart);
+    ASSERT_EQ(followed.runStarts.size(), built.runStarts.size());
+    qsizetype differing = 0;
+    for (size_t position = 0; position < built.runStarts.size(); ++position)
+        differing += followed.runStarts.at(position) != built.runStarts.at(position) ? 1 : 0;
+    EXPECT_EQ(differing, 0);
+}
+
+// Edits of many records at once (a paste, an automation's chunk) are followed, not built anew,
+// and leave each column's order, its runs of equal keys and where its texts and empty keys
+// start as a build of the edited cells has them.
+TEST(FollowedColumnIndexesTest, ManyRecordsEditedAtOnceFollowAsABuildOfTheirCells)
+{
+    struct Edit {
+        const char* name;
+        std::function<void(SpreadsheetSheet::CellMap&, qint64 record)> change;
+    };
+    const QList<Edit> edits {
+        { "into ties, numbers and texts",
+            [](SpreadsheetSheet::CellMap& cells, qint64 record) {
+                cells.insert(CellAddress(record + 1, 1), Cell::fromRawValue(QStringLiteral("beta")));
+                cells.insert(CellAddress(record + 1, 2),
+                    Cell::fromRawValue(record % 3 == 0 ? QStringLiteral("7") : QStringLiteral("seven")));
+            } },
+        { "emptied, some records left holding nothing",
+            [](SpreadsheetSheet::CellMap& cells, qint64 record) {
+                cells.remove(CellAddress(record + 1, 1));
+                cells.remove(CellAddress(record + 1, 2));
+            } },
+        { "records holding nothing filled, keys of their own",
+            [](SpreadsheetSheet::CellMap& cells, qint64 record) {
+                cells.insert(CellAddress(record + 1, 1), Cell::fromRawValue(QStringLiteral("n%1").arg(record)));
+                cells.insert(CellAddress(record + 1, 2), Cell::fromRawValue(QString::number(record % 5)));
+            } },
+    };
+    SheetSortIndexes& indexes = SheetSortIndexes::shared();
+    SpreadsheetSheet table = mixedTable();
+    indexes.prepare(table);
+    indexes.waitForBuilds();
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.name);
+        const std::shared_ptr<const SheetSortIndexes::ColumnTexts> untouched = indexes.columnTexts(table, 3);
+        ASSERT_TRUE(untouched);
+        // 1,000 records, the first and the last among them: under the count past which a build
+        // is worth more than a follow.
+        SpreadsheetSheet edited = table;
+        for (qint64 record = 0; record < mixedRecords; record += 20)
+            edit.change(edited.mutableCells(), record == 0 ? 0 : record - 1 + (record / 20) % 2);
+        indexes.follow(table, edited);
+        table = edited;
+        indexes.waitForBuilds();
+        // The column no edit touched keeps its texts: the indexes were followed, not built anew.
+        EXPECT_EQ(indexes.columnTexts(table, 3), untouched);
+        QList<std::shared_ptr<const SheetSortIndexes::ColumnOrder>> followed;
+        for (const qint64 column : { 1, 2, 3 }) {
+            followed.append(indexes.columnOrder(table, column));
+            ASSERT_TRUE(followed.constLast()) << column;
+            for (const ViewSortDirection direction : { ViewSortDirection::ascending, ViewSortDirection::descending }) {
+                const ViewSortRule sort { QUuid::createUuid(), column, direction };
+                EXPECT_EQ(*indexes.sortedPlaces(table, sort), *SheetRecordOrder::places(table, {}, { sort })) << column;
+            }
+        }
+        // The same content built from its cells.
+        const std::optional<QList<bool>> holding = indexes.recordsHoldingData(table);
+        indexes.remove({ table.id() });
+        indexes.prepare(table);
+        indexes.waitForBuilds();
+        EXPECT_EQ(indexes.recordsHoldingData(table), holding);
+        for (const qint64 column : { 1, 2, 3 }) {
+            SCOPED_TRACE(::testing::Message() << "column " << column);
+            const std::shared_ptr<const SheetSortIndexes::ColumnOrder> built = indexes.columnOrder(table, column);
+            ASSERT_TRUE(built);
+            expectSameOrder(*followed[column - 1], *built);
+        }
     }
     indexes.remove({ table.id() });
 }

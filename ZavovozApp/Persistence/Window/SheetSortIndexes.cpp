@@ -2,6 +2,7 @@
 
 #include "Model/SheetColumnReader.h"
 #include "Model/ViewRowRules.h"
+#include "Persistence/Window/ColumnOrderMerge.h"
 #include "Persistence/Window/TableCellChanges.h"
 #include "Support/FreedMemory.h"
 #include "Support/TextServices.h"
@@ -21,9 +22,8 @@ namespace zavovoz {
 
 namespace {
 
-// The first byte of a sort key says its kind: a value read from the text, a text, or empty.
-constexpr char textKeyClass = 0x02;
-constexpr char emptyKeyClass = char(0xFF);
+constexpr char textKeyClass = ColumnOrderMerge::textKeyClass;
+constexpr char emptyKeyClass = ColumnOrderMerge::emptyKeyClass;
 
 // Hands a record's trimmed comparison text to `use` when it is kept in a column's texts: plain
 // ASCII without a zero byte. Whether it was.
@@ -558,44 +558,6 @@ void SheetSortIndexes::waitForBuilds()
 
 namespace {
 
-// Takes the record at `at` out of a column's order, keeping where its runs of equal keys and
-// its kinds of key start.
-template <typename ColumnOrder> void removeFromColumn(ColumnOrder& order, qsizetype at)
-{
-    RunStartFlags& starts = order.runStarts;
-    // A longer run this record headed goes on from the same position.
-    const bool headed = starts.at(size_t(at));
-    starts.erase(size_t(at));
-    if (headed && at < qsizetype(starts.size()))
-        starts.set(size_t(at), true);
-    order.ascending.erase(order.ascending.begin() + at);
-    if (at < order.textStart)
-        --order.textStart;
-    if (at < order.emptyStart)
-        --order.emptyStart;
-}
-
-// Puts a record with `key` into a column's order at `at`, beside its neighbours' keys.
-template <typename ColumnOrder>
-void insertIntoColumn(ColumnOrder& order, qsizetype at, qint32 place, const QByteArray& key,
-    const std::function<QByteArray(qint32)>& keyOfPlace)
-{
-    RunStartFlags& starts = order.runStarts;
-    const bool joinsBefore = at > 0 && keyOfPlace(order.ascending[size_t(at - 1)]) == key;
-    const bool headsAfter
-        = !joinsBefore && at < qsizetype(order.ascending.size()) && keyOfPlace(order.ascending[size_t(at)]) == key;
-    starts.insert(size_t(at), !joinsBefore);
-    // The run after now starts with this record.
-    if (headsAfter)
-        starts.set(size_t(at) + 1, false);
-    order.ascending.insert(order.ascending.begin() + at, place);
-    const char kind = key.isEmpty() ? emptyKeyClass : key.front();
-    if (kind != textKeyClass && kind != emptyKeyClass)
-        ++order.textStart;
-    if (kind != emptyKeyClass)
-        ++order.emptyStart;
-}
-
 // The texts of a column follow the cells of it that were edited; a column whose texts cannot
 // follow loses them.
 void followColumnTexts(QHash<qint64, std::shared_ptr<const SheetSortIndexes::ColumnTexts>>& texts,
@@ -632,43 +594,35 @@ QList<qint64> movingRows(const QList<qint64>& changed, const QSet<qint64>& holdi
 }
 
 // Moves the records of `moving` in a column's order from their keys in `before` to those in
-// `after`; false where a record is not where its old keys put it.
+// `after`, all in one pass over the order; false where a record is not where its old keys put it.
 bool moveRecords(SheetSortIndexes::ColumnOrder& order, const QList<qint64>& moving, const SpreadsheetSheet& before,
     const SpreadsheetSheet& after, const QList<bool>& wasHolding, const QList<bool>& isHolding, SheetColumnType type,
     qint64 column)
 {
     const qint64 first = after.firstRecordRow();
-    // Every record leaves by the keys it had, then enters by the keys it has: the order holds
-    // one content's keys at each step, which the binary searches need.
-    for (const SpreadsheetSheet* table : { &before, &after }) {
-        QHash<qint32, QByteArray> keys;
-        const auto keyOfPlace = [&](qint32 place) -> QByteArray {
-            auto found = keys.find(place);
-            if (found == keys.end())
-                found = keys.insert(place, ascendingKey(*table, type, first + place, column));
+    std::vector<qint32> leaving;
+    std::vector<qint32> entering;
+    for (const qint64 row : moving) {
+        const qint32 place = qint32(row - first);
+        if (wasHolding.at(place))
+            leaving.push_back(place);
+        if (isHolding.at(place))
+            entering.push_back(place);
+    }
+    // A record's key is asked for by each search that passes it: each is worked out once.
+    const auto keysOf = [&](const SpreadsheetSheet& table) {
+        return [&table, type, column, first, keys = std::make_shared<QHash<qint32, QByteArray>>()](qint32 place) {
+            auto found = keys->constFind(place);
+            if (found == keys->cend())
+                found = keys->insert(place, ascendingKey(table, type, first + place, column));
             return *found;
         };
-        for (const qint64 row : moving) {
-            const qint32 place = qint32(row - first);
-            if (!(table == &before ? wasHolding.at(place) : isHolding.at(place)))
-                continue;
-            const QByteArray key = keyOfPlace(place);
-            const auto at = std::partition_point(order.ascending.cbegin(), order.ascending.cend(), [&](qint32 other) {
-                if (other == place)
-                    return false;
-                const QByteArray otherKey = keyOfPlace(other);
-                return otherKey != key ? otherKey < key : other < place;
-            });
-            const qsizetype position = at - order.ascending.cbegin();
-            if (table == &before) {
-                if (at == order.ascending.cend() || *at != place)
-                    return false;
-                removeFromColumn(order, position);
-            } else {
-                insertIntoColumn(order, position, place, key, keyOfPlace);
-            }
-        }
-    }
+    };
+    std::optional<SheetSortIndexes::ColumnOrder> next
+        = ColumnOrderMerge::moved(order, isHolding.size(), leaving, keysOf(before), entering, keysOf(after));
+    if (!next)
+        return false;
+    order = std::move(*next);
     return true;
 }
 
