@@ -171,11 +171,12 @@ TEST(FollowedColumnIndexesTest, ManyRecordsEditedAtOnceFollowAsABuildOfTheirCell
         SCOPED_TRACE(edit.name);
         const std::shared_ptr<const SheetSortIndexes::ColumnTexts> untouched = indexes.columnTexts(table, 3);
         ASSERT_TRUE(untouched);
-        // 1,000 records, the first and the last among them: under the count past which a build
-        // is worth more than a follow.
+        // A tenth of the records, the first and the last among them: under the share past which
+        // a build is worth more than a follow.
         SpreadsheetSheet edited = table;
-        for (qint64 record = 0; record < mixedRecords; record += 20)
-            edit.change(edited.mutableCells(), record == 0 ? 0 : record - 1 + (record / 20) % 2);
+        for (qint64 record = 0; record < mixedRecords; record += 10)
+            edit.change(edited.mutableCells(), record == 0 ? 0 : record - 1 + (record / 10) % 2);
+        edit.change(edited.mutableCells(), mixedRecords - 1);
         indexes.follow(table, edited);
         table = edited;
         indexes.waitForBuilds();

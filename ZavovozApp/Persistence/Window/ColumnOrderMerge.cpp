@@ -158,7 +158,8 @@ std::optional<SheetSortIndexes::ColumnOrder> ColumnOrderMerge::moved(const Sheet
         if (position == rest.places.size())
             break;
         const qint32 place = rest.places[position];
-        const bool starts = next.ascending.empty() || (lastEntered ? keyAfter(place) != *lastEntered : bool(rest.runStarts[position]));
+        const bool starts = next.ascending.empty()
+            || (lastEntered ? keyAfter(place) != *lastEntered : bool(rest.runStarts[position]));
         next.ascending.push_back(place);
         next.runStarts.pushBack(starts);
         lastEntered.reset();

@@ -649,7 +649,7 @@ void SheetSortIndexes::installBuilt(SpreadsheetSheet builtFrom, const std::share
             nowHolding = *found->holding;
         }
         const std::optional<QList<qint64>> changed = TableCellChanges::onlyCellsDiffer(builtFrom, now)
-            ? TableCellChanges::changedRecordRows(builtFrom, now)
+            ? TableCellChanges::changedRecordRows(builtFrom, now, TableCellChanges::Moves::inOnePass)
             : std::nullopt;
         if (!changed || !bring(builtFrom, now, nowHolding, *changed))
             return;
@@ -741,7 +741,7 @@ void SheetSortIndexes::followFrom(
                 held = *found;
         }
         const std::optional<QList<qint64>> changed = TableCellChanges::onlyCellsDiffer(before, after)
-            ? TableCellChanges::changedRecordRows(before, after)
+            ? TableCellChanges::changedRecordRows(before, after, TableCellChanges::Moves::inOnePass)
             : std::nullopt;
         if (held && changed) {
             heldColumns = held->columns.keys();

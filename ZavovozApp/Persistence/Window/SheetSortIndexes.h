@@ -86,11 +86,12 @@ public:
     std::shared_ptr<const ColumnOrder> columnOrder(const SpreadsheetSheet& table, qint64 column);
     std::shared_ptr<const ColumnTexts> columnTexts(const SpreadsheetSheet& table, qint64 column);
     // The one road by which the indexes follow an edit: those of `before`'s content are brought
-    // to `after`'s off the calling thread, each record whose cells differ leaving its place in
-    // the columns whose text it changed (found by a binary search) and entering its new one; a
-    // lookup of `after`'s content meanwhile waits the moment it takes; a column still being built
-    // is brought to the edit when it comes in. Built anew instead where more than cells changed,
-    // past many records, or before the records holding data are known.
+    // to `after`'s off the calling thread, the records whose cells differ leaving the columns
+    // whose text they changed and entering them at their new keys, in one pass over each column
+    // (ColumnOrderMerge); a lookup of `after`'s content meanwhile waits the moment it takes; a
+    // column still being built is brought to the edit when it comes in. Built anew instead where
+    // more than cells changed, past a quarter of the records, or before the records holding data
+    // are known.
     void follow(const SpreadsheetSheet& before, const SpreadsheetSheet& after);
     // The indexes of tables that left their document go; builds of them stop.
     void remove(const QList<QUuid>& tableIDs);

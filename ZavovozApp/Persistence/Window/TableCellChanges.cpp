@@ -18,9 +18,15 @@ bool TableCellChanges::onlyCellsDiffer(const SpreadsheetSheet& before, const Spr
 std::optional<QList<qint64>> TableCellChanges::changedRecordRows(
     const SpreadsheetSheet& before, const SpreadsheetSheet& after)
 {
+    return changedRecordRows(before, after, Moves::oneAtATime);
+}
+
+std::optional<QList<qint64>> TableCellChanges::changedRecordRows(
+    const SpreadsheetSheet& before, const SpreadsheetSheet& after, Moves moves)
+{
     const qint64 firstRow = after.firstRecordRow();
     const qint64 endRow = firstRow + after.recordIDs().size();
-    const qsizetype limit = std::max<qsizetype>(64, after.recordIDs().size() / 16);
+    const qsizetype limit = std::max<qsizetype>(64, after.recordIDs().size() / (moves == Moves::inOnePass ? 4 : 16));
     // A copy of a table shares its blocks of rows until one is changed, and a shared block hands
     // out the same cell objects: only the blocks that are not shared are compared, cell by cell.
     QSet<qint64> rows;

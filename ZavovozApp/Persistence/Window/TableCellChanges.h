@@ -21,6 +21,11 @@ public:
     // order out whole costs less than moving them (a paste of many rows).
     static std::optional<QList<qint64>> changedRecordRows(
         const SpreadsheetSheet& before, const SpreadsheetSheet& after);
+    // The same, for an order that moves all of an edit's records in one pass over it: worth
+    // following up to a quarter of the records.
+    enum class Moves { oneAtATime, inOnePass };
+    static std::optional<QList<qint64>> changedRecordRows(
+        const SpreadsheetSheet& before, const SpreadsheetSheet& after, Moves moves);
 };
 
 } // namespace zavovoz
