@@ -1,5 +1,6 @@
 #include "Automation/AutomationWorkbookIndex.h"
 
+#include "Formula/FormulaEngineRegistry.h"
 #include "Support/TextServices.h"
 
 #include <algorithm>
@@ -144,13 +145,19 @@ void AutomationWorkbookIndex::refreshRow(qint64 row, const QUuid& tableID, const
 
 bool AutomationWorkbookIndex::isKnownFormulaFree(const SpreadsheetSheet& sheet) const
 {
+    const quint64 revision = sheet.cellsRevision();
     const auto found = m_formulaFreeRevisions.constFind(sheet.id());
-    return found != m_formulaFreeRevisions.cend() && *found == sheet.cellsRevision();
+    if (found != m_formulaFreeRevisions.cend() && *found == revision)
+        return true;
+    // The next run over the content the last one left (a pass's next chunk) finds it there.
+    return FormulaEngineRegistry::shared().isKnownFormulaFree(sheet.id(), revision);
 }
 
 void AutomationWorkbookIndex::noteFormulaFree(const SpreadsheetSheet& sheet)
 {
-    m_formulaFreeRevisions.insert(sheet.id(), sheet.cellsRevision());
+    const quint64 revision = sheet.cellsRevision();
+    m_formulaFreeRevisions.insert(sheet.id(), revision);
+    FormulaEngineRegistry::shared().noteFormulaFree(sheet.id(), revision);
 }
 
 bool AutomationWorkbookIndex::keepsCheckedShape(const Workbook& workbook)

@@ -42,7 +42,8 @@ public:
     // Re-decides one row's place among the non-blank rows after a write.
     void refreshRow(qint64 row, const QUuid& tableID, const Workbook& workbook);
     QSet<qint64> cachedNonBlankRows(const QUuid& tableID, const SpreadsheetSheet& sheet);
-    // Whether the table's cells are those of a state the writing steps found without formulas
+    // Whether the table's cells are those of a state the writing steps (of this run or, through
+    // the formula registry, of an earlier one) or a recalculation found without formulas
     // (matched by cells revision, so any other change of the cells answers false).
     bool isKnownFormulaFree(const SpreadsheetSheet& sheet) const;
     void noteFormulaFree(const SpreadsheetSheet& sheet);

@@ -188,6 +188,30 @@ TEST_F(EngineSteps, WritesAfterAFormulaArrivesRecalculateIt)
     EXPECT_EQ(computed(email), QStringLiteral("8"));
 }
 
+// A run over the content the one before it left (a pass's next chunk) knows it has no
+// formula without looking; a formula that arrives between the runs is still recomputed.
+TEST_F(EngineSteps, ALaterRunRecalculatesAFormulaThatArrivedBetweenRuns)
+{
+    const qint64 number = columnOf(SheetColumnType::number);
+    const qint64 email = columnOf(SheetColumnType::email);
+    const auto computed = [&](qint64 column) {
+        const Cell* cell = written().cells().cell(CellAddress(2, column));
+        return cell ? cell->computedValue() : std::nullopt;
+    };
+    ASSERT_TRUE(perform(updating(number, QStringLiteral("1"))).applied);
+    index = AutomationWorkbookIndex();
+    ASSERT_TRUE(perform(updating(number, QStringLiteral("2"))).applied);
+    EXPECT_EQ(rawAt(written(), 2, number), QStringLiteral("2"));
+    workbook.mutableSheets()[0].mutableCells().insert(
+        CellAddress(2, email), Cell::fromRawValue(QStringLiteral("=C2+1")));
+    index = AutomationWorkbookIndex();
+    ASSERT_TRUE(perform(updating(number, QStringLiteral("7"))).applied);
+    EXPECT_EQ(computed(email), QStringLiteral("8"));
+    index = AutomationWorkbookIndex();
+    ASSERT_TRUE(perform(updating(number, QStringLiteral("9"))).applied);
+    EXPECT_EQ(computed(email), QStringLiteral("10"));
+}
+
 TEST_F(EngineSteps, UpdateFieldRendersTheTriggerRecordAndEarlierOutputs)
 {
     const QUuid earlier = QUuid::createUuid();
