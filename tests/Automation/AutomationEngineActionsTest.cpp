@@ -51,6 +51,13 @@ protected:
         return engine.performAction(automation, event, workbook, context, index);
     }
 
+    // The computed value of the first record's cell in the column of the written table.
+    std::optional<QString> computed(qint64 column) const
+    {
+        const Cell* cell = written().cells().cell(CellAddress(2, column));
+        return cell ? cell->computedValue() : std::nullopt;
+    }
+
     inline static const QList<SheetColumnType> kTypes { SheetColumnType::text, SheetColumnType::number,
         SheetColumnType::date, SheetColumnType::email, SheetColumnType::url, SheetColumnType::boolean,
         SheetColumnType::singleSelect, SheetColumnType::multiSelect, SheetColumnType::formula, SheetColumnType::file };
@@ -170,10 +177,6 @@ TEST_F(EngineSteps, WritesAfterAFormulaArrivesRecalculateIt)
     const qint64 text = columnOf(SheetColumnType::text);
     const qint64 number = columnOf(SheetColumnType::number);
     const qint64 email = columnOf(SheetColumnType::email);
-    const auto computed = [&](qint64 column) {
-        const Cell* cell = written().cells().cell(CellAddress(2, column));
-        return cell ? cell->computedValue() : std::nullopt;
-    };
     ASSERT_TRUE(perform(updating(number, QStringLiteral("3"))).applied);
     ASSERT_TRUE(perform(updating(text, QStringLiteral("=C2*2"))).applied);
     EXPECT_EQ(computed(text), QStringLiteral("6"));
@@ -194,10 +197,6 @@ TEST_F(EngineSteps, ALaterRunRecalculatesAFormulaThatArrivedBetweenRuns)
 {
     const qint64 number = columnOf(SheetColumnType::number);
     const qint64 email = columnOf(SheetColumnType::email);
-    const auto computed = [&](qint64 column) {
-        const Cell* cell = written().cells().cell(CellAddress(2, column));
-        return cell ? cell->computedValue() : std::nullopt;
-    };
     ASSERT_TRUE(perform(updating(number, QStringLiteral("1"))).applied);
     index = AutomationWorkbookIndex();
     ASSERT_TRUE(perform(updating(number, QStringLiteral("2"))).applied);
