@@ -136,6 +136,43 @@ void expectSameOrder(const SheetSortIndexes::ColumnOrder& followed, const SheetS
     EXPECT_EQ(differing, 0);
 }
 
+void expectSameTexts(const SheetSortIndexes::ColumnTexts& followed, const SheetSortIndexes::ColumnTexts& built)
+{
+    EXPECT_EQ(followed.records, built.records);
+    EXPECT_EQ(followed.text, built.text);
+    EXPECT_EQ(followed.sampledStarts, built.sampledStarts);
+    EXPECT_EQ(followed.otherRecords, built.otherRecords);
+}
+
+// The indexes the table's content was brought to (the records holding data, columns 1 to 3's
+// orders and texts) are those a build of its cells makes; they are built anew for it.
+void expectSameAsABuild(const SpreadsheetSheet& table)
+{
+    SheetSortIndexes& indexes = SheetSortIndexes::shared();
+    const std::optional<QList<bool>> holding = indexes.recordsHoldingData(table);
+    ASSERT_TRUE(holding);
+    QList<std::shared_ptr<const SheetSortIndexes::ColumnOrder>> orders;
+    QList<std::shared_ptr<const SheetSortIndexes::ColumnTexts>> texts;
+    for (const qint64 column : { 1, 2, 3 }) {
+        orders.append(indexes.columnOrder(table, column));
+        texts.append(indexes.columnTexts(table, column));
+    }
+    indexes.remove({ table.id() });
+    indexes.prepare(table);
+    indexes.waitForBuilds();
+    EXPECT_EQ(indexes.recordsHoldingData(table), holding);
+    for (const qint64 column : { 1, 2, 3 }) {
+        SCOPED_TRACE(::testing::Message() << "column " << column);
+        const std::shared_ptr<const SheetSortIndexes::ColumnOrder> built = indexes.columnOrder(table, column);
+        ASSERT_TRUE(built && orders[column - 1]);
+        expectSameOrder(*orders[column - 1], *built);
+        const std::shared_ptr<const SheetSortIndexes::ColumnTexts> builtTexts = indexes.columnTexts(table, column);
+        ASSERT_EQ(builtTexts == nullptr, texts[column - 1] == nullptr);
+        if (builtTexts)
+            expectSameTexts(*texts[column - 1], *builtTexts);
+    }
+}
+
 // Edits of many records at once (a paste, an automation's chunk) are followed, not built anew,
 // and leave each column's order, its runs of equal keys and where its texts and empty keys
 // start as a build of the edited cells has them.
@@ -182,29 +219,64 @@ TEST(FollowedColumnIndexesTest, ManyRecordsEditedAtOnceFollowAsABuildOfTheirCell
         indexes.waitForBuilds();
         // The column no edit touched keeps its texts: the indexes were followed, not built anew.
         EXPECT_EQ(indexes.columnTexts(table, 3), untouched);
-        QList<std::shared_ptr<const SheetSortIndexes::ColumnOrder>> followed;
         for (const qint64 column : { 1, 2, 3 }) {
-            followed.append(indexes.columnOrder(table, column));
-            ASSERT_TRUE(followed.constLast()) << column;
+            ASSERT_TRUE(indexes.columnOrder(table, column)) << column;
             for (const ViewSortDirection direction : { ViewSortDirection::ascending, ViewSortDirection::descending }) {
                 const ViewSortRule sort { QUuid::createUuid(), column, direction };
                 EXPECT_EQ(*indexes.sortedPlaces(table, sort), *SheetRecordOrder::places(table, {}, { sort })) << column;
             }
         }
-        // The same content built from its cells.
-        const std::optional<QList<bool>> holding = indexes.recordsHoldingData(table);
-        indexes.remove({ table.id() });
-        indexes.prepare(table);
-        indexes.waitForBuilds();
-        EXPECT_EQ(indexes.recordsHoldingData(table), holding);
-        for (const qint64 column : { 1, 2, 3 }) {
-            SCOPED_TRACE(::testing::Message() << "column " << column);
-            const std::shared_ptr<const SheetSortIndexes::ColumnOrder> built = indexes.columnOrder(table, column);
-            ASSERT_TRUE(built);
-            expectSameOrder(*followed[column - 1], *built);
-        }
+        expectSameAsABuild(table);
     }
     indexes.remove({ table.id() });
+}
+
+// A paste into a large table reaches the indexes from the table its window last showed, which
+// need not be the content the indexes are held for: a window of a content they never saw may
+// lie in between (one whose follow was never asked), or the window may lag behind them. Only
+// cells differ either way, so the paste is followed from the indexes' own content, not built
+// anew, and leaves the orders and texts a build of its cells has.
+TEST(FollowedColumnIndexesTest, AnEditToldFromAnotherContentThanTheIndexesOwnIsFollowedFromTheirs)
+{
+    const auto pasted = [](SpreadsheetSheet table, int round) {
+        for (qint64 record = 0; record < mixedRecords; record += 10) {
+            table.mutableCells().insert(CellAddress(record + 1, 1), Cell::fromRawValue(QStringLiteral("beta")));
+            table.mutableCells().insert(
+                CellAddress(record + 1, 2), Cell::fromRawValue(QString::number((record + round) % 17)));
+        }
+        return table;
+    };
+    struct Road {
+        const char* name;
+        bool earlierEditFollowed; // whether the indexes were told of the edit before the paste
+        bool toldFromEarlierEdit; // whether the paste comes from that edit's table, else from the first
+    };
+    const QList<Road> roads {
+        { "from a content the indexes never saw", false, true },
+        { "from a content older than theirs", true, false },
+    };
+    SheetSortIndexes& indexes = SheetSortIndexes::shared();
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        const SpreadsheetSheet first = mixedTable();
+        indexes.prepare(first);
+        indexes.waitForBuilds();
+        const std::shared_ptr<const SheetSortIndexes::ColumnTexts> untouched = indexes.columnTexts(first, 3);
+        ASSERT_TRUE(untouched);
+        SpreadsheetSheet edited = first;
+        edited.mutableCells().insert(CellAddress(3, 1), Cell::fromRawValue(QStringLiteral("gamma")));
+        if (road.earlierEditFollowed) {
+            indexes.follow(first, edited);
+            indexes.waitForBuilds();
+        }
+        SpreadsheetSheet table = pasted(edited, 1);
+        indexes.follow(road.toldFromEarlierEdit ? edited : first, table);
+        indexes.waitForBuilds();
+        // The column the paste did not touch keeps its texts: followed, not built anew.
+        EXPECT_EQ(indexes.columnTexts(table, 3).get(), untouched.get());
+        expectSameAsABuild(table);
+        indexes.remove({ table.id() });
+    }
 }
 
 } // namespace

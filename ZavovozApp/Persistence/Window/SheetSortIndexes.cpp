@@ -311,7 +311,8 @@ void SheetSortIndexes::prepare(const SpreadsheetSheet& table)
             return;
         if (found != m_tables.cend())
             found->stale->store(true);
-        m_tables.insert(table.id(), Indexes { content, stale, std::nullopt, nullptr, {}, {}, std::nullopt, table });
+        m_tables.insert(
+            table.id(), Indexes { content, stale, std::nullopt, nullptr, {}, {}, std::nullopt, std::nullopt, table });
     }
     // A lookup waiting for an edit to be followed finds the entry gone.
     m_followed.notify_all();
@@ -706,23 +707,35 @@ void SheetSortIndexes::follow(const SpreadsheetSheet& before, const SpreadsheetS
     if (from == to || before.id() != after.id())
         return;
     bool rebuild = false;
+    SpreadsheetSheet held = before;
+    Content heldFor = from;
     {
         const std::lock_guard<std::mutex> lock(m_lock);
         const auto found = m_tables.find(after.id());
         // A table without indexes has none to follow.
         if (found == m_tables.end() || found->content == to || found->following == to)
             return;
-        // An edit following another waits for it on the one follow thread.
-        const bool fromHere = found->following ? *found->following == from : found->content == from;
-        rebuild = !fromHere || !found->holding;
-        if (!rebuild)
+        // An edit following another waits for it on the one follow thread. One told of from
+        // another content than theirs (a window made of a content the indexes never saw, or of
+        // an older one) is followed from their own: a follow of it costs the cells that differ,
+        // a build every record of every column. Where more than cells differ, the follow builds.
+        const Content& ownContent = found->following ? *found->following : found->content;
+        const std::optional<SpreadsheetSheet>& own = found->following ? found->followingTable : found->table;
+        if (ownContent != from && own) {
+            held = *own;
+            heldFor = ownContent;
+        }
+        rebuild = !found->holding || heldFor != ownContent;
+        if (!rebuild) {
             found->following = to;
+            found->followingTable = after;
+        }
     }
     if (rebuild) {
         prepare(after);
         return;
     }
-    m_followPool.start([this, before, after, from, to] { followFrom(before, after, from, to); });
+    m_followPool.start([this, held, after, heldFor, to] { followFrom(held, after, heldFor, to); });
 }
 
 void SheetSortIndexes::followFrom(
@@ -779,8 +792,10 @@ void SheetSortIndexes::followFrom(
             } else if (found->content != to) {
                 rebuild = true;
             }
-            if (found->following == to)
+            if (found->following == to) {
                 found->following.reset();
+                found->followingTable.reset();
+            }
         }
     }
     m_followed.notify_all();

@@ -91,7 +91,8 @@ public:
     // (ColumnOrderMerge); a lookup of `after`'s content meanwhile waits the moment it takes; a
     // column still being built is brought to the edit when it comes in. Built anew instead where
     // more than cells changed, past a quarter of the records, or before the records holding data
-    // are known.
+    // are known. An edit whose `before` is not the content the indexes are held for (or are
+    // being brought to) is followed from that content instead, where only cells differ.
     void follow(const SpreadsheetSheet& before, const SpreadsheetSheet& after);
     // The indexes of tables that left their document go; builds of them stop.
     void remove(const QList<QUuid>& tableIDs);
@@ -123,8 +124,9 @@ private:
         std::shared_ptr<const std::vector<qint32>> withoutData; // places, ascending
         QHash<qint64, std::shared_ptr<const ColumnOrder>> columns;
         QHash<qint64, std::shared_ptr<const ColumnTexts>> texts;
-        // The content an edit is bringing them to.
+        // The content an edit is bringing them to, and its table.
         std::optional<Content> following;
+        std::optional<SpreadsheetSheet> followingTable;
         // The table of `content`: a column order or texts built for an earlier content are brought to it.
         std::optional<SpreadsheetSheet> table;
     };
