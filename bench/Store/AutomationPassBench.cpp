@@ -17,8 +17,13 @@
 // part of that time. With argument 1 the stores are built on the
 // process's repository as the application builds its windows' stores, so the run history is
 // written by the background writer; with 0 there is no writer and the history is written on
-// the main thread. Either way a side ends once its history is written too. PassInMemory is
-// the pass alone on the workbook a paste left, for profiling.
+// the main thread. Either way a side ends only once all the work it set going has ended (its
+// saves and history, the file's checkpoint and window reads, the column orders its edits set
+// following or building), so that none of it falls into the other side's time. With a third
+// argument (sides) of 1 or 2 an iteration runs only the paste alone or only the paste with the
+// pass: run such a row in a process of its own (--benchmark_filter='.../sides:1$') to check the
+// alternated figures (sides:0) against one side a process. PassInMemory is the pass alone on
+// the workbook a paste left, for profiling.
 
 #include "Automation/AutomationPass.h"
 #include "Automation/AutomationTemplateRenderer.h"
@@ -41,7 +46,9 @@
 #include "Store/Services/AutomationRunHistoryWriter.h"
 #include "TestSupport/StoreContextAccess.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -50,6 +57,7 @@
 #include <chrono>
 #include <map>
 #include <memory>
+#include <tuple>
 #include <utility>
 
 using namespace zavovoz;
@@ -206,7 +214,34 @@ void waitForFileWrites(SpreadsheetStore& store)
     ProjectConnectionRegistry::actor(path, BenchProjects::repository())->run([](ProjectConnectionActor::Context&) {});
 }
 
-// Pastes into the store and runs its event loop until `done` and the store has settled.
+// Whether nothing the store set going is left: its saves, edits and history, the window it
+// reads after them, and what the pool frees for it.
+bool quiet(SpreadsheetStore& store)
+{
+    return settled(store) && !StoreContextAccess::context(store).isLoadingActiveTableWindow()
+        && QThreadPool::globalInstance()->activeThreadCount() == 0;
+}
+
+// Until all the work a side set going has ended, so that none of it falls into the other
+// side's time: the store's own, the queue of the project file's connection (the checkpoint
+// after the last write, the window reads), and the column orders the edits set following or
+// building on pools of their own. Work that ends may set more going (a window read asks the
+// orders to follow, a finished read is taken in by the event loop), so the waits go round
+// until one finds nothing left.
+void waitForQuiet(SpreadsheetStore& store)
+{
+    do {
+        runEventLoopUntil([&store] { return quiet(store); });
+        waitForFileWrites(store);
+        SheetSortIndexes::shared().waitForBuilds();
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    } while (!quiet(store));
+}
+
+// Pastes into the store and runs its event loop until `done` and all the work it set going
+// has ended.
 Timed pasteUntil(SpreadsheetStore& store, const QList<QStringList>& rows, const std::function<bool()>& done)
 {
     const auto started = std::chrono::steady_clock::now();
@@ -214,13 +249,14 @@ Timed pasteUntil(SpreadsheetStore& store, const QList<QStringList>& rows, const 
     const double systemStarted = BenchMeasures::processSystemCpuSeconds();
     store.editing().paste(rows, ViewCell(2, 1));
     runEventLoopUntil([&] { return done() && settled(store); });
-    waitForFileWrites(store);
-    // The column orders the side's edits set following are brought up to date on pools of
-    // their own: that is the side's work too, and would otherwise fall into the other's time.
-    SheetSortIndexes::shared().waitForBuilds();
+    waitForQuiet(store);
     return { std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(),
         BenchMeasures::processCpuSeconds() - cpuStarted, BenchMeasures::processSystemCpuSeconds() - systemStarted };
 }
+
+// Which sides an iteration runs: both in turn, or one alone (its process's only work, when
+// the run selects that one row).
+enum class Sides { both = 0, pasteAlone = 1, pasteWithPass = 2 };
 
 void PasteThenPassThroughStore(benchmark::State& state)
 {
@@ -228,17 +264,20 @@ void PasteThenPassThroughStore(benchmark::State& state)
     // project.
     const bool withWriter = state.range(0) == 1;
     const qint64 records = state.range(1);
+    const auto sides = Sides(state.range(2));
+    const bool runsAlone = sides != Sides::pasteWithPass;
+    const bool runsWithPass = sides != Sides::pasteAlone;
     // Kept for the whole process: a store destroyed by the statics' teardown, after the
     // application object, would crash the run at exit.
-    static auto& made
-        = *new std::map<std::pair<bool, qint64>, std::pair<std::unique_ptr<OpenStore>, std::unique_ptr<OpenStore>>>;
-    auto& stores = made[{ withWriter, records }];
-    if (!stores.first) {
+    static auto& made = *new std::map<std::tuple<bool, qint64, Sides>,
+        std::pair<std::unique_ptr<OpenStore>, std::unique_ptr<OpenStore>>>;
+    auto& stores = made[{ withWriter, records, sides }];
+    if (runsAlone && !stores.first)
         stores.first = openStore(false, withWriter, records);
+    if (runsWithPass && !stores.second)
         stores.second = openStore(true, withWriter, records);
-    }
-    SpreadsheetStore& alone = *stores.first->store;
-    SpreadsheetStore& withPass = *stores.second->store;
+    SpreadsheetStore* alone = stores.first ? stores.first->store.get() : nullptr;
+    SpreadsheetStore* withPass = stores.second ? stores.second->store.get() : nullptr;
     const qint64 lastRow = pastedRecords + 1;
     Timed pasteTotal;
     Timed passTotal;
@@ -252,25 +291,29 @@ void PasteThenPassThroughStore(benchmark::State& state)
             return store.workbook().activeSheet().rawValue(lastRow, 1) == lastPasted;
         };
         const auto pasteAlone
-            = [&] { return pasteUntil(alone, rows, [&] { return pastedInto(alone) && !alone.isDirty(); }); };
+            = [&] { return pasteUntil(*alone, rows, [&] { return pastedInto(*alone) && !alone->isDirty(); }); };
         const auto pasteWithPass = [&] {
-            return pasteUntil(withPass, rows, [&] {
-                return pastedInto(withPass)
-                    && withPass.workbook().activeSheet().rawValue(lastRow, writtenField) == lastWritten
-                    && !withPass.isDirty();
+            return pasteUntil(*withPass, rows, [&] {
+                return pastedInto(*withPass)
+                    && withPass->workbook().activeSheet().rawValue(lastRow, writtenField) == lastWritten
+                    && !withPass->isDirty();
             });
         };
         // Turn about, so that neither side always follows the other's leftovers.
         Timed a;
         Timed b;
         if (iteration % 2 == 1) {
-            a = pasteAlone();
-            b = pasteWithPass();
+            if (runsAlone)
+                a = pasteAlone();
+            if (runsWithPass)
+                b = pasteWithPass();
         } else {
-            b = pasteWithPass();
-            a = pasteAlone();
+            if (runsWithPass)
+                b = pasteWithPass();
+            if (runsAlone)
+                a = pasteAlone();
         }
-        if (alone.alertMessage() || withPass.alertMessage()) {
+        if ((alone && alone->alertMessage()) || (withPass && withPass->alertMessage())) {
             state.SkipWithError("a paste failed");
             return;
         }
@@ -282,32 +325,44 @@ void PasteThenPassThroughStore(benchmark::State& state)
         passTotal.systemCpu += b.systemCpu;
     }
     // The history is part of what is measured: the last write must be in it.
-    const QList<AutomationRunLogItem> kept = withPass.automations().automationRunLog(std::nullopt, 1200);
-    const std::optional<QString> lastWritten = lastWrittenOf(iteration);
-    const bool lastWriteKept = std::any_of(kept.cbegin(), kept.cend(),
-        [&lastWritten](const AutomationRunLogItem& item) { return item.newRawValue == lastWritten; });
-    if (!lastWriteKept) {
-        state.SkipWithError("the run history was not written");
-        return;
+    if (withPass) {
+        const QList<AutomationRunLogItem> kept = withPass->automations().automationRunLog(std::nullopt, 1200);
+        const std::optional<QString> lastWritten = lastWrittenOf(iteration);
+        const bool lastWriteKept = std::any_of(kept.cbegin(), kept.cend(),
+            [&lastWritten](const AutomationRunLogItem& item) { return item.newRawValue == lastWritten; });
+        if (!lastWriteKept) {
+            state.SkipWithError("the run history was not written");
+            return;
+        }
     }
     const double iterations = double(state.iterations());
-    state.counters["paste_ms"] = benchmark::Counter(pasteTotal.wall * 1e3 / iterations);
-    state.counters["paste_and_pass_ms"] = benchmark::Counter(passTotal.wall * 1e3 / iterations);
-    state.counters["paste_cpu_ms"] = benchmark::Counter(pasteTotal.cpu * 1e3 / iterations);
-    state.counters["paste_and_pass_cpu_ms"] = benchmark::Counter(passTotal.cpu * 1e3 / iterations);
-    state.counters["pass_vs_paste"] = benchmark::Counter((passTotal.wall - pasteTotal.wall) / pasteTotal.wall);
-    state.counters["pass_vs_paste_cpu"] = benchmark::Counter((passTotal.cpu - pasteTotal.cpu) / pasteTotal.cpu);
-    // The kernel's share (the file's pages written and read), included in the CPU times above.
-    state.counters["paste_sys_ms"] = benchmark::Counter(pasteTotal.systemCpu * 1e3 / iterations);
-    state.counters["paste_and_pass_sys_ms"] = benchmark::Counter(passTotal.systemCpu * 1e3 / iterations);
-    state.counters["undo_steps"] = benchmark::Counter(double(withPass.undoStack().size()));
+    // The kernel's share (the file's pages written and read) is included in the CPU times.
+    if (runsAlone) {
+        state.counters["paste_ms"] = benchmark::Counter(pasteTotal.wall * 1e3 / iterations);
+        state.counters["paste_cpu_ms"] = benchmark::Counter(pasteTotal.cpu * 1e3 / iterations);
+        state.counters["paste_sys_ms"] = benchmark::Counter(pasteTotal.systemCpu * 1e3 / iterations);
+    }
+    if (runsWithPass) {
+        state.counters["paste_and_pass_ms"] = benchmark::Counter(passTotal.wall * 1e3 / iterations);
+        state.counters["paste_and_pass_cpu_ms"] = benchmark::Counter(passTotal.cpu * 1e3 / iterations);
+        state.counters["paste_and_pass_sys_ms"] = benchmark::Counter(passTotal.systemCpu * 1e3 / iterations);
+        state.counters["undo_steps"] = benchmark::Counter(double(withPass->undoStack().size()));
+    }
+    if (runsAlone && runsWithPass) {
+        state.counters["pass_vs_paste"] = benchmark::Counter((passTotal.wall - pasteTotal.wall) / pasteTotal.wall);
+        state.counters["pass_vs_paste_cpu"] = benchmark::Counter((passTotal.cpu - pasteTotal.cpu) / pasteTotal.cpu);
+    }
 }
 BENCHMARK(PasteThenPassThroughStore)
-    ->ArgNames({ "history_writer", "records" })
-    ->Args({ 0, pastedRecords })
-    ->Args({ 1, pastedRecords })
-    ->Args({ 1, 10000 })
-    ->Args({ 1, 100000 })
+    ->ArgNames({ "history_writer", "records", "sides" })
+    ->Args({ 0, pastedRecords, 0 })
+    ->Args({ 1, pastedRecords, 0 })
+    ->Args({ 1, 10000, 0 })
+    ->Args({ 1, 100000, 0 })
+    ->Args({ 1, 10000, 1 })
+    ->Args({ 1, 10000, 2 })
+    ->Args({ 1, 100000, 1 })
+    ->Args({ 1, 100000, 2 })
     ->Unit(benchmark::kMillisecond)
     ->Iterations(6);
 
