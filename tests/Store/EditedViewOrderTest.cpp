@@ -6,6 +6,7 @@
 #include "Persistence/Window/SheetSortIndexes.h"
 #include "Store/Data/TableDataSource.h"
 
+#include <algorithm>
 #include <functional>
 #include <numeric>
 
@@ -182,6 +183,37 @@ TEST_F(EditedViewOrderTest, WindowsAfterEachEditAreThoseOfTheOrderComputedWhole)
                 ASSERT_EQ(held->recordAt(position), expected[position]) << "at " << position;
         }
     }
+}
+
+// Contents published one after another (a pass's chunks) ask for windows before the read of
+// the one before has come back: each is still one the column indexes follow to, so its sorted
+// window walks them instead of sorting every record, and nothing is built anew on the way.
+TEST_F(EditedViewOrderTest, AWindowAskedWhileTheOneBeforeIsReadHasItsContentFollowedByTheColumnIndexes)
+{
+    const QList<ViewSortRule> byName { sortRule(1, ViewSortDirection::ascending) };
+    SpreadsheetSheet table = loaded;
+    TableDataSource source(*repository, projectID, table.id());
+    read(source, 0, {}, byName, table);
+    const std::shared_ptr<const SheetSortIndexes::ColumnTexts> untouched
+        = SheetSortIndexes::shared().columnTexts(table, 3);
+    ASSERT_TRUE(untouched);
+    QList<QFuture<TableDataWindow>> asked;
+    for (const qint64 row : { 5, 6, 7 }) {
+        table.mutableCells().insert(CellAddress(row, 1), Cell::fromRawValue(QStringLiteral("Zebra %1").arg(row)));
+        asked.append(source.window(0, 40, {}, byName, 80, table));
+    }
+    ASSERT_TRUE(waitUntil([&] {
+        return std::all_of(
+            asked.cbegin(), asked.cend(), [](const QFuture<TableDataWindow>& f) { return f.isFinished(); });
+    }));
+    SheetSortIndexes::shared().waitForBuilds();
+    const std::optional<std::vector<qint32>> indexed = SheetSortIndexes::shared().sortedPlaces(table, byName.first());
+    ASSERT_TRUE(indexed.has_value());
+    const QList<QUuid> whole = wholeOrder(table, {}, byName);
+    ASSERT_EQ(qsizetype(indexed->size()), whole.size());
+    for (qsizetype position = 0; position < whole.size(); ++position)
+        ASSERT_EQ(table.recordIDs().at((*indexed)[size_t(position)]), whole[position]) << "at " << position;
+    EXPECT_EQ(SheetSortIndexes::shared().columnTexts(table, 3).get(), untouched.get());
 }
 
 } // namespace

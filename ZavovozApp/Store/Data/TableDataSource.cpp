@@ -56,7 +56,8 @@ TableDataSource::~TableDataSource()
     if (QThreadPool* pool = QThreadPool::globalInstance())
         PoolTask::release(*pool,
             std::make_tuple(std::move(m_cachedOrder), std::move(m_carriedOrder), std::move(m_cachedPlaces),
-                std::move(m_cachedWindows), std::move(m_orderTable), std::move(m_optimisticCells)));
+                std::move(m_cachedWindows), std::move(m_orderTable), std::move(m_indexedTable),
+                std::move(m_optimisticCells)));
 }
 
 TableDataSource::RowRange TableDataSource::paddedRange(qint64 from, qint64 to, qint64 overscan)
@@ -116,6 +117,8 @@ QFuture<TableDataWindow> TableDataSource::window(qint64 from, qint64 to, const Q
     const TableDataSourceView view { filters, sorts,
         loadedTable ? std::optional<TableContentRevision>(TableContentRevision::of(*loadedTable)) : std::nullopt };
     std::optional<SpreadsheetSheet> followedTable = enterView(view);
+    if (loadedTable)
+        m_indexedTable = loadedTable;
     const RowRange range = paddedRange(from, to, overscan);
     if (const auto hit = m_cachedWindows.constFind(range); hit != m_cachedWindows.cend())
         return QtFuture::makeReadyFuture(applyingOptimisticCells(*hit));
@@ -183,9 +186,12 @@ std::optional<SpreadsheetSheet> TableDataSource::enterView(const TableDataSource
         && m_cachedWindowsView->filters == view.filters && m_cachedWindowsView->sorts == view.sorts;
     if (sameRules && m_cachedPlaces && m_orderTable)
         m_carriedOrder = CarriedOrder { m_cachedPlaces, *m_orderTable };
-    // The column indexes follow the table's content from the one an order was last made of.
-    if (m_orderTable && view.content && m_cachedWindowsView && m_cachedWindowsView->content != view.content)
-        followedTable = m_orderTable;
+    // The column indexes follow the table's content from the one a window was last asked of,
+    // whether or not its read was kept: a window asked while the one before it is still read
+    // (the contents a pass's chunks publish one after another) would otherwise leave them
+    // behind, and its order be worked out whole.
+    if (m_indexedTable && view.content && m_cachedWindowsView && m_cachedWindowsView->content != view.content)
+        followedTable = m_indexedTable;
     else if (!sameRules)
         releaseCarriedOrder();
     dropCache();

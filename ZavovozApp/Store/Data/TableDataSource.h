@@ -152,6 +152,8 @@ private:
     // The table an order from memory was computed from; kept with it so that the next content
     // of the same view updates that order instead of computing it again.
     std::optional<SpreadsheetSheet> m_orderTable;
+    // The table the last window was asked of: the column indexes follow the next from it.
+    std::optional<SpreadsheetSheet> m_indexedTable;
     struct CarriedOrder {
         std::shared_ptr<const std::vector<qint32>> places;
         SpreadsheetSheet table;
