@@ -21,9 +21,9 @@
 // saves and history, the file's checkpoint and window reads, the column orders its edits set
 // following or building), so that none of it falls into the other side's time. With a third
 // argument (sides) of 1 or 2 an iteration runs only the paste alone or only the paste with the
-// pass: run such a row in a process of its own (--benchmark_filter='.../sides:1$') to check the
-// alternated figures (sides:0) against one side a process. PassInMemory is the pass alone on
-// the workbook a paste left, for profiling.
+// pass: run such a row in a process of its own (--benchmark_filter='records:10000/sides:1/')
+// to check the alternated figures (sides:0) against one side a process. PassInMemory is the
+// pass alone on the workbook a paste left, for profiling.
 
 #include "Automation/AutomationPass.h"
 #include "Automation/AutomationTemplateRenderer.h"
