@@ -5,7 +5,9 @@
 // table edit road writes the paste to the project file and publishes it, then the pass runs
 // on the edit engine's thread chunk by chunk, each chunk's result is applied on the main
 // thread with its undo step, and its cells are saved. Each side is timed until the store has
-// settled with everything saved and the file's checkpoint after the last write is done.
+// settled with everything saved and the file's checkpoint after the last write is done; a
+// round of both sides before the timed ones is not counted (the table's first paste also
+// builds its column orders).
 //
 // Running it: build/bench/Store/AutomationPassBench
 // Two of the automations watch pasted fields and write a sixth field of every record (the
@@ -57,6 +59,7 @@
 #include <chrono>
 #include <map>
 #include <memory>
+#include <optional>
 #include <tuple>
 #include <utility>
 
@@ -279,11 +282,8 @@ void PasteThenPassThroughStore(benchmark::State& state)
     SpreadsheetStore* alone = stores.first ? stores.first->store.get() : nullptr;
     SpreadsheetStore* withPass = stores.second ? stores.second->store.get() : nullptr;
     const qint64 lastRow = pastedRecords + 1;
-    Timed pasteTotal;
-    Timed passTotal;
-    int iteration = 0;
-    for (auto _ : state) {
-        ++iteration;
+    // One round of both sides: the times of each side's paste.
+    const auto round = [&](int iteration) -> std::optional<std::pair<Timed, Timed>> {
         const QList<QStringList> rows = pastedRows(iteration);
         const QString lastPasted = rows.constLast().constFirst();
         const QString lastWritten = lastWrittenOf(iteration);
@@ -313,10 +313,27 @@ void PasteThenPassThroughStore(benchmark::State& state)
             if (runsAlone)
                 a = pasteAlone();
         }
-        if ((alone && alone->alertMessage()) || (withPass && withPass->alertMessage())) {
+        if ((alone && alone->alertMessage()) || (withPass && withPass->alertMessage()))
+            return std::nullopt;
+        return std::pair { a, b };
+    };
+    // A round before the timed ones: a table's first paste also builds its column orders once
+    // (about as much again as a paste at 100,000 records), which no later paste repeats.
+    if (!round(0)) {
+        state.SkipWithError("a paste failed");
+        return;
+    }
+    Timed pasteTotal;
+    Timed passTotal;
+    int iteration = 0;
+    for (auto _ : state) {
+        ++iteration;
+        const std::optional<std::pair<Timed, Timed>> times = round(iteration);
+        if (!times) {
             state.SkipWithError("a paste failed");
             return;
         }
+        const auto& [a, b] = *times;
         pasteTotal.wall += a.wall;
         pasteTotal.cpu += a.cpu;
         pasteTotal.systemCpu += a.systemCpu;
