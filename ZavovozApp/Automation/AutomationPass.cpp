@@ -1,5 +1,6 @@
 #include "Automation/AutomationPass.h"
 
+#include "Formula/FormulaEngineRegistry.h"
 #include "Model/SheetCellBlock.h"
 
 #include <QDateTime>
@@ -235,6 +236,14 @@ std::optional<AutomationPassResult> AutomationPass::run(
             changedTables.reset();
         result.outcomes.append({ event, std::move(summary), eventBefore, result.keepsEventWorkbooks ? working : none,
             std::move(appRun), std::move(nested), QDateTime::currentDateTimeUtc() });
+    }
+    // The next chunk of a pass, and later the history of this one's successor, start from the
+    // content this one leaves: what it learnt of a table's formulas is kept for that content
+    // past the notes of the next chunk's writes.
+    for (const SpreadsheetSheet& sheet : working.sheets()) {
+        if (index.isKnownFormulaFree(sheet))
+            FormulaEngineRegistry::shared().noteFormulaFree(
+                sheet.id(), sheet.cellsRevision(), FormulaEngineRegistry::Kept::asStart);
     }
     result.combinedChanges = changedCellSnapshots(request.workbook, working, changedTables);
     result.changedTableIDs = std::move(changedTables);

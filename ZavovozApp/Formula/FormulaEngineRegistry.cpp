@@ -44,22 +44,34 @@ void FormulaEngineRegistry::removeGraphs(const QList<QUuid>& sheetIDs)
         for (const QUuid& id : sheetIDs) {
             m_graphs.remove(id);
             m_formulaFreeRevisions.remove(id);
+            m_formulaFreeStarts.remove(id);
         }
     }
     FormulaRangeAggregates::shared().removeTables(sheetIDs);
 }
 
-void FormulaEngineRegistry::noteFormulaFree(const QUuid& sheetID, quint64 cellsRevision)
+void FormulaEngineRegistry::noteFormulaFree(const QUuid& sheetID, quint64 cellsRevision, Kept kept)
 {
     const std::lock_guard<std::mutex> lock(m_lock);
     m_formulaFreeRevisions.insert(sheetID, cellsRevision);
+    if (kept != Kept::asStart)
+        return;
+    QList<quint64>& starts = m_formulaFreeStarts[sheetID];
+    if (starts.contains(cellsRevision))
+        return;
+    if (starts.size() >= keptStarts)
+        starts.removeFirst();
+    starts.append(cellsRevision);
 }
 
 bool FormulaEngineRegistry::isKnownFormulaFree(const QUuid& sheetID, quint64 cellsRevision)
 {
     const std::lock_guard<std::mutex> lock(m_lock);
     const auto found = m_formulaFreeRevisions.constFind(sheetID);
-    return found != m_formulaFreeRevisions.cend() && *found == cellsRevision;
+    if (found != m_formulaFreeRevisions.cend() && *found == cellsRevision)
+        return true;
+    const auto starts = m_formulaFreeStarts.constFind(sheetID);
+    return starts != m_formulaFreeStarts.cend() && starts->contains(cellsRevision);
 }
 
 SheetFormulaGraph FormulaEngineRegistry::buildAndStore(const SpreadsheetSheet& sheet)

@@ -40,8 +40,12 @@ public:
 
     // That the table held no recalculable formula at that revision of its cells
     // (SpreadsheetSheet::cellsRevision), so that a later look at the same content needs no
-    // pass over its cells. One revision per table is kept; a table leaving drops it.
-    void noteFormulaFree(const QUuid& sheetID, quint64 cellsRevision);
+    // pass over its cells. The latest revision per table is kept, and besides it the last few
+    // noted as `Kept::asStart`: a content that later work comes back to while other notes
+    // follow (an edit's result, which the automations' pass over it starts from and, after
+    // that pass's own notes, the pass's history again). A table leaving drops them.
+    enum class Kept { latest, asStart };
+    void noteFormulaFree(const QUuid& sheetID, quint64 cellsRevision, Kept kept = Kept::latest);
     bool isKnownFormulaFree(const QUuid& sheetID, quint64 cellsRevision);
 
     FormulaEngineRegistry(const FormulaEngineRegistry&) = delete;
@@ -53,6 +57,8 @@ private:
     std::mutex m_lock;
     QHash<QUuid, SheetFormulaGraph> m_graphs;
     QHash<QUuid, quint64> m_formulaFreeRevisions;
+    static constexpr qsizetype keptStarts = 8;
+    QHash<QUuid, QList<quint64>> m_formulaFreeStarts; // oldest first
 };
 
 } // namespace zavovoz

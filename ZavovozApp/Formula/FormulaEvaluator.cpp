@@ -195,7 +195,7 @@ bool FormulaEvaluator::sheetHasFormulas(const SpreadsheetSheet& sheet)
         if (isRecalculableFormula(cell.rawValue))
             return true;
     }
-    registry.noteFormulaFree(sheet.id(), revision);
+    registry.noteFormulaFree(sheet.id(), revision, FormulaEngineRegistry::Kept::asStart);
     return false;
 }
 

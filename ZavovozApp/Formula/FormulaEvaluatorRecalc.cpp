@@ -47,7 +47,7 @@ FormulaRecalcStats FormulaEvaluator::recalculateSheet(SpreadsheetSheet& sheet, c
     // The stale graph goes first, so that a large table's two graphs are never held at once.
     registry.removeGraph(sheet);
     if (listed.empty()) {
-        registry.noteFormulaFree(sheet.id(), revision);
+        registry.noteFormulaFree(sheet.id(), revision, FormulaEngineRegistry::Kept::asStart);
         return {};
     }
     QList<CellAddress> ordered;

@@ -4,6 +4,7 @@
 #include "Automation/AutomationPass.h"
 
 #include "AutomationEngineFixture.h"
+#include "Formula/FormulaEngineRegistry.h"
 #include "Model/CellStyle.h"
 #include "Model/SheetCells.h"
 
@@ -146,6 +147,31 @@ TEST_F(PassRuns, AutomationsWriteTheCopyAndReportTheChangedCells)
     ASSERT_EQ(written.keys(), QList<CellAddress> { CellAddress(2, 2) });
     EXPECT_EQ(written.first()->rawValue, QStringLiteral("done"));
     EXPECT_EQ(result->combinedChanges.oldCells.value(table.id()).value(CellAddress(2, 2)), std::nullopt);
+}
+
+// The next chunk of a pass and its history start from the content a pass leaves: a table it
+// found without formulas stays known so for that content past the notes of later writes,
+// and one it wrote a formula into is not.
+TEST_F(PassRuns, ATableLeftWithoutFormulasStaysKnownForTheContentThePassLeaves)
+{
+    FormulaEngineRegistry& registry = FormulaEngineRegistry::shared();
+    for (const bool writesFormula : { false, true }) {
+        SCOPED_TRACE(writesFormula);
+        const std::optional<AutomationPassResult> result
+            = makePass().run(editRequest({ writing(writesFormula ? QStringLiteral("=1+1") : QStringLiteral("done")) }));
+        ASSERT_TRUE(result);
+        const SpreadsheetSheet& left = result->workbook.sheets().at(0);
+        SpreadsheetSheet later = left;
+        for (int write = 0; write < 50; ++write) {
+            later.mutableCells().insert(CellAddress(3, 2), Cell::fromRawValue(QString::number(write)));
+            registry.noteFormulaFree(later.id(), later.cellsRevision());
+        }
+        EXPECT_EQ(registry.isKnownFormulaFree(left.id(), left.cellsRevision()), !writesFormula);
+        if (writesFormula) {
+            EXPECT_EQ(left.cells().cell(CellAddress(2, 2))->computedValue(), QStringLiteral("2"));
+        }
+        registry.removeGraphs({ left.id() });
+    }
 }
 
 TEST_F(PassRuns, AutomationsThatRunInTheAppAreHandedBackNotRun)

@@ -313,6 +313,25 @@ TEST(FormulaEvaluator, AFormulaEnteredAfterAPassFoundNoneIsComputed)
     EXPECT_EQ(sheet.cells().value(at("B1")).computedValue(), "2");
 }
 
+// A content that later work comes back to stays known past the notes of other contents
+// that follow it (a pass's writes, each a content of its own), until its table leaves.
+TEST(FormulaEvaluator, AContentKeptAsAStartStaysKnownPastLaterNotesUntilItsTableLeaves)
+{
+    FormulaEngineRegistry& registry = FormulaEngineRegistry::shared();
+    SpreadsheetSheet sheet = makeSheet({ { "A1", "2" } });
+    const quint64 start = sheet.cellsRevision();
+    registry.noteFormulaFree(sheet.id(), start, FormulaEngineRegistry::Kept::asStart);
+    for (int write = 0; write < 100; ++write) {
+        sheet.mutableCells().insert(at("A2"), Cell::fromRawValue(QString::number(write)));
+        registry.noteFormulaFree(sheet.id(), sheet.cellsRevision());
+    }
+    EXPECT_TRUE(registry.isKnownFormulaFree(sheet.id(), start));
+    EXPECT_TRUE(registry.isKnownFormulaFree(sheet.id(), sheet.cellsRevision()));
+    registry.removeGraphs({ sheet.id() });
+    EXPECT_FALSE(registry.isKnownFormulaFree(sheet.id(), start));
+    EXPECT_FALSE(registry.isKnownFormulaFree(sheet.id(), sheet.cellsRevision()));
+}
+
 // The recalculation reads each formula once, for its graph and its evaluation alike: what it
 // writes is what evaluating each formula from its own text gives, unreadable texts included.
 TEST(FormulaEvaluator, RecalculationWritesWhatEachFormulaEvaluatesTo)

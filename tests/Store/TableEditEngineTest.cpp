@@ -3,6 +3,7 @@
 // rollup of another table read through the links of a real project file.
 #include "Store/EditEngine/TableEditEngine.h"
 #include "Formula/FormulaEngineRegistry.h"
+#include "Formula/FormulaEvaluator.h"
 #include "Formula/FormulaTestSheets.h"
 #include "Model/FieldOptions.h"
 #include "Model/SelectCellText.h"
@@ -271,6 +272,48 @@ TEST_F(EngineCells, FormulasOfTheEditedTableFollow)
     // A formula typed through the engine is computed too.
     apply({ { at("A9"), "=A7+1", {}, {} } });
     EXPECT_EQ(sheet().cells().cell(at("A9"))->computedValue(), QStringLiteral("22"));
+}
+
+// What is known of a table without formulas carries over an edit that writes none (so that
+// the automations' pass over it and that pass's history need not look at every cell again),
+// and never over one that writes a formula or starts from content not known so.
+TEST_F(EngineCells, AnEditKeepsATableKnownWithoutFormulasOnlyWhileItWritesNone)
+{
+    struct Case {
+        std::string name;
+        bool knownBefore;
+        QList<CellValueEditDescriptor> values; // none: a clear of A3
+        bool knownAfter;
+        std::optional<QString> formulaValue; // A9's computed value when it holds a formula
+    };
+    const QList<Case> cases {
+        { "plain texts", true, { { at("A4"), "x", {}, {} }, { at("J4"), " =1", {}, {} } }, true, std::nullopt },
+        { "a clear", true, {}, true, std::nullopt },
+        { "a formula among texts", true, { { at("A4"), "x", {}, {} }, { at("A9"), "=A4&\"!\"", {}, {} } }, false,
+            "x!" },
+        { "content never looked at", false, { { at("A4"), "x", {}, {} } }, false, std::nullopt },
+    };
+    FormulaEngineRegistry& registry = FormulaEngineRegistry::shared();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        if (c.knownBefore) {
+            SpreadsheetSheet looked = sheet();
+            FormulaEvaluator::recalculateSheet(looked, FormulaEvaluationContext::empty());
+            workbook.setActiveSheet(looked);
+            ASSERT_TRUE(registry.isKnownFormulaFree(sheet().id(), sheet().cellsRevision()));
+        }
+        if (c.values.isEmpty())
+            Engine::applyCellClears({ { at("A3"), {}, {} } }, workbook, FormulaEvaluationContext::empty());
+        else
+            apply(c.values);
+        EXPECT_EQ(registry.isKnownFormulaFree(sheet().id(), sheet().cellsRevision()), c.knownAfter);
+        EXPECT_EQ(FormulaEvaluator::sheetHasFormulas(sheet()), c.formulaValue.has_value());
+        if (c.formulaValue) {
+            EXPECT_EQ(sheet().cells().cell(at("A9"))->computedValue(), *c.formulaValue);
+        }
+        registry.removeGraphs({ sheet().id() });
+    }
 }
 
 TEST(EngineSelectValues, LabelsAndOptions)

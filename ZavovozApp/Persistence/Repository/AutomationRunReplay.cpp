@@ -4,6 +4,7 @@
 #include "Persistence/Repository/AutomationRunReplay.h"
 
 #include "Automation/AutomationTemplateRenderer.h"
+#include "Formula/FormulaEngineRegistry.h"
 #include "Formula/FormulaEvaluationContext.h"
 #include "Formula/FormulaEvaluator.h"
 #include "Persistence/Repository/ProjectRepository.h"
@@ -222,8 +223,12 @@ AutomationRunDetails AutomationRunReplay::updateReplay(const AutomationRunResult
 
 bool AutomationRunReplay::isKnownFormulaFree(const SpreadsheetSheet& table) const
 {
+    const quint64 revision = table.cellsRevision();
     const auto found = m_formulaFreeRevisions.constFind(table.id());
-    return found != m_formulaFreeRevisions.cend() && *found == table.cellsRevision();
+    if (found != m_formulaFreeRevisions.cend() && *found == revision)
+        return true;
+    // A run's workbook before is the content the edit that started it left, known there.
+    return FormulaEngineRegistry::shared().isKnownFormulaFree(table.id(), revision);
 }
 
 void AutomationRunReplay::noteFormulaFree(const SpreadsheetSheet& table) const

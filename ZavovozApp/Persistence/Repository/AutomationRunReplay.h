@@ -76,8 +76,9 @@ public:
     // "succeeded", "skipped" or "failed".
     static QString statusText(AutomationRunStatus status);
 
-    // Whether the table's cells are those of a state this replay found without formulas
-    // (matched by cells revision, so any other content answers false): a plain-text write
+    // Whether the table's cells are those of a state this replay, or the process's formula
+    // registry, knows without formulas (matched by cells revision, so any other content
+    // answers false): a plain-text write
     // into it then needs no recalculation. A pass replays thousands of writes one at a time.
     bool isKnownFormulaFree(const SpreadsheetSheet& table) const;
     void noteFormulaFree(const SpreadsheetSheet& table) const;

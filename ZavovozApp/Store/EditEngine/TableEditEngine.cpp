@@ -51,10 +51,23 @@ TableEditEngine::RuledValue applyColumnRule(const CellValueEditDescriptor& descr
     return TableEditEngine::ruledValue(descriptor.rawValue, *type, address.column, sheet);
 }
 
+bool activeSheetExists(const Workbook& workbook)
+{
+    return workbook.activeSheetIndex() >= 0 && workbook.activeSheetIndex() < workbook.sheets().size();
+}
+
+bool isKnownFormulaFree(const SpreadsheetSheet& sheet)
+{
+    return FormulaEngineRegistry::shared().isKnownFormulaFree(sheet.id(), sheet.cellsRevision());
+}
+
+// Whether the edit started from content known to hold no formula and wrote none.
+enum class StaysFormulaFree { no, yes };
+
 // Recomputes what the changed cells reach in the edited table, stores the table back and
 // carries the change on to the tables whose rollups read it.
 void recalculateAndStore(Workbook& workbook, SpreadsheetSheet& sheet, const QSet<CellAddress>& changed,
-    const FormulaEvaluationContext& context)
+    const FormulaEvaluationContext& context, StaysFormulaFree staysFormulaFree)
 {
     const QSet<CellAddress> affected = SheetFormulaGraph::affectedFormulas(sheet, changed).first;
     if (!affected.isEmpty())
@@ -63,11 +76,14 @@ void recalculateAndStore(Workbook& workbook, SpreadsheetSheet& sheet, const QSet
     workbook.setActiveSheet(sheet);
     CrossTableFormulaPropagation::recalculateDependentFormulas(
         workbook, sheetID, changed, context.linkedTargetRecordIDs);
-}
-
-bool activeSheetExists(const Workbook& workbook)
-{
-    return workbook.activeSheetIndex() >= 0 && workbook.activeSheetIndex() < workbook.sheets().size();
+    // Kept known: the automations' pass over the edit and that pass's history start from the
+    // result, and would otherwise each look at every cell of the table to learn it again.
+    if (staysFormulaFree == StaysFormulaFree::yes && activeSheetExists(workbook)
+        && workbook.activeSheet().id() == sheetID) {
+        const SpreadsheetSheet& stored = workbook.activeSheet();
+        FormulaEngineRegistry::shared().noteFormulaFree(
+            sheetID, stored.cellsRevision(), FormulaEngineRegistry::Kept::asStart);
+    }
 }
 
 } // namespace
@@ -80,6 +96,7 @@ TableEditCellChanges TableEditEngine::applyCellValues(const QList<CellValueEditD
     if (descriptors.isEmpty() || !activeSheetExists(workbook))
         return changes;
     SpreadsheetSheet sheet = workbook.activeSheet();
+    bool staysFormulaFree = isKnownFormulaFree(sheet);
     QSet<CellAddress> changed;
     bool addressesFirstCell = false;
     bool addressesRecordRow = false;
@@ -94,6 +111,7 @@ TableEditCellChanges TableEditEngine::applyCellValues(const QList<CellValueEditD
             continue;
         }
         const QString& value = *ruled.value;
+        staysFormulaFree = staysFormulaFree && !FormulaEvaluator::isRecalculableFormula(value);
         recordOld(changes, sheet, address);
         if (value.isEmpty()) {
             changes.newCells.insert(address, CellSnapshot {});
@@ -113,7 +131,8 @@ TableEditCellChanges TableEditEngine::applyCellValues(const QList<CellValueEditD
     // After the identifiers, as the table was sized before the switch.
     if (headerRowSwitch == HeaderRowSwitch::allowed && addressesFirstCell && addressesRecordRow)
         sheet.setUsesHeaderRow(true);
-    recalculateAndStore(workbook, sheet, changed, context);
+    recalculateAndStore(
+        workbook, sheet, changed, context, staysFormulaFree ? StaysFormulaFree::yes : StaysFormulaFree::no);
     return changes;
 }
 
@@ -154,6 +173,7 @@ TableEditCellChanges TableEditEngine::applyCellClears(const QList<CellClearDescr
     if (descriptors.isEmpty() || !activeSheetExists(workbook))
         return changes;
     SpreadsheetSheet sheet = workbook.activeSheet();
+    const bool staysFormulaFree = isKnownFormulaFree(sheet);
     QSet<CellAddress> changed;
     for (const CellClearDescriptor& descriptor : descriptors)
         changed.insert(descriptor.address);
@@ -165,7 +185,8 @@ TableEditCellChanges TableEditEngine::applyCellClears(const QList<CellClearDescr
             descriptor.address, QString(), descriptor.recordID, descriptor.fieldID });
         sheet.mutableCells().remove(descriptor.address);
     }
-    recalculateAndStore(workbook, sheet, changed, context);
+    recalculateAndStore(
+        workbook, sheet, changed, context, staysFormulaFree ? StaysFormulaFree::yes : StaysFormulaFree::no);
     return changes;
 }
 
