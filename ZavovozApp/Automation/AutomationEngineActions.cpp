@@ -25,8 +25,8 @@ std::optional<TriggerRecord> findTriggerRecord(
     const std::optional<AutomationWorkbookIndex::TableIndex> entry = index.tableIndex(trigger.tableID, workbook);
     if (!entry || entry->sheetIndex >= workbook.sheets().size())
         return std::nullopt;
-    const auto row = entry->rowByRecordID.constFind(trigger.recordID);
-    if (row == entry->rowByRecordID.cend())
+    const std::optional<qint64> row = entry->rowOf(trigger.recordID);
+    if (!row)
         return std::nullopt;
     return TriggerRecord { &workbook.sheets().at(entry->sheetIndex), *row };
 }
@@ -193,7 +193,7 @@ std::optional<AutomationUpdateFieldTarget> AutomationEngine::resolveUpdateFieldT
     if (webhook) {
         // No record started the run: the event's record when the table has it, else the
         // table's first record.
-        if (entry->rowByRecordID.contains(trigger.recordID)) {
+        if (entry->hasRecord(trigger.recordID)) {
             recordID = trigger.recordID;
         } else {
             const QList<QUuid>& records = workbook.sheets().at(entry->sheetIndex).recordIDs();
@@ -207,7 +207,7 @@ std::optional<AutomationUpdateFieldTarget> AutomationEngine::resolveUpdateFieldT
             return std::nullopt;
         QList<QUuid> known;
         for (const QUuid& linked : linkedRecordTargetResolver(trigger.recordID, *action.targetRecordLinkFieldID)) {
-            if (entry->rowByRecordID.contains(linked))
+            if (entry->hasRecord(linked))
                 known.append(linked);
         }
         if (known.size() != 1)
@@ -216,8 +216,8 @@ std::optional<AutomationUpdateFieldTarget> AutomationEngine::resolveUpdateFieldT
     }
     if (!recordID)
         return std::nullopt;
-    const auto row = entry->rowByRecordID.constFind(*recordID);
-    if (row == entry->rowByRecordID.cend())
+    const std::optional<qint64> row = entry->rowOf(*recordID);
+    if (!row)
         return std::nullopt;
     return AutomationUpdateFieldTarget { *tableID, entry->sheetIndex, *row, *column, *recordID };
 }

@@ -40,13 +40,36 @@ AutomationWorkbookIndex::TableIndex* AutomationWorkbookIndex::entry(const QUuid&
     const SpreadsheetSheet& sheet = workbook.sheets().at(*position);
     TableIndex built;
     built.sheetIndex = *position;
-    built.rowByRecordID.reserve(sheet.recordIDs().size());
-    mapRecords(built, sheet, 0);
+    // The table's index keeps a repeated identifier's first position, this one its later: take
+    // it only where none repeats (as many positions as records).
+    std::shared_ptr<const QHash<QUuid, qsizetype>> positions = sheet.recordPositions();
+    if (positions->size() == sheet.recordIDs().size()) {
+        built.sharedPositions = std::move(positions);
+        built.sharedFirstRow = sheet.firstRecordRow();
+        built.knownRecordCount = sheet.recordIDs().size();
+    } else {
+        built.rowByRecordID.reserve(sheet.recordIDs().size());
+        mapRecords(built, sheet, 0);
+    }
     const QList<QUuid>& fields = sheet.fieldIDs();
     built.columnByFieldID.reserve(fields.size());
     for (qsizetype position = 0; position < fields.size(); ++position)
         built.columnByFieldID.insert(fields.at(position), position + 1);
     return &m_tablesByID.insert(tableID, std::move(built)).value();
+}
+
+std::optional<qint64> AutomationWorkbookIndex::TableIndex::rowOf(const QUuid& recordID) const
+{
+    // Records refreshed in come after those the entry was built with.
+    const auto row = rowByRecordID.constFind(recordID);
+    if (row != rowByRecordID.cend())
+        return *row;
+    if (sharedPositions) {
+        const auto position = sharedPositions->constFind(recordID);
+        if (position != sharedPositions->cend())
+            return *position + sharedFirstRow;
+    }
+    return std::nullopt;
 }
 
 const SpreadsheetSheet* AutomationWorkbookIndex::sheetOf(
@@ -78,8 +101,7 @@ std::optional<qint64> AutomationWorkbookIndex::recordRow(
     const TableIndex* found = entry(tableID, workbook);
     if (!found)
         return std::nullopt;
-    const auto row = found->rowByRecordID.constFind(recordID);
-    return row == found->rowByRecordID.cend() ? std::nullopt : std::optional<qint64>(*row);
+    return found->rowOf(recordID);
 }
 
 std::optional<qint64> AutomationWorkbookIndex::fieldColumn(
@@ -95,7 +117,7 @@ std::optional<qint64> AutomationWorkbookIndex::fieldColumn(
 bool AutomationWorkbookIndex::containsRecord(const QUuid& recordID, const QUuid& tableID, const Workbook& workbook)
 {
     const TableIndex* found = entry(tableID, workbook);
-    return found && found->rowByRecordID.contains(recordID);
+    return found && found->hasRecord(recordID);
 }
 
 std::optional<qint64> AutomationWorkbookIndex::nextRecordRow(const QUuid& tableID, const Workbook& workbook)

@@ -14,6 +14,7 @@
 #include <QHash>
 #include <QSet>
 #include <QUuid>
+#include <memory>
 #include <optional>
 
 namespace zavovoz {
@@ -22,10 +23,19 @@ class AutomationWorkbookIndex {
 public:
     struct TableIndex {
         qsizetype sheetIndex = 0;
+        // Rows of the records known when the entry was built, from the table's own record index
+        // when no identifier repeats (it lasts over the copies a run and the next ones start
+        // from), else from rowByRecordID; records refreshed in later are in rowByRecordID.
+        std::shared_ptr<const QHash<QUuid, qsizetype>> sharedPositions;
+        qint64 sharedFirstRow = 0;
         QHash<QUuid, qint64> rowByRecordID;
         QHash<QUuid, qint64> columnByFieldID;
         qsizetype knownRecordCount = 0;
         std::optional<QSet<qint64>> nonBlankRows;
+
+        // A repeated identifier answers its later position.
+        std::optional<qint64> rowOf(const QUuid& recordID) const;
+        bool hasRecord(const QUuid& recordID) const { return rowOf(recordID).has_value(); }
     };
 
     // The table's entry, built and kept on first use; none when no table has the identifier.

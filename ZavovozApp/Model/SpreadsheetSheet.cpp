@@ -398,6 +398,10 @@ std::optional<qint64> SpreadsheetSheet::rowForRecordID(const QUuid& recordID) co
 
 void SpreadsheetSheet::buildRecordIndex() const { d->recordIndexBuilt(); }
 bool SpreadsheetSheet::hasRecordIndex() const { return d->sharedRecordIndex() != nullptr; }
+std::shared_ptr<const QHash<QUuid, qsizetype>> SpreadsheetSheet::recordPositions() const
+{
+    return d->recordIndexBuilt();
+}
 
 QString SpreadsheetSheet::rawValue(qint64 row, qint64 column) const
 {

@@ -21,6 +21,7 @@
 #include <QSharedDataPointer>
 #include <QString>
 #include <QUuid>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -146,6 +147,10 @@ public:
     // copies sharing this table find it built.
     void buildRecordIndex() const;
     bool hasRecordIndex() const;
+    // That index (record positions from 0), built now if it is not: it outlives edits of the
+    // cells, so callers that look records up again and again over successive copies of a table
+    // can hold it instead of hashing every record each time.
+    std::shared_ptr<const QHash<QUuid, qsizetype>> recordPositions() const;
     // The cell's raw value; empty text without a cell.
     QString rawValue(qint64 row, qint64 column) const;
     // The computed value when present (even empty), else the raw value; empty without a cell.

@@ -55,6 +55,39 @@ TEST(AutomationWorkbookIndex, RepeatedIdentifierTakesItsLaterPosition)
     EXPECT_EQ(index.recordRow(records[1], table.id(), workbook), 4);
 }
 
+TEST(AutomationWorkbookIndex, RunsOverEditedCopiesOfATableHashItsRecordsOnce)
+{
+    // A pass runs chunk after chunk, each over the copy the last one's writes left: the
+    // records are those of the table's own index, not hashed again for every run.
+    SpreadsheetSheet table = makeTable(2, {}, { { "a" } }, false, 5);
+    Workbook workbook = makeWorkbook({ table });
+    AutomationWorkbookIndex first;
+    const auto before = first.tableIndex(table.id(), workbook);
+    ASSERT_TRUE(before && before->sharedPositions);
+
+    Workbook edited = workbook;
+    edited.mutableSheets()[0].mutableCells().insert(CellAddress(2, 2), Cell(QStringLiteral("b")));
+    AutomationWorkbookIndex next;
+    const auto after = next.tableIndex(table.id(), edited);
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->sharedPositions.get(), before->sharedPositions.get());
+    for (qsizetype position = 0; position < table.recordIDs().size(); ++position)
+        EXPECT_EQ(next.recordRow(table.recordIDs().at(position), table.id(), edited), position + 1);
+
+    // A record appended under a known identifier, once refreshed in, answers its later row, as
+    // a table that repeats one from the start does.
+    SpreadsheetSheet grown = edited.sheets().first();
+    QList<QUuid> records = grown.recordIDs();
+    records.append(records.at(1));
+    grown.setRowCountHint(6);
+    grown.setRecordIDs(records);
+    edited.mutableSheets()[0] = grown;
+    EXPECT_EQ(next.recordRow(records.at(1), table.id(), edited), 2);
+    next.refreshRecords(table.id(), edited);
+    EXPECT_EQ(next.recordRow(records.at(1), table.id(), edited), 6);
+    EXPECT_EQ(next.recordRow(records.at(4), table.id(), edited), 5);
+}
+
 TEST(AutomationWorkbookIndex, AnswersFromItsEntryUntilRecordsAreRefreshed)
 {
     SpreadsheetSheet table = makeTable(2, {}, {}, false, 3);
@@ -77,7 +110,8 @@ TEST(AutomationWorkbookIndex, AnswersFromItsEntryUntilRecordsAreRefreshed)
     EXPECT_EQ(index.tableIndex(table.id(), workbook)->knownRecordCount, 4);
     AutomationWorkbookIndex fresh;
     fresh.refreshRecords(table.id(), workbook);
-    EXPECT_EQ(fresh.tableIndex(table.id(), workbook)->rowByRecordID.size(), 4);
+    EXPECT_EQ(fresh.tableIndex(table.id(), workbook)->knownRecordCount, 4);
+    EXPECT_EQ(fresh.recordRow(appended, table.id(), workbook), 4);
 }
 
 TEST(AutomationWorkbookIndex, NextRecordRowTakesFirstBlankRowElseTheRowAfterTheLast)

@@ -10,7 +10,9 @@
 //   FAKE_MODEL_SERVER_HEALTH_FAILURES=n answer "/health" with 503 n times first (-1: always)
 //   FAKE_MODEL_SERVER_IMPOSTOR=1        hand the port to another process and exit once the
 //                                       worker has asked that one, which answers every
-//                                       request as soon as the launched server has gone
+//                                       request as soon as the launched server has gone;
+//                                       when that one cannot listen on the port, it logs
+//                                       "impostorCouldNotListen" and the launched one exits
 //   FAKE_MODEL_SERVER_IMPOSTOR=stay     the same, but the launched server stays alive
 //                                       (without listening) and the other answers at once
 //   FAKE_MODEL_SERVER_KEEP_ALIVE=1      keep each connection open after an answer (unless the
@@ -262,11 +264,16 @@ bool portAnswers(quint16 port)
     return probe.waitForConnected(1000);
 }
 
-bool impostorAsked()
+bool logHas(const QByteArray& text)
 {
     QFile file(qEnvironmentVariable("FAKE_MODEL_SERVER_LOG"));
-    return file.open(QIODevice::ReadOnly) && file.readAll().contains("\"event\":\"request\"");
+    return file.open(QIODevice::ReadOnly) && file.readAll().contains(text);
 }
+
+bool impostorAsked() { return logHas("\"event\":\"request\""); }
+
+// The port the worker found free can be taken by another process before the other one listens.
+bool impostorCouldNotListen() { return logHas("\"event\":\"impostorCouldNotListen\""); }
 
 } // namespace
 
@@ -301,10 +308,13 @@ int main(int argc, char** argv)
         if (!launcher.startDetached())
             return 4;
         // Alive until the worker has asked the other process, gone before that one answers.
-        for (int attempt = 0; attempt < 3000 && !portAnswers(port); ++attempt)
+        const bool stays = impostorMode == QLatin1String("stay");
+        for (int attempt = 0; attempt < 3000 && !portAnswers(port) && (stays || !impostorCouldNotListen()); ++attempt)
             QThread::msleep(10);
-        if (impostorMode == QLatin1String("stay"))
+        if (stays)
             return application.exec();
+        if (impostorCouldNotListen())
+            return 6;
         for (int attempt = 0; attempt < 3000 && !impostorAsked(); ++attempt)
             QThread::msleep(10);
         return 0;
@@ -314,7 +324,10 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIntValue("FAKE_MODEL_SERVER_NO_LISTEN") == 1)
         return application.exec();
     FakeServer server(port);
-    if (!server.listen())
+    if (!server.listen()) {
+        if (isImpostor())
+            logEvent({ { QStringLiteral("event"), QStringLiteral("impostorCouldNotListen") } });
         return 5;
+    }
     return application.exec();
 }

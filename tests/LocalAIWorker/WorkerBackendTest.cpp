@@ -301,14 +301,23 @@ TEST_P(EachBackend, ServerThatExitsBeforeItIsReadyCouldNotStartAndIsLaunchedAgai
 
 TEST_P(EachBackend, AnotherProgramAnsweringOnThePortIsNotTakenForTheServer)
 {
-    setup().environment.insert("FAKE_MODEL_SERVER_IMPOSTOR", "1");
-    WorkerProcess worker(arguments(), setup().environment);
-    worker.send(completeLine(1, "secret cells"));
-    const QJsonObject reply = worker.nextReply();
-    if (const std::optional<QJsonObject> impostor = setup().waitForEventCount("impostor", 1))
-        ::kill(static_cast<pid_t>(pidOf(impostor)), SIGKILL);
-    EXPECT_EQ(reply, errorReply(1, "Local AI could not start."));
-    EXPECT_TRUE(requests(setup(), "POST").isEmpty()) << "the prompt went to another program";
+    // Another process of a parallel run can take the free port the worker found before the
+    // stand-in's other program listens on it; then nothing was tried, so try on a new port.
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        m_setup = std::make_unique<WorkerSetup>();
+        setup().environment.insert("FAKE_MODEL_SERVER_IMPOSTOR", "1");
+        WorkerProcess worker(arguments(), setup().environment);
+        worker.send(completeLine(1, "secret cells"));
+        const QJsonObject reply = worker.nextReply();
+        if (!setup().events("impostorCouldNotListen").isEmpty())
+            continue;
+        if (const std::optional<QJsonObject> impostor = setup().waitForEventCount("impostor", 1))
+            ::kill(static_cast<pid_t>(pidOf(impostor)), SIGKILL);
+        EXPECT_EQ(reply, errorReply(1, "Local AI could not start."));
+        EXPECT_TRUE(requests(setup(), "POST").isEmpty()) << "the prompt went to another program";
+        return;
+    }
+    FAIL() << "the other program could never listen on the port";
 }
 
 TEST_P(EachBackend, MissingModelOrIncompleteRequestLaunchesNothing)
