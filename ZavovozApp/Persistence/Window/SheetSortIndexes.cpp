@@ -594,11 +594,11 @@ QList<qint64> movingRows(const QList<qint64>& changed, const QSet<qint64>& holdi
     return moving;
 }
 
-// Moves the records of `moving` in a column's order from their keys in `before` to those in
-// `after`, all in one pass over the order; false where a record is not where its old keys put it.
-bool moveRecords(SheetSortIndexes::ColumnOrder& order, const QList<qint64>& moving, const SpreadsheetSheet& before,
-    const SpreadsheetSheet& after, const QList<bool>& wasHolding, const QList<bool>& isHolding, SheetColumnType type,
-    qint64 column)
+// The column's order with the records of `moving` moved from their keys in `before` to those in
+// `after`, all in one pass over the order; none where a record is not where its old keys put it.
+std::optional<SheetSortIndexes::ColumnOrder> movedRecords(const SheetSortIndexes::ColumnOrder& order,
+    const QList<qint64>& moving, const SpreadsheetSheet& before, const SpreadsheetSheet& after,
+    const QList<bool>& wasHolding, const QList<bool>& isHolding, SheetColumnType type, qint64 column)
 {
     const qint64 first = after.firstRecordRow();
     std::vector<qint32> leaving;
@@ -619,12 +619,7 @@ bool moveRecords(SheetSortIndexes::ColumnOrder& order, const QList<qint64>& movi
             return *found;
         };
     };
-    std::optional<SheetSortIndexes::ColumnOrder> next
-        = ColumnOrderMerge::moved(order, isHolding.size(), leaving, keysOf(before), entering, keysOf(after));
-    if (!next)
-        return false;
-    order = std::move(*next);
-    return true;
+    return ColumnOrderMerge::moved(order, isHolding.size(), leaving, keysOf(before), entering, keysOf(after));
 }
 
 } // namespace
@@ -676,10 +671,11 @@ void SheetSortIndexes::installOrder(const SpreadsheetSheet& builtFrom, QList<boo
                     holdingChanged.insert(row);
             const QList<qint64> moving = movingRows(changed, holdingChanged, from, to, column);
             if (!moving.isEmpty()) {
-                ColumnOrder moved = *order;
-                if (!moveRecords(moved, moving, from, to, builtHolding, toHolding, type, column))
+                std::optional<ColumnOrder> moved
+                    = movedRecords(*order, moving, from, to, builtHolding, toHolding, type, column);
+                if (!moved)
                     return false;
-                order = std::make_shared<const ColumnOrder>(std::move(moved));
+                order = std::make_shared<const ColumnOrder>(std::move(*moved));
             }
             builtHolding = toHolding;
             return true;
@@ -828,10 +824,11 @@ std::optional<SheetSortIndexes::Indexes> SheetSortIndexes::followed(
         const QList<qint64> moving = movingRows(changed, holdingChanged, before, after, column);
         if (moving.isEmpty())
             continue;
-        ColumnOrder order = *kept;
-        if (!moveRecords(order, moving, before, after, *indexes.holding, *result.holding, type, column))
+        std::optional<ColumnOrder> order
+            = movedRecords(*kept, moving, before, after, *indexes.holding, *result.holding, type, column);
+        if (!order)
             return std::nullopt;
-        result.columns.insert(column, std::make_shared<const ColumnOrder>(std::move(order)));
+        result.columns.insert(column, std::make_shared<const ColumnOrder>(std::move(*order)));
     }
     return result;
 }
