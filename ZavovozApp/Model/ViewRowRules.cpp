@@ -2,6 +2,7 @@
 
 #include "Model/CellValueParser.h"
 #include "Model/SheetColumnReader.h"
+#include "Model/SheetColumnTypeCapabilities.h"
 #include "Model/ViewFilterTest.h"
 #include "Support/NumberText.h"
 #include "Support/TextServices.h"
@@ -28,10 +29,7 @@ constexpr char readableValueClass = 0x01;
 constexpr char textClass = 0x02;
 constexpr char emptyClass = char(0xFF);
 
-bool isDateType(SheetColumnType type)
-{
-    return type == SheetColumnType::date || type == SheetColumnType::createdAt || type == SheetColumnType::updatedAt;
-}
+bool isDateType(SheetColumnType type) { return valueKind(type) == FieldValueKind::date; }
 
 bool isAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
@@ -367,10 +365,7 @@ QString ViewRowRules::buttonComparisonText(const std::optional<FieldOptions>& op
 
 namespace {
 
-bool isTimeColumn(SheetColumnType type)
-{
-    return type == SheetColumnType::createdAt || type == SheetColumnType::updatedAt;
-}
+bool isTimeColumn(SheetColumnType type) { return isTimestamp(type); }
 
 // The columns whose cells tell whether a row holds data: every record carries its times, so
 // they say nothing about what the user entered.
