@@ -239,25 +239,6 @@ bool ViewRowRules::filterTextMatches(
     return ViewFilterTest(operation, type, value).matches(cellText);
 }
 
-bool ViewRowRules::filterValueEquals(QStringView cellText, QStringView value, SheetColumnType type)
-{
-    return ViewFilterTest(ViewFilterOperation::equals, type, value).matches(cellText);
-}
-
-bool ViewRowRules::filterValueOrdered(
-    QStringView cellText, QStringView value, SheetColumnType type, ViewFilterOperation operation)
-{
-    switch (operation) {
-    case ViewFilterOperation::greaterThan:
-    case ViewFilterOperation::lessThan:
-    case ViewFilterOperation::greaterThanOrEqual:
-    case ViewFilterOperation::lessThanOrEqual:
-        return ViewFilterTest(operation, type, value).matches(cellText);
-    default:
-        return false;
-    }
-}
-
 int ViewRowRules::compareViewValues(QStringView a, QStringView b, SheetColumnType type)
 {
     a = TextServices::trimmedView(a);
