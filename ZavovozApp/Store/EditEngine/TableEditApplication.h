@@ -25,7 +25,7 @@ class ProjectRepository;
 class TableEditApplication {
 public:
     TableEditApplication(const TableEditCommand& command, const ProjectRepository& repository,
-        const TableEditEngine::CancellationCheck& isCancelled, const TableEditEngine::StoredNote& noteStored = {});
+        const TableEditEngine::CancellationCheck& isCancelled, const TableEditEngine::StoredNote& noteStored);
 
     // The steps of the command's kind, the derived refresh and the result. Throws
     // CancellationError at a checkpoint or the failure of a step.
