@@ -8,6 +8,7 @@
 #include "StoreFixture.h"
 
 #include "Automation/AutomationScheduleCalculator.h"
+#include "Persistence/Repository/AutomationJobQueue.h"
 #include "Store/AutomationRuns/EngineAutomationServices.h"
 #include "Store/AutomationRuns/StoreAutomations.h"
 #include "Store/Services/Notifier.h"
@@ -228,6 +229,42 @@ TEST_F(AutomationSchedulerTest, AScheduleMissedWhileClosedRunsAsSoonAsTheWorkboo
             << jobRows().join(QLatin1Char(' ')).toStdString();
         EXPECT_EQ(store->workbook().activeSheet().rawValue(2, 2), QStringLiteral("ran"));
     }
+}
+
+TEST_F(AutomationSchedulerTest, AJobLeftPendingRunsAsSoonAsTheWorkbookHasLoadedThoughNoScheduleIsDue)
+{
+    // The scheduler's own interval; the whole workbook loads once the test lets it.
+    std::promise<void> letLoad;
+    std::shared_future<void> loadMayEnd = letLoad.get_future().share();
+    store.reset();
+    store = makeSchedulingStore(
+        true, AutomationScheduler::tickInterval, [loadMayEnd](const QString& path, const QUuid& id) {
+            loadMayEnd.wait();
+            return ProjectRepository(ProjectRepository::Location::libraryFile, path).loadWorkbook(id);
+        });
+    makeTasks();
+    clockTime = QDateTime::currentDateTimeUtc();
+    // The next occurrence is tomorrow; yesterday's job for Ada was planned but never run.
+    const QDateTime yesterday = clockTime.addDays(-1);
+    daily = scheduled(markStep(), AutomationScheduleMissedRunPolicy::runOnce, clockTime.addDays(1));
+    projectID = repository->createProject(Workbook(1, QStringLiteral("Work"), { tasks }, 0, { daily }, {}));
+    const AutomationJob left
+        = AutomationJob::make(UuidText::createOrdered(), daily.id, daily.schedule->id(), tasks.id(), tasks.recordID(2),
+            yesterday, AutomationJobStatus::pending, std::nullopt, 0, std::nullopt, std::nullopt, std::nullopt,
+            yesterday, yesterday, std::nullopt, std::nullopt, AutomationJobKind::scheduled, std::nullopt);
+    ASSERT_EQ(repository->automationJobQueue().enqueueAutomationJobs({ left }, projectID), 1);
+
+    store->openProject(projectID, QStringLiteral("Opened"));
+    runEventLoop(50);
+    ASSERT_TRUE(store->isFullWorkbookLoading());
+    letLoad.set_value();
+
+    // Well within the interval, which the first tick does not wait for.
+    ASSERT_TRUE(waitUntil(
+        [&] { return jobRows() == QStringList { key(yesterday, 2) + QStringLiteral("|succeeded|1") }; }, 20000))
+        << jobRows().join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(store->workbook().activeSheet().rawValue(2, 2), QStringLiteral("ran"));
+    EXPECT_EQ(store->workbook().activeSheet().rawValue(4, 2), QStringLiteral("open"));
 }
 
 TEST_F(AutomationSchedulerTest, AScheduledJobEndsOnlyOnceWhatItAppliedIsSaved)
