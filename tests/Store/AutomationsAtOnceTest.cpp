@@ -32,7 +32,8 @@ protected:
         projects.setColumnCountHint(note);
         projects.setFieldName(stage, QStringLiteral("Stage"));
         projects.mutableColumnTypes().insert(stage, SheetColumnType::singleSelect);
-        projects.mutableFieldOptions().insert(stage, selectOptions({ QStringLiteral("To do"), QStringLiteral("Done") }));
+        projects.mutableFieldOptions().insert(
+            stage, selectOptions({ QStringLiteral("To do"), QStringLiteral("Done") }));
         projects.setFieldName(note, QStringLiteral("Note"));
         projects.ensureStableIdentifiers();
         workbook.setActiveSheet(projects);

@@ -6,6 +6,7 @@
 #include "WorkspaceFixture.h"
 
 #include "AppServices/Updates/UpdateController.h"
+#include "DesignSystem/Appearance.h"
 #include "Grid/SpreadsheetGridView.h"
 #include "Model/Automation/Automation.h"
 #include "Model/Cell.h"
@@ -18,6 +19,8 @@
 #include "Workspace/WorkspaceSplitView.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QSettings>
 #include <QTest>
@@ -76,7 +79,8 @@ protected:
         identity.setHasLoadedInitialCloudData(true);
         QSettings settings(folder.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
         setHasCompletedOnboarding(settings, true);
-        view = std::make_unique<MainWindowView>(*store, updates, nullptr, folder.filePath(QStringLiteral("settings.ini")));
+        view = std::make_unique<MainWindowView>(
+            *store, updates, nullptr, folder.filePath(QStringLiteral("settings.ini")));
         view->resize(1180, 760);
         view->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
@@ -178,6 +182,34 @@ TEST_F(StatusBarReportsTest, AnAutomationsOutcomeShowsRightAfterTheTypedEditOrPa
     // The next action gives the line back to the save state.
     type(Qt::Key_Down);
     EXPECT_EQ(message(), store->isDirty() ? QStringLiteral("Local file \u00B7 Saving...") : saved);
+}
+
+// At the window's default and minimum sizes, light and dark, a refusal stands whole in the bar.
+TEST_F(StatusBarReportsTest, ARefusalDrawsWholeInBothAppearancesAndSizes)
+{
+    openProject(createTasks());
+    showWindow();
+    const QString shots = qEnvironmentVariable("ZAVOVOZ_SCREENSHOT_DIR");
+    auto* line = view->findChild<StatusBarView*>()->findChild<QLabel*>(QStringLiteral("status-bar-message"));
+    for (const QSize size : { QSize(1180, 760), QSize(1080, 720) }) {
+        for (const AppearanceMode mode : { AppearanceMode::light, AppearanceMode::dark }) {
+            Appearance::instance().setMode(mode);
+            view->resize(size);
+            clickCell(1, amount);
+            type(Qt::Key_A);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(message(), refusal);
+            EXPECT_GE(line->width(), line->sizeHint().width());
+            const QImage image = view->grab().toImage();
+            if (!shots.isEmpty())
+                image.save(QDir(shots).filePath(QStringLiteral("status-refusal-%1x%2-%3.png")
+                                                    .arg(size.width())
+                                                    .arg(size.height())
+                                                    .arg(Appearance::rawValue(mode))));
+            type(Qt::Key_Escape);
+        }
+    }
+    Appearance::instance().setMode(AppearanceMode::light);
 }
 
 TEST_F(StatusBarReportsTest, OpeningKeepsItsMessageOverAReport)
