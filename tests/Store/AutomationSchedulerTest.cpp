@@ -54,6 +54,16 @@ protected:
         return made.build();
     }
 
+    // On the scheduler's own interval; the whole workbook loads once `loadMayEnd` is set.
+    std::unique_ptr<SpreadsheetStore> makeHeldLoadStore(bool onProcessRepository, std::shared_future<void> loadMayEnd)
+    {
+        return makeSchedulingStore(
+            onProcessRepository, AutomationScheduler::tickInterval, [loadMayEnd](const QString& path, const QUuid& id) {
+                loadMayEnd.wait();
+                return ProjectRepository(ProjectRepository::Location::libraryFile, path).loadWorkbook(id);
+            });
+    }
+
     // Tasks (Name, Status) with Ada open, Bob done, Cy open.
     void makeTasks()
     {
@@ -202,15 +212,10 @@ TEST_F(AutomationSchedulerTest, AScheduleMissedWhileClosedRunsAsSoonAsTheWorkboo
 {
     for (const bool onProcessRepository : { false, true }) {
         SCOPED_TRACE(onProcessRepository ? "planned off the main thread" : "planned at once");
-        // The scheduler's own interval; the whole workbook loads once the test lets it.
         std::promise<void> letLoad;
         std::shared_future<void> loadMayEnd = letLoad.get_future().share();
         store.reset();
-        store = makeSchedulingStore(
-            onProcessRepository, AutomationScheduler::tickInterval, [loadMayEnd](const QString& path, const QUuid& id) {
-                loadMayEnd.wait();
-                return ProjectRepository(ProjectRepository::Location::libraryFile, path).loadWorkbook(id);
-            });
+        store = makeHeldLoadStore(onProcessRepository, loadMayEnd);
         makeTasks();
         clockTime = QDateTime::currentDateTimeUtc();
         daily = scheduled(markStep(), AutomationScheduleMissedRunPolicy::runOnce, clockTime.addDays(-1));
@@ -233,15 +238,10 @@ TEST_F(AutomationSchedulerTest, AScheduleMissedWhileClosedRunsAsSoonAsTheWorkboo
 
 TEST_F(AutomationSchedulerTest, AJobLeftPendingRunsAsSoonAsTheWorkbookHasLoadedThoughNoScheduleIsDue)
 {
-    // The scheduler's own interval; the whole workbook loads once the test lets it.
     std::promise<void> letLoad;
     std::shared_future<void> loadMayEnd = letLoad.get_future().share();
     store.reset();
-    store = makeSchedulingStore(
-        true, AutomationScheduler::tickInterval, [loadMayEnd](const QString& path, const QUuid& id) {
-            loadMayEnd.wait();
-            return ProjectRepository(ProjectRepository::Location::libraryFile, path).loadWorkbook(id);
-        });
+    store = makeHeldLoadStore(true, loadMayEnd);
     makeTasks();
     clockTime = QDateTime::currentDateTimeUtc();
     // The next occurrence is tomorrow; yesterday's job for Ada was planned but never run.
