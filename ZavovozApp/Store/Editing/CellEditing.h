@@ -203,6 +203,8 @@ private:
     // project) and empties those of blank texts; the lists as they were and are, for the
     // paste's undo step.
     LinkChanges linkPastedTexts(const PasteWalk& walk);
+    void recordPasteUndo(
+        const PasteInput& input, const SpreadsheetSheet& previous, const PasteWalk& walk, const LinkChanges& links);
     // Starts the AI prompt and URL-check runs of the written cells that hold them.
     // The fill as a paste: each display row of `rows` takes its block row's texts, references
     // shifted to the cell written; the table cells written are added to `written`.
