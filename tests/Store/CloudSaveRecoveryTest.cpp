@@ -6,6 +6,7 @@
 
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Store/Cloud/CloudDiskQueue.h"
+#include "Store/Cloud/KeptCloudFlushFiles.h"
 #include "Store/Models/CloudProjectSaveStatus.h"
 #include "Store/Saving/AutosaveScheduler.h"
 #include "TestSupport/StoreContextAccess.h"
@@ -16,6 +17,7 @@
 #include <QScopeGuard>
 #include <QSemaphore>
 #include <algorithm>
+#include <random>
 
 namespace zavovoz::testing {
 namespace {
@@ -49,7 +51,7 @@ protected:
     {
         bool closed = false;
         store->closeActiveDocument([&](bool answer) { closed = answer; });
-        ASSERT_TRUE(closed);
+        ASSERT_TRUE(waitUntil([&] { return closed; }, 10'000));
     }
     CloudProjectSaveStatus statusOf(const QUuid& id) const
     {
@@ -388,6 +390,55 @@ TEST_F(CloudSaveRecoveryTest, ASaveOutWhenItsProcessIsKilledIsSentByTheNextRunAn
         EXPECT_EQ(service.acceptedSnapshots(id), c.taken ? 0 : 1);
         EXPECT_TRUE(recoveryCopyCells(QStringLiteral("Roadmap"), 2, 2).isEmpty());
         EXPECT_TRUE(waitUntil([&] { return QDir(keptFlushFolder()).entryList(QDir::Files).isEmpty(); }, 10'000));
+    }
+}
+
+TEST_F(CloudSaveRecoveryTest, AnEditClosedIntoABackgroundSaveOutlivesAKillAtAnyMomentAfterTheClose)
+{
+    // Tasks with 20,000 records: writing the save's file down takes a good part of a second.
+    Workbook large = tasksWorkbook();
+    SpreadsheetSheet table = large.sheets().first();
+    for (qint64 row = 3; row <= 20'001; ++row)
+        table.mutableCells().insert({ row, 1 }, Cell::fromRawValue(QStringLiteral("Task %1").arg(row)));
+    large.setSheets({ table });
+    large = Workbook::fromJson(large.toJson());
+    const QString appData = folder.filePath(QStringLiteral("KilledAppData"));
+    const QString kept = QDir(appData).filePath(QStringLiteral("Cloud/PendingFlushes"));
+    const unsigned seed = std::random_device()();
+    SCOPED_TRACE(seed);
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> momentAfterTheClose(0, 400);
+    for (int kill = 1; kill <= 12; ++kill) {
+        const int moment = momentAfterTheClose(random);
+        SCOPED_TRACE(moment);
+        const QUuid id = service.addProject(QStringLiteral("Roadmap"), large);
+        const QString text = QStringLiteral("kill %1").arg(kill);
+        QProcess runner;
+        runner.start(QStringLiteral(ZAVOVOZ_CLOUD_FLUSH_RUNNER_PATH),
+            { folder.filePath(QStringLiteral("KilledLibrary/library.db")), appData, id.toString(QUuid::WithoutBraces),
+                text });
+        ASSERT_TRUE(runner.waitForStarted(30'000));
+        QByteArray said;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                said += runner.readAllStandardOutput();
+                return said.contains("closed\n") || runner.state() == QProcess::NotRunning;
+            },
+            120'000));
+        ASSERT_TRUE(said.contains("closed\n")) << runner.readAllStandardError().toStdString();
+        pump(moment);
+        runner.kill();
+        ASSERT_TRUE(runner.waitForFinished(30'000));
+
+        // The window said it closed: its edit is at the service or on disk for the next run.
+        KeptCloudFlushFiles files(kept);
+        const QList<PendingCloudFlush> left = files.claimLeftByEarlierRuns([](const QUuid&) { return false; });
+        const bool onDisk = std::any_of(left.cbegin(), left.cend(), [&](const PendingCloudFlush& flush) {
+            return flush.projectID == id && flush.workbook.activeSheet().rawValue(2, 2) == text;
+        });
+        const bool atTheService = storedProject(id).activeSheet().rawValue(2, 2) == text;
+        EXPECT_TRUE(onDisk || atTheService);
+        ASSERT_TRUE(QDir(kept).removeRecursively());
     }
 }
 

@@ -3,6 +3,7 @@
 #include "Cloud/ZavovozCloudClientError.h"
 #include "Store/Cloud/CloudBridge.h"
 #include "Store/Cloud/CloudChangeBuilder.h"
+#include "Store/Cloud/CloudDiskQueue.h"
 #include "Store/Cloud/CloudEditLock.h"
 #include "Store/Cloud/CloudProjectOpening.h"
 #include "Store/Cloud/CloudSyncSupport.h"
@@ -15,6 +16,7 @@
 
 #include <QFutureWatcher>
 #include <QTimer>
+#include <algorithm>
 
 namespace zavovoz {
 
@@ -537,6 +539,25 @@ void CloudProjectSaving::afterBackgroundCloudFlush(const QUuid& projectID, std::
         task->then.append(std::move(then));
     } else
         then();
+}
+
+void CloudProjectSaving::afterCloudFlushesOnDisk(std::function<void()> then)
+{
+    const bool writing = std::any_of(m_flushFileWrites.cbegin(), m_flushFileWrites.cend(),
+        [](const QFuture<void>& write) { return !write.isFinished(); });
+    if (!writing) {
+        if (then)
+            then();
+        return;
+    }
+    // The disk queue keeps its order: a mark enqueued now ends after every write before it.
+    auto* watcher = new QFutureWatcher<void>(m_store.storeObject());
+    QObject::connect(watcher, &QFutureWatcher<void>::finished, watcher, [watcher, then = std::move(then)] {
+        watcher->deleteLater();
+        if (then)
+            then();
+    });
+    watcher->setFuture(CloudDiskQueue::shared().enqueue([] {}));
 }
 
 void CloudProjectSaving::waitForBackgroundCloudFlushes(std::function<void()> done)

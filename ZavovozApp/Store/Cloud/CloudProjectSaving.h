@@ -65,6 +65,9 @@ public:
     // `then` once the background flush of `projectID` started so far has ended; at once
     // without one.
     void afterBackgroundCloudFlush(const QUuid& projectID, std::function<void()> then);
+    // `then` once the files of the background flushes started so far are written; at once
+    // when none is being written. Never after this object has gone.
+    void afterCloudFlushesOnDisk(std::function<void()> then);
     // `done` once every background flush started so far has ended.
     void waitForBackgroundCloudFlushes(std::function<void()> done);
 
