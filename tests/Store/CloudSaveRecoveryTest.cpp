@@ -442,6 +442,32 @@ TEST_F(CloudSaveRecoveryTest, AnEditClosedIntoABackgroundSaveOutlivesAKillAtAnyM
     }
 }
 
+TEST_F(CloudSaveRecoveryTest, ASaveWhoseAnswerTricklesEndsAtTheRequestsDeadline)
+{
+    auto waitClock = std::make_shared<ManualCloudWaitClock>();
+    clientClock = waitClock;
+    store = makeCloudStore();
+    const QUuid id = service.addProject(QStringLiteral("Roadmap"), tasksWorkbook());
+    const QString changes = FakeCloudProjectService::projectPath(id) + QStringLiteral("/changes");
+    openInStore(*store, id);
+    editTakingTheLock(*store, QStringLiteral("held up"), ViewCell(2, 2));
+    // 400 bytes, one every 300 ms: two minutes of an answer that never falls silent.
+    FakeHttpServer::Answer trickling = FakeCloudServer::json(200, QByteArray(400, ' '));
+    trickling.trickleMilliseconds = 300;
+    service.loseNextAnswer(id, "POST", QStringLiteral("/changes"), trickling);
+    // The local server's health, asked after a failed request, trickles as well.
+    service.answer("GET", QStringLiteral("/api/health"), trickling);
+    store->cloudBridge().autosaveActiveCloudProject();
+    ASSERT_TRUE(waitUntil([&] { return service.requestsTo(changes).size() == 1; }, 10'000));
+    waitClock->advance(20'000); // twice the client's time-out
+    ASSERT_TRUE(waitUntil([&] { return service.requestsTo(QStringLiteral("/api/health")).size() == 1; }, 10'000));
+    waitClock->advance(20'000);
+    ASSERT_TRUE(waitUntil([&] { return store->alertMessage().has_value(); }, 10'000));
+    EXPECT_EQ(store->alertMessage(), QStringLiteral("The cloud project could not be saved."));
+    EXPECT_EQ(store->statusText(), QStringLiteral("Zavovoz Cloud took too long to respond. Try again in a moment."));
+    EXPECT_TRUE(store->isDirty());
+}
+
 TEST_F(CloudSaveRecoveryTest, TwoWindowsOfOneRunSendAKeptFlushOnce)
 {
     const QUuid id = service.addProject(QStringLiteral("Roadmap"), tasksWorkbook());
