@@ -442,6 +442,68 @@ TEST_F(CloudSaveRecoveryTest, AnEditClosedIntoABackgroundSaveOutlivesAKillAtAnyM
     }
 }
 
+TEST_F(CloudSaveRecoveryTest, ASaveTheServiceTookWithoutAUsableAnswerIsNotTakenForAConflictByTheNextSave)
+{
+    auto waitClock = std::make_shared<ManualCloudWaitClock>();
+    clientClock = waitClock;
+    store = makeCloudStore();
+    using Answer = FakeHttpServer::Answer;
+    const FakeHttpServer::Headers json { { "Content-Type", "application/json" } };
+    const struct {
+        const char* name;
+        std::optional<Answer> lost; // none: the service's own answer, an hour late
+    } answers[] = {
+        { "500 with HTML", Answer { 500, { { "Content-Type", "text/html" } }, "<html><body>Oops</body></html>" } },
+        { "malformed JSON", Answer { 200, json, R"({"data": {"project": )" } },
+        { "not an envelope", Answer { 200, json, R"({"saved": true})" } },
+        { "late past the deadline", std::nullopt },
+        { "a huge body", Answer { 200, json, QByteArray(65'536, ' '), 0, false, 0, 314'572'800 } },
+    };
+    const struct {
+        const char* name;
+        bool editsAgain; // the next save sends another edit as well, else it is the user's Save
+    } retries[] = { { "another edit", true }, { "save again", false } };
+    for (const auto& answer : answers) {
+        for (const auto& retry : retries) {
+            SCOPED_TRACE(std::string(answer.name) + ", " + retry.name);
+            const QUuid id = service.addProject(QStringLiteral("Roadmap"), tasksWorkbook());
+            const QString changes = FakeCloudProjectService::projectPath(id) + QStringLiteral("/changes");
+            openInStore(*store, id);
+            editTakingTheLock(*store, QStringLiteral("first"), ViewCell(2, 2));
+            if (answer.lost)
+                service.loseNextAnswer(id, "POST", QStringLiteral("/changes"), *answer.lost);
+            else
+                service.delayNext(id, "POST", QStringLiteral("/changes"), 3'600'000);
+            store->cloudBridge().autosaveActiveCloudProject();
+            ASSERT_TRUE(waitUntil([&] { return service.requestsTo(changes).size() == 1; }, 10'000));
+            if (!answer.lost)
+                waitClock->advance(20'000);
+            ASSERT_TRUE(waitUntil([&] { return store->alertMessage().has_value(); }, 10'000));
+            EXPECT_EQ(store->alertMessage(), QStringLiteral("The cloud project could not be saved."));
+            EXPECT_EQ(storedProject(id).activeSheet().rawValue(2, 2), "first");
+            store->setAlertMessage(std::nullopt);
+
+            if (retry.editsAgain) {
+                store->editing().setCellValue(QStringLiteral("second"), ViewCell(2, 1));
+                saveNow(*store);
+            } else {
+                bool saved = false;
+                store->saveProject([&] { saved = true; });
+                ASSERT_TRUE(waitUntil([&] { return saved; }, 10'000));
+            }
+            EXPECT_FALSE(store->cloudSession().zavovozCloudConflictState().has_value());
+            EXPECT_EQ(store->statusText(), QStringLiteral("Saved Roadmap"));
+            EXPECT_FALSE(store->alertMessage().has_value());
+            EXPECT_FALSE(store->isDirty());
+            const Workbook stored = storedProject(id);
+            EXPECT_EQ(stored.activeSheet().rawValue(2, 2), "first");
+            EXPECT_EQ(stored.activeSheet().rawValue(2, 1), retry.editsAgain ? "second" : "Plan");
+            EXPECT_EQ(service.acceptedSnapshots(id), 0);
+            closeProject();
+        }
+    }
+}
+
 TEST_F(CloudSaveRecoveryTest, ASaveWhoseAnswerTricklesEndsAtTheRequestsDeadline)
 {
     auto waitClock = std::make_shared<ManualCloudWaitClock>();

@@ -1,5 +1,7 @@
 #include "Store/Cloud/CloudProjectSaving.h"
 
+#include "Store/Cloud/CloudSaveLanding.h"
+
 #include "Cloud/ZavovozCloudClientError.h"
 #include "Store/Cloud/CloudBridge.h"
 #include "Store/Cloud/CloudChangeBuilder.h"
@@ -102,39 +104,6 @@ SaveFailure saveFailureOf(const std::optional<cloud::ZavovozCloudClientError>& e
 }
 
 const QString quotedStart = QStringLiteral("“");
-
-bool sameTypedCells(const SpreadsheetSheet& a, const SpreadsheetSheet& b)
-{
-    for (auto cell = a.cells().begin(); cell != a.cells().end(); ++cell) {
-        if (!cell->rawValue.isEmpty() && b.rawValue(cell.key().row, cell.key().column) != cell->rawValue)
-            return false;
-    }
-    for (auto cell = b.cells().begin(); cell != b.cells().end(); ++cell) {
-        if (!cell->rawValue.isEmpty() && a.rawValue(cell.key().row, cell.key().column) != cell->rawValue)
-            return false;
-    }
-    return true;
-}
-
-// Whether the service's project already holds what `mine` would save: every table with its
-// fields, records, views and typed values, the automations and the record links. What the
-// application derives (computed values, sizes) is left aside.
-bool holdsSameContent(const Workbook& stored, const Workbook& mine)
-{
-    if (stored.sheets().size() != mine.sheets().size() || stored.automations() != mine.automations()
-        || stored.recordLinks() != mine.recordLinks())
-        return false;
-    for (qsizetype i = 0; i < mine.sheets().size(); ++i) {
-        const SpreadsheetSheet& a = stored.sheets().at(i);
-        const SpreadsheetSheet& b = mine.sheets().at(i);
-        if (a.id() != b.id() || a.name() != b.name() || a.usesHeaderRow() != b.usesHeaderRow()
-            || a.fieldIDs() != b.fieldIDs() || a.recordIDs() != b.recordIDs() || a.columnTypes() != b.columnTypes()
-            || a.fieldOptions() != b.fieldOptions() || a.fieldNames() != b.fieldNames() || a.views() != b.views()
-            || !sameTypedCells(a, b))
-            return false;
-    }
-    return true;
-}
 
 } // namespace
 
@@ -315,7 +284,7 @@ void CloudProjectSaving::sendSave(SaveCompletion completion, CloudSaveForm form,
     m_saveInFlight = inFlight;
     auto client = m_services.client;
     std::weak_ptr<bool> alive = m_alive;
-    const SentSave sent { projectID, workbook, revision, ops.has_value(), completion };
+    const SentSave sent { projectID, workbook, revision, ops.has_value(), completion, expectedVersion };
     runCloudCall<cloud::ZavovozCloudSaveResponse>(
         m_store.storeObject(),
         [client, projectID, expectedVersion, lockToken, workbook, ops] {
@@ -328,6 +297,8 @@ void CloudProjectSaving::sendSave(SaveCompletion completion, CloudSaveForm form,
             inFlight->savedVersion = response.project.latestVersion;
             inFlight->savedShapes = tableShapes(sent.workbook);
             inFlight->snapshotRequested = sent.wasPatch && response.snapshotRequested.value_or(false);
+            if (m_unansweredSave && m_unansweredSave->projectID == sent.projectID)
+                m_unansweredSave.reset();
             applyCloudSaveResponse(response, sent);
             endSaveInFlight(inFlight);
             done();
@@ -339,6 +310,70 @@ void CloudProjectSaving::sendSave(SaveCompletion completion, CloudSaveForm form,
 }
 
 void CloudProjectSaving::takeFailedSave(const std::exception_ptr& failure, const SentSave& sent,
+    const ProjectDirtySet& taken, const std::shared_ptr<SaveInFlight>& inFlight, const std::function<void()>& done)
+{
+    const auto error = cloudClientError(failure);
+    const auto& open = m_store.cloudSession().activeZavovozCloudProject();
+    if (error && isVersionConflict(*error) && open && open->id == sent.projectID) {
+        checkWhetherSaveLanded(failure, sent, taken, inFlight, done);
+        return;
+    }
+    giveBackFailedSave(failure, sent, taken, inFlight, done);
+}
+
+void CloudProjectSaving::checkWhetherSaveLanded(const std::exception_ptr& conflict, const SentSave& sent,
+    const ProjectDirtySet& taken, const std::shared_ptr<SaveInFlight>& inFlight, const std::function<void()>& done)
+{
+    auto client = m_services.client;
+    std::weak_ptr<bool> alive = m_alive;
+    runCloudCall<StoredCloudProject>(
+        m_store.storeObject(), [client, id = sent.projectID] { return fetchStoredCloudProject(*client, id); },
+        [this, alive, conflict, sent, taken, inFlight, done](const StoredCloudProject& stored) {
+            if (alive.expired())
+                return;
+            const auto& open = m_store.cloudSession().activeZavovozCloudProject();
+            const bool stillOpen = open && open->id == sent.projectID;
+            const std::optional<UnansweredSave> unanswered = std::exchange(m_unansweredSave, std::nullopt);
+            if (stillOpen && holdsSameContent(stored.workbook, sent.workbook)) {
+                // An earlier save whose answer was lost took these very edits.
+                inFlight->succeeded = true;
+                inFlight->savedVersion = stored.summary.latestVersion;
+                inFlight->savedShapes = tableShapes(sent.workbook);
+                inFlight->patchSavesSinceSnapshot = int(stored.patchSaves);
+                cloud::ZavovozCloudSaveResponse response;
+                response.project = stored.summary;
+                applyCloudSaveResponse(response, sent);
+                m_patchSavesSinceSnapshot = int(stored.patchSaves);
+                m_snapshotRequested = false;
+                endSaveInFlight(inFlight);
+                done();
+                return;
+            }
+            if (stillOpen && unanswered && unanswered->projectID == sent.projectID
+                && unanswered->expectedVersion == sent.expectedVersion
+                && holdsSameContent(stored.workbook, unanswered->workbook)) {
+                // The unanswered save landed: what was edited since goes on from its version.
+                m_lastSavedShapes = tableShapes(unanswered->workbook);
+                m_patchSavesSinceSnapshot = int(stored.patchSaves);
+                m_snapshotRequested = false;
+                StoreCloudAccess(m_store, m_store.cloudSignIn())
+                    .setActiveCloudProject(activeCloudProject(stored.summary));
+                m_store.cloudSession().setIsZavovozCloudSyncing(false);
+                endSaveInFlight(inFlight);
+                m_store.setProjectDirtySet(mergedDirtySet(m_store.projectDirtySet(), taken));
+                performCloudSavePass(
+                    sent.completion, sent.wasPatch ? CloudSaveForm::asNeeded : CloudSaveForm::fullSnapshot, done);
+                return;
+            }
+            giveBackFailedSave(conflict, sent, taken, inFlight, done);
+        },
+        [this, alive, conflict, sent, taken, inFlight, done](const std::exception_ptr&) {
+            if (!alive.expired())
+                giveBackFailedSave(conflict, sent, taken, inFlight, done);
+        });
+}
+
+void CloudProjectSaving::giveBackFailedSave(const std::exception_ptr& failure, const SentSave& sent,
     const ProjectDirtySet& taken, const std::shared_ptr<SaveInFlight>& inFlight, const std::function<void()>& done)
 {
     m_store.cloudSession().setIsZavovozCloudSyncing(false);
@@ -355,6 +390,10 @@ void CloudProjectSaving::takeFailedSave(const std::exception_ptr& failure, const
         performCloudSavePass(sent.completion, CloudSaveForm::fullSnapshot, done);
         return;
     }
+    // Without a usable answer the service may hold the save all the same: a conflict met next
+    // is checked against it.
+    if (saveFailureOf(error) == SaveFailure::other)
+        m_unansweredSave = UnansweredSave { sent.projectID, sent.expectedVersion, sent.workbook };
     handleCloudSaveFailure(failure, sent.projectID);
     done();
 }
@@ -670,10 +709,9 @@ void CloudProjectSaving::checkWhetherFlushLanded(
     runCloudCall<Landed>(
         m_store.storeObject(),
         [client, flush]() -> Landed {
-            const cloud::ZavovozCloudProjectEnvelope envelope = client->project(flush.projectID);
-            const Workbook stored = materializeCloudProject(envelope, std::nullopt, std::nullopt, 0).workbook;
-            if (holdsSameContent(stored, flush.workbook))
-                return envelope.project;
+            const StoredCloudProject stored = fetchStoredCloudProject(*client, flush.projectID);
+            if (holdsSameContent(stored.workbook, flush.workbook))
+                return stored.summary;
             return std::nullopt;
         },
         [this, alive, flush, conflict, done](const Landed& landed) {
