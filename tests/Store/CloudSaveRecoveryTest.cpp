@@ -504,6 +504,26 @@ TEST_F(CloudSaveRecoveryTest, ASaveTheServiceTookWithoutAUsableAnswerIsNotTakenF
     }
 }
 
+TEST_F(CloudSaveRecoveryTest, AWindowClosedAfterASaveWithoutAUsableAnswerSendsTheRestFromTheVersionThatSaveMade)
+{
+    const QUuid id = service.addProject(QStringLiteral("Roadmap"), tasksWorkbook());
+    openInStore(*store, id);
+    editTakingTheLock(*store, QStringLiteral("first"), ViewCell(2, 2));
+    service.loseNextAnswer(id, "POST", QStringLiteral("/changes"),
+        { 500, { { "Content-Type", "text/html" } }, "<html><body>Oops</body></html>" });
+    store->cloudBridge().autosaveActiveCloudProject();
+    ASSERT_TRUE(waitUntil([&] { return store->alertMessage().has_value(); }, 10'000));
+    store->setAlertMessage(std::nullopt);
+    store->editing().setCellValue(QStringLiteral("second"), ViewCell(2, 1));
+    closeProject();
+    waitForFlushes();
+    EXPECT_EQ(statusOf(id), CloudProjectSaveStatus::saved());
+    const Workbook stored = storedProject(id);
+    EXPECT_EQ(stored.activeSheet().rawValue(2, 2), "first");
+    EXPECT_EQ(stored.activeSheet().rawValue(2, 1), "second");
+    EXPECT_TRUE(recoveryCopyCells(QStringLiteral("Roadmap"), 2, 2).isEmpty());
+}
+
 TEST_F(CloudSaveRecoveryTest, ASaveWhoseAnswerTricklesEndsAtTheRequestsDeadline)
 {
     auto waitClock = std::make_shared<ManualCloudWaitClock>();

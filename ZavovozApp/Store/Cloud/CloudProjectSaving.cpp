@@ -503,6 +503,9 @@ std::optional<PendingCloudFlush> CloudProjectSaving::makePendingCloudFlush() con
     flush.lastSavedShapes = m_lastSavedShapes;
     flush.patchSavesSinceSnapshot = m_patchSavesSinceSnapshot;
     flush.snapshotRequested = m_snapshotRequested;
+    if (m_unansweredSave && m_unansweredSave->projectID == project->id
+        && m_unansweredSave->expectedVersion == project->latestVersion)
+        flush.unansweredWorkbook = m_unansweredSave->workbook;
     const auto rename = session.cloudProjectRenameTasks.constFind(project->id);
     if (rename != session.cloudProjectRenameTasks.constEnd() && !rename->isFinished())
         flush.renameTask = *rename;
@@ -705,20 +708,32 @@ void CloudProjectSaving::checkWhetherFlushLanded(
     // newer version: when that version holds exactly these edits, they are in the cloud.
     auto client = m_services.client;
     std::weak_ptr<bool> alive = m_alive;
-    using Landed = std::optional<cloud::ZavovozCloudProjectSummary>;
-    runCloudCall<Landed>(
+    enum class Landed { no, flush, unansweredSave };
+    using Outcome = std::pair<Landed, cloud::ZavovozCloudProjectSummary>;
+    runCloudCall<Outcome>(
         m_store.storeObject(),
-        [client, flush]() -> Landed {
+        [client, flush]() -> Outcome {
             const StoredCloudProject stored = fetchStoredCloudProject(*client, flush.projectID);
             if (holdsSameContent(stored.workbook, flush.workbook))
-                return stored.summary;
-            return std::nullopt;
+                return { Landed::flush, stored.summary };
+            if (flush.unansweredWorkbook && holdsSameContent(stored.workbook, *flush.unansweredWorkbook))
+                return { Landed::unansweredSave, stored.summary };
+            return { Landed::no, stored.summary };
         },
-        [this, alive, flush, conflict, done](const Landed& landed) {
+        [this, alive, flush, conflict, done](const Outcome& outcome) {
             if (alive.expired())
                 return;
-            if (landed)
-                finishTakenFlush(flush, *landed);
+            if (outcome.first == Landed::unansweredSave) {
+                // The save before the flush landed: the flush goes whole from the version it made.
+                PendingCloudFlush after = flush;
+                after.expectedVersion = outcome.second.latestVersion;
+                after.snapshotRequested = true;
+                after.unansweredWorkbook.reset();
+                sendFlush(after, FlushLock::asHeld, done);
+                return;
+            }
+            if (outcome.first == Landed::flush)
+                finishTakenFlush(flush, outcome.second);
             else
                 recordBackgroundCloudSaveFailure(conflict, flush);
             done();
