@@ -167,7 +167,7 @@ TEST_F(CloudProjectActionsTest, AProjectLeftWhileItsRenameRunsIsSavedAfterItSoNo
     ASSERT_TRUE(waitUntil([&] { return renameBodies(id).size() == 1; }, 10000));
     bool closed = false;
     store->closeActiveDocument([&](bool answer) { closed = answer; });
-    ASSERT_TRUE(closed);
+    ASSERT_TRUE(waitUntil([&] { return closed; }, 10'000));
     bool flushed = false;
     store->cloudBridge().waitForBackgroundCloudFlushes([&] { flushed = true; });
     ASSERT_TRUE(waitUntil([&] { return flushed; }, 10000));

@@ -346,9 +346,9 @@ TEST_F(CloudProjectSyncTest, AClosedProjectsFlushReportsItsOutcomeAndAFailedOneC
             service.refuseNext(id, "POST", "/changes", refusal);
         bool closed = false;
         store->closeActiveDocument([&](bool answer) { closed = answer; });
-        ASSERT_TRUE(closed);
         EXPECT_FALSE(store->hasActiveDocument());
         EXPECT_EQ(store->cloudSession().cloudProjectSaveStatuses().value(id), CloudProjectSaveStatus::saving());
+        ASSERT_TRUE(waitUntil([&] { return closed; }, 10'000));
         bool flushed = false;
         store->cloudBridge().waitForBackgroundCloudFlushes([&] { flushed = true; });
         ASSERT_TRUE(waitUntil([&] { return flushed; }, 10'000));
@@ -459,7 +459,7 @@ TEST_F(CloudProjectSyncTest, AnOpenStartsFromTheCachedStateAndFetchesOnlyTheBatc
     ASSERT_TRUE(waitUntil([&] { return cache->loadCachedCloudProject(id).has_value(); }, 5'000));
     bool closed = false;
     store->closeActiveDocument([&](bool answer) { closed = answer; });
-    ASSERT_TRUE(closed);
+    ASSERT_TRUE(waitUntil([&] { return closed; }, 10'000));
 
     auto& project = service.project(id);
     project.batches = { batchOf(2, writeOf(workbook.sheets()[0], 0, 1, "while away")) };
@@ -473,7 +473,7 @@ TEST_F(CloudProjectSyncTest, AnOpenStartsFromTheCachedStateAndFetchesOnlyTheBatc
 
     // An entry the service's batches do not continue is dropped and the project opens whole.
     store->closeActiveDocument([&](bool answer) { closed = answer; });
-    ASSERT_TRUE(closed);
+    ASSERT_TRUE(waitUntil([&] { return closed; }, 10'000));
     cache->saveCachedCloudProject(id, 7, workbook);
     openInStore(*store, id);
     EXPECT_EQ(service.requestsTo(projectPath).last().query, QString());
@@ -496,7 +496,7 @@ TEST_F(CloudProjectSyncTest, AnOpenWhileOneRunsIsIgnoredAndOneWhileSignedOutAsks
 
     bool closed = false;
     store->closeActiveDocument([&](bool answer) { closed = answer; });
-    ASSERT_TRUE(closed);
+    ASSERT_TRUE(waitUntil([&] { return closed; }, 10'000));
     signIn->signedIn = false;
     store->cloudBridge().openCloudProject(id);
     EXPECT_EQ(store->statusText(), "Sign in to open this Cloud project");

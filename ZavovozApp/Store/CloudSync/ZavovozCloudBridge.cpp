@@ -102,6 +102,11 @@ bool ZavovozCloudBridge::startBackgroundFlushOfActiveProject()
     return true;
 }
 
+void ZavovozCloudBridge::afterCloudFlushesOnDisk(std::function<void()> then)
+{
+    m_sync->saving().afterCloudFlushesOnDisk(std::move(then));
+}
+
 void ZavovozCloudBridge::cloudAuthenticationLostSaveMessage() { m_sync->saving().cloudAuthenticationLostSaveMessage(); }
 
 void ZavovozCloudBridge::retryFailedCloudSave(const QUuid& projectID)

@@ -95,6 +95,7 @@ public:
         SaveCompletion completion, CloudSaveForm form, std::function<void()> done) override;
     void autosaveActiveCloudProject() override;
     bool startBackgroundFlushOfActiveProject() override;
+    void afterCloudFlushesOnDisk(std::function<void()> then) override;
     void cloudAuthenticationLostSaveMessage() override;
     void retryFailedCloudSave(const QUuid& projectID) override;
     void waitForBackgroundCloudFlushes(std::function<void()> done) override;
