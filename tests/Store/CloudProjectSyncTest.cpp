@@ -451,6 +451,46 @@ TEST_F(CloudProjectSyncTest, DeletingTheProjectOpenHereClosesItKeepsItsUnsentEdi
     }
 }
 
+TEST_F(CloudProjectSyncTest, AWindowWithNothingOpenTakesNoEdit)
+{
+    const struct {
+        const char* name;
+        bool deleted; // the window's cloud project was just deleted, else it never had one
+    } cases[] = {
+        { "after the delete", true },
+        { "nothing ever open", false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        store = makeCloudStore();
+        if (c.deleted) {
+            const QUuid id = service.addProject(QStringLiteral("Deleted"), tasksWorkbook());
+            openInStore(*store, id);
+            store->cloudBridge().deleteCloudProject(id);
+            ASSERT_TRUE(waitUntil([&] { return store->statusText() == "Deleted cloud project"; }, 10'000));
+        }
+        ASSERT_FALSE(store->hasActiveDocument());
+        const Workbook before = store->workbook();
+        const QString status = store->statusText();
+        const auto refused = [&] {
+            EXPECT_FALSE(store->isDirty());
+            EXPECT_TRUE(store->projectDirtySet().isEmpty());
+            EXPECT_EQ(store->workbook(), before);
+            EXPECT_EQ(store->statusText(), status);
+        };
+        store->editing().setCellValue(QStringLiteral("typed"), ViewCell(2, 2));
+        refused();
+        store->editing().paste({ { QStringLiteral("pasted"), QStringLiteral("too") } }, ViewCell(2, 1));
+        refused();
+        // The window's clean-up puts the empty document in; it takes no edit either.
+        pump(50);
+        const Workbook empty = store->workbook();
+        store->editing().setCellValue(QStringLiteral("typed"), ViewCell(2, 2));
+        EXPECT_FALSE(store->isDirty());
+        EXPECT_EQ(store->workbook(), empty);
+    }
+}
+
 TEST_F(CloudProjectSyncTest, AnOpenStartsFromTheCachedStateAndFetchesOnlyTheBatchesAfterIt)
 {
     const Workbook workbook = tasksWorkbook();
