@@ -358,6 +358,15 @@ TEST_F(CloudProjectSyncTest, AClosedProjectsFlushReportsItsOutcomeAndAFailedOneC
             continue;
         }
         EXPECT_TRUE(service.project(id).batches.isEmpty());
+        if (c.status.kind() == Kind::needsReopen) {
+            // The edit is in a recovery copy, which ends the kept save: a retry sends nothing.
+            const qsizetype sent = service.requests().size();
+            store->cloudBridge().retryFailedCloudSave(id);
+            EXPECT_EQ(store->cloudSession().cloudProjectSaveStatuses().value(id), c.status);
+            pump(100);
+            EXPECT_EQ(service.requests().size(), sent);
+            continue;
+        }
         store->cloudBridge().retryFailedCloudSave(id);
         EXPECT_EQ(store->cloudSession().cloudProjectSaveStatuses().value(id), CloudProjectSaveStatus::saving());
         ASSERT_TRUE(waitUntil(
