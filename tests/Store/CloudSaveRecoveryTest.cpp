@@ -456,6 +456,37 @@ TEST_F(CloudSaveRecoveryTest, AKeptSaveTheCloudWillNeverTakeEndsAsOneRecoveryCop
     }
 }
 
+TEST_F(CloudSaveRecoveryTest, DeletingAProjectRemovesItsKeptSaveSoNoLaterStartSendsIt)
+{
+    const QUuid id = service.addProject(QStringLiteral("Kept"), tasksWorkbook());
+    const QString path = FakeCloudProjectService::projectPath(id);
+    openInStore(*store, id);
+    editTakingTheLock(*store, QStringLiteral("kept"), ViewCell(2, 2));
+    service.refuseNext(id, "POST", "/changes", { 503, "unavailable", "Down." });
+    closeProject();
+    waitForFlushes();
+    ASSERT_EQ(statusOf(id).kind(), CloudProjectSaveStatus::Kind::failed);
+    ASSERT_FALSE(QDir(keptFlushFolder()).entryList(QDir::Files).isEmpty());
+
+    // The start screen's row of the project asks for the delete.
+    StartScreenItem row;
+    row.title = QStringLiteral("Kept");
+    row.access = StartScreenItem::Access::owner;
+    row.source = StartScreenItem::Source::zavovozCloud(id);
+    store->deleteProject(row);
+    ASSERT_TRUE(waitUntil([&] { return store->statusText() == "Deleted cloud project"; }, 10'000));
+    EXPECT_FALSE(store->cloudSession().cloudProjectSaveStatuses().contains(id));
+    EXPECT_TRUE(waitUntil([&] { return QDir(keptFlushFolder()).entryList(QDir::Files).isEmpty(); }, 10'000));
+
+    store.reset();
+    const qsizetype sent = service.requests().size();
+    store = makeCloudStore();
+    pump(300);
+    for (qsizetype i = sent; i < service.requests().size(); ++i)
+        EXPECT_FALSE(service.requests()[i].path.startsWith(path)) << service.requests()[i].path.toStdString();
+    EXPECT_FALSE(store->cloudSession().cloudProjectSaveStatuses().contains(id));
+}
+
 TEST_F(CloudSaveRecoveryTest, TwoWindowsOfOneRunSendAKeptFlushOnce)
 {
     const QUuid id = service.addProject(QStringLiteral("Roadmap"), tasksWorkbook());
