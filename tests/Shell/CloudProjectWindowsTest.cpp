@@ -5,6 +5,8 @@
 #include "DelegateTestSupport.h"
 #include "EventLoopWait.h"
 
+#include "DesignSystem/SheetLabel.h"
+#include "DesignSystem/Toasts/SheetToastView.h"
 #include "Persistence/Repository/AppDataDirectory.h"
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Shell/AppDelegate.h"
@@ -19,8 +21,6 @@
 #include "TestSupport/FakeCloudProjectService.h"
 #include "TestSupport/TemporaryFolder.h"
 #include "Toasts/SheetToastStack.h"
-#include "DesignSystem/SheetLabel.h"
-#include "DesignSystem/Toasts/SheetToastView.h"
 #include "Workspace/MainWindowView.h"
 
 #include <QDir>
@@ -171,11 +171,10 @@ TEST_F(CloudProjectWindowsTest, AProjectDeletedFromAnotherWindowsStartScreenIsLe
     ASSERT_NE(trash, nullptr);
     ASSERT_TRUE(trash->isVisible());
     QTest::mouseClick(trash, Qt::LeftButton);
-    auto* box = deleter->findChild<QMessageBox*>(
-        QLatin1String(SavedSpreadsheetsList::deleteConfirmationIdentifier));
+    auto* box = deleter->findChild<QMessageBox*>(QLatin1String(SavedSpreadsheetsList::deleteConfirmationIdentifier));
     ASSERT_NE(box, nullptr);
-    QTest::mouseClick(box->findChild<QPushButton*>(QStringLiteral("start-screen-delete-project-confirm")),
-        Qt::LeftButton);
+    QTest::mouseClick(
+        box->findChild<QPushButton*>(QStringLiteral("start-screen-delete-project-confirm")), Qt::LeftButton);
     // The person waits for the deleting window's answer.
     ASSERT_TRUE(waitUntil([&] { return deleter->store().statusText() == "Deleted cloud project"; }, 10'000));
 
