@@ -206,6 +206,24 @@ TEST_F(CloudProjectActionsTest, AListLoadedDuringARenameKeepsTheNewNameAndNeverS
     EXPECT_EQ(cloudProjectNames(), QStringList { QStringLiteral("Launch plan") });
 }
 
+TEST_F(CloudProjectActionsTest, AListLoadedDuringTheRenameOfAProjectInNoListYetShowsTheNewName)
+{
+    // Opened before any list held it, as a project just made or moved to the cloud is.
+    const QUuid id = openServiceProject();
+    ASSERT_TRUE(identity.cloudProjects().isEmpty());
+    ASSERT_TRUE(identity.cachedCloudProjects().isEmpty());
+    server.succeed("GET", QStringLiteral("/api/v1/projects"),
+        QJsonObject { { QStringLiteral("projects"), QJsonArray { projectJSON(id, QStringLiteral("Roadmap")) } } });
+    server.holdNext(id, "PATCH", QString(), 600);
+    store->cloudBridge().renameActiveCloudProject(QStringLiteral("Launch plan"));
+    store->cloudBridge().refreshCloudProjects(CloudListRefresh::restart);
+    ASSERT_TRUE(
+        waitUntil([&] { return !identity.cloudProjectsRefreshTask && !identity.cloudProjects().isEmpty(); }, 10000));
+    ASSERT_FALSE(store->cloudSession().cloudProjectRenameRequestIDs.isEmpty());
+    EXPECT_EQ(cloudProjectNames(), QStringList { QStringLiteral("Launch plan") });
+    EXPECT_EQ(identity.cachedCloudProjects().first().name, QStringLiteral("Launch plan"));
+}
+
 // --- conflicts and recovery copies ---
 
 TEST_F(CloudProjectActionsTest, RefreshingAfterAConflictKeepsACopyAndShowsTheCloudVersion)

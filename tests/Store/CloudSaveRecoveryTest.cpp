@@ -550,6 +550,102 @@ TEST_F(CloudSaveRecoveryTest, ASaveWhoseAnswerTricklesEndsAtTheRequestsDeadline)
     EXPECT_TRUE(store->isDirty());
 }
 
+TEST_F(CloudSaveRecoveryTest, AKeptSaveTheCloudWillNeverTakeEndsAsOneRecoveryCopyAndIsNotSentAgain)
+{
+    const struct {
+        const char* name;
+        QList<FakeCloudProjectService::Refusal> refusals;
+        bool atNextStart; // refused when the next run sends it, else when the window closed
+        std::optional<QString> reopen;
+    } cases[] = {
+        { "Changed", { { 409, "version_conflict", "Changed." } }, false,
+            QStringLiteral("“Changed” changed on another device. Reopen to merge your edits.") },
+        { "Held", { { 423, "edit_lock_held", "Held." }, { 423, "edit_lock_held", "Held." } }, false,
+            QStringLiteral("Someone else is editing “Held”. Reopen to merge your edits.") },
+        { "Gone", { { 404, "not_found", "Nothing here." } }, true, std::nullopt },
+        { "Unknown", { { 410, "project_not_found", "No such project." } }, true, std::nullopt },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        store = makeCloudStore();
+        const QString name = QString::fromLatin1(c.name);
+        const QUuid id = service.addProject(name, tasksWorkbook());
+        const QString path = FakeCloudProjectService::projectPath(id);
+        const auto saveRequests = [&] {
+            return service.requestsTo(path + QStringLiteral("/changes")).size()
+                + service.requestsTo(path + QStringLiteral("/snapshot")).size();
+        };
+        openInStore(*store, id);
+        editTakingTheLock(*store, QStringLiteral("only here"), ViewCell(2, 2));
+        if (c.atNextStart) {
+            service.refuseNext(id, "POST", "/changes", { 503, "unavailable", "Down." });
+        } else {
+            for (const auto& refusal : c.refusals)
+                service.refuseNext(id, "POST", "/changes", refusal);
+        }
+        closeProject();
+        waitForFlushes();
+        if (c.atNextStart) {
+            // Kept on disk; the project is gone from the service before the next run sends it.
+            ASSERT_EQ(statusOf(id).kind(), CloudProjectSaveStatus::Kind::failed);
+            for (const auto& refusal : c.refusals)
+                service.refuseNext(id, "PUT", "/snapshot", refusal);
+            pump(200); // the lock goes back
+            store.reset();
+            const qsizetype sent = saveRequests();
+            store = makeCloudStore();
+            ASSERT_TRUE(
+                waitUntil([&] { return saveRequests() > sent && recoveryCopyCells(name, 2, 2).size() == 1; }, 10'000));
+            EXPECT_FALSE(store->cloudSession().cloudProjectSaveStatuses().contains(id));
+        } else {
+            EXPECT_EQ(statusOf(id), CloudProjectSaveStatus::needsReopen(*c.reopen));
+        }
+        EXPECT_EQ(recoveryCopyCells(name, 2, 2), QStringList { QStringLiteral("only here") });
+        EXPECT_TRUE(waitUntil([&] { return QDir(keptFlushFolder()).entryList(QDir::Files).isEmpty(); }, 10'000));
+
+        // The copy holds the edits: the next start sends nothing and makes no second copy.
+        pump(200);
+        store.reset();
+        const qsizetype sent = saveRequests();
+        store = makeCloudStore();
+        pump(300);
+        EXPECT_EQ(saveRequests(), sent);
+        EXPECT_FALSE(store->cloudSession().cloudProjectSaveStatuses().contains(id));
+        EXPECT_EQ(recoveryCopyCells(name, 2, 2).size(), 1);
+    }
+}
+
+TEST_F(CloudSaveRecoveryTest, DeletingAProjectRemovesItsKeptSaveSoNoLaterStartSendsIt)
+{
+    const QUuid id = service.addProject(QStringLiteral("Kept"), tasksWorkbook());
+    const QString path = FakeCloudProjectService::projectPath(id);
+    openInStore(*store, id);
+    editTakingTheLock(*store, QStringLiteral("kept"), ViewCell(2, 2));
+    service.refuseNext(id, "POST", "/changes", { 503, "unavailable", "Down." });
+    closeProject();
+    waitForFlushes();
+    ASSERT_EQ(statusOf(id).kind(), CloudProjectSaveStatus::Kind::failed);
+    ASSERT_FALSE(QDir(keptFlushFolder()).entryList(QDir::Files).isEmpty());
+
+    // The start screen's row of the project asks for the delete.
+    StartScreenItem row;
+    row.title = QStringLiteral("Kept");
+    row.access = StartScreenItem::Access::owner;
+    row.source = StartScreenItem::Source::zavovozCloud(id);
+    store->deleteProject(row);
+    ASSERT_TRUE(waitUntil([&] { return store->statusText() == "Deleted cloud project"; }, 10'000));
+    EXPECT_FALSE(store->cloudSession().cloudProjectSaveStatuses().contains(id));
+    EXPECT_TRUE(waitUntil([&] { return QDir(keptFlushFolder()).entryList(QDir::Files).isEmpty(); }, 10'000));
+
+    store.reset();
+    const qsizetype sent = service.requests().size();
+    store = makeCloudStore();
+    pump(300);
+    for (qsizetype i = sent; i < service.requests().size(); ++i)
+        EXPECT_FALSE(service.requests()[i].path.startsWith(path)) << service.requests()[i].path.toStdString();
+    EXPECT_FALSE(store->cloudSession().cloudProjectSaveStatuses().contains(id));
+}
+
 TEST_F(CloudSaveRecoveryTest, TwoWindowsOfOneRunSendAKeptFlushOnce)
 {
     const QUuid id = service.addProject(QStringLiteral("Roadmap"), tasksWorkbook());

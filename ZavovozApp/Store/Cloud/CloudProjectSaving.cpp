@@ -70,8 +70,15 @@ bool isRefusedPatch(const cloud::ZavovozCloudClientError& error)
         && (error.code() == QLatin1String("invalid_request") || error.code() == QLatin1String("invalid_changes"));
 }
 
+// The service no longer knows the project: deleted, here or elsewhere.
+bool isProjectGone(const cloud::ZavovozCloudClientError& error)
+{
+    return error.kind() == cloud::ZavovozCloudClientError::Kind::server
+        && (error.statusCode() == 404 || error.code() == QLatin1String("project_not_found"));
+}
+
 // What a failed save of a cloud project comes to, tested in this order.
-enum class SaveFailure { versionConflict, lockRefused, signInLost, tooLarge, other };
+enum class SaveFailure { versionConflict, lockRefused, projectGone, signInLost, tooLarge, other };
 
 SaveFailure saveFailureOf(const std::optional<cloud::ZavovozCloudClientError>& error)
 {
@@ -82,6 +89,8 @@ SaveFailure saveFailureOf(const std::optional<cloud::ZavovozCloudClientError>& e
         return SaveFailure::versionConflict;
     if (isLockRefusal(*error))
         return SaveFailure::lockRefused;
+    if (isProjectGone(*error))
+        return SaveFailure::projectGone;
     switch (error->kind()) {
     case Kind::server:
         if (error->statusCode() == 401 || error->code() == QLatin1String("auth_required")
@@ -451,6 +460,7 @@ void CloudProjectSaving::handleCloudSaveFailure(const std::exception_ptr& failur
         m_store.setStatusText(error->message());
         m_store.setAlertMessage(error->message());
         return;
+    case SaveFailure::projectGone:
     case SaveFailure::other:
         break;
     }
@@ -626,6 +636,19 @@ void CloudProjectSaving::setSaveStatus(const QUuid& projectID, const CloudProjec
     m_store.cloudSession().setCloudProjectSaveStatuses(statuses);
 }
 
+void CloudProjectSaving::clearSaveStatus(const QUuid& projectID)
+{
+    auto statuses = m_store.cloudSession().cloudProjectSaveStatuses();
+    statuses.remove(projectID);
+    m_store.cloudSession().setCloudProjectSaveStatuses(statuses);
+}
+
+void CloudProjectSaving::forgetDeletedCloudProject(const QUuid& projectID)
+{
+    forgetFailedFlush(projectID);
+    clearSaveStatus(projectID);
+}
+
 void CloudProjectSaving::flushPendingCloudSave(const PendingCloudFlush& flush, std::function<void()> done)
 {
     if (!m_store.hasAuthenticatedSession()) {
@@ -782,17 +805,26 @@ void CloudProjectSaving::recordBackgroundCloudSaveFailure(
     const auto error = cloudClientError(failure);
     PendingCloudFlush kept = flush;
     const QString name = flush.projectName;
-    CloudProjectSaveStatus status;
+    const QString notSaved
+        = quotedStart + name + QStringLiteral("” couldn’t be saved. Check your connection, then retry.");
+    std::optional<CloudProjectSaveStatus> status;
+    // A save the cloud will never take ends once its edits are a local project; sending it
+    // again (at every start) would only meet the same refusal.
+    bool endsWithCopy = false;
     switch (saveFailureOf(error)) {
     case SaveFailure::versionConflict:
-        keepRecoveryCopyOfFlush(kept);
+        endsWithCopy = true;
         status = CloudProjectSaveStatus::needsReopen(
             quotedStart + name + QStringLiteral("” changed on another device. Reopen to merge your edits."));
         break;
     case SaveFailure::lockRefused:
-        keepRecoveryCopyOfFlush(kept);
+        endsWithCopy = true;
         status = CloudProjectSaveStatus::needsReopen(
             QStringLiteral("Someone else is editing “") + name + QStringLiteral("”. Reopen to merge your edits."));
+        break;
+    case SaveFailure::projectGone:
+        // Nothing is left to reopen: the row goes with the project.
+        endsWithCopy = true;
         break;
     case SaveFailure::signInLost:
         status = CloudProjectSaveStatus::offlinePaused();
@@ -803,12 +835,23 @@ void CloudProjectSaving::recordBackgroundCloudSaveFailure(
                 : quotedStart + name + QStringLiteral("” is too large to save to Cloud."));
         break;
     case SaveFailure::other:
-        status = CloudProjectSaveStatus::failed(
-            quotedStart + name + QStringLiteral("” couldn’t be saved. Check your connection, then retry."));
+        status = CloudProjectSaveStatus::failed(notSaved);
         break;
     }
-    keepFailedFlush(kept);
-    setSaveStatus(flush.projectID, status);
+    if (endsWithCopy)
+        keepRecoveryCopyOfFlush(kept);
+    if (endsWithCopy && kept.recoveryCopyKept) {
+        forgetFailedFlush(flush.projectID);
+    } else {
+        // Without its copy the flush is the only place its edits are left: it stays for a retry.
+        keepFailedFlush(kept);
+        if (!status)
+            status = CloudProjectSaveStatus::failed(notSaved);
+    }
+    if (status)
+        setSaveStatus(flush.projectID, *status);
+    else
+        clearSaveStatus(flush.projectID);
     // The client reports its own failures; only an error of another kind is counted here.
     if (!error && m_services.reportFailure)
         m_services.reportFailure(QStringLiteral("cloud_project_background_save"), failure);

@@ -59,6 +59,8 @@ public:
     void startBackgroundCloudFlush(const PendingCloudFlush& flush);
     void retryFailedCloudFlush(const QUuid& projectID);
     bool hasFailedFlush(const QUuid& projectID) const { return m_pendingFailedFlushes.contains(projectID); }
+    // A project deleted here: its kept save, on disk too, and its save status go.
+    void forgetDeletedCloudProject(const QUuid& projectID);
     // The flushes a window of an earlier run kept on disk: sent again when signed in, else
     // shown paused for a later retry. Runs once, soon after the window's store is made.
     void restoreKeptCloudFlushes();
@@ -145,6 +147,7 @@ private:
         const PendingCloudFlush& flush, const std::exception_ptr& conflict, std::function<void()> done);
     void finishTakenFlush(const PendingCloudFlush& flush, const cloud::ZavovozCloudProjectSummary& project);
     void setSaveStatus(const QUuid& projectID, const CloudProjectSaveStatus& status);
+    void clearSaveStatus(const QUuid& projectID);
     void endSaveInFlight(const std::shared_ptr<SaveInFlight>& inFlight);
     void keepRecoveryCopyOfFlush(PendingCloudFlush& flush);
     void keepFailedFlush(const PendingCloudFlush& flush);
