@@ -9,7 +9,7 @@
 #include "Grid/SpreadsheetGridView.h"
 #include "Model/Cell.h"
 #include "Model/SheetView.h"
-#include "PaintedTexts.h"
+#include "TestSupport/PaintedTexts.h"
 #include "Store/Editing/CellEditing.h"
 #include "Store/Saving/AutosaveScheduler.h"
 #include "Store/Views/StoreGridData.h"
