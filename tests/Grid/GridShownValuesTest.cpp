@@ -42,13 +42,6 @@ protected:
         QTest::keyClicks(grid().editors().editor(), text.mid(1));
         QTest::keyClick(grid().editors().editor(), Qt::Key_Return);
     }
-    QPointF fillHandle(qint64 displayRow, qint64 displayColumn)
-    {
-        const GridRenderSnapshot& snapshot = grid().renderSnapshot();
-        const double right = snapshot.columnStarts.at(displayColumn - 1) + snapshot.columnWidths.at(displayColumn - 1);
-        return QPointF(right - 1, grid().layout().columnHeaderHeight + double(displayRow) * grid().layout().rowHeight - 1);
-    }
-
     // Every road of a one-cell edit, each read the moment it returns. Display row n shows
     // table row n + 1; Notes of row 4 reads Amount of row 3, Notes of row 5 the Stage of row 3.
     void checkShownValuesOfEveryRoad(qint64 records)
@@ -93,15 +86,9 @@ protected:
     }
 };
 
-TEST_F(GridShownValuesTest, FormulaValuesAreShownWhenTheEditReturnsInASmallTable)
-{
-    checkShownValuesOfEveryRoad(4);
-}
+TEST_F(GridShownValuesTest, FormulaValuesAreShownWhenTheEditReturnsInASmallTable) { checkShownValuesOfEveryRoad(4); }
 
-TEST_F(GridShownValuesTest, FormulaValuesAreShownWhenTheEditReturnsInAPagedTable)
-{
-    checkShownValuesOfEveryRoad(1000);
-}
+TEST_F(GridShownValuesTest, FormulaValuesAreShownWhenTheEditReturnsInAPagedTable) { checkShownValuesOfEveryRoad(1000); }
 
 TEST_F(GridShownValuesTest, ABackgroundRecalculationsValuesAreShownAsItPublishes)
 {
