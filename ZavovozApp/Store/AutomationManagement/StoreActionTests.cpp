@@ -413,7 +413,8 @@ void StoreActionTests::testWebhookAutomationAction(const QUuid& automationID, co
         action, automation, copy, [this](const AutomationAction& step) { return hasSavedAppConnection(step); });
     if (!validation.isRunnable) {
         AutomationActionTestReport report = failedReport(automationID, actionID, validation.message, startedAt);
-        report.steps = { TestSupport::stepLog(action, position, AutomationActionTestStatus::failed, validation.message) };
+        report.steps
+            = { TestSupport::stepLog(action, position, AutomationActionTestStatus::failed, validation.message) };
         done(report);
         return;
     }
@@ -480,12 +481,14 @@ AutomationActionTestStepLog StoreActionTests::engineDryRun(const AutomationActio
         },
         [automationID](const Automation& candidate) { return candidate.id == automationID; }, {}, index);
     if (summary.results.isEmpty())
-        return TestSupport::stepLog(action, position, AutomationActionTestStatus::failed, QStringLiteral("Action could not run"));
+        return TestSupport::stepLog(
+            action, position, AutomationActionTestStatus::failed, QStringLiteral("Action could not run"));
     const AutomationRunResult& result = summary.results.constFirst();
     const std::optional<QString> output
         = result.actionOutput ? TestSupport::trimmedOrNone(result.actionOutput->value) : std::nullopt;
     if (summary.appliedCount < 1) {
-        AutomationActionTestStepLog log = TestSupport::stepLog(action, position, AutomationActionTestStatus::failed, result.message);
+        AutomationActionTestStepLog log
+            = TestSupport::stepLog(action, position, AutomationActionTestStatus::failed, result.message);
         log.renderedInput = TestSupport::trimmedOrNone(result.renderedValue);
         log.output = output;
         return log;

@@ -26,6 +26,7 @@
 #include "Support/SelfCheckLaunch.h"
 #include "Support/TextServices.h"
 #include "Support/TimeStamps.h"
+
 #include <QCoreApplication>
 #include <QFutureWatcher>
 #include <QThreadPool>
@@ -115,7 +116,8 @@ StoreActionTests::AppTestOutcomes StoreActionTests::appTestOutcomes(const Automa
         const QString message = appErrorMessage(failure, action.appID);
         Logging::error(
             logComponent, QStringLiteral("App action test failed app=%1 action=%2: %3").arg(appID, actionID, message));
-        AutomationActionTestStepLog log = TestSupport::stepLog(action, position, AutomationActionTestStatus::failed, message);
+        AutomationActionTestStepLog log
+            = TestSupport::stepLog(action, position, AutomationActionTestStatus::failed, message);
         log.renderedInput = TestSupport::trimmedOrNone(renderedInput);
         log.output = appFailedBody(failure);
         log.targetDescription = target;
@@ -225,8 +227,8 @@ void StoreActionTests::testHTTPRequestStep(const AutomationAction& action, qsize
         [action, position, input, fallback, context, done](
             std::optional<AutomationHTTPResponse> response, std::exception_ptr failure) {
             if (!response) {
-                AutomationActionTestStepLog log = TestSupport::stepLog(action, position, AutomationActionTestStatus::failed,
-                    StoreAutomations::localizedErrorMessage(failure, fallback));
+                AutomationActionTestStepLog log = TestSupport::stepLog(action, position,
+                    AutomationActionTestStatus::failed, StoreAutomations::localizedErrorMessage(failure, fallback));
                 log.renderedInput = TestSupport::trimmedOrNone(input);
                 log.output = httpFailedBody(failure);
                 done(log);
@@ -234,8 +236,8 @@ void StoreActionTests::testHTTPRequestStep(const AutomationAction& action, qsize
             }
             const QString output = TextServices::trimmed(response->formattedOutput());
             context->setOutput(output, action.id);
-            AutomationActionTestStepLog log
-                = TestSupport::stepLog(action, position, AutomationActionTestStatus::succeeded, QStringLiteral("Sent HTTP request"));
+            AutomationActionTestStepLog log = TestSupport::stepLog(
+                action, position, AutomationActionTestStatus::succeeded, QStringLiteral("Sent HTTP request"));
             log.renderedInput = TestSupport::trimmedOrNone(input);
             log.output = TestSupport::trimmedOrNone(output);
             done(log);
@@ -284,8 +286,8 @@ void StoreActionTests::testUseAIStep(const AutomationAction& action, qsizetype p
             }
             const QString output = TextServices::trimmed(response->text);
             context->setOutput(output, action.id);
-            AutomationActionTestStepLog log
-                = TestSupport::stepLog(action, position, AutomationActionTestStatus::succeeded, QStringLiteral("Used AI"));
+            AutomationActionTestStepLog log = TestSupport::stepLog(
+                action, position, AutomationActionTestStatus::succeeded, QStringLiteral("Used AI"));
             log.renderedInput = TestSupport::trimmedOrNone(prompt);
             log.output = TestSupport::trimmedOrNone(output);
             done(log);
