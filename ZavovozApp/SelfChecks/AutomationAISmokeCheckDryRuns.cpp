@@ -9,9 +9,8 @@
 #include "SelfChecks/SmokeCheckText.h"
 #include "Store/AutomationManagement/StoreAutomationEditing.h"
 #include "Store/AutomationManagement/StoreAutomationOptions.h"
+#include "Store/Core/DocumentClosing.h"
 #include "Store/Core/SpreadsheetStore.h"
-#include "Store/Saving/AutosaveScheduler.h"
-#include "Store/Saving/LocalSaveQueue.h"
 #include "Store/Selection/StoreSelection.h"
 
 #include <algorithm>
@@ -198,8 +197,7 @@ void checkTestedDraftSaves(ProjectRepository& repository, SpreadsheetStore& stor
         tested.action = tested.actions.constFirst();
     store.automationEditing().updateAutomation(project.aiAutomation.id, StoreAutomationEditing::updatedStatus(),
         [&](Automation& stored) { StoreAutomationEditing::applyAutomationDraft(stored, tested); });
-    store.autosaveScheduler().cancelAutosave();
-    store.localSaveQueue().saveProjectNow(SaveCompletion::awaited);
+    store.closing().saveNow();
     const Workbook reopened = repository.openProject(project.projectID);
     const Automation* persisted = automationWithID(reopened, project.aiAutomation.id);
     const QList<AutomationAction> steps = persisted ? persisted->resolvedActions() : QList<AutomationAction>();

@@ -303,7 +303,7 @@ TEST_F(CellEdit, UndoRemovesTheCellAndTheViewFilterDefaultsTogether)
 
     for (int step = 0; step < 2; ++step) {
         const SheetCommand last = store->undoStack().last(); // the stack changes under the replay
-        ASSERT_TRUE(store->undoHistory().undo(last));
+        ASSERT_TRUE(storeAreas(*store).undoHistory().undo(last));
     }
     EXPECT_EQ(store->workbook().activeSheet().rawValue(5, name), QString());
     EXPECT_EQ(store->workbook().activeSheet().rawValue(5, site), QString());

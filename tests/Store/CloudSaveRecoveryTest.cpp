@@ -61,7 +61,7 @@ protected:
 
 TEST_F(CloudSaveRecoveryTest, ALockRequestThatDoesNotGetThroughIsAskedAgainByTheNextAutosave)
 {
-    store->autosaveScheduler().setDelays(
+    storeAreas(*store).autosaveScheduler().setDelays(
         std::chrono::seconds(60), std::chrono::milliseconds(100), std::chrono::seconds(60));
     const QUuid id = service.addProject(QStringLiteral("Roadmap"), tasksWorkbook());
     openInStore(*store, id);

@@ -291,7 +291,7 @@ protected:
             sheet.mutableCells().insert(CellAddress(row, 1), cell);
             workbook.setActiveSheet(sheet);
             storeContext(*store).setWorkbook(workbook);
-            store->dirtyMarks().markCellDirty(row, 1, cell);
+            storeAreas(*store).dirtyMarks().markCellDirty(row, 1, cell);
             storeContext(*store).setIsDirty(true);
         });
     }
@@ -714,7 +714,7 @@ TEST_F(DocumentActivation, RepairedLinksStartDirtyWithAFullSaveAndOnlyTheShownTa
     store->opening().activateDocument(twoTables(1, true), std::nullopt, DocumentOpening::IntegrityRepair::run);
     EXPECT_TRUE(store->isDirty());
     EXPECT_TRUE(store->projectDirtySet().requiresFullSave);
-    EXPECT_TRUE(store->autosaveScheduler().hasAutosaveTask());
+    EXPECT_TRUE(storeAreas(*store).autosaveScheduler().hasAutosaveTask());
     EXPECT_EQ(store->workbook().activeSheet().columnType(2), SheetColumnType::text);
     EXPECT_EQ(store->workbook().activeSheet().displayValue(2, 1), QStringLiteral("2"));
     EXPECT_EQ(store->workbook().sheets().at(0).displayValue(2, 1), QStringLiteral("stale"));

@@ -67,7 +67,7 @@ TEST_F(Selection, SwitchingTables)
     store->selection().selectCell(CellAddress(3, 3), CellAddress(4, 4));
     SheetCommand step;
     step.actionName = QStringLiteral("Edit");
-    store->undoHistory().recordUndoCommand(step);
+    storeAreas(*store).undoHistory().recordUndoCommand(step);
 
     const qint64 workbookRevision = store->workbookRevision();
     const qint64 dataRevision = store->dataRevision();
@@ -86,7 +86,7 @@ TEST_F(Selection, SwitchingTables)
 
     // The table already shown, or one that does not exist: nothing at all.
     store->setStatusText(QStringLiteral("Ready"));
-    store->undoHistory().recordUndoCommand(step);
+    storeAreas(*store).undoHistory().recordUndoCommand(step);
     store->selection().selectSheet(1);
     store->selection().selectSheet(7);
     store->selection().selectSheet(-1);

@@ -177,8 +177,8 @@ protected:
     {
         ASSERT_TRUE(waitUntil(
             [&] {
-                return !store->gridSession().bulkTableEditState() && !store->localSaveQueue().isDraining()
-                    && store->localSaveQueue().localProjectSaveQueue().isEmpty();
+                return !store->gridSession().bulkTableEditState() && !storeAreas(*store).localSaveQueue().isDraining()
+                    && storeAreas(*store).localSaveQueue().localProjectSaveQueue().isEmpty();
             },
             30000));
     }
@@ -193,14 +193,14 @@ protected:
     {
         ASSERT_FALSE(store->undoStack().isEmpty());
         const SheetCommand step = store->undoStack().last(); // the replay takes it off the stack
-        ASSERT_TRUE(store->undoHistory().undo(step));
+        ASSERT_TRUE(storeAreas(*store).undoHistory().undo(step));
     }
 
     void redo()
     {
         ASSERT_FALSE(store->redoStack().isEmpty());
         const SheetCommand step = store->redoStack().last();
-        ASSERT_TRUE(store->undoHistory().redo(step));
+        ASSERT_TRUE(storeAreas(*store).undoHistory().redo(step));
     }
 
     SpreadsheetSheet active() const { return store->workbook().activeSheet(); }

@@ -130,13 +130,13 @@ protected:
     {
         ASSERT_FALSE(store->undoStack().isEmpty());
         const SheetCommand last = store->undoStack().last(); // replaying takes it off the stack
-        ASSERT_TRUE(store->undoHistory().undo(last));
+        ASSERT_TRUE(storeAreas(*store).undoHistory().undo(last));
     }
     void redo()
     {
         ASSERT_FALSE(store->redoStack().isEmpty());
         const SheetCommand last = store->redoStack().last();
-        ASSERT_TRUE(store->undoHistory().redo(last));
+        ASSERT_TRUE(storeAreas(*store).undoHistory().redo(last));
     }
 
     // The edit just made is in the file; undo gives `before` back exactly, redo the edit, and
@@ -181,7 +181,7 @@ protected:
             openTables({ namedTable(QStringLiteral("Rows"), GetParam()) });
         } else {
             SpreadsheetSheet table = namedTable(QStringLiteral("Rows"), GetParam());
-            store->recalculation().recalculateSheetFormulas(table);
+            storeAreas(*store).recalculation().recalculateSheetFormulas(table);
             storeContext(*store).setWorkbook(Workbook(1, QStringLiteral("Rows"), { table }, 0, {}, {}));
             storeContext(*store).setHasActiveDocument(true);
         }

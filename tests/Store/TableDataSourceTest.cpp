@@ -505,10 +505,10 @@ TEST_F(TableDataSourceTest, AnUndoneCellShowsAsTheWorkbookHasItNotAsItWasEdited)
         command.oldCells.insert(CellAddress(row, 1), CellSnapshot { Cell::fromRawValue(QStringLiteral("Before")) });
         command.newCells.insert(CellAddress(row, 1), CellSnapshot { Cell::fromRawValue(QStringLiteral("Edited")) });
         if (throughMenu) {
-            window->undoHistory().recordUndoCommand(command);
+            storeAreas(*window).undoHistory().recordUndoCommand(command);
             ASSERT_TRUE(manager.undo());
         } else {
-            window->undoHistory().applySheetCommand(command, UndoDirection::undo);
+            storeAreas(*window).undoHistory().applySheetCommand(command, UndoDirection::undo);
         }
         auto shown = [&] {
             const auto& rows = window->activeTableDataWindow();

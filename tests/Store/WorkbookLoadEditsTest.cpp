@@ -165,8 +165,8 @@ protected:
         // What waited runs in line, each bulk edit written before the next operation starts.
         ASSERT_TRUE(waitUntil(
             [&] {
-                return store->ensureCanEdit() && !store->localSaveQueue().isDraining()
-                    && store->localSaveQueue().localProjectSaveQueue().isEmpty();
+                return store->ensureCanEdit() && !storeAreas(*store).localSaveQueue().isDraining()
+                    && storeAreas(*store).localSaveQueue().localProjectSaveQueue().isEmpty();
             },
             30000));
     }
@@ -428,7 +428,7 @@ TEST_F(EditsWhileTheWorkbookLoads, WritesThatAnswerFromTheRecordsAreRefusedWithT
 
 TEST_F(EditsWhileTheWorkbookLoads, AnAutosaveThatComesDueWhileItLoadsSavesOnceTheWorkbookIsIn)
 {
-    store->autosaveScheduler().setDelays(
+    storeAreas(*store).autosaveScheduler().setDelays(
         std::chrono::milliseconds(30), std::chrono::milliseconds(30), std::chrono::milliseconds(30));
     openWhileLoading();
     const QUuid second = store->workbook().activeSheet().views().at(1).id;
@@ -439,7 +439,7 @@ TEST_F(EditsWhileTheWorkbookLoads, AnAutosaveThatComesDueWhileItLoadsSavesOnceTh
     runEventLoop(200);
     ASSERT_TRUE(store->isFullWorkbookLoading());
     EXPECT_TRUE(store->isDirty());
-    EXPECT_TRUE(store->autosaveScheduler().hasAutosaveTask());
+    EXPECT_TRUE(storeAreas(*store).autosaveScheduler().hasAutosaveTask());
 
     releaseLoad();
     ASSERT_TRUE(waitUntil([&] { return !store->isDirty(); }, 30000));

@@ -16,6 +16,7 @@
 #include "Store/Views/StoreVisibleGrid.h"
 #include "Support/UuidText.h"
 #include "TestSupport/PaintedTexts.h"
+#include "TestSupport/StoreContextAccess.h"
 #include "Workspace/RecordEditor/RecordEditorMode.h"
 #include "Workspace/TablesDetailColumn.h"
 #include "Workspace/ViewBar/FieldVisibilityPopover.h"
@@ -207,7 +208,7 @@ TEST_F(ViewControlBarTest, AChangedFilterPaintsTheRowsItPassesJudgedWithTheirUns
     // The edits below stay unsaved while the filters change: the file still holds "Ada" and
     // "Edsger".
     const std::chrono::hours never(24);
-    store->autosaveScheduler().setDelays(never, never, never);
+    storeAreas(*store).autosaveScheduler().setDelays(never, never, never);
     showColumn();
     ASSERT_TRUE(showsNames(people));
     store->editing().setTableCellValue(QStringLiteral("Bob"), TableCell(TableRow(2), 1));

@@ -314,4 +314,16 @@ void DocumentClosing::finishBulkTableEdit(const std::optional<QString>& statusTe
         m_store.setStatusText(*statusText);
 }
 
+void DocumentClosing::saveNow()
+{
+    m_store.autosaveScheduler().cancelAutosave();
+    m_store.localSaveQueue().saveProjectNow(SaveCompletion::awaited);
+}
+
+bool DocumentClosing::hasUnwrittenSaves() const
+{
+    const LocalSaveQueue& saves = m_store.localSaveQueue();
+    return saves.isDraining() || !saves.localProjectSaveQueue().isEmpty();
+}
+
 } // namespace zavovoz
