@@ -2,7 +2,7 @@
 // and store: a refusal shows right after the key that caused it, every time, until the next key
 // or click; an automation's outcome shows after the edit that ran it, a paste of one cell
 // included, then the save state again; opening keeps its own message.
-#include "PaintedTexts.h"
+#include "TestSupport/PaintedTexts.h"
 #include "WorkspaceFixture.h"
 
 #include "AppServices/Updates/UpdateController.h"
