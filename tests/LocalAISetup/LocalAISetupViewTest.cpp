@@ -271,6 +271,38 @@ TEST_F(LocalAISetupViewTest, AFailedDownloadOffersTryAgainWhichInstalls)
     EXPECT_NE(control(e2b, Control::optionsMenu), nullptr);
 }
 
+TEST_F(LocalAISetupViewTest, TheCardThePrimaryButtonInstallsIsMarkedAsTheSelectedOne)
+{
+    showSheet();
+    // The colour of each card's outline, halfway down its left edge.
+    const auto outline = [&](const QString& id) {
+        const QImage shown = view->card(id)->grab().toImage();
+        return shown.pixelColor(0, shown.height() / 2);
+    };
+    const auto near = [](const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 24;
+    };
+    for (const AppearanceMode mode : { AppearanceMode::light, AppearanceMode::dark }) {
+        Appearance::instance().setMode(mode);
+        settle();
+        SCOPED_TRACE(mode == AppearanceMode::dark ? "dark" : "light");
+        EXPECT_TRUE(near(outline(e2b), DesignTokens::blue.resolved())) << outline(e2b).name().toStdString();
+        for (const QString& other : { systemID, e4b })
+            EXPECT_TRUE(near(outline(other), DesignTokens::controlBorder.resolved())) << other.toStdString();
+    }
+    Appearance::instance().setMode(AppearanceMode::light);
+    settle();
+    // The primary button installs that card's entry, whichever card is recommended.
+    hub.holdAfter = 512 * 1024;
+    click(view->primaryButton());
+    ASSERT_TRUE(spinUntil([&] { return installer->state().stateCase == ModelInstallState::Case::downloading; }));
+    settle();
+    EXPECT_EQ(badge(e2b), QStringLiteral("Downloading"));
+    EXPECT_TRUE(near(outline(e2b), DesignTokens::blue.resolved()));
+    click(control(e2b, Control::cancel));
+    ASSERT_TRUE(waitForInstallEnd());
+}
+
 TEST_F(LocalAISetupViewTest, UseActivatesAndClosesRemoveDeletesAndUnloadFollowsTheSelectedEntry)
 {
     installModel(e2b);
