@@ -303,6 +303,31 @@ TEST_F(LocalAISetupViewTest, TheCardThePrimaryButtonInstallsIsMarkedAsTheSelecte
     ASSERT_TRUE(waitForInstallEnd());
 }
 
+TEST_F(LocalAISetupViewTest, ADownloadTheConnectionCutsShortSaysWhatToDoNext)
+{
+    showSheet();
+    hub.closeAfter = 64 * 1024;
+    click(view->primaryButton());
+    ASSERT_TRUE(waitForInstallEnd());
+    const QString message = QStringLiteral(
+        "The model could not be downloaded: Connection closed. Check the internet connection and try again.");
+    EXPECT_EQ(installer->state(), ModelInstallState::failed(message));
+    EXPECT_EQ(view->statusText(), message);
+    EXPECT_EQ(detail(e2b), message);
+    // The card's two lines hold it whole.
+    auto* shown = view->card(e2b)->findChild<QLabel*>(QStringLiteral("model-card-detail"));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_LE(shown->heightForWidth(shown->width()), shown->maximumHeight());
+    EXPECT_EQ(view->primaryButton()->text(), QStringLiteral("Try Again"));
+    saveScreens(QStringLiteral("connection-failed"));
+    // Tried again, the download carries on and ends.
+    hub.closeAfter.reset();
+    click(view->primaryButton());
+    ASSERT_TRUE(waitForInstallEnd());
+    EXPECT_EQ(installer->state(), ModelInstallState::installed()) << installer->state().message.toStdString();
+    EXPECT_EQ(fileAt(catalog[1].modelFilePath()), hub.body);
+}
+
 TEST_F(LocalAISetupViewTest, UseActivatesAndClosesRemoveDeletesAndUnloadFollowsTheSelectedEntry)
 {
     installModel(e2b);
