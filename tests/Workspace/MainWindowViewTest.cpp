@@ -99,6 +99,16 @@ protected:
         ASSERT_NE(target, nullptr) << name.toStdString();
         QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
     }
+    // The project shown in a window over a store with the application's local model services.
+    void showProjectWithLocalModelServices()
+    {
+        StoreServices services;
+        services.modelInstaller = std::make_shared<LocalAIModelServices>(LocalAIWorkerClient::shared());
+        store = std::make_unique<SpreadsheetStore>(*repository, false, identity, services);
+        completeOnboarding();
+        openProject();
+        showView();
+    }
     // With ZAVOVOZ_SCREENSHOT_DIR set, the window with the Local AI sheet over it, light and
     // dark, at the default and minimum size.
     void saveLocalAISheetScreens(const QString& name)
@@ -413,12 +423,7 @@ TEST_F(MainWindowViewTest, CommandsActOnTheStore)
 // over it is saved there.
 TEST_F(MainWindowViewTest, TheLocalAISheetOpensFromTheToolbarAndFromACellThatNeedsAModel)
 {
-    StoreServices services;
-    services.modelInstaller = std::make_shared<LocalAIModelServices>(LocalAIWorkerClient::shared());
-    store = std::make_unique<SpreadsheetStore>(*repository, false, identity, services);
-    completeOnboarding();
-    openProject();
-    showView();
+    showProjectWithLocalModelServices();
     auto* bar = view->findChild<WorkspaceTopBar*>();
     ASSERT_NE(bar, nullptr);
     QTest::mouseClick(bar->localAIButton(), Qt::LeftButton, {}, bar->localAIButton()->rect().center());
@@ -451,12 +456,7 @@ TEST_F(MainWindowViewTest, TheLocalAISheetOpensFromTheToolbarAndFromACellThatNee
 // sheet opens over the window and its first line says why.
 TEST_F(MainWindowViewTest, AButtonWhoseAutomationNeedsAModelOpensTheLocalAISheetSayingWhy)
 {
-    StoreServices services;
-    services.modelInstaller = std::make_shared<LocalAIModelServices>(LocalAIWorkerClient::shared());
-    store = std::make_unique<SpreadsheetStore>(*repository, false, identity, services);
-    completeOnboarding();
-    openProject();
-    showView();
+    showProjectWithLocalModelServices();
     // Clients' Stage becomes a button "Ask" whose automation has one Use AI step.
     constexpr qint64 stage = 2;
     ButtonFieldSetup setup = store->views().defaultButtonFieldSetup(stage, ButtonFieldAction::sendSMS);
