@@ -283,7 +283,7 @@ TEST_F(CellRuns, WithoutARunnableModelTheSetupIsAskedFor)
 {
     store = runsStore({});
     int asked = 0;
-    runs->setRequestLocalAISetup([&] { ++asked; });
+    runs->setRequestLocalAISetup([&](const QString&) { ++asked; });
     const QUuid projectID = createProject({ { "Pen", "" } });
     openLoaded(projectID);
     store->editing().setCellValue(QStringLiteral("=AI.PROMPT(\"Sum up\", A2)"), ViewCell(2, promptColumn));

@@ -340,9 +340,8 @@ void DocumentCreation::saveImportedTables(const QString& fileName, qint64 record
                 if (generation != m_importGeneration || !shown || shown->title != savingTablesTitle)
                     return;
                 ProjectImportProgress next = *shown;
-                next.progress = total > 0 ? double(written) / double(total) : 1.0;
                 // The save counts the cell rows of the whole project; the records follow them.
-                next.recordsWritten = total > 0 ? *next.recordCount * written / total : *next.recordCount;
+                next.setShareWritten(written, total);
                 store->projectLibrary().setTableImportProgress(next);
             },
             Qt::QueuedConnection);
