@@ -13,6 +13,20 @@
 
 namespace zavovoz {
 
+namespace {
+
+// The grid keys what it paints by its own positions.
+template <class State> QHash<CellAddress, State> byGridPosition(const QHash<ViewCell, State>& shown)
+{
+    QHash<CellAddress, State> states;
+    states.reserve(shown.size());
+    for (auto it = shown.cbegin(); it != shown.cend(); ++it)
+        states.insert(it.key().address(), it.value());
+    return states;
+}
+
+} // namespace
+
 qint64 StoreGridData::dataRevision() const { return m_store.dataRevision(); }
 qint64 StoreGridData::viewConfigRevision() const { return m_store.viewConfigRevision(); }
 qint64 StoreGridData::navigationRevision() const { return m_store.navigationRevision(); }
@@ -51,20 +65,20 @@ bool StoreGridData::rowHasData(qint64 row) const
 
 std::optional<TableCellKey> StoreGridData::cellKey(const CellAddress& address) const
 {
-    return m_areas.selection().cellKey(address, m_workbook.activeSheet());
+    return m_areas.selection().cellKey(ViewCell(address), m_workbook.activeSheet());
 }
 
 QHash<CellAddress, AICellRunState> StoreGridData::aiCellRunStates() const
 {
-    return m_areas.selection().aiCellRunStates();
+    return byGridPosition(m_areas.selection().aiCellRunStates());
 }
 
 QHash<CellAddress, CheckURLCellRunState> StoreGridData::checkURLCellRunStates() const
 {
-    return m_areas.selection().checkURLCellRunStates();
+    return byGridPosition(m_areas.selection().checkURLCellRunStates());
 }
 
-CellAddress StoreGridData::selectedCell() const { return m_areas.selection().selectedCell(); }
+CellAddress StoreGridData::selectedCell() const { return m_areas.selection().selectedCell().address(); }
 CellRange StoreGridData::selectedRange() const { return m_areas.selection().selectedRange(); }
 bool StoreGridData::canEditGrid() const { return m_areas.editGate().canEditActiveProject(); }
 bool StoreGridData::isFilterEditorPresented() const { return m_store.gridSession().isFilterEditorPresented(); }
