@@ -9,6 +9,7 @@
 #include "Store/Links/StoreLinks.h"
 #include "Store/Selection/StoreSelection.h"
 #include "Store/Structure/StructuralEdits.h"
+#include "Store/Views/StoreGridData.h"
 #include "Store/Views/StoreRecords.h"
 
 #include <type_traits>
@@ -101,6 +102,17 @@ static_assert(
     std::is_same_v<decltype(std::declval<StoreSelection&>().aiCellRunStates()), QHash<ViewCell, AICellRunState>>);
 static_assert(std::is_same_v<decltype(std::declval<StoreSelection&>().checkURLCellRunStates()),
     QHash<ViewCell, CheckURLCellRunState>>);
+
+// The grid's reads of cells and rows take the row a view shows, never the table's.
+template <class Row> constexpr bool gridReadsTake = requires(const StoreGridData& grid, const Row& row)
+{
+    grid.cellDisplayText(row, 1);
+    grid.cellRawText(row, 1);
+    grid.cellAttachments(row, 1);
+    grid.isLinkedRecordCell(row, 1);
+    grid.rowHasData(row);
+};
+static_assert(gridReadsTake<ViewRow> && !gridReadsTake<TableRow> && !gridReadsTake<qint64>);
 
 } // namespace
 } // namespace zavovoz::testing

@@ -37,11 +37,11 @@ const VisibleGridCache& StoreGridData::shownGrid() { return m_areas.visibleGrid(
 
 QString StoreGridData::gridColumnTitle(qint64 column) const { return m_areas.views().columnTitle(column); }
 
-QString StoreGridData::cellDisplayText(qint64 row, qint64 column) const { return displayValue(ViewCell(row, column)); }
+QString StoreGridData::cellDisplayText(ViewRow row, qint64 column) const { return displayValue(ViewCell(row, column)); }
 
-QString StoreGridData::cellRawText(qint64 row, qint64 column) const { return rawValue(ViewCell(row, column)); }
+QString StoreGridData::cellRawText(ViewRow row, qint64 column) const { return rawValue(ViewCell(row, column)); }
 
-QList<FileAttachment> StoreGridData::cellAttachments(qint64 row, qint64 column) const
+QList<FileAttachment> StoreGridData::cellAttachments(ViewRow row, qint64 column) const
 {
     return attachments(ViewCell(row, column));
 }
@@ -51,16 +51,16 @@ QList<SelectOption> StoreGridData::columnSelectOptions(qint64 column) const
     return m_areas.records().selectOptions(column);
 }
 
-bool StoreGridData::isLinkedRecordCell(qint64 row, qint64 column) const
+bool StoreGridData::isLinkedRecordCell(ViewRow row, qint64 column) const
 {
     // The header row is the first row in every order, so the grid's row answers as it is.
     const SpreadsheetSheet& active = m_workbook.activeSheet();
-    return row >= active.firstRecordRow() && active.columnType(column) == SheetColumnType::linkedRecord;
+    return row.number() >= active.firstRecordRow() && active.columnType(column) == SheetColumnType::linkedRecord;
 }
 
-bool StoreGridData::rowHasData(qint64 row) const
+bool StoreGridData::rowHasData(ViewRow row) const
 {
-    return m_areas.visibleGrid().rowHasData(row, m_workbook.activeSheet());
+    return m_areas.visibleGrid().rowHasData(row.number(), m_workbook.activeSheet());
 }
 
 std::optional<TableCellKey> StoreGridData::cellKey(const CellAddress& address) const
