@@ -83,15 +83,15 @@ void CellEditing::paste(const QList<QStringList>& rows, const ViewCell& anchor)
     pasteText(input);
 }
 
-QList<CellAddress> CellEditing::tableCells(const QList<CellAddress>& shown) const
+QList<TableCell> CellEditing::tableCells(const QList<CellAddress>& shown) const
 {
     const SpreadsheetSheet& active = m_store.workbook().activeSheet();
     const StoreSelection& selection = m_areas.selection();
-    QList<CellAddress> cells;
+    QList<TableCell> cells;
     cells.reserve(shown.size());
     for (const CellAddress& address : shown) {
         if (const std::optional<TableCell> cell = selection.tableCell(ViewCell(address), active))
-            cells.append(cell->address());
+            cells.append(*cell);
     }
     return cells;
 }
