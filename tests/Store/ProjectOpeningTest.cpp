@@ -437,12 +437,17 @@ TEST_F(ProjectOpening, ALargeProjectShowsItsFirstRowsAtOnceAndKeepsAnEditMadeBef
     saveAndWait();
     EXPECT_EQ(writer->writes, 0);
 
+    bool becameDirty = false;
+    QObject::connect(store.get(), &SpreadsheetStore::isDirtyChanged, store.get(),
+        [&] { becameDirty = becameDirty || store->isDirty(); });
     loader->release();
     ASSERT_TRUE(loaded());
     EXPECT_EQ(store->workbook().activeSheet().recordIDs().size(), records);
     EXPECT_EQ(store->workbook().activeSheet().rawValue(2, 1), QStringLiteral("Changed first"));
     EXPECT_EQ(store->workbook().activeSheet().rawValue(3, 1), QStringLiteral("Item 1"));
-    EXPECT_TRUE(store->isDirty());
+    // The edits mark the project for saving; the scheduler's first tick, right after the load,
+    // may have saved it already.
+    EXPECT_TRUE(becameDirty);
 
     saveAndWait();
     EXPECT_FALSE(store->isDirty());

@@ -4,6 +4,7 @@
 
 #include "EventLoopWait.h"
 #include "StoreBuilder.h"
+#include "TestSupport/StoreContextAccess.h"
 
 #include "Model/FieldOptions.h"
 #include "Persistence/Repository/ProjectRepository.h"
@@ -99,6 +100,7 @@ protected:
         project.name = QStringLiteral("Shared plan");
         project.canEdit = canEdit;
         store->cloudSession().setActiveZavovozCloudProject(project);
+        storeContext(*store).setHasActiveDocument(true);
         return project;
     }
 

@@ -395,6 +395,7 @@ TEST_F(ColumnRules, NumbersOutsideTheTableDeleteNothingAndSeveralColumnsGoFromTh
     for (qint64 column = 1; column <= 5; ++column)
         table.mutableCells().insert(CellAddress(1, column), Cell::fromRawValue(QString::number(column)));
     storeContext(*store).setWorkbook(Workbook(1, QStringLiteral("Book"), { table }, 0, {}, {}));
+    storeContext(*store).setHasActiveDocument(true);
 
     for (const qint64 outside : { qint64(0), qint64(-2), qint64(6), qint64(500) }) {
         store->setStatusText(QStringLiteral("Ready"));
@@ -436,6 +437,7 @@ TEST_F(ColumnRules, NumbersOutsideTheTableDeleteNothingAndSeveralColumnsGoFromTh
     single.ensureStableIdentifiers();
     single.mutableCells().insert(CellAddress(3, 1), Cell::fromRawValue(QStringLiteral("x")));
     storeContext(*store).setWorkbook(Workbook(1, QStringLiteral("Book"), { single }, 0, {}, {}));
+    storeContext(*store).setHasActiveDocument(true);
     store->structure().deleteColumn(1);
     EXPECT_EQ(store->workbook().activeSheet().columnCountHint(), 1);
     EXPECT_TRUE(store->workbook().activeSheet().cells().isEmpty());
@@ -466,6 +468,7 @@ TEST_F(ColumnRules, LinkFieldGroupsAndTableDeletion)
         c.mutableFieldOptions().insert(column, linkTo(tables.at(3), inverse, std::nullopt));
     }
     storeContext(*store).setWorkbook(Workbook(1, QStringLiteral("Book"), tables, 2, {}, {}));
+    storeContext(*store).setHasActiveDocument(true);
     const QSet<QUuid> chain(c.fieldIDs().cbegin(), c.fieldIDs().cend());
     for (const QUuid& field : c.fieldIDs())
         EXPECT_EQ(store->links().fields().linkedFieldGroup(field), chain);

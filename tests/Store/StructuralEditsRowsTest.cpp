@@ -255,6 +255,7 @@ TEST_P(RowEdits, FiltersAndSortsThatTakeEffectBlockAMove)
         }
         workbook.setActiveSheet(table);
         storeContext(*store).setWorkbook(workbook);
+        storeContext(*store).setHasActiveDocument(true);
     };
     setActiveView({ ViewFilterRule(QUuid::createUuid(), 2, ViewFilterOperation::contains, QStringLiteral("  ")) }, {});
     store->structure().moveRows(TableRow(2), TableRow(3));
@@ -469,10 +470,12 @@ TEST_F(LinkedRowDeletes, LinkFieldsAreFoundInAnyTableAndATableLinkingToItselfIsA
     people.mutableFieldOptions().insert(2, self);
     changed.mutableSheets()[1] = people;
     storeContext(*store).setWorkbook(changed);
+    storeContext(*store).setHasActiveDocument(true);
     EXPECT_TRUE(store->links().upkeep().hasLinkedFields(table(1)));
 
     changed.mutableSheets()[1].mutableColumnTypes().insert(2, SheetColumnType::text);
     storeContext(*store).setWorkbook(changed);
+    storeContext(*store).setHasActiveDocument(true);
     EXPECT_FALSE(store->links().upkeep().workbookHasLinkedRecordFields());
 }
 
@@ -490,6 +493,7 @@ TEST_F(LinkedRowDeletes, ACloudProjectDropsTheLinksToDeletedRecordsAndRefreshesT
     items.mutableCells().remove(CellAddress(4, 1));
     workbook.mutableSheets()[0] = items;
     storeContext(*store).setWorkbook(workbook);
+    storeContext(*store).setHasActiveDocument(true);
     const QUuid cup = ids.first();
     const QUuid bo = *workbook.sheets().at(1).recordID(3);
 
@@ -577,12 +581,14 @@ protected:
     {
         openCloudProject();
         storeContext(*store).setWorkbook(linkedWork(Tables::Mirroring::bothSides));
+        storeContext(*store).setHasActiveDocument(true);
         store->links().lists().refreshDerivedCells({ { tables.projects.id(), { tables.apollo, tables.zephyr } },
             { tables.people.id(), { tables.ana, tables.bo, tables.cy } },
             { tables.teams.id(), { tables.red, tables.blue } } });
         Workbook shown = store->workbook();
         shown.setActiveSheetIndex(activeTable);
         storeContext(*store).setWorkbook(shown);
+        storeContext(*store).setHasActiveDocument(true);
     }
     // Every list as the other end reads it too, from the file.
     Graph storedGraph() const { return repository->loadRecordLinks(projectID).targetIDsByEndpoint; }

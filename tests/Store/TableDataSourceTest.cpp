@@ -465,6 +465,7 @@ TEST_F(TableDataSourceTest, JustEditedCellsShowUntilTheDatabaseHoldsThem)
 TEST_F(TableDataSourceTest, TheStoreCancelsASupersededWindowAndShowsTheLatest)
 {
     storeContext(*store).setWorkbook(workbook);
+    storeContext(*store).setHasActiveDocument(true);
     storeContext(*store).setActiveProjectID(projectID);
     const ProjectLocation location = repository->projectLocation(projectID);
     ProjectWriteGate& gate = ProjectWriteGateRegistry::gate(location.dbPath);
@@ -490,6 +491,7 @@ TEST_F(TableDataSourceTest, AnUndoneCellShowsAsTheWorkbookHasItNotAsItWasEdited)
         UndoManager manager;
         window->setNativeUndoManager(&manager);
         storeContext(*window).setWorkbook(workbook);
+        storeContext(*window).setHasActiveDocument(true);
         storeContext(*window).setActiveProjectID(projectID);
         window->loadActiveTableWindow(0, 40);
         ASSERT_TRUE(waitUntil([&] { return window->activeTableDataWindow().has_value(); }));

@@ -43,6 +43,7 @@ protected:
         command.actionName = action;
         workbook.setActiveSheet(sheet);
         storeContext(*store).setWorkbook(workbook);
+        storeContext(*store).setHasActiveDocument(true);
         storeAreas(*store).undoHistory().recordUndoCommand(command);
     }
 
@@ -126,6 +127,7 @@ TEST_F(Undo, WidthsCountsAndOtherTables)
     active.setColumnWidths({ { 1, 80.0 }, { 2, 120.0 } });
     workbook.setActiveSheet(active);
     storeContext(*store).setWorkbook(workbook);
+    storeContext(*store).setHasActiveDocument(true);
 
     const QList<QUuid> oldOrder = other.recordIDs();
     QList<QUuid> newOrder = oldOrder;
@@ -189,6 +191,7 @@ TEST_F(Undo, RowMoveBuiltFromWholeLineSnapshots)
     command.actionName = QStringLiteral("Move");
     workbook.setActiveSheet(sheet);
     storeContext(*store).setWorkbook(workbook);
+    storeContext(*store).setHasActiveDocument(true);
     storeAreas(*store).undoHistory().recordUndoCommand(command);
 
     ASSERT_TRUE(manager.undo());
@@ -222,6 +225,7 @@ TEST_F(Undo, RestoredLinkListsOfALibraryProjectReachItsDatabase)
     using Content = ProjectContentFixture;
     const QUuid project = repository->createProject(Content::richWorkbook());
     storeContext(*store).setWorkbook(repository->openProject(project));
+    storeContext(*store).setHasActiveDocument(true);
     storeContext(*store).setActiveProjectID(project);
     storeContext(*store).setHasActiveDocument(true);
     const QUuid apollo = Content::projectRecord(0), owner = Content::projectsField(2);
@@ -304,6 +308,7 @@ TEST_F(Undo, HistoryIsCappedAndClearedWithTheTableSwitch)
     Workbook workbook = store->workbook();
     workbook.mutableSheets().append(SpreadsheetSheet());
     storeContext(*store).setWorkbook(workbook);
+    storeContext(*store).setHasActiveDocument(true);
     store->selection().selectSheet(1);
     EXPECT_TRUE(store->undoStack().isEmpty());
     EXPECT_FALSE(manager.canUndo());
@@ -336,6 +341,7 @@ protected:
     void begin()
     {
         storeContext(*store).setWorkbook(initial);
+        storeContext(*store).setHasActiveDocument(true);
         storeContext(*store).clearUndoHistory();
     }
 

@@ -70,11 +70,12 @@ void CellEditing::clearSelection()
     // The clear and its links are one step: undo gives both back.
     finishClear(working, before, after, linked, emptied);
     showInLoadedRows(after);
-    m_store.automationServices().scheduleAutomationPass(previous, addresses);
     if (!emptied.isEmpty()) {
         m_areas.links().lists().applyLinkReplacements(emptied);
         resetFormulaBar();
     }
+    // The records' automations run now, once their links are emptied too.
+    m_store.automationServices().triggerAutomationsForChangedCells(previous, addresses);
 }
 
 bool CellEditing::clearCellsThroughTableEdit(const QList<CellAddress>& addresses)
