@@ -221,7 +221,7 @@ void AutomationAISmokeCheck::checkActionDryRuns(ProjectRepository& repository)
     {
         const CheckStore check = prepareCheckStore(repository, project.projectID);
         SpreadsheetStore& store = *check.store;
-        store.selection().setSelectedCell(CellAddress(2, 1));
+        store.selection().setSelectedCell(ViewCell(2, 1));
         const QList<AutomationRunLogItem> history = repository.automationRuns().automationRunLog(project.projectID, 10);
         const QString sample = QStringLiteral("Dry Alpha website");
         const auto [draft, draftUpdate] = checkChainedDryRun(store, project, sample);

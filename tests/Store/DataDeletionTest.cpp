@@ -325,7 +325,7 @@ TEST_F(DataDeletionTest, ARunningLocalAIRunIsCancelledAndEndsBeforeTheWorkerStop
     storeContext(*running).setWorkbook(repository->openProject(notes));
     storeContext(*running).setActiveProjectID(notes);
     storeContext(*running).setHasActiveDocument(true);
-    running->selection().selectCell(CellAddress(2, 2), CellAddress(3, 2));
+    running->selection().selectCell(ViewCell(2, 2), ViewCell(3, 2));
     runs->runLocalAIForSelection();
     ASSERT_TRUE(waitUntil([&] { return model->requests().size() == 1; }));
     ASSERT_TRUE(running->aiRun().aiRunProgress());

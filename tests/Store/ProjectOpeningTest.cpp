@@ -343,7 +343,7 @@ TEST_F(ProjectOpening, OpensFromItsShellStampsAndListsItThenInstallsTheWholeWork
     EXPECT_TRUE(waitUntil([&] { return store->activeTableDataWindow().has_value(); }));
     EXPECT_EQ(store->activeTableDataWindow()->totalRowCount, 40);
 
-    store->selection().selectCell(CellAddress(3, 1), CellAddress(3, 1));
+    store->selection().selectCell(ViewCell(3, 1), ViewCell(3, 1));
     loader->release();
     ASSERT_TRUE(loaded());
     EXPECT_EQ(store->workbook().activeSheet().recordIDs().size(), 40);

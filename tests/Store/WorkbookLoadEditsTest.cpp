@@ -267,12 +267,12 @@ TEST_F(EditsWhileTheWorkbookLoads, CellEditsWaitForTheWholeWorkbookAndLandOnceIn
 
     store->editing().setCellValue(QStringLiteral("typed"), ViewCell(2, 1));
     store->editing().paste({ { QStringLiteral("p1") }, { QStringLiteral("p2") } }, ViewCell(3, 1));
-    store->selection().selectCell(CellAddress(6, 2), CellAddress(7, 2));
+    store->selection().selectCell(ViewCell(6, 2), ViewCell(7, 2));
     store->editing().clearSelection();
     store->editing().fill(ViewCell(8, 3), ViewCell(8, 3), ViewRow(10));
-    store->selection().selectCell(CellAddress(12, 1), CellAddress(12, 1));
+    store->selection().selectCell(ViewCell(12, 1), ViewCell(12, 1));
     store->editing().cutSelection();
-    store->selection().selectCell(CellAddress(14, 1), CellAddress(14, 1));
+    store->selection().selectCell(ViewCell(14, 1), ViewCell(14, 1));
     EXPECT_TRUE(store->editing().pasteFromClipboard());
     store->editing().pasteValueIntoSelection(ViewCell(16, 2), ViewCell(17, 2), QStringLiteral("same"));
 

@@ -71,7 +71,7 @@ void CellEditing::waitForWorkbook(const Edit& shown)
     const SpreadsheetSheet& shell = m_store.workbook().activeSheet();
     const QUuid tableID = shell.id();
     const ViewCell cell(shown.row, shown.column);
-    const std::optional<TableCellKey> key = m_areas.selection().cellKey(cell.address(), shell);
+    const std::optional<TableCellKey> key = m_areas.selection().cellKey(ViewCell(cell.address()), shell);
     const bool now = m_store.admitChange([this, shown, cell, tableID, key] {
         if (m_store.workbook().sheets().isEmpty() || m_store.workbook().activeSheet().id() != tableID)
             return;

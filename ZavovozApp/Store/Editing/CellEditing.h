@@ -174,7 +174,7 @@ private:
     // --- helpers of clearing, paste, fill and copy ---
     // The table's own cells of cells the grid shows (StoreSelection::tableCell); a cell whose
     // record is not known is left out.
-    QList<CellAddress> tableCells(const QList<CellAddress>& shown) const;
+    QList<TableCell> tableCells(const QList<CellAddress>& shown) const;
     // The paste's targets and anchor, given as the grid shows them, as the table's own cells;
     // a target whose record is not known is left out with its text.
     void placeOnTable(PasteInput& input) const;

@@ -37,8 +37,9 @@ void CellEditing::clearSelection()
     if (!m_store.admitChange(onSelectionMadeNow(m_store, [this] { clearSelection(); })) || !m_store.ensureCanEdit())
         return;
     const CellRange range = m_store.selectedRange();
-    const QList<CellAddress> addresses
-        = tableCells(flattened(m_areas.visibleGrid().cellAddresses(range.start, range.end)));
+    QList<CellAddress> addresses;
+    for (const TableCell& cell : tableCells(flattened(m_areas.visibleGrid().cellAddresses(range.start, range.end))))
+        addresses.append(cell.address());
     if (addresses.isEmpty() || clearCellsThroughTableEdit(addresses))
         return;
 

@@ -84,15 +84,15 @@ void CellEditing::paste(const QList<QStringList>& rows, const ViewCell& anchor)
     pasteText(input);
 }
 
-QList<CellAddress> CellEditing::tableCells(const QList<CellAddress>& shown) const
+QList<TableCell> CellEditing::tableCells(const QList<CellAddress>& shown) const
 {
     const SpreadsheetSheet& active = m_store.workbook().activeSheet();
     const StoreSelection& selection = m_areas.selection();
-    QList<CellAddress> cells;
+    QList<TableCell> cells;
     cells.reserve(shown.size());
     for (const CellAddress& address : shown) {
         if (const std::optional<TableCell> cell = selection.tableCell(ViewCell(address), active))
-            cells.append(cell->address());
+            cells.append(*cell);
     }
     return cells;
 }
@@ -137,7 +137,7 @@ bool CellEditing::pasteValueIntoSelection(const ViewCell& start, const ViewCell&
         m_areas.visibleGrid().cellAddresses(CellAddress(startRow, startColumn), CellAddress(endRow, endColumn))) {
         QList<CellAddress> kept;
         for (const CellAddress& address : line) {
-            if (m_areas.selection().cellKey(address, active))
+            if (m_areas.selection().cellKey(ViewCell(address), active))
                 kept.append(address);
         }
         if (kept.isEmpty())
@@ -292,9 +292,9 @@ void CellEditing::finishPaste(
         m_areas.dirtyMarks().markFieldDirty(column, m_store.workbook().activeSheet());
     // The selection is kept as the grid shows the cells.
     const SpreadsheetSheet& stored = m_store.workbook().activeSheet();
-    m_store.setSelectedRange(
-        CellRange(m_areas.selection().shownCell(TableCell(TableRow(input.anchorRow), input.anchorColumn), stored),
-            m_areas.selection().shownCell(TableCell::inTable(walk.last), stored)));
+    m_store.setSelectedRange(CellRange(
+        m_areas.selection().shownCell(TableCell(TableRow(input.anchorRow), input.anchorColumn), stored).address(),
+        m_areas.selection().shownCell(TableCell::inTable(walk.last), stored).address()));
     resetFormulaBar();
     if (wrote)
         m_store.setIsDirty(true);
