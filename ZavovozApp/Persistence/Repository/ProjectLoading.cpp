@@ -122,7 +122,16 @@ Workbook ProjectReader::readWorkbook(const QUuid& projectID, SqliteConnection& c
 ProjectOpenShell ProjectReader::loadOpenShell(const QUuid& projectID, ShellRecordCounts counts) const
 {
     const ProjectLocation location = m_repository.projectLocation(projectID);
-    return m_repository.busyRetryPolicy().run([&] { return readOpenShell(projectID, location, counts); });
+    try {
+        return m_repository.busyRetryPolicy().run([&] { return readOpenShell(projectID, location, counts); });
+    } catch (const std::exception& failure) {
+        // The window says in words what kept the project; the log keeps the file and the error.
+        Logging::error(ProjectRepository::logComponent,
+            QStringLiteral("Project open failed project_id=") + UuidText::format(projectID) + QStringLiteral(" path=")
+                + location.dbPath + QStringLiteral(" error=\"") + ProjectRepository::errorText(failure)
+                + QStringLiteral("\""));
+        throw;
+    }
 }
 
 ProjectOpenShell ProjectReader::readOpenShell(

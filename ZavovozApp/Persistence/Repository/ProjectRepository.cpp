@@ -3,6 +3,7 @@
 #include "Persistence/Connections/WriteGateLock.h"
 #include "Persistence/Repository/AppDataDirectory.h"
 #include "Persistence/Repository/ProjectLibraryLoadError.h"
+#include "Persistence/Schema/ProjectFileCheck.h"
 #include "Persistence/Schema/ProjectSchema.h"
 #include "Persistence/Sqlite/DatabaseError.h"
 #include "Support/PrivateFolder.h"
@@ -142,6 +143,8 @@ ProjectDatabase ProjectRepository::openProjectDatabase(const QString& databaseFi
 {
     const QString path = cleanAbsolute(databaseFilePath);
     createParentFolder(path);
+    // Before the open, which would take an empty file for a new one and set it up.
+    ProjectFileCheck::refuseUnusableFile(path);
     WriteGateLock gateLock(ProjectWriteGateRegistry::gate(path));
     return m_busyPolicy.run([&] {
         SqliteConnection connection = SqliteConnection::open(path);

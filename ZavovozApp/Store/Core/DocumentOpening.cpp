@@ -12,6 +12,7 @@
 #include "Formula/FormulaEvaluator.h"
 #include "Links/WorkbookLinkIntegrity.h"
 #include "Persistence/Repository/ProjectRepository.h"
+#include "Persistence/Schema/ProjectFileCheck.h"
 #include "Persistence/Window/SheetSortIndexes.h"
 #include "Store/Cloud/CloudBridge.h"
 #include "Store/Cloud/StoreCloudAccess.h"
@@ -46,6 +47,25 @@ namespace {
 
 const QString projectOpenFailedAlert = QStringLiteral("The project could not be opened.");
 constexpr int deferredStartScreenRefreshMilliseconds = 30;
+
+// What kept a project from opening, in words; the log keeps the file and the engine's error.
+QString openFailureAlert(const std::exception_ptr& failure)
+{
+    switch (ProjectFileCheck::failureOf(failure)) {
+    case ProjectFileCheck::Failure::busy:
+        return QStringLiteral("Another program is using this project, so it could not be opened. Try again once "
+                              "that program has let go of it.");
+    case ProjectFileCheck::Failure::damaged:
+        return QStringLiteral("This project's file is damaged, so it could not be opened.");
+    case ProjectFileCheck::Failure::notPermitted:
+        return QStringLiteral("Zavovoz is not permitted to open this project's file.");
+    case ProjectFileCheck::Failure::newerVersion:
+        return QStringLiteral("This project needs a newer version of Zavovoz.");
+    case ProjectFileCheck::Failure::other:
+        break;
+    }
+    return projectOpenFailedAlert;
+}
 
 bool hasOptionParts(const std::optional<FieldOptions>& options)
 {
@@ -229,8 +249,8 @@ bool DocumentOpening::readOpenShell(const QUuid& projectID, ProjectOpenShell& sh
         // rows come with their own count.
         shell = m_store.m_projectRepository.loadOpenShell(projectID, ShellRecordCounts::leftOut);
         return true;
-    } catch (const std::exception&) {
-        m_store.setAlertMessage(projectOpenFailedAlert);
+    } catch (...) {
+        m_store.setAlertMessage(openFailureAlert(std::current_exception()));
         return false;
     }
 }
@@ -356,10 +376,8 @@ void DocumentOpening::startFullWorkbookLoad(const QUuid& projectID)
         try {
             const Workbook loaded = future.result();
             installFullWorkbook(generation, projectID, loaded);
-        } catch (const std::exception& failure) {
-            failFullWorkbookLoad(generation, projectID, ProjectRepository::errorText(failure));
         } catch (...) {
-            failFullWorkbookLoad(generation, projectID, QStringLiteral("unknown error"));
+            failFullWorkbookLoad(generation, projectID, std::current_exception());
         }
     });
     // The task owns copies only, so it may finish after the store is gone (the pool, a
@@ -467,17 +485,17 @@ void DocumentOpening::runWaitingOperations(qint64 generation, const QUuid& proje
     }
 }
 
-void DocumentOpening::failFullWorkbookLoad(qint64 generation, const QUuid& projectID, const QString& error)
+void DocumentOpening::failFullWorkbookLoad(qint64 generation, const QUuid& projectID, const std::exception_ptr& failure)
 {
     if (generation != m_openGeneration || m_fullLoadProjectID != projectID)
         return;
     Logging::error("SpreadsheetStore",
         QStringLiteral("Project full load failed project_id=") + UuidText::format(projectID)
-            + QStringLiteral(" error=\"") + error + QStringLiteral("\""));
+            + QStringLiteral(" error=\"") + ProjectRepository::errorText(failure) + QStringLiteral("\""));
     ++m_openGeneration;
     abandonFullWorkbookLoad();
     // Nothing was written: the shell holds no records and edits waited.
-    m_store.setAlertMessage(projectOpenFailedAlert);
+    m_store.setAlertMessage(openFailureAlert(failure));
     m_store.closing().resetDocumentState();
 }
 

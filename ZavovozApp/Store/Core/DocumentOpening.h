@@ -12,6 +12,7 @@
 #include <QString>
 #include <QUrl>
 #include <QUuid>
+#include <exception>
 #include <functional>
 #include <optional>
 
@@ -89,7 +90,7 @@ private:
     // Operations wait: the whole workbook is loading, or operations that waited for it are
     // still to run.
     bool holdsOperations() const;
-    void failFullWorkbookLoad(qint64 generation, const QUuid& projectID, const QString& error);
+    void failFullWorkbookLoad(qint64 generation, const QUuid& projectID, const std::exception_ptr& failure);
     void runDeferredStartScreenRefresh();
 
     SpreadsheetStore& m_store;
