@@ -116,7 +116,7 @@ void GridCellEditors::commitCellEdit(FocusAfterEdit focus)
     if (!m_editor)
         return;
     const QString text = withClosedParentheses(m_editor->text());
-    const CellAddress address = m_editingAddress.value_or(m_store.selectedCell());
+    const CellAddress address = m_editingAddress.value_or(m_store.selectedCell().address());
     const EditedTable table = m_editingTable.value_or(activeEditedTable());
     const std::optional<TableCellKey> key = m_editingAddress ? m_editingCellKey : std::nullopt;
     // The editor ends first: the store's write may refresh the grid, which must not find it.

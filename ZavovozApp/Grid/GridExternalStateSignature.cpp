@@ -13,7 +13,7 @@ GridExternalStateSignature GridExternalStateSignature::capture(SpreadsheetStore&
     signature.dataRevision = store.dataRevision();
     signature.viewConfigRevision = store.viewConfigRevision();
     signature.navigationRevision = store.navigationRevision();
-    signature.selectedCell = store.selectedCell();
+    signature.selectedCell = store.selectedCell().address();
     signature.selectedRange = store.selectedRange();
     signature.aiCellRunStates = store.gridData().aiCellRunStates();
     signature.checkURLCellRunStates = store.gridData().checkURLCellRunStates();

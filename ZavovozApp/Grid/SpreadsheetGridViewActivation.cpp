@@ -25,7 +25,7 @@ const QString readOnlyRefusal = QStringLiteral("This shared sheet is read only")
 
 void SpreadsheetGridView::beginEditingSelectedCell(const std::optional<QString>& initialText)
 {
-    const CellAddress cell = m_store.selectedCell();
+    const CellAddress cell = m_store.selectedCell().address();
     const SpreadsheetSheet& table = m_store.workbook().activeSheet();
     const bool isDataCell = cell.row >= table.firstRecordRow();
     const SheetColumnType type = table.columnType(cell.column);

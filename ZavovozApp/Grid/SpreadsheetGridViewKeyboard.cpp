@@ -216,7 +216,7 @@ void SpreadsheetGridView::moveSelection(qint64 rowDelta, qint64 columnDelta)
     prepareSelectionMove();
     const GridRenderSnapshot snapshot = renderSnapshot();
     const GridDisplayGeometry geometry = displayGeometry(snapshot);
-    const CellAddress selected = m_store.selectedCell();
+    const CellAddress selected = m_store.selectedCell().address();
     // A cell moved to past the last row or column is not displayed; it still stands at its
     // own place there, so the next move goes on from it rather than from the top left.
     const std::optional<CellAddress> shown = geometry.displayPosition(selected.row, selected.column);
@@ -248,7 +248,7 @@ void SpreadsheetGridView::extendSelectionToLastRow()
     prepareSelectionMove();
     const GridRenderSnapshot snapshot = renderSnapshot();
     const GridDisplayGeometry geometry = displayGeometry(snapshot);
-    const CellAddress selected = m_store.selectedCell();
+    const CellAddress selected = m_store.selectedCell().address();
     std::optional<CellAddress> from = geometry.displayPosition(selected.row, selected.column);
     if (!from)
         from = m_store.visibleGrid().displayPosition(selected.row, selected.column);

@@ -179,7 +179,7 @@ void SpreadsheetGridView::pressRowNumber(
     const qint64 last = std::max<qint64>(lastColumn, 1);
     if (modifiers & Qt::ShiftModifier) {
         const CellRange range = m_store.selectedRange();
-        const CellAddress selected = m_store.selectedCell();
+        const CellAddress selected = m_store.selectedCell().address();
         std::optional<CellAddress> anchor = geometry.displayPosition(range.start.row, range.start.column);
         if (!anchor)
             anchor = geometry.displayPosition(selected.row, selected.column);

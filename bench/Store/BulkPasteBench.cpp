@@ -93,17 +93,17 @@ OpenStore& openStore(qint64 recordCount)
 PasteInput pasteOf(int iteration)
 {
     PasteInput input;
-    input.anchorRow = 2;
+    input.anchorRow = TableRow(2);
     input.anchorColumn = 1;
     input.statusText = QStringLiteral("Pasted cells");
     input.rows.reserve(pastedRows);
     input.targets.reserve(pastedRows);
     for (qint64 row = 0; row < pastedRows; ++row) {
         QStringList texts;
-        QList<CellAddress> targets;
+        QList<TableCell> targets;
         for (qint64 column = 1; column <= pastedColumns; ++column) {
             texts.append(QStringLiteral("p%1 r%2 c%3").arg(iteration).arg(row).arg(column));
-            targets.append(CellAddress(row + 2, column));
+            targets.append(TableCell(TableRow(row + 2), column));
         }
         input.rows.append(texts);
         input.targets.append(targets);

@@ -18,7 +18,7 @@ protected:
     // The selected cell activated with an optional typed text; the editor it opened, if any.
     CellEditorField* activate(const CellAddress& cell, const std::optional<QString>& typed = std::nullopt)
     {
-        storeContext(*store).setSelectedCell(cell);
+        storeContext(*store).setSelectedCell(ViewCell(cell));
         storeContext(*store).setSelectedRange(CellRange(cell, cell));
         grid().beginEditingSelectedCell(typed);
         return grid().editors().editor();
@@ -44,7 +44,7 @@ TEST_F(GridActivationTest, ADoubleClickOpensTheEditorOverTheCellAndReturnWritesI
     settle();
     EXPECT_EQ(grid().editors().editor(), nullptr);
     EXPECT_EQ(storedText(2, notes), QStringLiteral("Call back"));
-    EXPECT_EQ(store->selectedCell(), CellAddress(2, notes));
+    EXPECT_EQ(store->selectedCell(), ViewCell(2, notes));
     EXPECT_TRUE(grid().hasFocus());
 
     doubleClick(cellCentre(1, notes));
@@ -65,7 +65,7 @@ TEST_F(GridActivationTest, APressOnAnotherCellWritesTheTypedTextFirstThenSelects
     click(cellCentre(4, name));
     EXPECT_EQ(grid().editors().editor(), nullptr);
     EXPECT_EQ(storedText(3, name), QStringLiteral("Renamed item"));
-    EXPECT_EQ(store->selectedCell(), CellAddress(5, name));
+    EXPECT_EQ(store->selectedCell(), ViewCell(5, name));
 }
 
 TEST_F(GridActivationTest, TheFieldTypeDecidesWhetherTheEditorOpens)
@@ -108,7 +108,7 @@ TEST_F(GridActivationTest, CheckboxesToggleOncePerPressOnTheBoxAndOnceForADouble
     ASSERT_EQ(storedText(3, done), QStringLiteral("false"));
     click(checkbox(2));
     EXPECT_EQ(storedText(3, done), QStringLiteral("true"));
-    EXPECT_EQ(store->selectedCell(), CellAddress(3, done));
+    EXPECT_EQ(store->selectedCell(), ViewCell(3, done));
 
     ASSERT_EQ(storedText(2, done), QStringLiteral("true"));
     doubleClick(checkbox(1) + QPointF(50, 0));

@@ -72,7 +72,7 @@ TEST_F(GridContextMenuTest, ARowNumberInsideWholeSelectedRowsKeepsThemAndCountsO
     // Outside the range: that row alone is selected; without data its entry is disabled.
     select(CellAddress(2, 2));
     menu = menuAt(rowNumber(records + 1));
-    EXPECT_EQ(store->selectedCell(), CellAddress(empty, 1));
+    EXPECT_EQ(store->selectedCell(), ViewCell(empty, 1));
     EXPECT_EQ(selectedRange(), CellRange(CellAddress(empty, 1), CellAddress(empty, fieldCount)));
     EXPECT_EQ(menu.titles(), QStringList { QStringLiteral("Delete Row") });
     EXPECT_FALSE(menu.items.first().isEnabled);
@@ -107,7 +107,7 @@ TEST_F(GridContextMenuTest, AHeaderSelectsItsColumnAndOffersItsEntriesInOrder)
     show(records);
     select(CellAddress(3, 3));
     const GridMenu menu = menuAt(headerCentre(amount));
-    EXPECT_EQ(store->selectedCell(), CellAddress(2, amount));
+    EXPECT_EQ(store->selectedCell(), ViewCell(2, amount));
     EXPECT_EQ(selectedRange(), CellRange(CellAddress(2, amount), CellAddress(lastRow(), amount)));
     EXPECT_EQ(menu.titles(),
         (QStringList { "Sort Ascending", "Sort Descending", "Hide Amount", "Field Type", "-",

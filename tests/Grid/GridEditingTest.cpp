@@ -39,7 +39,7 @@ class GridEditingTest : public GridPointerFixture {
 protected:
     CellEditorField* activate(const CellAddress& cell, const std::optional<QString>& typed = std::nullopt)
     {
-        storeContext(*store).setSelectedCell(cell);
+        storeContext(*store).setSelectedCell(ViewCell(cell));
         storeContext(*store).setSelectedRange(CellRange(cell, cell));
         grid().beginEditingSelectedCell(typed);
         return grid().editors().editor();
@@ -75,7 +75,7 @@ TEST_F(GridEditingTest, TabCommitsTheTypedTextAndRefusedKeysLeaveTheEditorOpen)
     settle();
     EXPECT_EQ(grid().editors().editor(), nullptr);
     EXPECT_EQ(storedText(4, name), QStringLiteral("Renamed"));
-    EXPECT_EQ(store->selectedCell(), CellAddress(4, name));
+    EXPECT_EQ(store->selectedCell(), ViewCell(4, name));
     EXPECT_TRUE(grid().hasFocus());
 
     CellEditorField* editor = activate(CellAddress(4, amount), QStringLiteral("4"));
@@ -140,7 +140,7 @@ TEST_F(GridEditingTest, ShiftReturnHandsTheTextWithItsLineBreakToTheExpandedEdit
     click(cellCentre(4, name));
     EXPECT_EQ(expandedEditor(), nullptr);
     EXPECT_EQ(storedText(2, notes), before + QStringLiteral("\nSecond\nThird"));
-    EXPECT_EQ(store->selectedCell(), CellAddress(5, name));
+    EXPECT_EQ(store->selectedCell(), ViewCell(5, name));
     EXPECT_EQ(grid().editors().editor(), nullptr);
 }
 
@@ -199,7 +199,7 @@ TEST_F(GridEditingTest, TheExpandedEditorWritesIntoTheTableItWasOpenedOnOrNowher
     ASSERT_NE(expandedEditor(), nullptr);
     EXPECT_EQ(expandedEditor()->draft(), cellText(1, name));
     EXPECT_EQ(expandedEditor()->selectedRange().first, cellText(1, name).size());
-    EXPECT_EQ(store->selectedCell(), CellAddress(3, name));
+    EXPECT_EQ(store->selectedCell(), ViewCell(3, name));
     QTest::keyClicks(expandedEditor()->textView(), QStringLiteral(" =SUM(A1"));
     // Escape closes it, and closing hands the draft back: there is no separate cancel.
     QTest::keyClick(expandedEditor()->textView(), Qt::Key_Escape);
@@ -266,7 +266,7 @@ TEST_F(GridEditingTest, PressesOutsideTheGridOrAfterADismissalPassOnUntouched)
 
     // With the popover gone, the grid's own press handling selects as always.
     click(cellCentre(5, name));
-    EXPECT_EQ(store->selectedCell(), CellAddress(6, name));
+    EXPECT_EQ(store->selectedCell(), ViewCell(6, name));
 }
 
 TEST_F(GridEditingTest, TheGridShowsOnePopoverAtATime)

@@ -367,7 +367,7 @@ TEST_F(GridCellFactsFromStore, TheFactsReadTheActiveTable)
     sheet.setColumnTypes({ { 2, SheetColumnType::boolean }, { 3, SheetColumnType::button } });
     sheet.mutableCells().insert(CellAddress(2, 1), Cell::fromRawValue(QStringLiteral("Ada")));
     show(sheet);
-    storeContext(*store).setSelectedCell(CellAddress(2, 3));
+    storeContext(*store).setSelectedCell(ViewCell(2, 3));
 
     const GridCellFacts facts = GridCellFacts::fromStore(store->gridData());
     EXPECT_TRUE(facts.usesHeaderRow);

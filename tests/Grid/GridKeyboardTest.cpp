@@ -42,7 +42,7 @@ TEST_F(GridKeyboardTest, ArrowsTabAndShiftMoveTheSelectedCellNeverBelowOneButPas
         SCOPED_TRACE(c.what);
         select(c.from, CellAddress(c.from.row + 1, c.from.column));
         key(c.key, c.modifiers);
-        EXPECT_EQ(store->selectedCell(), c.to);
+        EXPECT_EQ(store->selectedCell(), ViewCell(c.to));
         EXPECT_EQ(selectedRange(), CellRange(c.to, c.to));
         EXPECT_TRUE(grid().hasFocus());
     }
@@ -56,11 +56,11 @@ TEST_F(GridKeyboardTest, CtrlShiftDownExtendsToTheLastRowAndCtrlASelectsEverythi
     show(keyboardRecords);
     select(CellAddress(3, due), CellAddress(5, notes));
     key(Qt::Key_Down, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(store->selectedCell(), CellAddress(3, due));
+    EXPECT_EQ(store->selectedCell(), ViewCell(3, due));
     EXPECT_EQ(selectedRange(), CellRange(CellAddress(3, due), CellAddress(lastRow(), due)));
 
     key(Qt::Key_A, Qt::ControlModifier);
-    EXPECT_EQ(store->selectedCell(), CellAddress(2, 1));
+    EXPECT_EQ(store->selectedCell(), ViewCell(2, 1));
     EXPECT_EQ(selectedRange(), CellRange(CellAddress(2, 1), CellAddress(lastRow(), fieldCount)));
     EXPECT_EQ(store->gridSession().formulaText(), cellText(0, name));
 }
@@ -177,7 +177,7 @@ TEST_F(GridKeyboardTest, EscapeRemovesOnlyTheMarkerAndThenGoesOn)
     key(Qt::Key_Escape);
     EXPECT_FALSE(grid().copiedSelection().marker());
     EXPECT_FALSE(grid().copiedSelection().isAnimating());
-    EXPECT_EQ(store->selectedCell(), CellAddress(2, name));
+    EXPECT_EQ(store->selectedCell(), ViewCell(2, name));
     EXPECT_FALSE(grid().performEditCommand(SpreadsheetGridView::EditCommand::cancel));
 }
 

@@ -101,7 +101,7 @@ protected:
     // Selects the actual range with `from` as the selected cell.
     void select(const CellAddress& from, const CellAddress& to)
     {
-        storeContext(*store).setSelectedCell(from);
+        storeContext(*store).setSelectedCell(ViewCell(from));
         storeContext(*store).setSelectedRange(CellRange::asWritten(from, to));
     }
     void select(const CellAddress& cell) { select(cell, cell); }

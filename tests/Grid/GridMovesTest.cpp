@@ -80,7 +80,7 @@ TEST_F(GridMovesTest, AColumnDraggedAndReleasedBeforeItsPreviewShowsMovesAllTheS
     EXPECT_EQ(shownColumns(), QList<qint64>({ amount, due, name, done, stage, notes }));
     EXPECT_EQ(store->statusText(), QStringLiteral("Reordered columns in this view"));
     // The column stays selected.
-    EXPECT_EQ(store->selectedCell(), CellAddress(2, name));
+    EXPECT_EQ(store->selectedCell(), ViewCell(2, name));
 }
 
 TEST_F(GridMovesTest, HoldingAColumnShowsItsPreviewAndTheDropLineGlidesToTheTarget)

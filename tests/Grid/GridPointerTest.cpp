@@ -21,19 +21,19 @@ TEST_F(GridPointerTest, APressSelectsADragExtendsAndShiftExtendsFromTheTopLeftCo
     showProject(20);
 
     press(cellCentre(2, 1));
-    EXPECT_EQ(store->selectedCell(), CellAddress(3, 1));
+    EXPECT_EQ(store->selectedCell(), ViewCell(3, 1));
     EXPECT_EQ(store->selectedRange(), range(3, 1, 3, 1));
     EXPECT_EQ(store->gridSession().formulaText(), cellText(1, name));
     dragTo(cellCentre(4, 3));
     EXPECT_EQ(store->selectedRange(), range(3, 1, 5, 3));
     release(cellCentre(4, 3));
     EXPECT_FALSE(grid().pointerDrag().state().has_value());
-    EXPECT_EQ(store->selectedCell(), CellAddress(3, 1));
+    EXPECT_EQ(store->selectedCell(), ViewCell(3, 1));
 
     // The corners in any order: the anchor is the range's top-left cell.
     storeContext(*store).setSelectedRange(range(6, 3, 3, 1));
     click(cellCentre(7, 3), Qt::ShiftModifier);
-    EXPECT_EQ(store->selectedCell(), CellAddress(3, 1));
+    EXPECT_EQ(store->selectedCell(), ViewCell(3, 1));
     EXPECT_EQ(store->selectedRange(), range(3, 1, 8, 3));
     EXPECT_EQ(store->gridSession().formulaText(), cellText(1, name));
 }
@@ -61,7 +61,7 @@ TEST_F(GridPointerTest, HeaderPressesSelectWholeColumnsAndCtrlPicksThemOneByOne)
     click(headerCentre(5));
     click(headerCentre(3), Qt::ShiftModifier);
     EXPECT_EQ(store->selectedRange(), range(2, 3, last, 5));
-    EXPECT_EQ(store->selectedCell(), CellAddress(2, 3));
+    EXPECT_EQ(store->selectedCell(), ViewCell(2, 3));
 
     // Ctrl on row numbers starts a set of rows and empties the set of columns.
     click(headerCentre(2), Qt::ControlModifier);
@@ -159,7 +159,7 @@ TEST_F(GridPointerTest, PressesWhileAFormulaTakesAReferenceWriteItIntoTheFormula
     EXPECT_EQ(editor->text(), QStringLiteral("=SUM(B2:B5"));
     EXPECT_EQ(editor->caretPosition(), 10);
     EXPECT_EQ(grid().formulaAssist().referenceRange(), range(2, 2, 5, 2));
-    EXPECT_EQ(store->selectedCell(), CellAddress(3, notes));
+    EXPECT_EQ(store->selectedCell(), ViewCell(3, notes));
 
     click(cellCentre(6, amount), Qt::ShiftModifier);
     EXPECT_EQ(editor->text(), QStringLiteral("=SUM(B2:B7"));
@@ -169,7 +169,7 @@ TEST_F(GridPointerTest, PressesWhileAFormulaTakesAReferenceWriteItIntoTheFormula
     ASSERT_TRUE(editor);
     EXPECT_EQ(grid().editors().editor(), editor);
     EXPECT_EQ(editor->text(), QStringLiteral("=SUM(B2:B7"));
-    EXPECT_EQ(store->selectedCell(), CellAddress(3, notes));
+    EXPECT_EQ(store->selectedCell(), ViewCell(3, notes));
 
     QTest::keyClick(editor, Qt::Key_Return);
     settle();

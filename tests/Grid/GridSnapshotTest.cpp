@@ -255,7 +255,7 @@ TEST_F(GridSnapshotFromStore, TheSnapshotAndSignatureFollowTheStore)
 
     const GridExternalStateSignature before = GridExternalStateSignature::capture(*store);
     EXPECT_EQ(GridExternalStateSignature::capture(*store), before);
-    storeContext(*store).setSelectedCell(CellAddress(3, 3));
+    storeContext(*store).setSelectedCell(ViewCell(3, 3));
     const GridExternalStateSignature after = GridExternalStateSignature::capture(*store);
     EXPECT_EQ(after.selectedCell, CellAddress(3, 3));
     EXPECT_NE(after, before);

@@ -68,7 +68,7 @@ TEST_F(GridRefreshTest, ARefreshWithNothingChangedInvalidatesNothing)
     EXPECT_FALSE(grid().isUpdatePending());
 
     // A new selection is part of what the grid shows.
-    storeContext(*store).setSelectedCell(CellAddress(4, 2));
+    storeContext(*store).setSelectedCell(ViewCell(4, 2));
     ASSERT_TRUE(waitFor([&] { return grid().lastExternalStateSignature()->selectedCell == CellAddress(4, 2); }));
 }
 

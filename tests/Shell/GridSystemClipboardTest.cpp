@@ -34,7 +34,7 @@ protected:
 TEST_F(GridSystemClipboardTest, CopyWritesBothFormsAndATableFromElsewherePastes)
 {
     showProject(4);
-    storeContext(*store).setSelectedCell(CellAddress(2, name));
+    storeContext(*store).setSelectedCell(ViewCell(2, name));
     storeContext(*store).setSelectedRange(CellRange(CellAddress(2, name), CellAddress(3, amount)));
     key(Qt::Key_C, Qt::ControlModifier);
     const QMimeData* held = QGuiApplication::clipboard()->mimeData();
@@ -50,7 +50,7 @@ TEST_F(GridSystemClipboardTest, CopyWritesBothFormsAndATableFromElsewherePastes)
     QGuiApplication::clipboard()->setMimeData(elsewhere);
     EXPECT_TRUE(waitFor([&] { return !grid().copiedSelection().marker(); }));
 
-    storeContext(*store).setSelectedCell(CellAddress(4, name));
+    storeContext(*store).setSelectedCell(ViewCell(4, name));
     storeContext(*store).setSelectedRange(CellRange(CellAddress(4, name), CellAddress(4, name)));
     key(Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(storedText(4, name), QStringLiteral("From"));

@@ -80,7 +80,7 @@ TEST_F(AutomationsAtOnce, EachEditOfOneRecordRunsItsAutomationsWithinItsCall)
             QStringLiteral("Updated linked records") },
         { "a cleared cell",
             [](SpreadsheetStore& s) {
-                storeContext(s).setSelectedCell(CellAddress(2, 1));
+                storeContext(s).setSelectedCell(ViewCell(2, 1));
                 storeContext(s).setSelectedRange(CellRange(CellAddress(2, 1), CellAddress(2, 1)));
                 s.editing().clearSelection();
             },

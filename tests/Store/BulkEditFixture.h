@@ -81,13 +81,13 @@ protected:
     {
         PasteInput input;
         input.rows = rows;
-        input.anchorRow = row;
+        input.anchorRow = TableRow(row);
         input.anchorColumn = column;
         input.statusText = status.isEmpty() ? QStringLiteral("Pasted cells") : status;
         for (qsizetype r = 0; r < rows.size(); ++r) {
-            QList<CellAddress> targets;
+            QList<TableCell> targets;
             for (qsizetype c = 0; c < rows.at(r).size(); ++c)
-                targets.append(CellAddress(row + r, column + c));
+                targets.append(TableCell(TableRow(row + r), column + c));
             input.targets.append(targets);
         }
         return input;

@@ -395,18 +395,18 @@ TEST_F(BulkPublish, TheSelectionFollowsTheResultClampedUnlessTheUserMovedIt)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        storeContext(*store).setSelectedCell(CellAddress(5, 4));
+        storeContext(*store).setSelectedCell(ViewCell(5, 4));
         storeContext(*store).setSelectedRange(CellRange(CellAddress(5, 4), CellAddress(5, 4)));
         TableEditResult result = currentResult();
         result.selectionStart = c.start;
         result.selectionEnd = c.end;
         const QueuedTableEditJob job = jobFor(result);
         if (c.userMoves) {
-            storeContext(*store).setSelectedCell(CellAddress(4, 3));
+            storeContext(*store).setSelectedCell(ViewCell(4, 3));
             storeContext(*store).setSelectedRange(CellRange(CellAddress(4, 3), CellAddress(4, 3)));
         }
         storeAreas(*store).bulkEdits().publishTableEditResult(result, job);
-        EXPECT_EQ(store->selectedCell(), c.selected);
+        EXPECT_EQ(store->selectedCell(), ViewCell(c.selected));
         EXPECT_EQ(store->selectedRange(), c.range);
         EXPECT_EQ(store->gridSession().formulaText(), memoryRaw(c.selected.row, c.selected.column));
     }

@@ -130,7 +130,7 @@ protected:
 
     void select(const CellAddress& from, const CellAddress& to)
     {
-        storeContext(*store).setSelectedCell(from);
+        storeContext(*store).setSelectedCell(ViewCell(from));
         storeContext(*store).setSelectedRange(CellRange::asWritten(from, to));
     }
 

@@ -366,7 +366,7 @@ TEST_F(FileImportTest, ImportedTablesJoinTheProjectUnderFreeNames)
     const QUuid id = openProjectOfTables({ QStringLiteral("Sales"), QStringLiteral("Table") });
     store->editing().setCellValue(QStringLiteral("Lamp"), ViewCell(2, 1));
     ASSERT_FALSE(store->undoStack().isEmpty());
-    storeContext(*store).setSelectedCell(CellAddress(4, 2));
+    storeContext(*store).setSelectedCell(ViewCell(4, 2));
 
     panels->openAnswers = { writeWorkbook(
         QStringLiteral("Book.xlsx"), { QStringLiteral("Sales"), QStringLiteral(" Costs "), QStringLiteral("Table") }) };
@@ -377,7 +377,7 @@ TEST_F(FileImportTest, ImportedTablesJoinTheProjectUnderFreeNames)
             QStringLiteral("Costs"), QStringLiteral("Table 2") }));
     EXPECT_EQ(store->workbook().activeSheetIndex(), 2);
     EXPECT_EQ(store->workbook().activeSheet().rawValue(2, 2), QStringLiteral("1"));
-    EXPECT_EQ(store->selectedCell(), CellAddress(1, 1));
+    EXPECT_EQ(store->selectedCell(), ViewCell(1, 1));
     EXPECT_EQ(store->gridSession().formulaText(), QStringLiteral("Item"));
     EXPECT_TRUE(store->undoStack().isEmpty());
     EXPECT_TRUE(store->isDirty());

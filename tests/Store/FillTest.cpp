@@ -49,7 +49,7 @@ TEST_F(Fill, ABlockRepeatsDownAndUpWithItsReferencesShifted)
 
         EXPECT_EQ(store->statusText(), c.status);
         EXPECT_EQ(store->selectedRange(), c.selected);
-        EXPECT_EQ(store->selectedCell(), CellAddress(c.top, notes));
+        EXPECT_EQ(store->selectedCell(), ViewCell(c.top, notes));
         ASSERT_EQ(store->undoStack().size(), steps + 1);
         EXPECT_EQ(store->undoStack().last().actionName, QStringLiteral("Fill"));
         save();

@@ -174,7 +174,7 @@ TEST_F(IndexedFilterWindowTest, FiltersAnsweredFromTheIndexesKeepExactlyTheRecor
         { CellAddress(3, 2), QStringLiteral("seven") }, { CellAddress(4, 1), QStringLiteral("Ünïcode 77 of") },
         { CellAddress(5, 3), QStringLiteral("2024-05-31") }, { CellAddress(6, 1), QString() } };
     for (const auto& [cell, text] : edits)
-        store->editing().setTableCellValue(text, TableCell::inTable(cell));
+        store->editing().setTableCellValue(text, TableCell(TableRow(cell.row), cell.column));
     ASSERT_TRUE(
         waitUntil([&] { return store->workbook().activeSheet().rawValue(6, 1).isEmpty() && settled(); }, 30000));
     // The file holds the edits too, so that its windows are read of the same content.

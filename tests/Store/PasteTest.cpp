@@ -210,8 +210,8 @@ TEST_F(Paste, APasteWithoutUndoRecordsNoStep)
     openProject();
     PasteInput input;
     input.rows = { { "Card" } };
-    input.targets = { { CellAddress(5, name) } };
-    input.anchorRow = 5;
+    input.targets = { { TableCell(TableRow(5), name) } };
+    input.anchorRow = TableRow(5);
     input.anchorColumn = name;
     input.statusText = QStringLiteral("Pasted 1 row");
     input.registerUndo = RegisterUndo::no;

@@ -347,7 +347,7 @@ TEST_F(ProjectOpening, OpensFromItsShellStampsAndListsItThenInstallsTheWholeWork
     loader->release();
     ASSERT_TRUE(loaded());
     EXPECT_EQ(store->workbook().activeSheet().recordIDs().size(), 40);
-    EXPECT_EQ(store->selectedCell(), CellAddress(3, 1));
+    EXPECT_EQ(store->selectedCell(), ViewCell(3, 1));
     EXPECT_EQ(store->gridSession().formulaText(), QStringLiteral("Item 1"));
     EXPECT_FALSE(store->isDirty());
     EXPECT_TRUE(store->undoStack().isEmpty());
@@ -731,7 +731,7 @@ TEST_F(DocumentActivation, TheFormulaBarShowsTheFirstCellAndTheUndoHistoryIsEmpt
     storeContext(*store).setUndoStack({ SheetCommand {} });
     store->opening().activateDocument(twoTables(0, false), std::nullopt, DocumentOpening::IntegrityRepair::run);
     EXPECT_EQ(store->gridSession().formulaText(), QStringLiteral("Title"));
-    EXPECT_EQ(store->selectedCell(), CellAddress(1, 1));
+    EXPECT_EQ(store->selectedCell(), ViewCell(1, 1));
     EXPECT_TRUE(store->undoStack().isEmpty());
     EXPECT_EQ(store->gridSession().workspaceSection(), SpreadsheetWorkspaceSection::data);
 }

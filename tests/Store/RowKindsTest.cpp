@@ -2,6 +2,9 @@
 // operations on records take the table's row (or the record), and nothing turns a view's row
 // into one but StoreSelection::tableRow. Checked when this file compiles.
 #include "Store/AutomationManagement/StoreButtonRuns.h"
+#include "Store/Context/SelectionState.h"
+#include "Store/Core/SpreadsheetStore.h"
+#include "Store/EditEngine/PasteInput.h"
 #include "Store/Editing/CellEditing.h"
 #include "Store/Editing/StoreAttachments.h"
 #include "Store/Links/StoreLinkPicker.h"
@@ -102,6 +105,46 @@ static_assert(
     std::is_same_v<decltype(std::declval<StoreSelection&>().aiCellRunStates()), QHash<ViewCell, AICellRunState>>);
 static_assert(std::is_same_v<decltype(std::declval<StoreSelection&>().checkURLCellRunStates()),
     QHash<ViewCell, CheckURLCellRunState>>);
+
+// The paste, fill and copy of the cell editing take the cells a view shows; its reads of one
+// cell take the table's.
+template <class Cell> constexpr bool shownEditsTake = requires(CellEditing& editing, const Cell& cell)
+{
+    editing.paste(QList<QStringList> {}, cell);
+    editing.pasteValueIntoSelection(cell, cell, QString());
+    editing.fill(cell, cell, ViewRow(1));
+    editing.fillDownTargetRow(cell, cell);
+    editing.selectedCellValues(cell, cell);
+    editing.isNumberField(cell);
+};
+template <class Cell> constexpr bool cellReadsTake = requires(const CellEditing& editing, const Cell& cell)
+{
+    editing.rawValue(cell);
+    editing.attachments(cell);
+};
+static_assert(shownEditsTake<ViewCell> && !shownEditsTake<TableCell> && !shownEditsTake<CellAddress>);
+static_assert(cellReadsTake<TableCell> && !cellReadsTake<ViewCell> && !cellReadsTake<CellAddress>);
+
+// A paste reaches the batch roads placed on the table: its targets and its anchor are the
+// table's cells and row, never the ones a view shows nor bare positions.
+template <class Cell> constexpr bool pasteTargetsAre = requires(PasteInput& input, const QList<QList<Cell>>& cells)
+{
+    input.targets = cells;
+};
+static_assert(pasteTargetsAre<TableCell> && !pasteTargetsAre<ViewCell> && !pasteTargetsAre<CellAddress>);
+static_assert(std::is_assignable_v<decltype((std::declval<PasteInput&>().anchorRow)), TableRow>);
+static_assert(!std::is_assignable_v<decltype((std::declval<PasteInput&>().anchorRow)), ViewRow>);
+static_assert(!std::is_assignable_v<decltype((std::declval<PasteInput&>().anchorRow)), qint64>);
+static_assert(std::is_same_v<decltype(std::declval<const PasteInput&>().anchor()), TableCell>);
+
+// The store's own selected cell is the one a view shows.
+template <class Cell> constexpr bool storeSelectionTakes = requires(SelectionState& store, const Cell& cell)
+{
+    store.setSelectedCell(cell);
+};
+static_assert(storeSelectionTakes<ViewCell> && !storeSelectionTakes<TableCell> && !storeSelectionTakes<CellAddress>);
+static_assert(std::is_same_v<decltype(std::declval<const SelectionState&>().selectedCell()), ViewCell>);
+static_assert(std::is_same_v<decltype(std::declval<const SpreadsheetStore&>().selectedCell()), ViewCell>);
 
 // The grid's reads of cells and rows take the row a view shows, never the table's.
 template <class Row> constexpr bool gridReadsTake = requires(const StoreGridData& grid, const Row& row)

@@ -67,23 +67,23 @@ protected:
 
 TEST_F(SelectionBridging, ASelectedRecordKeepsItsSelectionWhenTheSortAndThePageChange)
 {
-    storeContext(*store).setSelectedCell(CellAddress(3, 1)); // Item 001
+    storeContext(*store).setSelectedCell(ViewCell(3, 1)); // Item 001
     storeContext(*store).setSelectedRange(CellRange::asWritten(CellAddress(3, 1), CellAddress(4, 2)));
     EXPECT_EQ(store->gridSession().selectedCellKey(), (TableCellKey { record(1), field(1) }));
 
     sortDescending();
     showRows(0, 240, 0); // Item 599 first; Item 001 (position 598) lies outside the page
-    EXPECT_EQ(store->selectedCell(), CellAddress(600, 1)); // placed at its place in the view's order
+    EXPECT_EQ(store->selectedCell(), ViewCell(600, 1)); // placed at its place in the view's order
 
     showRows(500, 560, 420); // the page now holds Item 001 at position 598
-    EXPECT_EQ(store->selectedCell(), CellAddress(600, 1));
+    EXPECT_EQ(store->selectedCell(), ViewCell(600, 1));
     EXPECT_EQ(store->selectedRange(), CellRange::asWritten(CellAddress(600, 1), CellAddress(599, 2)));
 
     // Written on the sorted page, a row names the record shown there.
-    storeContext(*store).setSelectedCell(CellAddress(500, 2)); // position 498: Item 101
+    storeContext(*store).setSelectedCell(ViewCell(500, 2)); // position 498: Item 101
     EXPECT_EQ(store->gridSession().selectedCellKey(), (TableCellKey { record(101), field(2) }));
     showRows(0, 240, 0);
-    EXPECT_EQ(store->selectedCell(), CellAddress(500, 2)); // outside the page again, at the same place
+    EXPECT_EQ(store->selectedCell(), ViewCell(500, 2)); // outside the page again, at the same place
 }
 
 TEST_F(SelectionBridging, AddressesWithoutAKeyAndKeysWithoutAnAddress)
@@ -98,18 +98,18 @@ TEST_F(SelectionBridging, AddressesWithoutAKeyAndKeysWithoutAnAddress)
     EXPECT_FALSE(selection.cellAddress(TableCellKey { record(0), QUuid::createUuid() }, sheet));
     EXPECT_FALSE(selection.cellAddress(TableCellKey { QUuid::createUuid(), field(1) }, sheet));
 
-    storeContext(*store).setSelectedCell(CellAddress(1, 2));
+    storeContext(*store).setSelectedCell(ViewCell(1, 2));
     EXPECT_FALSE(store->gridSession().selectedCellKey());
-    EXPECT_EQ(store->selectedCell(), CellAddress(1, 2));
+    EXPECT_EQ(store->selectedCell(), ViewCell(1, 2));
 
     // A key whose field went away falls back to the stored address.
-    storeContext(*store).setSelectedCell(CellAddress(5, 2));
+    storeContext(*store).setSelectedCell(ViewCell(5, 2));
     Workbook workbook = store->workbook();
     SpreadsheetSheet changed = workbook.activeSheet();
     changed.setFieldIDs({ field(1), QUuid::createUuid() });
     workbook.setActiveSheet(changed);
     storeContext(*store).setWorkbook(workbook);
-    EXPECT_EQ(store->selectedCell(), CellAddress(5, 2));
+    EXPECT_EQ(store->selectedCell(), ViewCell(5, 2));
 }
 
 TEST_F(SelectionBridging, APageOfAnotherTableIsNotUsed)

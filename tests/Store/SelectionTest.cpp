@@ -30,7 +30,7 @@ TEST_F(Selection, DraggingSetsTheAnchorAndFormulaBarOnce)
     storeContext(*store).setWorkbook(workbook);
 
     store->selection().selectCell(ViewCell(2, 2), ViewCell(3, 3));
-    EXPECT_EQ(store->selectedCell(), CellAddress(2, 2));
+    EXPECT_EQ(store->selectedCell(), ViewCell(2, 2));
     EXPECT_EQ(store->gridSession().formulaText(), "=1+1");
     store->gridSession().setFormulaText(QStringLiteral("typed"));
     SignalCounter range(&store->gridSession(), &GridSessionModel::selectedRangeAddressChanged);
@@ -44,7 +44,7 @@ TEST_F(Selection, DraggingSetsTheAnchorAndFormulaBarOnce)
 
 TEST_F(Selection, SelectionFollowsItsRecordWhenRowsMove)
 {
-    storeContext(*store).setSelectedCell(CellAddress(3, 2));
+    storeContext(*store).setSelectedCell(ViewCell(3, 2));
     Workbook workbook = store->workbook();
     SpreadsheetSheet sheet = workbook.activeSheet();
     QList<QUuid> records = sheet.recordIDs();
@@ -52,7 +52,7 @@ TEST_F(Selection, SelectionFollowsItsRecordWhenRowsMove)
     sheet.setRecordIDs(records);
     workbook.setActiveSheet(sheet);
     storeContext(*store).setWorkbook(workbook);
-    EXPECT_EQ(store->selectedCell(), CellAddress(6, 2));
+    EXPECT_EQ(store->selectedCell(), ViewCell(6, 2));
 }
 
 TEST_F(Selection, SwitchingTables)

@@ -144,7 +144,7 @@ TEST_F(StoreLinksRecordNames, PickerTicksAndUnticksWithTheirUndoStepsAndStatus)
         EXPECT_EQ(Tables::text(store->workbook(), tables.projects.id(), tables.apollo, Tables::owners), step.shown);
         EXPECT_EQ(
             Tables::text(store->workbook(), tables.people.id(), tables.bo, Tables::personProjects), step.boProjects);
-        EXPECT_EQ(store->selectedCell(), CellAddress(2, Tables::owners));
+        EXPECT_EQ(store->selectedCell(), ViewCell(2, Tables::owners));
         EXPECT_EQ(storedLinks(tables.apollo, tables.ownersField), step.ids);
     }
     // Undo puts back Bo, in the file too.

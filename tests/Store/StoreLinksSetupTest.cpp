@@ -316,9 +316,9 @@ TEST_F(LinkFieldSetup, TrailingEmptyColumnsGoAndTheSelectionFollows)
 {
     open({ orders(), customers() });
     growActive(10);
-    storeContext(*store).setSelectedCell(CellAddress(4, 9));
+    storeContext(*store).setSelectedCell(ViewCell(4, 9));
     apply(5);
-    EXPECT_EQ(store->selectedCell(), CellAddress(4, 5));
+    EXPECT_EQ(store->selectedCell(), ViewCell(4, 5));
     EXPECT_EQ(store->selectedRange(), CellRange(CellAddress(4, 5), CellAddress(4, 5)));
     const SpreadsheetSheet shop = in(stored(), QStringLiteral("Orders"));
     EXPECT_EQ(shop.columnCountHint(), 5);

@@ -137,7 +137,7 @@ TEST_F(StoreRecordsForm, CreatingFillsTheFirstEmptyRowOfTheWholeTable)
             EXPECT_EQ(table().rawValue(row, column), before.rawValue(row, column));
     EXPECT_EQ(table().rawValue(5, tags), QStringLiteral("Red, blue"));
     EXPECT_FALSE(table().cells().contains(CellAddress(5, note)));
-    EXPECT_EQ(store->selectedCell(), CellAddress(5, name));
+    EXPECT_EQ(store->selectedCell(), ViewCell(5, name));
     EXPECT_EQ(store->statusText(), QStringLiteral("Added record"));
     EXPECT_TRUE(store->undoStack().isEmpty());
 

@@ -104,7 +104,7 @@ TEST_F(StoreRecordsSelects, PickerCommitRewritesTheColumnAsOneUndoStepAndNotifie
     EXPECT_FALSE(table().cells().contains(CellAddress(4, tags))); // it named no option
     EXPECT_EQ(optionLabels(table(), tags), QStringList { "A" });
     EXPECT_EQ(store->statusText(), QStringLiteral("Updated select"));
-    EXPECT_EQ(store->selectedCell(), CellAddress(5, tags));
+    EXPECT_EQ(store->selectedCell(), ViewCell(5, tags));
     ASSERT_EQ(store->undoStack().size(), 1);
     const SheetCommand& step = store->undoStack().last();
     EXPECT_EQ(step.actionName, QStringLiteral("Update Select"));

@@ -244,7 +244,7 @@ TEST_P(ColumnEdits, InsertingMovesEverythingKeyedByColumnAndUndoRestoresTheTable
     EXPECT_EQ(view.hiddenColumns, (QSet<qint64> { 4 }));
     EXPECT_EQ(view.columnOrder, (QList<qint64> { 6, 1, 3, 4, 5 }));
     EXPECT_EQ(view.columnWidths, (QMap<qint64, double> { { 3, 120 }, { 6, 60 } }));
-    EXPECT_EQ(store->selectedCell(), CellAddress(1, 2));
+    EXPECT_EQ(store->selectedCell(), ViewCell(1, 2));
     ASSERT_EQ(store->undoStack().size(), 1);
     EXPECT_EQ(store->undoStack().last().actionName, QStringLiteral("Insert Column"));
     expectInFile([&](const Workbook& file) { EXPECT_EQ(stored(file.activeSheet()), stored(active())); });
@@ -483,7 +483,7 @@ TEST_F(ColumnRules, LinkFieldGroupsAndTableDeletion)
     const SpreadsheetSheet keptA = store->workbook().sheets().at(0);
     EXPECT_EQ(keptA.fieldIDs().size(), 1);
     EXPECT_EQ(keptA.rawValue(1, 1), QStringLiteral("kept"));
-    EXPECT_EQ(store->selectedCell(), CellAddress(1, 1));
+    EXPECT_EQ(store->selectedCell(), ViewCell(1, 1));
     EXPECT_TRUE(store->projectDirtySet().requiresFullSave || !store->activeProjectID());
 
     store->links().fields().deleteTable(2); // D, the active and last one: C becomes active

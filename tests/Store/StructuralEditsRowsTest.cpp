@@ -295,14 +295,14 @@ TEST_P(RowEdits, DeletingRowsClosesTheGapAndUndoAndRedoGiveEachSideBack)
         const SpreadsheetSheet before = active();
         const qint64 firstRow = remove.rows.size() == 2 ? 3 : 7;
         const qint64 formulaAt = formulaRow - (before.rowCountHint() - remove.rowCount);
-        storeContext(*store).setSelectedCell(CellAddress(30, 2));
+        storeContext(*store).setSelectedCell(ViewCell(30, 2));
         store->structure().deleteRows(tableRows(remove.rows));
         EXPECT_EQ(names(), QString::fromUtf8(remove.names));
         EXPECT_EQ(store->statusText(), QString::fromUtf8(remove.status));
         EXPECT_EQ(active().rowCountHint(), remove.rowCount);
         EXPECT_EQ(active().recordIDs().size(), remove.rowCount - active().firstRecordRow() + 1);
         EXPECT_EQ(active().displayValue(formulaAt, 3), QString::fromUtf8(remove.formula));
-        EXPECT_EQ(store->selectedCell(), CellAddress(firstRow, 2));
+        EXPECT_EQ(store->selectedCell(), ViewCell(firstRow, 2));
         expectRecordsKeepTheirCells(before, active());
         // Without link fields the ordinary save writes the delete.
         EXPECT_FALSE(store->gridSession().bulkTableEditState().has_value());
@@ -427,7 +427,7 @@ TEST_F(LinkedRowDeletes, DeletingFromALinkTargetSavesAtOnceAndReadsTheProjectBac
     const Workbook file = reopened();
     EXPECT_EQ(file.sheets().at(0), table(0));
     EXPECT_EQ(file.recordLinks(), store->workbook().recordLinks());
-    EXPECT_EQ(store->selectedCell(), CellAddress(2, 1));
+    EXPECT_EQ(store->selectedCell(), ViewCell(2, 1));
 
     undo();
     EXPECT_EQ(table(0).rawValue(2, 1), QStringLiteral("Pen"));

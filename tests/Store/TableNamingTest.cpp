@@ -83,14 +83,14 @@ TEST_F(TableNamingTest, ANewTableIsTheNextDefaultOneAndStartsAFreshHistory)
 {
     const QUuid id = openProjectOfTables({ QStringLiteral("Table"), QStringLiteral("Table 2") });
     editOnce();
-    storeContext(*store).setSelectedCell(CellAddress(3, 2));
+    storeContext(*store).setSelectedCell(ViewCell(3, 2));
     const std::optional<QUuid> created = store->tables().newSpreadsheet();
     ASSERT_TRUE(created);
     EXPECT_EQ(
         tableNames(), (QStringList { QStringLiteral("Table"), QStringLiteral("Table 2"), QStringLiteral("Table 3") }));
     EXPECT_EQ(store->workbook().activeSheet().id(), *created);
     EXPECT_EQ(store->statusText(), QStringLiteral("Created Table 3"));
-    EXPECT_EQ(store->selectedCell(), CellAddress(1, 1));
+    EXPECT_EQ(store->selectedCell(), ViewCell(1, 1));
     EXPECT_EQ(store->gridSession().formulaText(), store->workbook().activeSheet().rawValue(1, 1));
     EXPECT_TRUE(store->undoStack().isEmpty());
     EXPECT_TRUE(store->redoStack().isEmpty());

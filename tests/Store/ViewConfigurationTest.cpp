@@ -305,8 +305,8 @@ TEST_F(ViewConfiguration, SelectionLeavesHiddenColumnsAndFilteredRows)
     EXPECT_EQ(store->gridSession().selectedCellKey()->fieldID, fieldOf(name));
     EXPECT_NE(store->gridSession().selectedCellKey()->recordID, cup);
     EXPECT_EQ(store->gridSession().formulaText(), "Pen");
-    EXPECT_EQ(store->selectedRange().start, store->selectedCell());
-    EXPECT_EQ(store->selectedRange().end, store->selectedCell());
+    EXPECT_EQ(store->selectedRange().start, store->selectedCell().address());
+    EXPECT_EQ(store->selectedRange().end, store->selectedCell().address());
 
     store->selection().selectCell(ViewCell(3, name), ViewCell(3, name));
     ASSERT_EQ(store->gridSession().selectedCellKey()->recordID, cup);

@@ -376,7 +376,7 @@ TEST_F(BoardViewsTest, AMonthMovedToWhileALargeCalendarIsBuiltShowsItsDaysOnceBu
     ASSERT_TRUE(waitFor([&] { return !store->calendar().calendarViewState().isLoading; }));
 
     // Item 40 moves to 11 February; the month is changed while the calendar is built again.
-    store->editing().setTableCellValue(QStringLiteral("2025-02-11"), TableCell::inTable(CellAddress(41, 2)));
+    store->editing().setTableCellValue(QStringLiteral("2025-02-11"), TableCell(TableRow(41), 2));
     ASSERT_TRUE(store->calendar().calendarViewState().isLoading);
     const QDate shown = calendar.visibleMonth();
     calendar.moveMonth(int((2025 - shown.year()) * 12 + 2 - shown.month()));

@@ -96,7 +96,7 @@ TEST_F(DateCellPickerTest, TodayWritesTheCurrentDateAndOnlyDateRecordCellsOpenTh
     EXPECT_EQ(storedText(3, due), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
 
     // The header row edits the field's name as text.
-    storeContext(*store).setSelectedCell(CellAddress(1, due));
+    storeContext(*store).setSelectedCell(ViewCell(1, due));
     storeContext(*store).setSelectedRange(CellRange(CellAddress(1, due), CellAddress(1, due)));
     grid().beginEditingSelectedCell(std::nullopt);
     settle();

@@ -226,7 +226,7 @@ TEST_F(LinkPickersTest, EscapeClosesThePickerSoTheNextClickLandsOnTheGridAndLink
     const QRectF cell = grid().cellAnchorRect(5, 1);
     QTest::mouseClick(grid().viewport(), Qt::LeftButton, {}, grid().viewportPoint(cell.center()).toPoint());
     settle();
-    EXPECT_EQ(store->selectedCell(), CellAddress(5, 1));
+    EXPECT_EQ(store->selectedCell(), ViewCell(5, 1));
     EXPECT_TRUE(links(QStringLiteral("Orders"), 2, linkColumn).isEmpty());
 }
 

@@ -339,7 +339,7 @@ TEST_P(LinkRoadsInViewOrderTest, TypedNamesLinkTheShownRecord)
     settle();
     // The selection stays on the cell the grid shows, once the rows are read again.
     ASSERT_TRUE(waitFor([&] { return store->activeTableDataWindow().has_value(); }));
-    EXPECT_EQ(store->selectedCell(), cell);
+    EXPECT_EQ(store->selectedCell(), ViewCell(cell));
 }
 
 TEST_P(LinkRoadsInViewOrderTest, PastedNamesLinkTheShownRecords)

@@ -541,7 +541,7 @@ TEST_F(MainWindowViewTest, ClosingTheRecordDialogWithEscapeHandsTheKeyboardBackT
         return focused && (focused == grid || grid->isAncestorOf(focused));
     };
     ASSERT_TRUE(gridHasKeys());
-    storeContext(*store).setSelectedCell(CellAddress(2, 1));
+    storeContext(*store).setSelectedCell(ViewCell(2, 1));
     storeContext(*store).setSelectedRange(CellRange(CellAddress(2, 1), CellAddress(2, 1)));
     view->openRecordDialog(RecordEditorMode::create());
     // The sheet, which sets no focus on a field, holds the keyboard while it shows.
@@ -554,7 +554,7 @@ TEST_F(MainWindowViewTest, ClosingTheRecordDialogWithEscapeHandsTheKeyboardBackT
     // The next key goes to the grid, which moves the selection.
     EXPECT_TRUE(gridHasKeys());
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : view.get(), Qt::Key_Down);
-    EXPECT_EQ(store->selectedCell(), CellAddress(3, 1));
+    EXPECT_EQ(store->selectedCell(), ViewCell(3, 1));
 }
 
 TEST_F(MainWindowViewTest, AFreshStartShowsOnboardingAndClosesWhatWasOpen)

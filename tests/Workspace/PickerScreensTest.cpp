@@ -57,7 +57,7 @@ protected:
     }
     SelectOptionPickerView* openSelect(qint64 displayRow)
     {
-        storeContext(*store).setSelectedCell(CellAddress(displayRow + 1, stage));
+        storeContext(*store).setSelectedCell(ViewCell(displayRow + 1, stage));
         storeContext(*store).setSelectedRange(
             CellRange(CellAddress(displayRow + 1, stage), CellAddress(displayRow + 1, stage)));
         grid().beginEditingSelectedCell(std::nullopt);
@@ -82,7 +82,7 @@ TEST_F(PickerScreensTest, PickersAndTheSelectSetUpOverTheGrid)
         return picker;
     });
     grabAll(QStringLiteral("date-picker"), [&]() -> QWidget* {
-        storeContext(*store).setSelectedCell(CellAddress(4, due));
+        storeContext(*store).setSelectedCell(ViewCell(4, due));
         storeContext(*store).setSelectedRange(CellRange(CellAddress(4, due), CellAddress(4, due)));
         grid().beginEditingSelectedCell(std::nullopt);
         return waitForPopover<DateCellPickerView>();

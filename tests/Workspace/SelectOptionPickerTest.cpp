@@ -234,7 +234,7 @@ TEST_F(SelectOptionPickerTest, ASortedViewWritesTheRecordTheGridShowsAndKeepsItS
     ASSERT_TRUE(popoverClosed());
     EXPECT_EQ(storedText(9, stage), QStringLiteral("Done"));
     EXPECT_EQ(storedText(2, stage), cellText(0, stage));
-    EXPECT_EQ(store->selectedCell(), CellAddress(2, stage));
+    EXPECT_EQ(store->selectedCell(), ViewCell(2, stage));
 }
 
 TEST(SelectOptionColorsTest, PositionsColourOptionsAndThePaletteCutsItsPreview)

@@ -139,7 +139,7 @@ std::optional<qint64> StoreActionTests::selectedRecordDisplayIndex(const Spreads
 {
     if (m_store.workbook().sheets().isEmpty() || m_store.workbook().activeSheet().id() != table.id())
         return std::nullopt;
-    const qint64 row = m_store.selectedCell().row;
+    const qint64 row = m_store.selectedCell().row.number();
     const qint64 first = table.firstRecordRow();
     if (row < first)
         return std::nullopt;
@@ -215,7 +215,7 @@ std::optional<QString> StoreActionTests::automationPreviewRecord(const Automatio
     if (!table)
         return std::nullopt;
     if (!workbook.sheets().isEmpty() && workbook.activeSheet().id() == table->id()) {
-        const qint64 row = m_store.selectedCell().row;
+        const qint64 row = m_store.selectedCell().row.number();
         const qint64 first = table->firstRecordRow();
         if (row >= first && row <= table->rowCountHint() && !TestSupport::isAutomationSheetRowBlank(row, *table)
             && row - first < table->recordIDs().size())
@@ -282,7 +282,7 @@ std::optional<StoreActionTests::TestSampleRecord> StoreActionTests::automationTe
     const qint64 first = table.firstRecordRow();
     const Workbook live = m_store.workbook();
     if (!live.sheets().isEmpty() && live.activeSheet().id() == table.id()) {
-        const qint64 row = m_store.selectedCell().row;
+        const qint64 row = m_store.selectedCell().row.number();
         if (row >= first && row <= table.rowCountHint() && !TestSupport::isAutomationSheetRowBlank(row, table)
             && row - first < table.recordIDs().size())
             return TestSampleRecord { table.recordIDs().at(row - first), row,

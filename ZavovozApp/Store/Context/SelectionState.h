@@ -1,9 +1,9 @@
 #pragma once
-// The grid's selected cell and range as addresses of the active table.
-// Implemented by SpreadsheetStore; main thread only.
+// The grid's selected cell, as the cell a view shows (StoreSelection::tableCell gives the
+// table's cell), and its selected range. Implemented by SpreadsheetStore; main thread only.
 
-#include "Model/CellAddress.h"
 #include "Model/CellRange.h"
+#include "Store/Context/ViewCell.h"
 
 namespace zavovoz {
 
@@ -11,8 +11,8 @@ class SelectionState {
 public:
     virtual ~SelectionState() = default;
 
-    virtual CellAddress selectedCell() const = 0;
-    virtual void setSelectedCell(const CellAddress& address) = 0;
+    virtual ViewCell selectedCell() const = 0;
+    virtual void setSelectedCell(const ViewCell& cell) = 0;
     virtual CellRange selectedRange() const = 0;
     virtual void setSelectedRange(const CellRange& range) = 0;
 };

@@ -19,9 +19,6 @@ struct TableCell {
     {
     }
 
-    // An address that is already the table's own (a key of its cells, a row it names).
-    static TableCell inTable(const CellAddress& address) { return TableCell(TableRow(address.row), address.column); }
-
     // The address in the table, as its cells are keyed (rows and columns below 1 become 1).
     CellAddress address() const { return CellAddress(row.number(), column); }
 

@@ -217,7 +217,7 @@ void DocumentClosing::putEmptyDocumentBack()
     m_store.setIsDirty(false);
     m_store.gridSession().setWorkspaceSection(SpreadsheetWorkspaceSection::data);
     m_store.gridSession().setSelectedAutomationID(std::nullopt);
-    m_store.setSelectedCell(CellAddress(1, 1));
+    m_store.setSelectedCell(ViewCell(CellAddress(1, 1)));
     m_store.setSelectedRange(CellRange(CellAddress(1, 1), CellAddress(1, 1)));
     m_store.gridSession().setFormulaText(QString());
     m_store.clearUndoHistory();

@@ -284,7 +284,7 @@ void DocumentOpening::beginProjectOpen(const ProjectOpenShell& shell)
     m_store.setWorkbook(shellWorkbook(shell));
     m_store.setFileURL(std::nullopt);
     const CellAddress first(1, 1);
-    m_store.setSelectedCell(first);
+    m_store.setSelectedCell(ViewCell(first));
     m_store.setSelectedRange(CellRange(first, first));
     m_store.gridSession().setFormulaText(QString());
     m_store.setIsDirty(false);
@@ -417,7 +417,7 @@ void DocumentOpening::installFullWorkbook(qint64 generation, const QUuid& projec
             workbook.setActiveSheet(changed);
         }
     }
-    const CellAddress cell = m_store.selectedCell();
+    const CellAddress cell = m_store.selectedCell().address();
     const CellRange range = m_store.selectedRange();
 
     m_fullLoadProjectID.reset();
@@ -435,7 +435,7 @@ void DocumentOpening::installFullWorkbook(qint64 generation, const QUuid& projec
         m_store.setActiveTableDataWindow(
             WindowFormulaValues::laidOver(*m_store.activeTableDataWindow(), m_store.workbook().activeSheet()));
     // Set again so that the selection binds to the records that now stand behind its rows.
-    m_store.setSelectedCell(cell);
+    m_store.setSelectedCell(ViewCell(cell));
     m_store.setSelectedRange(range);
     m_store.gridSession().setFormulaText(m_store.selection().selectedRawText());
     m_store.clearUndoHistory();
@@ -567,7 +567,7 @@ void DocumentOpening::activateDocument(
     m_store.recalculation().workbookReplaced();
     m_store.setWorkbook(workbook);
     m_store.setFileURL(fileURL);
-    m_store.setSelectedCell(CellAddress(1, 1));
+    m_store.setSelectedCell(ViewCell(CellAddress(1, 1)));
     m_store.gridSession().setFormulaText(m_store.m_workbook.activeSheet().rawValue(1, 1));
     m_store.setIsDirty(initiallyDirty);
     ProjectDirtySet dirtySet;

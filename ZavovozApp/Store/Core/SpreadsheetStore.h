@@ -86,7 +86,7 @@ public:
     const QList<SheetCommand>& redoStack() const override;
     UndoManager* nativeUndoManager() const override;
     void setNativeUndoManager(UndoManager* manager); // held weakly; the window attaches it
-    CellAddress selectedCell() const override;
+    ViewCell selectedCell() const override;
     CellRange selectedRange() const override;
 
     // --- what the window tells the user: the one-line status and the alert ---
@@ -228,7 +228,7 @@ private:
     void setUndoStack(const QList<SheetCommand>& stack) override;
     void setRedoStack(const QList<SheetCommand>& stack) override;
     void clearUndoHistory() override;
-    void setSelectedCell(const CellAddress& address) override;
+    void setSelectedCell(const ViewCell& cell) override;
     void setSelectedRange(const CellRange& range) override;
     bool admitChange(std::function<void()> again) override;
     bool admitNavigation(std::function<void()> again) override;

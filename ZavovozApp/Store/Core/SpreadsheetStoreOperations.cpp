@@ -37,10 +37,11 @@ bool SpreadsheetStore::ensureCanEdit()
 }
 void SpreadsheetStore::clearUndoHistory() { m_parts->undoHistory->clearUndoHistory(); }
 
-CellAddress SpreadsheetStore::selectedCell() const { return m_parts->selection->selectedCell().address(); }
-void SpreadsheetStore::setSelectedCell(const CellAddress& address)
+// Rows and columns below 1 count as 1 here, as the grid reads them.
+ViewCell SpreadsheetStore::selectedCell() const { return ViewCell(m_parts->selection->selectedCell().address()); }
+void SpreadsheetStore::setSelectedCell(const ViewCell& cell)
 {
-    m_parts->selection->setSelectedCell(ViewCell(address));
+    m_parts->selection->setSelectedCell(ViewCell(cell.address()));
 }
 CellRange SpreadsheetStore::selectedRange() const { return m_parts->selection->selectedRange(); }
 void SpreadsheetStore::setSelectedRange(const CellRange& range) { m_parts->selection->setSelectedRange(range); }

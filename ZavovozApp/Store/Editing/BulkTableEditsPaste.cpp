@@ -33,7 +33,7 @@ bool isPastedRecordRow(const SpreadsheetSheet& table, qint64 row) { return row >
 QString cellsMessage(qsizetype count) { return QStringLiteral("Applying %1 cells...").arg(count); }
 
 struct MixedPasteItem {
-    CellAddress address;
+    TableCell cell;
     QString text;
     SheetColumnType type;
 };
@@ -49,7 +49,7 @@ struct MixedPasteEdits {
     QList<LinkedRecordTextDescriptor> linkedText;
     QList<LinkedRecordReplacement> linkedReplacements;
     QList<CellAddress> changed;
-    CellAddress selectionEnd;
+    TableCell selectionEnd { TableRow(1), 1 };
 };
 
 // A record cell's pasted text as the column keeps it; none for a number that does not read.
@@ -90,10 +90,10 @@ std::optional<MixedPastePlan> planMixedPaste(const PasteInput& input, Spreadshee
     MixedPastePlan plan;
     for (qsizetype row = 0; row < input.rows.size(); ++row) {
         const QStringList& texts = input.rows.at(row);
-        const QList<CellAddress>& targets = input.targets.value(row);
+        const QList<TableCell>& targets = input.targets.value(row);
         for (qsizetype column = 0; column < texts.size() && column < targets.size(); ++column) {
             QString text = texts.at(column);
-            const CellAddress& address = targets.at(column);
+            const CellAddress address = targets.at(column).address();
             const bool recordRow = isPastedRecordRow(working, address.row);
             const SheetColumnType type = working.columnType(address.column);
             if (recordRow && !capabilities(type).takesEnteredValues())
@@ -109,7 +109,7 @@ std::optional<MixedPastePlan> planMixedPaste(const PasteInput& input, Spreadshee
             }
             working.setRowCountHint(std::max(working.rowCountHint(), address.row + 20));
             working.setColumnCountHint(std::max(working.columnCountHint(), address.column));
-            plan.accepted.append({ address, text, recordRow ? type : SheetColumnType::text });
+            plan.accepted.append({ targets.at(column), text, recordRow ? type : SheetColumnType::text });
         }
     }
     return plan;
@@ -121,24 +121,24 @@ void describeMixedPaste(const QList<MixedPasteItem>& accepted, const Spreadsheet
     const StoreLinkText& linkText, MixedPasteEdits& edits)
 {
     for (const MixedPasteItem& item : accepted) {
-        edits.selectionEnd = item.address;
+        const CellAddress address = item.cell.address();
+        edits.selectionEnd = item.cell;
         if (item.type == SheetColumnType::linkedRecord) {
-            const std::optional<QUuid> recordID = working.recordID(item.address.row);
-            const std::optional<QUuid> fieldID = working.fieldID(item.address.column);
+            const std::optional<QUuid> recordID = working.recordID(address.row);
+            const std::optional<QUuid> fieldID = working.fieldID(address.column);
             if (!recordID || !fieldID)
                 continue;
             if (TextServices::trimmed(item.text).isEmpty()) {
                 edits.linkedReplacements.append({ *recordID, *fieldID, {} });
-            } else if (const auto descriptor
-                = linkText.linkedRecordTextDescriptor(TableCell::inTable(item.address), item.text, working)) {
+            } else if (const auto descriptor = linkText.linkedRecordTextDescriptor(item.cell, item.text, working)) {
                 edits.linkedText.append(*descriptor);
             } else {
                 continue;
             }
         } else {
-            edits.cellEdits.append({ item.address, item.text, std::nullopt, std::nullopt });
+            edits.cellEdits.append({ address, item.text, std::nullopt, std::nullopt });
         }
-        edits.changed.append(item.address);
+        edits.changed.append(address);
     }
 }
 
@@ -146,10 +146,10 @@ void describeMixedPaste(const QList<MixedPasteItem>& accepted, const Spreadsheet
 bool touchesLinkedRecordCells(const PasteInput& input, const SpreadsheetSheet& table)
 {
     for (qsizetype row = 0; row < input.rows.size(); ++row) {
-        const QList<CellAddress>& targets = input.targets.value(row);
+        const QList<TableCell>& targets = input.targets.value(row);
         const qsizetype cells = std::min(input.rows.at(row).size(), targets.size());
         for (qsizetype column = 0; column < cells; ++column) {
-            const CellAddress& address = targets.at(column);
+            const CellAddress address = targets.at(column).address();
             if (isPastedRecordRow(table, address.row)
                 && table.columnType(address.column) == SheetColumnType::linkedRecord)
                 return true;
@@ -171,10 +171,8 @@ bool BulkTableEdits::pasteCellValuesThroughEngine(const PasteInput& input)
         return false;
 
     // The targets are the table's cells; the selection is kept as the grid shows them.
-    const CellAddress anchor
-        = m_areas.selection().shownCell(TableCell(TableRow(input.anchorRow), input.anchorColumn), active).address();
-    const CellAddress selectionEnd
-        = m_areas.selection().shownCell(TableCell::inTable(checked->selectionEnd), active).address();
+    const CellAddress anchor = m_areas.selection().shownCell(input.anchor(), active).address();
+    const CellAddress selectionEnd = m_areas.selection().shownCell(checked->selectionEnd, active).address();
     TableEditCommand command = newCommand();
     command.kind = TableEditCellValues { {}, anchor, selectionEnd, input.registerUndo, input.headerRowSwitch };
     command.statusText = input.statusText;
@@ -192,7 +190,7 @@ bool BulkTableEdits::pasteCellValuesThroughEngine(const PasteInput& input)
 
     m_areas.editing().applyCellUpdatesToDataWindow(checked->shownOnPage, active.id());
     m_store.setSelectedRange(CellRange(anchor, selectionEnd));
-    if (m_store.selectedCell() != anchor) {
+    if (m_store.selectedCell() != ViewCell(anchor)) {
         m_store.gridSession().setFormulaText(m_areas.selection().selectedRawText());
     } else if (!input.rows.first().isEmpty()) {
         m_store.gridSession().setFormulaText(input.rows.first().first());
@@ -238,7 +236,7 @@ bool BulkTableEdits::pasteMixedValuesThroughEngine(const PasteInput& input)
     workbook.setActiveSheet(working);
 
     MixedPasteEdits edits;
-    edits.selectionEnd = CellAddress(input.anchorRow, input.anchorColumn);
+    edits.selectionEnd = input.anchor();
     describeMixedPaste(plan->accepted, working, m_areas.links().text(), edits);
     if (edits.linkedText.isEmpty() && edits.linkedReplacements.isEmpty())
         return false;
@@ -249,9 +247,8 @@ bool BulkTableEdits::pasteMixedValuesThroughEngine(const PasteInput& input)
         command.dirtySet = TableEditCommand::fullSaveDirtySet();
     const qsizetype count = edits.cellEdits.size() + edits.linkedText.size() + edits.linkedReplacements.size();
     command.kind = TableEditMixedCellAndLinkedRecordValues { std::move(edits.cellEdits), std::move(edits.linkedText),
-        std::move(edits.linkedReplacements),
-        m_areas.selection().shownCell(TableCell(TableRow(input.anchorRow), input.anchorColumn), active).address(),
-        m_areas.selection().shownCell(TableCell::inTable(edits.selectionEnd), active).address(), input.registerUndo,
+        std::move(edits.linkedReplacements), m_areas.selection().shownCell(input.anchor(), active).address(),
+        m_areas.selection().shownCell(edits.selectionEnd, active).address(), input.registerUndo,
         input.headerRowSwitch };
     command.changedAddresses = edits.changed;
     command.statusText = plan->skippedNumbers > 0

@@ -101,11 +101,11 @@ void BulkTableEdits::moveSelection(const TableEditResult& result, const QueuedTa
     const SpreadsheetSheet& active = m_store.workbook().activeSheet();
     const qint64 rows = active.rowCountHint();
     const qint64 columns = active.columnCountHint();
-    const CellAddress start = result.selectionStart.value_or(m_store.selectedCell());
+    const CellAddress start = result.selectionStart.value_or(m_store.selectedCell().address());
     const CellAddress end = result.selectionEnd.value_or(start);
-    m_store.setSelectedCell(CellAddress(clamped(start.row, rows), clamped(start.column, columns)));
+    m_store.setSelectedCell(ViewCell(CellAddress(clamped(start.row, rows), clamped(start.column, columns))));
     m_store.setSelectedRange(
-        CellRange(m_store.selectedCell(), CellAddress(clamped(end.row, rows), clamped(end.column, columns))));
+        CellRange(m_store.selectedCell().address(), CellAddress(clamped(end.row, rows), clamped(end.column, columns))));
 }
 
 void BulkTableEdits::recordUndoStep(const TableEditResult& result)

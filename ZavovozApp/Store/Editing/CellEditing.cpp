@@ -46,14 +46,12 @@ QString CellEditing::finishCheckURLText() { return QStringLiteral("Finish CHECKU
 
 void CellEditing::setCellValue(const QString& text, const ViewCell& cell, UndoRecording undo)
 {
-    const CellAddress shown = cell.address();
-    waitForWorkbook(Edit { text, shown.row, shown.column, undo });
+    waitForWorkbook(ShownCellEdit { text, cell, undo });
 }
 
 void CellEditing::setTableCellValue(const QString& text, const TableCell& cell, UndoRecording undo)
 {
-    const CellAddress address = cell.address();
-    const Edit edit { text, address.row, address.column, undo };
+    const TableCellEdit edit { text, cell, undo };
     const QUuid tableID = m_store.workbook().activeSheet().id();
     const bool now = m_store.admitChange([this, edit, tableID] {
         if (!m_store.workbook().sheets().isEmpty() && m_store.workbook().activeSheet().id() == tableID)
@@ -63,15 +61,15 @@ void CellEditing::setTableCellValue(const QString& text, const TableCell& cell, 
         run(edit);
 }
 
-void CellEditing::waitForWorkbook(const Edit& shown)
+void CellEditing::waitForWorkbook(const ShownCellEdit& shown)
 {
     // Runs at once unless operations wait for the whole workbook. The shell shown while
     // loading has no records, so the edit is held by the record the loaded page shows in its
     // row and finds that record's row in the whole table later.
     const SpreadsheetSheet& shell = m_store.workbook().activeSheet();
     const QUuid tableID = shell.id();
-    const ViewCell cell(shown.row, shown.column);
-    const std::optional<TableCellKey> key = m_areas.selection().cellKey(ViewCell(cell.address()), shell);
+    const ViewCell cell(shown.cell.address());
+    const std::optional<TableCellKey> key = m_areas.selection().cellKey(cell, shell);
     const bool now = m_store.admitChange([this, shown, cell, tableID, key] {
         if (m_store.workbook().sheets().isEmpty() || m_store.workbook().activeSheet().id() != tableID)
             return;
@@ -79,38 +77,33 @@ void CellEditing::waitForWorkbook(const Edit& shown)
         // A row the page showed no record in (the spare row, rows past the end) is placed
         // in the whole table now.
         const std::optional<qint64> recordRow = key ? table.rowForRecordID(key->recordID) : std::nullopt;
-        const std::optional<TableRow> row
-            = recordRow ? std::optional<TableRow>(TableRow(*recordRow)) : m_areas.selection().tableRow(cell.row, table);
-        if (!row)
-            return;
-        Edit placed = shown;
-        placed.row = row->number();
-        run(placed);
+        const std::optional<TableCell> placed = recordRow
+            ? std::optional<TableCell>(TableCell(TableRow(*recordRow), cell.column))
+            : m_areas.selection().tableCell(cell, table);
+        if (placed)
+            run(TableCellEdit { shown.text, *placed, shown.undo });
     });
     if (!now)
         return;
     // The grid's row names the record it shows, which in a sorted or filtered page of the
     // table is another row of the table.
-    const std::optional<TableRow> tableRow = m_areas.selection().tableRow(cell.row, m_store.workbook().activeSheet());
-    if (!tableRow) {
+    const std::optional<TableCell> placed = m_areas.selection().tableCell(cell, m_store.workbook().activeSheet());
+    if (!placed) {
         Logging::info("Editing", QStringLiteral("an edit of a row whose record is not known was dropped"));
         return;
     }
-    Edit placed = shown;
-    placed.row = tableRow->number();
-    run(placed);
+    run(TableCellEdit { shown.text, *placed, shown.undo });
 }
 
-void CellEditing::run(const Edit& edit)
+void CellEditing::run(const TableCellEdit& edit)
 {
     if (!m_store.ensureCanEdit())
         return;
     // Each writer that declines the cell (a header row, a field without its options) leaves
     // it to the plain writer.
-    switch (fieldSetup(m_store.workbook().activeSheet().columnType(edit.column))) {
+    switch (fieldSetup(m_store.workbook().activeSheet().columnType(edit.cell.column))) {
     case FieldSetup::link:
-        if (m_areas.links().text().setLinkedRecordCellText(
-                edit.text, TableCell(TableRow(edit.row), edit.column), edit.undo))
+        if (m_areas.links().text().setLinkedRecordCellText(edit.text, edit.cell, edit.undo))
             return;
         break;
     case FieldSetup::select:
@@ -125,27 +118,28 @@ void CellEditing::run(const Edit& edit)
     setPlainCellValue(edit);
 }
 
-void CellEditing::setPlainCellValue(const Edit& edit)
+void CellEditing::setPlainCellValue(const TableCellEdit& edit)
 {
     const SpreadsheetSheet& active = m_store.workbook().activeSheet();
-    if (const std::optional<QString> refusal = refusalText(active, edit.row, edit.column)) {
+    const CellAddress address = edit.cell.address();
+    if (const std::optional<QString> refusal = refusalText(active, address.row, address.column)) {
         refuse(*refusal);
         return;
     }
     SpreadsheetSheet working = active;
-    const std::optional<QString> text = StoreTextHelpers::numberFieldText(edit.text, edit.row, edit.column, working);
+    const std::optional<QString> text
+        = StoreTextHelpers::numberFieldText(edit.text, address.row, address.column, working);
     if (!text) {
         refuse(QStringLiteral("Number fields only accept numbers"));
         return;
     }
     const SpreadsheetSheet previous = active;
-    CellEditValues::Snapshots defaults = m_areas.views().prefillFilterValues(edit.row, edit.column, working);
-    const CellAddress address(edit.row, edit.column);
+    CellEditValues::Snapshots defaults = m_areas.views().prefillFilterValues(address.row, address.column, working);
     const std::optional<Cell> cell = text->isEmpty() ? std::nullopt : std::optional<Cell>(Cell::fromRawValue(*text));
     forgetRunStates(working, address);
     commit(working, address, cell, std::move(defaults.before), std::move(defaults.after), previous,
         QStringLiteral("Edited ") + address.a1Reference(), edit.undo);
-    followUp(*text, address);
+    followUp(*text, edit.cell);
 }
 
 std::optional<QString> CellEditing::refusalText(const SpreadsheetSheet& table, qint64 row, qint64 column)
@@ -262,40 +256,40 @@ void CellEditing::recordCellsUndo(const SheetCommand::CellSnapshots& before, con
     m_areas.undoHistory().recordUndoCommand(command);
 }
 
-void CellEditing::followUp(const QString& text, const CellAddress& address)
+void CellEditing::followUp(const QString& text, const TableCell& cell)
 {
     CellRunServices& runs = m_store.cellRunServices();
     const QString upper = upperTrimmed(text);
     if (runs.parsesAIPrompt(text))
-        runs.startLocalAIRun({ TableCell::inTable(address) }, finishAIPromptText());
+        runs.startLocalAIRun({ cell }, finishAIPromptText());
     else if (upper.startsWith(QLatin1String("=AI.PROMPT(")) || upper.startsWith(QLatin1String("=AIPROMPT(")))
         m_store.setStatusText(finishAIPromptText());
     else if (runs.parsesCheckURL(text))
-        runs.startCheckURLRun({ TableCell::inTable(address) }, finishCheckURLText());
+        runs.startCheckURLRun({ cell }, finishCheckURLText());
     else if (upper.startsWith(QLatin1String("=CHECKURL(")))
         m_store.setStatusText(finishCheckURLText());
     else
-        applyEditToDataWindow(text, address.row, address.column);
+        applyEditToDataWindow(text, cell.row.number(), cell.column);
 }
 
-bool CellEditing::setSelectCellValue(const Edit& edit)
+bool CellEditing::setSelectCellValue(const TableCellEdit& edit)
 {
     const SpreadsheetSheet& active = m_store.workbook().activeSheet();
-    if (!isRecordRow(active, edit.row))
+    const CellAddress address = edit.cell.address();
+    if (!isRecordRow(active, address.row))
         return false;
     SpreadsheetSheet working = active;
-    const std::optional<QString> text = SelectCellText::normalizedSelectText(edit.text, edit.column, working);
+    const std::optional<QString> text = SelectCellText::normalizedSelectText(edit.text, address.column, working);
     if (!text)
         return false;
     const SpreadsheetSheet previous = active;
     const bool optionsChanged = working.fieldOptions() != active.fieldOptions();
-    const CellAddress address(edit.row, edit.column);
     const std::optional<Cell> cell = text->isEmpty() ? std::nullopt : std::optional<Cell>(Cell::fromRawValue(*text));
     const QString status = (cell ? QStringLiteral("Edited ") : QStringLiteral("Cleared ")) + address.a1Reference();
     commit(working, address, cell, {}, {}, previous, status, edit.undo);
     // The new options are saved with the field.
     if (optionsChanged)
-        m_areas.dirtyMarks().markFieldDirty(edit.column, m_store.workbook().activeSheet());
+        m_areas.dirtyMarks().markFieldDirty(address.column, m_store.workbook().activeSheet());
     // The loaded rows show the stored labels, as they show any other edit.
     applyEditToDataWindow(*text, address.row, address.column);
     return true;

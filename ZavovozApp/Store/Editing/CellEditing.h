@@ -135,21 +135,27 @@ public:
     void cutSelection();
 
 private:
-    // A typed edit of a cell of the table's own order.
-    struct Edit {
+    // A typed edit of a cell a view shows; placed on the table (StoreSelection::tableCell)
+    // before anything is written.
+    struct ShownCellEdit {
         QString text;
-        qint64 row = 1;
-        qint64 column = 1;
+        ViewCell cell;
         UndoRecording undo = UndoRecording::record;
     };
-    void waitForWorkbook(const Edit& edit);
+    // A typed edit of a cell of the table's own order.
+    struct TableCellEdit {
+        QString text;
+        TableCell cell;
+        UndoRecording undo = UndoRecording::record;
+    };
+    void waitForWorkbook(const ShownCellEdit& edit);
     // The writer of the field's set-up: a link, a select, else the plain one.
-    void run(const Edit& edit);
-    void setPlainCellValue(const Edit& edit);
+    void run(const TableCellEdit& edit);
+    void setPlainCellValue(const TableCellEdit& edit);
     // The status text of a field type's refusal, if the cell refuses typed text.
     static std::optional<QString> refusalText(const SpreadsheetSheet& table, qint64 row, qint64 column);
     void refuse(const QString& statusText);
-    bool setSelectCellValue(const Edit& edit);
+    bool setSelectCellValue(const TableCellEdit& edit);
     // Writes the cell into the working copy (with its before and after snapshots), grows the
     // table, recalculates, marks, stores the copy and sets the formula bar, the dirty flag, the
     // status and the undo step; fires automations when the cell changed.
@@ -157,7 +163,7 @@ private:
         SheetCommand::CellSnapshots before, SheetCommand::CellSnapshots after, const SpreadsheetSheet& previous,
         const QString& statusText, UndoRecording undo);
     void applyEditToDataWindow(const QString& text, qint64 row, qint64 column);
-    void followUp(const QString& text, const CellAddress& address);
+    void followUp(const QString& text, const TableCell& cell);
     void resetFormulaBar();
     // The cell's AI and URL-check run indicators go.
     void forgetRunStates(const SpreadsheetSheet& table, const CellAddress& address);
@@ -174,10 +180,12 @@ private:
     // --- helpers of clearing, paste, fill and copy ---
     // The table's own cells of cells the grid shows (StoreSelection::tableCell); a cell whose
     // record is not known is left out.
-    QList<TableCell> tableCells(const QList<CellAddress>& shown) const;
-    // The paste's targets and anchor, given as the grid shows them, as the table's own cells;
-    // a target whose record is not known is left out with its text.
-    void placeOnTable(PasteInput& input) const;
+    QList<TableCell> tableCells(const QList<ViewCell>& shown) const;
+    // The paste of `rows` at the cells and anchor the grid shows, placed on the table's own
+    // cells; a target whose record is not known is left out with its text. None when the
+    // anchor's record is not known: the paste is then not made.
+    std::optional<PasteInput> placedPaste(
+        const QList<QStringList>& rows, const QList<QList<CellAddress>>& shown, const ViewCell& anchor) const;
     void removeCells(SpreadsheetSheet& working, const QList<CellAddress>& addresses,
         SheetCommand::CellSnapshots& before, SheetCommand::CellSnapshots& after) const;
     // Stores the cleared table with its undo step "Clear"; the status text it set.
@@ -206,8 +214,8 @@ private:
     // The fill as a paste: each display row of `rows` takes its block row's texts, references
     // shifted to the cell written; the table cells written are added to `written`.
     PasteInput fillPasteInput(const QList<QPair<qint64, qsizetype>>& rows, const QList<QList<CellAddress>>& block,
-        qint64 shownLeft, const SpreadsheetSheet& active, QList<CellAddress>& written);
-    void startCellRuns(const QList<CellAddress>& written);
+        qint64 shownLeft, const SpreadsheetSheet& active, QList<TableCell>& written);
+    void startCellRuns(const QList<TableCell>& written);
     // Whether the grid position's raw or shown text is not blank.
     bool holdsData(const CellAddress& address) const;
     // Display rows and columns: the last display row below the bottom whose neighbour cell is

@@ -22,12 +22,15 @@ bool isLinkedRecordCell(const SpreadsheetSheet& table, const CellAddress& addres
     return address.row >= table.firstRecordRow() && table.columnType(address.column) == SheetColumnType::linkedRecord;
 }
 
-QList<CellAddress> flattened(const QList<QList<CellAddress>>& rows)
+// The grid's rows of positions as the cells a view shows, in reading order.
+QList<ViewCell> shownCells(const QList<QList<CellAddress>>& rows)
 {
-    QList<CellAddress> addresses;
-    for (const QList<CellAddress>& row : rows)
-        addresses.append(row);
-    return addresses;
+    QList<ViewCell> cells;
+    for (const QList<CellAddress>& row : rows) {
+        for (const CellAddress& address : row)
+            cells.append(ViewCell(address));
+    }
+    return cells;
 }
 
 } // namespace
@@ -38,7 +41,7 @@ void CellEditing::clearSelection()
         return;
     const CellRange range = m_store.selectedRange();
     QList<CellAddress> addresses;
-    for (const TableCell& cell : tableCells(flattened(m_areas.visibleGrid().cellAddresses(range.start, range.end))))
+    for (const TableCell& cell : tableCells(shownCells(m_areas.visibleGrid().cellAddresses(range.start, range.end))))
         addresses.append(cell.address());
     if (addresses.isEmpty() || clearCellsThroughTableEdit(addresses))
         return;

@@ -9,6 +9,7 @@
 #include "Store/Services/CellRunServices.h"
 #include "Store/Views/StoreGridData.h"
 #include "Store/Views/StoreVisibleGrid.h"
+#include "Support/Logging.h"
 #include "Support/TextServices.h"
 
 namespace zavovoz {
@@ -71,13 +72,18 @@ void CellEditing::fill(const ViewCell& start, const ViewCell& end, ViewRow targe
     if (rows.isEmpty())
         return;
     const SpreadsheetSheet& active = m_store.workbook().activeSheet();
-    const StoreSelection& selection = m_areas.selection();
-    QList<CellAddress> written;
+    // Written at the grid's row instead, the fill would start from another record.
+    const std::optional<TableRow> anchorRow = m_areas.selection().tableRow(ViewRow(top), active);
+    if (!anchorRow) {
+        Logging::info("Editing", QStringLiteral("a fill from a row whose record is not known was dropped"));
+        return;
+    }
+    QList<TableCell> written;
     PasteInput input = fillPasteInput(rows, source, shownLeft, active, written);
     const QString status = QStringLiteral("Filled ") + CellAddress::columnLetters(left) + QString::number(top)
         + QLatin1Char(':') + CellAddress::columnLetters(std::max<qint64>(1, right))
         + QString::number(std::max<qint64>(1, targetRow));
-    input.anchorRow = selection.tableRow(ViewRow(top), active).value_or(TableRow(top)).number();
+    input.anchorRow = *anchorRow;
     input.anchorColumn = left;
     input.statusText = status;
     input.headerRowSwitch = HeaderRowSwitch::never;
@@ -87,7 +93,7 @@ void CellEditing::fill(const ViewCell& start, const ViewCell& end, ViewRow targe
     m_store.setSelectedRange(
         CellRange(CellAddress(std::max<qint64>(1, std::min(targetRow, top)), std::max<qint64>(1, left)),
             CellAddress(std::max<qint64>(1, std::max(bottom, targetRow)), std::max<qint64>(1, right))));
-    m_store.setSelectedCell(CellAddress(top, left));
+    m_store.setSelectedCell(ViewCell(top, left));
     resetFormulaBar();
     // The paste's skip notes give way to the fill's own text.
     m_store.setStatusText(status);
@@ -95,15 +101,14 @@ void CellEditing::fill(const ViewCell& start, const ViewCell& end, ViewRow targe
 }
 
 PasteInput CellEditing::fillPasteInput(const QList<QPair<qint64, qsizetype>>& rows,
-    const QList<QList<CellAddress>>& block, qint64 shownLeft, const SpreadsheetSheet& active,
-    QList<CellAddress>& written)
+    const QList<QList<CellAddress>>& block, qint64 shownLeft, const SpreadsheetSheet& active, QList<TableCell>& written)
 {
     StoreVisibleGrid& positions = m_areas.visibleGrid();
     const StoreSelection& selection = m_areas.selection();
     PasteInput input;
     for (const auto& [row, sourceRow] : std::as_const(rows)) {
         QStringList texts;
-        QList<CellAddress> targets;
+        QList<TableCell> targets;
         const QList<CellAddress>& from = block.at(sourceRow);
         for (qsizetype j = 0; j < from.size(); ++j) {
             // The grid's cells name the records it shows; the table's own cells are read and
@@ -117,8 +122,8 @@ PasteInput CellEditing::fillPasteInput(const QList<QPair<qint64, qsizetype>>& ro
             const CellAddress into = to->address();
             texts.append(FormulaReferenceAdjuster::shiftReferences(
                 active.rawValue(source.row, source.column), into.row - source.row, into.column - source.column));
-            targets.append(into);
-            written.append(into);
+            targets.append(*to);
+            written.append(*to);
         }
         input.rows.append(texts);
         input.targets.append(targets);
@@ -126,18 +131,19 @@ PasteInput CellEditing::fillPasteInput(const QList<QPair<qint64, qsizetype>>& ro
     return input;
 }
 
-void CellEditing::startCellRuns(const QList<CellAddress>& written)
+void CellEditing::startCellRuns(const QList<TableCell>& written)
 {
     CellRunServices& runs = m_store.cellRunServices();
     const SpreadsheetSheet& active = m_store.workbook().activeSheet();
     QList<TableCell> prompts;
     QList<TableCell> checks;
-    for (const CellAddress& address : written) {
+    for (const TableCell& cell : written) {
+        const CellAddress address = cell.address();
         const QString raw = active.rawValue(address.row, address.column);
         if (runs.parsesAIPrompt(raw))
-            prompts.append(TableCell::inTable(address));
+            prompts.append(cell);
         if (runs.parsesCheckURL(raw))
-            checks.append(TableCell::inTable(address));
+            checks.append(cell);
     }
     if (!prompts.isEmpty())
         runs.startLocalAIRun(prompts, finishAIPromptText());

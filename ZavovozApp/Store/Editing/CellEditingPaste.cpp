@@ -21,6 +21,7 @@
 #include "Store/Services/Clipboard.h"
 #include "Store/Views/StoreViews.h"
 #include "Store/Views/StoreVisibleGrid.h"
+#include "Support/Logging.h"
 #include "Support/TextServices.h"
 
 namespace zavovoz {
@@ -51,7 +52,7 @@ struct CellEditing::PasteWalk {
     qsizetype invalidNumbers = 0;
     qsizetype skippedFiles = 0;
     bool grewForLink = false;
-    CellAddress last;
+    TableCell last { TableRow(1), 1 };
     SpreadsheetSheet previous; // the active table before the paste
 };
 
@@ -73,50 +74,60 @@ void CellEditing::paste(const QList<QStringList>& rows, const ViewCell& anchor)
     const QList<QList<CellAddress>> targets = shown
         ? m_areas.visibleGrid().cellAddresses(shown->row, shown->column, rows.size(), width)
         : CellAddress::rectangle(std::max<qint64>(row, 1), std::max<qint64>(column, 1), rows.size(), width);
-    PasteInput input;
-    input.rows = rows;
-    input.targets = targets;
-    input.anchorRow = row;
-    input.anchorColumn = column;
-    input.statusText = QStringLiteral("Pasted ") + counted(rows.size(), QStringLiteral("row"));
-    input.headerRowSwitch = HeaderRowSwitch::allowed;
-    placeOnTable(input);
-    pasteText(input);
+    std::optional<PasteInput> input = placedPaste(rows, targets, anchor);
+    if (!input)
+        return;
+    input->statusText = QStringLiteral("Pasted ") + counted(rows.size(), QStringLiteral("row"));
+    input->headerRowSwitch = HeaderRowSwitch::allowed;
+    pasteText(*input);
 }
 
-QList<TableCell> CellEditing::tableCells(const QList<CellAddress>& shown) const
+QList<TableCell> CellEditing::tableCells(const QList<ViewCell>& shown) const
 {
     const SpreadsheetSheet& active = m_store.workbook().activeSheet();
     const StoreSelection& selection = m_areas.selection();
     QList<TableCell> cells;
     cells.reserve(shown.size());
-    for (const CellAddress& address : shown) {
-        if (const std::optional<TableCell> cell = selection.tableCell(ViewCell(address), active))
-            cells.append(*cell);
+    for (const ViewCell& cell : shown) {
+        if (const std::optional<TableCell> placed = selection.tableCell(cell, active))
+            cells.append(*placed);
     }
     return cells;
 }
 
-void CellEditing::placeOnTable(PasteInput& input) const
+std::optional<PasteInput> CellEditing::placedPaste(
+    const QList<QStringList>& rows, const QList<QList<CellAddress>>& shown, const ViewCell& anchor) const
 {
     const SpreadsheetSheet& active = m_store.workbook().activeSheet();
     const StoreSelection& selection = m_areas.selection();
-    for (qsizetype r = 0; r < input.rows.size() && r < input.targets.size(); ++r) {
-        QStringList& texts = input.rows[r];
-        QList<CellAddress>& targets = input.targets[r];
+    // Written at the grid's row instead, the paste would land on another record.
+    const std::optional<TableRow> anchorRow = selection.tableRow(anchor.row, active);
+    if (!anchorRow) {
+        Logging::info("Editing", QStringLiteral("a paste at a row whose record is not known was dropped"));
+        return std::nullopt;
+    }
+    PasteInput input;
+    input.anchorRow = *anchorRow;
+    input.anchorColumn = anchor.column;
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        const QStringList& texts = rows.at(r);
+        if (r >= shown.size()) {
+            input.rows.append(texts); // no cell to go to
+            continue;
+        }
+        const QList<CellAddress>& cells = shown.at(r);
         QStringList keptTexts;
-        QList<CellAddress> keptTargets;
-        for (qsizetype c = 0; c < texts.size() && c < targets.size(); ++c) {
-            if (const std::optional<TableCell> cell = selection.tableCell(ViewCell(targets.at(c)), active)) {
+        QList<TableCell> keptTargets;
+        for (qsizetype c = 0; c < texts.size() && c < cells.size(); ++c) {
+            if (const std::optional<TableCell> cell = selection.tableCell(ViewCell(cells.at(c)), active)) {
                 keptTexts.append(texts.at(c));
-                keptTargets.append(cell->address());
+                keptTargets.append(*cell);
             }
         }
-        texts = std::move(keptTexts);
-        targets = std::move(keptTargets);
+        input.rows.append(std::move(keptTexts));
+        input.targets.append(std::move(keptTargets));
     }
-    if (const std::optional<TableRow> row = selection.tableRow(ViewRow(input.anchorRow), active))
-        input.anchorRow = row->number();
+    return input;
 }
 
 bool CellEditing::pasteValueIntoSelection(const ViewCell& start, const ViewCell& end, const QString& value)
@@ -131,7 +142,8 @@ bool CellEditing::pasteValueIntoSelection(const ViewCell& start, const ViewCell&
     const qint64 endRow = end.row.number();
     const qint64 endColumn = end.column;
     const SpreadsheetSheet& active = m_store.workbook().activeSheet();
-    PasteInput input;
+    QList<QStringList> rows;
+    QList<QList<CellAddress>> targets;
     qsizetype count = 0;
     for (const QList<CellAddress>& line :
         m_areas.visibleGrid().cellAddresses(CellAddress(startRow, startColumn), CellAddress(endRow, endColumn))) {
@@ -143,16 +155,18 @@ bool CellEditing::pasteValueIntoSelection(const ViewCell& start, const ViewCell&
         if (kept.isEmpty())
             continue;
         count += kept.size();
-        input.rows.append(QStringList(QList<QString>(kept.size(), value)));
-        input.targets.append(kept);
+        rows.append(QStringList(QList<QString>(kept.size(), value)));
+        targets.append(kept);
     }
-    if (input.targets.isEmpty())
+    if (targets.isEmpty())
         return false;
-    input.anchorRow = std::max<qint64>(1, std::min(startRow, endRow));
-    input.anchorColumn = std::max<qint64>(1, std::min(startColumn, endColumn));
-    input.statusText = QStringLiteral("Pasted ") + counted(count, QStringLiteral("cell"));
-    placeOnTable(input);
-    return pasteText(input);
+    const ViewCell anchor(
+        std::max<qint64>(1, std::min(startRow, endRow)), std::max<qint64>(1, std::min(startColumn, endColumn)));
+    std::optional<PasteInput> input = placedPaste(rows, targets, anchor);
+    if (!input)
+        return false;
+    input->statusText = QStringLiteral("Pasted ") + counted(count, QStringLiteral("cell"));
+    return pasteText(*input);
 }
 
 bool CellEditing::pasteFromClipboard()
@@ -179,7 +193,7 @@ bool CellEditing::pasteFromClipboard()
         pasteValueIntoSelection(ViewCell(range.start), ViewCell(range.end), rows->at(0).at(0));
         return true;
     }
-    paste(*rows, ViewCell(m_store.selectedCell()));
+    paste(*rows, m_store.selectedCell());
     return true;
 }
 
@@ -193,7 +207,7 @@ bool CellEditing::pasteText(const PasteInput& input)
     const SpreadsheetSheet previous = m_store.workbook().activeSheet();
     SpreadsheetSheet working = previous;
     PasteWalk walk;
-    walk.last = CellAddress(input.anchorRow, input.anchorColumn);
+    walk.last = input.anchor();
     walk.previous = previous;
     walkPaste(input, working, walk);
     if (walk.after.isEmpty() && walk.linkTexts.isEmpty() && walk.linksToClear.isEmpty()) {
@@ -214,11 +228,11 @@ void CellEditing::walkPaste(const PasteInput& input, SpreadsheetSheet& working, 
     const bool linksHere = linksCellsOfThisProject();
     for (qsizetype r = 0; r < input.rows.size() && r < input.targets.size(); ++r) {
         const QStringList& texts = input.rows.at(r);
-        const QList<CellAddress>& targets = input.targets.at(r);
+        const QList<TableCell>& targets = input.targets.at(r);
         for (qsizetype c = 0; c < texts.size() && c < targets.size(); ++c) {
-            const CellAddress address = targets.at(c);
+            const CellAddress address = targets.at(c).address();
             QString text = texts.at(c);
-            walk.last = address;
+            walk.last = targets.at(c);
             if (address.row >= working.firstRecordRow()) {
                 const SheetColumnType type = working.columnType(address.column);
                 if (!capabilities(type).acceptsPaste) {
@@ -244,7 +258,7 @@ void CellEditing::walkPaste(const PasteInput& input, SpreadsheetSheet& working, 
                     const std::optional<QUuid> fieldID = working.fieldID(address.column);
                     walk.linkCells.append(address);
                     if (!TextServices::trimmed(text).isEmpty())
-                        walk.linkTexts.append({ TableCell::inTable(address), text });
+                        walk.linkTexts.append({ targets.at(c), text });
                     else if (linksHere && recordID && fieldID)
                         walk.linksToClear.append({ *recordID, *fieldID, {} });
                     if (working.rowCountHint() < address.row || working.columnCountHint() < address.column)
@@ -282,7 +296,7 @@ void CellEditing::finishPaste(
 {
     working.ensureStableIdentifiers();
     // Only rows pasted at A1 may be a header; a fill or a value spread over cells never is.
-    if (input.headerRowSwitch == HeaderRowSwitch::allowed && input.anchorRow == 1 && input.anchorColumn == 1
+    if (input.headerRowSwitch == HeaderRowSwitch::allowed && input.anchorRow == TableRow(1) && input.anchorColumn == 1
         && input.rows.size() > 1)
         working.setUsesHeaderRow(true);
     const bool wrote = !walk.after.isEmpty();
@@ -292,9 +306,8 @@ void CellEditing::finishPaste(
         m_areas.dirtyMarks().markFieldDirty(column, m_store.workbook().activeSheet());
     // The selection is kept as the grid shows the cells.
     const SpreadsheetSheet& stored = m_store.workbook().activeSheet();
-    m_store.setSelectedRange(CellRange(
-        m_areas.selection().shownCell(TableCell(TableRow(input.anchorRow), input.anchorColumn), stored).address(),
-        m_areas.selection().shownCell(TableCell::inTable(walk.last), stored).address()));
+    m_store.setSelectedRange(CellRange(m_areas.selection().shownCell(input.anchor(), stored).address(),
+        m_areas.selection().shownCell(walk.last, stored).address()));
     resetFormulaBar();
     if (wrote)
         m_store.setIsDirty(true);

@@ -44,7 +44,7 @@ PastedCellValues::PastedCellValues(
     const PasteInput& input, SpreadsheetSheet table, const std::optional<TableDataWindow>& page)
     : m_rows(input.rows)
     , m_targets(input.targets)
-    , m_anchor(input.anchorRow, input.anchorColumn)
+    , m_anchor(input.anchor())
     , m_table(std::move(table))
     , m_headerRows(m_table.usesHeaderRow() ? 1 : 0)
 {
@@ -81,14 +81,14 @@ std::optional<PastedCellValues::Check> PastedCellValues::check() const
     SpreadsheetSheet working = m_table;
     for (qsizetype row = 0; row < m_rows.size(); ++row) {
         const QStringList& texts = m_rows.at(row);
-        const QList<CellAddress>& targets = m_targets.value(row);
+        const QList<TableCell>& targets = m_targets.value(row);
         // The cells of one pasted row mostly share a target row: its record is found once.
         qint64 checkedRow = -1;
         std::optional<QUuid> recordID;
         bool onPage = false;
         for (qsizetype column = 0; column < texts.size() && column < targets.size(); ++column) {
             const QString& text = texts.at(column);
-            const CellAddress& address = targets.at(column);
+            const CellAddress address = targets.at(column).address();
             if (address.row != checkedRow) {
                 checkedRow = address.row;
                 recordID = recordAt(address.row);
@@ -97,7 +97,7 @@ std::optional<PastedCellValues::Check> PastedCellValues::check() const
             if (!recordID || !takesColumn(address.column) || TextServices::trimmedView(text).startsWith(u'='))
                 return std::nullopt;
             ++result.count;
-            result.selectionEnd = address;
+            result.selectionEnd = targets.at(column);
             if (!onPage && !dependsOnEarlierCells(m_table.columnType(address.column)))
                 continue;
             const ShownValue value = shownValue(text, address.column, working);

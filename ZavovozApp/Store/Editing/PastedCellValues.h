@@ -11,6 +11,7 @@
 #include "Model/SpreadsheetSheet.h"
 #include "Persistence/Repository/TableCellKey.h"
 #include "Persistence/Window/TableDataWindow.h"
+#include "Store/Context/TableCell.h"
 #include "Store/EditEngine/CellValueEditDescriptor.h"
 
 #include <QHash>
@@ -32,7 +33,7 @@ public:
 
     struct Check {
         qsizetype count = 0;
-        CellAddress selectionEnd;
+        TableCell selectionEnd { TableRow(1), 1 };
         CellUpdates shownOnPage; // the cells of the loaded page's records
     };
     struct Built {
@@ -60,9 +61,9 @@ private:
     {
         for (qsizetype row = 0; row < m_rows.size(); ++row) {
             const QStringList& texts = m_rows.at(row);
-            const QList<CellAddress>& targets = m_targets.value(row);
+            const QList<TableCell>& targets = m_targets.value(row);
             for (qsizetype column = 0; column < texts.size() && column < targets.size(); ++column) {
-                const CellAddress& address = targets.at(column);
+                const CellAddress address = targets.at(column).address();
                 const std::optional<QUuid> recordID = recordAt(address.row);
                 if (recordID && takesColumn(address.column))
                     visit(address, texts.at(column), *recordID, m_table.fieldIDs().at(address.column - 1));
@@ -71,8 +72,8 @@ private:
     }
 
     QList<QStringList> m_rows;
-    QList<QList<CellAddress>> m_targets;
-    CellAddress m_anchor;
+    QList<QList<TableCell>> m_targets;
+    TableCell m_anchor;
     SpreadsheetSheet m_table;
     qint64 m_headerRows = 0;
     QSet<QUuid> m_shownRecords; // the loaded page's records

@@ -4,8 +4,8 @@
 // only when the user has left it where it was; for a paste whose cells are still being
 // described off the main thread, the build the run waits for. A value; main thread.
 
-#include "Model/CellAddress.h"
 #include "Model/CellRange.h"
+#include "Store/Context/ViewCell.h"
 #include "Store/EditEngine/TableEditCommand.h"
 #include "Store/EditEngine/TableEditPublishContext.h"
 #include "Store/Editing/PastedCellValues.h"
@@ -18,7 +18,7 @@ namespace zavovoz {
 struct QueuedTableEditJob {
     TableEditCommand command;
     TableEditPublishContext context;
-    CellAddress dispatchSelectedCell;
+    ViewCell dispatchSelectedCell { ViewRow(1), 1 };
     CellRange dispatchSelectedRange;
     // Its descriptors and changed addresses go into the command's cell values.
     std::optional<QFuture<PastedCellValues::Built>> pendingCells;

@@ -16,7 +16,7 @@ inline std::function<void()> onSelectionMadeNow(SelectionState& store, std::func
 {
     // The loaded page keeps the same rows, so the addresses name the same records once the
     // workbook is in.
-    const CellAddress cell = store.selectedCell();
+    const ViewCell cell = store.selectedCell();
     const CellRange range = store.selectedRange();
     return [&store, cell, range, operation = std::move(operation)] {
         store.setSelectedCell(cell);

@@ -292,10 +292,10 @@ void StoreLinkFields::applyLinkedRecordFieldSetup(const LinkedRecordFieldSetup& 
     m_store.setWorkbook(workbook);
 
     const SpreadsheetSheet& active = m_store.workbook().activeSheet();
-    const CellAddress selected = m_store.selectedCell();
+    const CellAddress selected = m_store.selectedCell().address();
     if (selected.column > active.columnCountHint()) {
         const CellAddress cell(std::max<qint64>(1, selected.row), std::max<qint64>(1, active.columnCountHint()));
-        m_store.setSelectedCell(cell);
+        m_store.setSelectedCell(ViewCell(cell));
         m_store.setSelectedRange(CellRange(cell, cell));
     }
     m_areas.visibleGrid().dropVisibleGridCache();

@@ -161,7 +161,7 @@ void StoreLinkFields::deleteTable(qsizetype index)
     m_areas.recalculation().tablesRemoved({ tableID });
 
     const CellAddress first(1, 1);
-    m_store.setSelectedCell(first);
+    m_store.setSelectedCell(ViewCell(first));
     m_store.setSelectedRange(CellRange(first, first));
     m_store.gridSession().setFormulaText(m_store.workbook().activeSheet().rawValue(1, 1));
     completeLinkStructureChange(QStringLiteral("Deleted table"));
@@ -182,10 +182,10 @@ void StoreLinkFields::completeLinkStructureChange(const QString& statusText)
     m_areas.tableEditQueue().refreshLinkedRecords(statusText, {});
 
     const SpreadsheetSheet& active = m_store.workbook().activeSheet();
-    const CellAddress selected = m_store.selectedCell();
+    const CellAddress selected = m_store.selectedCell().address();
     const CellAddress kept(std::max<qint64>(1, std::min(selected.row, active.rowCountHint())),
         std::max<qint64>(1, std::min(selected.column, active.columnCountHint())));
-    m_store.setSelectedCell(kept);
+    m_store.setSelectedCell(ViewCell(kept));
     m_store.setSelectedRange(CellRange(kept, kept));
     m_store.gridSession().setFormulaText(m_areas.selection().selectedRawText());
     m_store.setStatusText(statusText);

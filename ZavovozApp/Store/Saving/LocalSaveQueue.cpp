@@ -363,7 +363,7 @@ void LocalSaveQueue::saveDirectly()
         FormulaEvaluator::recalculateSheet(active, FormulaEvaluationContext(sheets, {}));
         workbook.setActiveSheet(active);
         m_document.setWorkbook(workbook);
-        const CellAddress selected = m_selection.selectedCell();
+        const CellAddress selected = m_selection.selectedCell().address();
         const auto cell = active.cells().constFind(selected);
         m_models.gridSession().setFormulaText(cell == active.cells().cend() ? QString() : cell->rawValue);
         ProjectDirtySet dirty = m_dirty.projectDirtySet();

@@ -43,7 +43,7 @@ void StructuralEdits::commitStructuralEdit(Commit commit)
     // The file holds the rows in their former places until the next save: the grid shows the
     // workbook's rows until then.
     m_store.dropVisibleGridState();
-    m_store.setSelectedCell(commit.selection.start);
+    m_store.setSelectedCell(ViewCell(commit.selection.start));
     m_store.setSelectedRange(commit.selection);
     showSelectedCellInFormulaBar(m_store, m_areas);
     m_store.markFullSaveRequired();
@@ -72,7 +72,7 @@ void StructuralEdits::persistAfterDelete(const DeletePersistence& persistence)
     const SpreadsheetSheet& table = m_store.workbook().activeSheet();
     const CellAddress selected(std::max<qint64>(1, std::min(table.rowCountHint(), persistence.selectedRow)),
         std::max<qint64>(1, std::min(table.columnCountHint(), m_store.selectedCell().column)));
-    m_store.setSelectedCell(selected);
+    m_store.setSelectedCell(ViewCell(selected));
     m_store.setSelectedRange(CellRange(selected, selected));
     showSelectedCellInFormulaBar(m_store, m_areas);
     // As the engine's road ends: the delete's own text, not the save's.

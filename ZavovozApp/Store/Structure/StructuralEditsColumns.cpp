@@ -177,7 +177,7 @@ void StructuralEdits::deleteFieldColumn(qint64 column)
     change.before = ColumnReshaping::columnState(before);
     change.after = ColumnReshaping::columnState(table);
 
-    const CellAddress selected(std::max<qint64>(1, m_store.selectedCell().row),
+    const CellAddress selected(std::max<qint64>(1, m_store.selectedCell().row.number()),
         std::max<qint64>(1, std::min(table.columnCountHint(), column)));
     // Link fields elsewhere that fell back to their default display field.
     Workbook released = m_store.workbook();

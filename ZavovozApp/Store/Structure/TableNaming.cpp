@@ -136,7 +136,7 @@ std::optional<QString> TableNaming::renameTable(qsizetype tableIndex, const QStr
 void TableNaming::startAtFirstCell()
 {
     const CellAddress first(1, 1);
-    m_store.setSelectedCell(first);
+    m_store.setSelectedCell(ViewCell(first));
     m_store.setSelectedRange(CellRange(first, first));
     m_store.gridSession().setFormulaText(m_store.workbook().activeSheet().rawValue(1, 1));
     m_areas.visibleGrid().dropVisibleGridCache();

@@ -154,7 +154,7 @@ void StoreUndoHistory::applySheetCommand(const SheetCommand& command, UndoDirect
     if (links && !links->isEmpty())
         m_edits.applyLinkedRecordReplacements(*links);
 
-    const CellAddress selected = m_selection.selectedCell();
+    const CellAddress selected = m_selection.selectedCell().address();
     const SpreadsheetSheet& shown = m_document.workbook().activeSheet();
     const auto found = shown.cells().constFind(selected);
     m_models.gridSession().setFormulaText(found == shown.cells().cend() ? QString() : found->rawValue);

@@ -126,14 +126,14 @@ void StoreRecords::pasteAssignments(
         return;
     PasteInput input;
     QStringList texts;
-    QList<CellAddress> targets;
+    QList<TableCell> targets;
     for (const Assignment& assignment : assignments) {
         texts.append(assignment.text);
-        targets.append(CellAddress(row, assignment.column));
+        targets.append(TableCell(TableRow(row), assignment.column));
     }
     input.rows = { texts };
     input.targets = { targets };
-    input.anchorRow = row;
+    input.anchorRow = TableRow(row);
     input.anchorColumn = assignments.first().column;
     input.statusText = statusText;
     input.registerUndo = undo;

@@ -295,13 +295,13 @@ void StoreViews::ensureSelectionVisible()
     if (!activeTable())
         return;
     const VisibleGrid& grid = m_areas.visibleGrid().visibleGridCache().grid;
-    const CellAddress selected = m_store.selectedCell();
+    const CellAddress selected = m_store.selectedCell().address();
     if (grid.rows.contains(selected.row) && grid.columns.contains(selected.column))
         return;
     const qint64 fallbackRow = m_store.workbook().activeSheet().firstRecordRow();
     const CellAddress cell(std::max<qint64>(grid.rows.isEmpty() ? fallbackRow : grid.rows.first(), 1),
         std::max<qint64>(grid.columns.isEmpty() ? 1 : grid.columns.first(), 1));
-    m_store.setSelectedCell(cell);
+    m_store.setSelectedCell(ViewCell(cell));
     m_store.setSelectedRange(CellRange::asWritten(cell, cell));
     m_store.gridSession().setFormulaText(rawTextShownAt(cell));
 }
