@@ -6,10 +6,12 @@
 #include "StoreFixture.h"
 
 #include "Model/ViewSortRule.h"
+#include "Store/Editing/CellEditing.h"
 #include "Store/Models/AIRunModel.h"
 #include "Store/Models/CheckURLRunModel.h"
 #include "Store/Models/GridSessionModel.h"
 #include "Store/Selection/StoreSelection.h"
+#include "Store/Undo/UndoManager.h"
 #include "Support/UuidText.h"
 #include "TestSupport/StoreContextAccess.h"
 
@@ -84,6 +86,24 @@ TEST_F(SelectionBridging, ASelectedRecordKeepsItsSelectionWhenTheSortAndThePageC
     EXPECT_EQ(store->gridSession().selectedCellKey(), (TableCellKey { record(101), field(2) }));
     showRows(0, 240, 0);
     EXPECT_EQ(store->selectedCell(), ViewCell(500, 2)); // outside the page again, at the same place
+}
+
+TEST_F(SelectionBridging, AnUndoOnASortedPageShowsTheSelectedRecordsTextInTheFormulaBar)
+{
+    UndoManager manager;
+    store->setNativeUndoManager(&manager);
+    sortDescending();
+    showRows(0, 240, 0); // the grid's row 2 shows Item 599, the table's last row
+    const qint64 lastRow = bridgingRecords + 1;
+    store->selection().selectCell(ViewCell(2, 2), ViewCell(2, 2));
+    store->editing().setCellValue(QStringLiteral("Checked"), ViewCell(2, 2));
+    ASSERT_EQ(table().rawValue(lastRow, 2), QStringLiteral("Checked"));
+    store->selection().selectCell(ViewCell(2, 1), ViewCell(2, 1));
+    ASSERT_EQ(store->gridSession().formulaText(), QStringLiteral("Item 599"));
+
+    ASSERT_TRUE(manager.undo());
+    EXPECT_EQ(table().rawValue(lastRow, 2), QString());
+    EXPECT_EQ(store->gridSession().formulaText(), QStringLiteral("Item 599"));
 }
 
 TEST_F(SelectionBridging, AddressesWithoutAKeyAndKeysWithoutAnAddress)

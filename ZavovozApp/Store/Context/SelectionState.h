@@ -5,6 +5,8 @@
 #include "Model/CellRange.h"
 #include "Store/Context/ViewCell.h"
 
+#include <QString>
+
 namespace zavovoz {
 
 class SelectionState {
@@ -13,6 +15,8 @@ public:
 
     virtual ViewCell selectedCell() const = 0;
     virtual void setSelectedCell(const ViewCell& cell) = 0;
+    // The raw text of the table's cell the selected cell shows, as the formula bar shows it.
+    virtual QString selectedRawText() const = 0;
     virtual CellRange selectedRange() const = 0;
     virtual void setSelectedRange(const CellRange& range) = 0;
 };

@@ -229,6 +229,7 @@ private:
     void setRedoStack(const QList<SheetCommand>& stack) override;
     void clearUndoHistory() override;
     void setSelectedCell(const ViewCell& cell) override;
+    QString selectedRawText() const override;
     void setSelectedRange(const CellRange& range) override;
     bool admitChange(std::function<void()> again) override;
     bool admitNavigation(std::function<void()> again) override;

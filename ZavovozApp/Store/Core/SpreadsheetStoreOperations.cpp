@@ -43,6 +43,7 @@ void SpreadsheetStore::setSelectedCell(const ViewCell& cell)
 {
     m_parts->selection->setSelectedCell(ViewCell(cell.address()));
 }
+QString SpreadsheetStore::selectedRawText() const { return m_parts->selection->selectedRawText(); }
 CellRange SpreadsheetStore::selectedRange() const { return m_parts->selection->selectedRange(); }
 void SpreadsheetStore::setSelectedRange(const CellRange& range) { m_parts->selection->setSelectedRange(range); }
 

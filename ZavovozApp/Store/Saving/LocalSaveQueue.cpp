@@ -363,9 +363,8 @@ void LocalSaveQueue::saveDirectly()
         FormulaEvaluator::recalculateSheet(active, FormulaEvaluationContext(sheets, {}));
         workbook.setActiveSheet(active);
         m_document.setWorkbook(workbook);
-        const CellAddress selected = m_selection.selectedCell().address();
-        const auto cell = active.cells().constFind(selected);
-        m_models.gridSession().setFormulaText(cell == active.cells().cend() ? QString() : cell->rawValue);
+        // The selected cell is the view's; its record's text is read from the table.
+        m_models.gridSession().setFormulaText(m_selection.selectedRawText());
         ProjectDirtySet dirty = m_dirty.projectDirtySet();
         dirty.requiresFullSave = true;
         m_dirty.setProjectDirtySet(dirty);

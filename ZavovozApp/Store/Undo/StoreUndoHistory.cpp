@@ -154,10 +154,8 @@ void StoreUndoHistory::applySheetCommand(const SheetCommand& command, UndoDirect
     if (links && !links->isEmpty())
         m_edits.applyLinkedRecordReplacements(*links);
 
-    const CellAddress selected = m_selection.selectedCell().address();
-    const SpreadsheetSheet& shown = m_document.workbook().activeSheet();
-    const auto found = shown.cells().constFind(selected);
-    m_models.gridSession().setFormulaText(found == shown.cells().cend() ? QString() : found->rawValue);
+    // The selected cell is the view's; its record's text is read from the table.
+    m_models.gridSession().setFormulaText(m_selection.selectedRawText());
     if (!linksOnly) {
         m_dirty.markFullSaveRequired();
         m_dirty.setIsDirty(true);
