@@ -35,11 +35,16 @@ bool isDateType(SheetColumnType type)
 
 bool isAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
-// UTF-8 bytes compare as their code points do, and only U+0000 gives a zero byte, which
-// cannot stand in a folded cell text; ASCII costs one byte, so most compares end early.
+// UTF-8 bytes compare as their code points do; ASCII costs one byte, so most compares end
+// early. The zero byte ends a text's key, so U+0000 (which a pasted, imported or received text
+// can hold) and U+0001 key as two bytes above it that keep their order: a text stays after
+// every text it begins with, in either direction.
 void appendCodePoint(std::string& key, char32_t code)
 {
-    if (code < 0x80) {
+    if (code < 0x02) {
+        key.push_back(char(0x01));
+        key.push_back(char(0x01 + code));
+    } else if (code < 0x80) {
         key.push_back(char(code));
     } else if (code < 0x800) {
         key.push_back(char(0xC0 | (code >> 6)));
@@ -82,7 +87,7 @@ bool isAscii(QStringView text)
 
 // The folded text as tokens that compare byte by byte as TextServices::naturalCompare
 // compares texts: code points in order, a digit run by its value where its first digit
-// would stand; a zero byte ends the text.
+// would stand; a zero byte ends the text, and no code point keys as one.
 void appendTextKey(std::string& key, QStringView text)
 {
     if (isAscii(text)) {
@@ -93,7 +98,7 @@ void appendTextKey(std::string& key, QStringView text)
                 continue;
             }
             const char16_t c = text[i].unicode();
-            key.push_back(char(c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c));
+            appendCodePoint(key, c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c);
             ++i;
         }
         key.push_back('\0');

@@ -190,8 +190,13 @@ TEST(ViewRowRules, ThreeWayComparisonPutsEmptyLastAndFallsBackToNaturalText)
 
 TEST(ViewRowRules, SortKeysOrderTextsAsTheNaturalComparison)
 {
+    const QChar zero(0);
+    const QChar one(1);
+    // Zero and one characters can come in with a pasted, imported or received text.
     const QStringList texts = { "Item 9", "item 10", "Item 010", "Ítem 2", "a", "A1b", "a10", "a1", "b", "😀", "z",
-        "a b", "a!", "0", "007", "x9y", "x10", "Zoë", "zoe" };
+        "a b", "a!", "0", "007", "x9y", "x10", "Zoë", "zoe", "ap", QStringLiteral("Ap") + zero + "x",
+        QStringLiteral("ap") + zero, QStringLiteral("ap") + one, QStringLiteral("ap") + zero + zero,
+        QStringLiteral("Äp") + zero + "1", QStringLiteral("ap") + zero + "2" };
     for (const QString& a : texts)
         for (const QString& b : texts) {
             const int expected = ViewRowRules::compareViewValues(a, b, Type::text);

@@ -4,6 +4,7 @@
 // kept on a visible cell, and the view as the file holds it after saving.
 #include "ViewsFixture.h"
 
+#include "Store/Editing/CellEditing.h"
 #include "Store/Models/GridSessionModel.h"
 #include "Store/Selection/StoreSelection.h"
 #include "TestSupport/StoreContextAccess.h"
@@ -218,6 +219,27 @@ TEST_F(ViewConfiguration, NewRulesWithoutAColumnTakeTheShownColumnsInOrder)
     for (int i = 0; i < 4; ++i)
         views().addSort();
     EXPECT_EQ(sortedColumns(), (QList<qint64> { count, group, due, count }));
+}
+
+TEST_F(ViewConfiguration, APastedTextHoldingAZeroCharacterSortsAfterTheTextItBeginsWithInBothDirections)
+{
+    const QString held = QStringLiteral("Ap") + QChar(0) + QStringLiteral("x");
+    store->editing().paste({ { held }, { QStringLiteral("ap") } }, ViewCell(2, name));
+    // A paste into a table whose records are in the file is written there and then shown.
+    ASSERT_TRUE(waitUntil([&] { return settled() && table().rawValue(2, name) == held; }, 30000));
+    const auto shownNames = [&] {
+        QStringList names;
+        for (const qint64 row : visibleGrid().visibleGridCache().grid.rows)
+            if (row > 1 && !table().rawValue(row, name).isEmpty())
+                names.append(table().rawValue(row, name));
+        return names;
+    };
+
+    views().sortByColumn(name, ViewSortDirection::ascending);
+    EXPECT_EQ(shownNames(), (QStringList { QStringLiteral("ap"), held, QStringLiteral("Ink") }));
+    views().sortByColumn(name, ViewSortDirection::descending);
+    EXPECT_EQ(shownNames(), (QStringList { QStringLiteral("Ink"), held, QStringLiteral("ap") }));
+    EXPECT_EQ(savedTable().rawValue(2, name), held);
 }
 
 TEST_F(ViewConfiguration, MovingAColumnStoresTheShownOrderThenTheHiddenColumns)

@@ -23,8 +23,9 @@ const char* const fieldsTable = "text_sort_key_fields";
 // Every key table, of this layout or of an earlier one, begins so.
 const char* const keyTablePrefix = "text_sort_keys";
 // The layout of a key row: a field's number of text_sort_key_fields, the key, and the record's
-// id in its 16 bytes; a row keeps less than half the room of one with both ids as text.
-const char* const keyTableLayout = "_2_u";
+// id in its 16 bytes; a row keeps less than half the room of one with both ids as text. Keys
+// of layout 2 let U+0000 end a text's key early.
+const char* const keyTableLayout = "_3_u";
 
 // A note (field, record, old text, new text) is one change of a cell's text in the order made:
 // the key of the old text goes, the key of the new one comes; none is a cell without a live
