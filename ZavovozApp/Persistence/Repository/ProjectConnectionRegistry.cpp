@@ -2,6 +2,7 @@
 
 #include "Persistence/Connections/ProjectConnectionActor.h"
 #include "Persistence/Repository/ProjectRepository.h"
+#include "Persistence/Schema/ProjectFileCheck.h"
 
 #include <QHash>
 #include <mutex>
@@ -33,6 +34,7 @@ std::shared_ptr<ProjectConnectionActor> ProjectConnectionRegistry::actor(
             return found;
     }
     ProjectRepository::createParentFolder(key);
+    ProjectFileCheck::refuseUnusableFile(key);
     ProjectWriteGate& gate = ProjectWriteGateRegistry::gate(key);
     SqliteConnection connection = SqliteConnection::open(key);
     {

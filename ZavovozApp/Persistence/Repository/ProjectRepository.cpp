@@ -3,6 +3,7 @@
 #include "Persistence/Connections/WriteGateLock.h"
 #include "Persistence/Repository/AppDataDirectory.h"
 #include "Persistence/Repository/ProjectLibraryLoadError.h"
+#include "Persistence/Schema/ProjectFileCheck.h"
 #include "Persistence/Schema/ProjectSchema.h"
 #include "Persistence/Sqlite/DatabaseError.h"
 #include "Support/PrivateFolder.h"
@@ -63,6 +64,8 @@ ProjectRepository::ProjectRepository(Location location, const std::optional<QStr
     }
     try {
         createParentFolder(m_libraryPath);
+        // An empty or damaged library is refused as it is, never set up anew over what it held.
+        ProjectFileCheck::refuseUnusableFile(m_libraryPath);
         if (!PrivateFolder::createPath(m_projectsDirectory))
             throw DatabaseError::engine(14, QStringLiteral("unable to create folder ") + m_projectsDirectory);
         m_libraryConnection = SqliteConnection::open(m_libraryPath);
@@ -70,7 +73,7 @@ ProjectRepository::ProjectRepository(Location location, const std::optional<QStr
         migrateLibrarySchema();
     } catch (const std::exception& failure) {
         m_libraryConnection.reset();
-        throw ProjectLibraryLoadError(m_libraryPath, errorText(failure));
+        throw ProjectLibraryLoadError(m_libraryPath, failure);
     }
 }
 
@@ -142,6 +145,8 @@ ProjectDatabase ProjectRepository::openProjectDatabase(const QString& databaseFi
 {
     const QString path = cleanAbsolute(databaseFilePath);
     createParentFolder(path);
+    // Before the open, which would take an empty file for a new one and set it up.
+    ProjectFileCheck::refuseUnusableFile(path);
     WriteGateLock gateLock(ProjectWriteGateRegistry::gate(path));
     return m_busyPolicy.run([&] {
         SqliteConnection connection = SqliteConnection::open(path);

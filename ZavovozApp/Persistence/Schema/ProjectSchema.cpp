@@ -1,5 +1,6 @@
 #include "Persistence/Schema/ProjectSchema.h"
 
+#include "Persistence/Schema/ProjectFileCheck.h"
 #include "Persistence/Schema/ProjectSchemaScripts.h"
 #include "Persistence/Schema/TextSortKeys.h"
 #include "Persistence/Schema/TypedValueBackfill.h"
@@ -333,6 +334,8 @@ void ProjectSchema::upgradeLegacyProjectSchema(SqliteConnection& connection)
 
 void ProjectSchema::migrateProjectSchema(SqliteConnection& connection)
 {
+    // A newer version's file is not brought to this version's rules: nothing is written.
+    ProjectFileCheck::refuseNewerSchema(connection, ProjectSchemaScripts::currentVersion);
     const bool current = isProjectSchemaCurrent(connection);
     connection.executeScript(ProjectSchemaScripts::tableScript());
     if (!current)
