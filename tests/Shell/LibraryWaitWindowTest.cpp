@@ -4,10 +4,10 @@
 
 #include "EventLoopWait.h"
 
-#include "Persistence/LockHolder.h"
 #include "DesignSystem/Appearance.h"
 #include "DesignSystem/SheetButton.h"
 #include "DesignSystem/SheetLabel.h"
+#include "Persistence/LockHolder.h"
 #include "Persistence/Repository/ProjectLibraryLoadError.h"
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Shell/LibraryWaitWindow.h"

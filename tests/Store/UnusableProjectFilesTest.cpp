@@ -127,7 +127,8 @@ TEST_F(UnusableProjectFiles, AreRefusedInWordsAndLeftExactlyAsTheyWere)
         EXPECT_FALSE(store->activeProjectID());
         EXPECT_FALSE(store->projectLibrary().openingProjectID());
         EXPECT_EQ(contents(path), before);
-        EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("-wal")) && QFileInfo(path + QStringLiteral("-wal")).size() > 0);
+        EXPECT_FALSE(
+            QFileInfo::exists(path + QStringLiteral("-wal")) && QFileInfo(path + QStringLiteral("-wal")).size() > 0);
     }
 }
 
@@ -148,8 +149,7 @@ TEST_F(UnusableProjectFiles, AHeldFileIsWaitedForWithAWordOnScreenAndOpenedOnceT
     EXPECT_FALSE(store->hasActiveDocument());
 
     holder.release();
-    ASSERT_TRUE(
-        waitUntil([&] { return store->activeProjectID() == id && !store->isFullWorkbookLoading(); }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return store->activeProjectID() == id && !store->isFullWorkbookLoading(); }, 30000));
     EXPECT_FALSE(store->alertMessage());
     EXPECT_FALSE(store->projectLibrary().projectImportProgress());
     EXPECT_EQ(store->statusText(), QStringLiteral("Opened project"));

@@ -17,6 +17,8 @@ namespace zavovoz {
 namespace {
 
 constexpr qint64 headerBytes = 100;
+// A hold shorter than this (another connection's own short transaction) is waited out, not told.
+constexpr int momentaryHoldMilliseconds = 1000;
 const char sqliteMagic[] = "SQLite format 3"; // and its terminating zero: 16 bytes
 
 QString refusalText(ProjectFileRefusal::Kind kind, const QString& detail)
@@ -72,7 +74,8 @@ void ProjectFileCheck::refuseUnusableFile(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         return;
     const QByteArray header = file.read(headerBytes);
-    if (header.size() < qsizetype(sizeof sqliteMagic) || !header.startsWith(QByteArray(sqliteMagic, sizeof sqliteMagic)))
+    if (header.size() < qsizetype(sizeof sqliteMagic)
+        || !header.startsWith(QByteArray(sqliteMagic, sizeof sqliteMagic)))
         throw ProjectFileRefusal(ProjectFileRefusal::Kind::damaged, QStringLiteral("the file is not an SQLite file"));
     if (header.size() < headerBytes)
         throw ProjectFileRefusal(ProjectFileRefusal::Kind::damaged, QStringLiteral("the file's header is cut short"));
@@ -86,7 +89,9 @@ void ProjectFileCheck::refuseUnusableFile(const QString& path)
     const QFileInfo log(path + QStringLiteral("-wal"));
     if (size < qint64(pages) * pageSize && !(log.exists() && log.size() > 0))
         throw ProjectFileRefusal(ProjectFileRefusal::Kind::damaged,
-            QStringLiteral("the file holds %1 of the %2 bytes its header names").arg(size).arg(qint64(pages) * pageSize));
+            QStringLiteral("the file holds %1 of the %2 bytes its header names")
+                .arg(size)
+                .arg(qint64(pages) * pageSize));
 }
 
 void ProjectFileCheck::refuseNewerSchema(SqliteConnection& connection, int currentVersion)
@@ -104,7 +109,8 @@ bool ProjectFileCheck::isWriteHeldElsewhere(const QString& path)
     refuseUnusableFile(path);
     try {
         SqliteConnection probe = SqliteConnection::openExisting(path);
-        probe.executeScript(QStringLiteral("PRAGMA busy_timeout = 0; BEGIN IMMEDIATE; ROLLBACK;"));
+        probe.executeScript(
+            QStringLiteral("PRAGMA busy_timeout = %1; BEGIN IMMEDIATE; ROLLBACK;").arg(momentaryHoldMilliseconds));
         return false;
     } catch (const std::exception& failure) {
         // Any other failure is the open's own to report.

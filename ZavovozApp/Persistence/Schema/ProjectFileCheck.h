@@ -37,8 +37,9 @@ public:
     // `currentVersion` (its migration rows or its project_meta say so). Reads only.
     static void refuseNewerSchema(SqliteConnection& connection, int currentVersion);
 
-    // Whether another connection holds the write lock of the file at `path` now (an open
-    // migrates, which waits for it). Refuses an unusable file first; writes nothing.
+    // Whether another connection holds the write lock of the file at `path` for longer than a
+    // moment (an open migrates, which waits for it). Refuses an unusable file first; writes
+    // nothing.
     static bool isWriteHeldElsewhere(const QString& path);
 
     // What a person is told of a failure to open a file.
