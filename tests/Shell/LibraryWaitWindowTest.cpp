@@ -96,9 +96,10 @@ TEST(LibraryWaitWindow, Grabs)
     QDir().mkpath(grabs);
     TemporaryFolder folder;
     LibraryWaitWindow window(folder.filePath(QStringLiteral("Library/library.db")));
+    const QList<QSize> sizes = { window.size(), window.minimumSize() };
     for (const AppearanceMode mode : { AppearanceMode::light, AppearanceMode::dark }) {
         Appearance::instance().setMode(mode);
-        for (const QSize size : { window.size(), window.minimumSize() }) {
+        for (const QSize& size : sizes) {
             window.resize(size);
             window.show();
             runEventLoop(60);
