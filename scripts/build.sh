@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Configures and builds everything (application, worker, tests, benchmarks) into ./build.
+# Configures and builds into ./build: everything (application, worker, tests, benchmarks), or
+# only the targets named in ZAVOVOZ_TARGETS (separated by spaces).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${ZAVOVOZ_BUILD_DIR:-$root/build}
@@ -18,4 +19,6 @@ fi
 # which costs a large share of the compiling and most of the linking.
 extra+=("-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG")
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="$type" "${extra[@]}" "$@"
-cmake --build "$build" --parallel "$jobs"
+targets=()
+for t in ${ZAVOVOZ_TARGETS:-}; do targets+=(--target "$t"); done
+cmake --build "$build" --parallel "$jobs" "${targets[@]}"

@@ -62,10 +62,6 @@ struct AutomationEngine {
         const AutomationRunTrigger& trigger, Workbook& workbook, AutomationRunContext& context,
         const ActionKindFilter& actionKindFilter, const AutomationFilter& automationFilter,
         const AutomationFilter& isAppRunAutomation, AutomationWorkbookIndex& index) const;
-    AutomationRunSummary executeWithEmptyContext(const AutomationAction& action, const Automation& automation,
-        const AutomationRunTrigger& trigger, Workbook& workbook, const ActionKindFilter& actionKindFilter,
-        const AutomationFilter& automationFilter, const AutomationFilter& isAppRunAutomation,
-        AutomationWorkbookIndex& index) const;
     // Whether the event starts the automation's trigger. Without an index the tables and
     // record lists are searched in order.
     static bool matches(const Automation& automation, const AutomationRunTrigger& trigger, const Workbook& workbook,

@@ -1,6 +1,7 @@
 #include "Automation/AutomationEngine.h"
 
 #include "Model/CellValueParser.h"
+#include "Model/SheetColumnTypeCapabilities.h"
 #include "Support/NumberText.h"
 #include "Support/TextServices.h"
 
@@ -70,13 +71,13 @@ bool AutomationEngine::conditionMatches(
 
 bool AutomationEngine::conditionValuesEqual(QStringView cellText, QStringView conditionText, SheetColumnType type)
 {
-    if (type == SheetColumnType::number) {
+    if (valueKind(type) == FieldValueKind::number) {
         const std::optional<double> cell = NumberText::parseCLocale(cellText);
         const std::optional<double> value = NumberText::parseCLocale(conditionText);
         if (cell && value)
             return *cell == *value;
     }
-    if (type == SheetColumnType::boolean) {
+    if (valueKind(type) == FieldValueKind::boolean) {
         const std::optional<bool> cell = CellValueParser::parseBool(cellText);
         const std::optional<bool> value = CellValueParser::parseBool(conditionText);
         if (!cell || !value)
@@ -93,40 +94,29 @@ int AutomationEngine::compareConditionValues(QStringView cellText, QStringView c
         return conditionText.isEmpty() ? 0 : 1;
     if (conditionText.isEmpty())
         return -1;
-    switch (type) {
-    case SheetColumnType::number: {
+    switch (valueKind(type)) {
+    case FieldValueKind::number: {
         const std::optional<double> cell = NumberText::parseCLocale(cellText);
         const std::optional<double> value = NumberText::parseCLocale(conditionText);
         if (cell && value)
             return *cell < *value ? -1 : (*cell == *value ? 0 : 1);
         break;
     }
-    case SheetColumnType::date:
-    case SheetColumnType::createdAt:
-    case SheetColumnType::updatedAt: {
+    case FieldValueKind::date: {
         const std::optional<QDateTime> cell = parseConditionDate(cellText);
         const std::optional<QDateTime> value = parseConditionDate(conditionText);
         if (cell && value)
             return *cell < *value ? -1 : (*cell == *value ? 0 : 1);
         break;
     }
-    case SheetColumnType::boolean: {
+    case FieldValueKind::boolean: {
         const std::optional<bool> cell = CellValueParser::parseBool(cellText);
         const std::optional<bool> value = CellValueParser::parseBool(conditionText);
         if (cell && value)
             return *cell == *value ? 0 : (*cell ? 1 : -1);
         break;
     }
-    case SheetColumnType::text:
-    case SheetColumnType::email:
-    case SheetColumnType::url:
-    case SheetColumnType::singleSelect:
-    case SheetColumnType::multiSelect:
-    case SheetColumnType::formula:
-    case SheetColumnType::linkedRecord:
-    case SheetColumnType::lookup:
-    case SheetColumnType::button:
-    case SheetColumnType::file:
+    case FieldValueKind::text:
         break;
     }
     return compareText(cellText, conditionText);

@@ -290,14 +290,4 @@ void AutomationEngine::runStartedAutomations(const QList<AutomationRunTrigger>& 
     }
 }
 
-AutomationRunSummary AutomationEngine::executeWithEmptyContext(const AutomationAction& action,
-    const Automation& automation, const AutomationRunTrigger& trigger, Workbook& workbook,
-    const ActionKindFilter& actionKindFilter, const AutomationFilter& automationFilter,
-    const AutomationFilter& isAppRunAutomation, AutomationWorkbookIndex& index) const
-{
-    AutomationRunContext context;
-    return execute(
-        action, automation, trigger, workbook, context, actionKindFilter, automationFilter, isAppRunAutomation, index);
-}
-
 } // namespace zavovoz

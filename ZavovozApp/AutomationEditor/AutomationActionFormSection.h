@@ -75,7 +75,6 @@ private:
     QWidget* appConnectionSetup();
     QWidget* appConnectionMenu();
     QWidget* targetTableDropdown();
-    QWidget* notAvailableEditor(const QString& title, const QString& text, int height);
     QWidget* testSection();
     QWidget* testResponseSection();
 

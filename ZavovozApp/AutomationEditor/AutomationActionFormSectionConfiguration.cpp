@@ -14,9 +14,7 @@
 #include "DesignSystem/Controls/SheetInlineHint.h"
 #include "DesignSystem/DesignTokens.h"
 #include "DesignSystem/SheetButton.h"
-#include "DesignSystem/SheetFormField.h"
 #include "DesignSystem/SheetLabel.h"
-#include "DesignSystem/SheetTextArea.h"
 
 #include <QHBoxLayout>
 #include <QMenu>
@@ -263,20 +261,6 @@ QWidget* AutomationActionFormSection::templateEditor(const QString& title, QStri
         m_model->templateTokenSources(), showsInsertMenus, placeholder);
     editor->setObjectName(QStringLiteral("action-form-template"));
     return editor;
-}
-
-QWidget* AutomationActionFormSection::notAvailableEditor(const QString& title, const QString& text, int height)
-{
-    auto* area = new SheetTextArea(height, 520);
-    area->editor()->setPlainText(text);
-    area->editor()->setReadOnly(true);
-    area->editor()->setPlaceholderText(notAvailableReason());
-    area->setEnabled(false);
-    area->setToolTip(notAvailableReason());
-    auto* field = new SheetFormField(title, DesignTokens::captionFont, area);
-    field->setObjectName(QStringLiteral("action-form-not-available"));
-    field->setToolTip(notAvailableReason());
-    return field;
 }
 
 } // namespace zavovoz

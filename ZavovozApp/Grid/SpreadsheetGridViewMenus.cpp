@@ -10,6 +10,7 @@
 #include "DesignSystem/NextTurn.h"
 #include "Grid/GridMetrics.h"
 #include "Model/SheetColumnType.h"
+#include "Model/SheetColumnTypeCapabilities.h"
 #include "Model/Workbook.h"
 #include "Store/AutomationManagement/StoreButtonRuns.h"
 #include "Store/Cloud/StoreEditGate.h"
@@ -266,26 +267,16 @@ std::optional<GridMenuItem> SpreadsheetGridView::configureEntry(qint64 column)
     const auto configure = [column](const QString& title, GridMenuAction action) {
         return entry(title, action, column, QStringLiteral("gearshape"));
     };
-    switch (types.value(column)) {
-    case SheetColumnType::singleSelect:
-    case SheetColumnType::multiSelect:
+    switch (fieldSetup(types.value(column))) {
+    case FieldSetup::select:
         return configure(QStringLiteral("Configure Select..."), GridMenuAction::configureSelectFromMenu);
-    case SheetColumnType::linkedRecord:
+    case FieldSetup::link:
         return configure(QStringLiteral("Configure Linked Record..."), GridMenuAction::configureLinkedRecordFromMenu);
-    case SheetColumnType::lookup:
+    case FieldSetup::lookup:
         return configure(QStringLiteral("Configure Lookup..."), GridMenuAction::configureLookupFromMenu);
-    case SheetColumnType::button:
+    case FieldSetup::button:
         return configure(QStringLiteral("Configure Button..."), GridMenuAction::configureButtonFromMenu);
-    case SheetColumnType::text:
-    case SheetColumnType::number:
-    case SheetColumnType::date:
-    case SheetColumnType::email:
-    case SheetColumnType::url:
-    case SheetColumnType::boolean:
-    case SheetColumnType::formula:
-    case SheetColumnType::file:
-    case SheetColumnType::createdAt:
-    case SheetColumnType::updatedAt:
+    case FieldSetup::none:
         break;
     }
     return std::nullopt;

@@ -1,5 +1,6 @@
 #include "Model/CellValueParser.h"
 
+#include "Model/SheetColumnTypeCapabilities.h"
 #include "Support/NumberText.h"
 #include "Support/TextServices.h"
 #include "Support/TimeStamps.h"
@@ -156,31 +157,20 @@ std::optional<CellValue> CellValueParser::typedValue(QStringView text, SheetColu
     const QStringView trimmed = TextServices::trimmedView(text);
     if (trimmed.isEmpty())
         return CellValue::empty();
-    switch (columnType) {
-    case SheetColumnType::number:
+    switch (valueKind(columnType)) {
+    case FieldValueKind::number:
         if (const auto number = NumberText::parseFinite(trimmed))
             return CellValue::number(*number);
         break;
-    case SheetColumnType::date:
-    case SheetColumnType::createdAt:
-    case SheetColumnType::updatedAt:
+    case FieldValueKind::date:
         if (const auto date = parseDate(trimmed))
             return CellValue::date(*date);
         break;
-    case SheetColumnType::boolean:
+    case FieldValueKind::boolean:
         if (const auto flag = parseBool(trimmed))
             return CellValue::boolean(*flag);
         break;
-    case SheetColumnType::text:
-    case SheetColumnType::email:
-    case SheetColumnType::url:
-    case SheetColumnType::singleSelect:
-    case SheetColumnType::multiSelect:
-    case SheetColumnType::formula:
-    case SheetColumnType::linkedRecord:
-    case SheetColumnType::lookup:
-    case SheetColumnType::button:
-    case SheetColumnType::file:
+    case FieldValueKind::text:
         break;
     }
     return std::nullopt;

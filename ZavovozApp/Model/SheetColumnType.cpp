@@ -15,6 +15,8 @@ struct SheetColumnTypeRow {
     const char16_t* title;
     const char16_t* image;
     const char16_t* fallbackImage;
+    FieldValueKind kind;
+    FieldSetup setup;
     SheetColumnTypeCapabilities allows;
     // The status text for a typed value the type refuses; null where typed text is taken.
     const char16_t* typedTextRefusal = nullptr;
@@ -37,34 +39,41 @@ constexpr SheetColumnTypeCapabilities action {
     .storedFromGrid = false, .acceptsTypedText = false, .acceptsPaste = true, .derived = false
 };
 constexpr SheetColumnTypeCapabilities automatic {
-    .storedFromGrid = false, .acceptsTypedText = false, .acceptsPaste = true, .derived = false
+    .storedFromGrid = false, .acceptsTypedText = false, .acceptsPaste = true, .derived = false, .recordTime = true
 };
 
 constexpr const char16_t* setAutomatically = u"This field is set automatically";
 
 // In declaration order, so that a type indexes its own row.
 constexpr SheetColumnTypeRow kColumnTypeRows[] = {
-    { SheetColumnType::text, u"text", u"Text", u"textformat", u"textformat", written },
-    { SheetColumnType::number, u"number", u"Number", u"number", u"number", written },
-    { SheetColumnType::date, u"date", u"Date", u"calendar", u"calendar", written },
-    { SheetColumnType::email, u"email", u"Email", u"at", u"at", written },
-    { SheetColumnType::url, u"url", u"URL", u"link", u"link", written },
-    { SheetColumnType::boolean, u"boolean", u"Boolean", u"checkmark.square", u"checkmark.square", written },
+    { SheetColumnType::text, u"text", u"Text", u"textformat", u"textformat", FieldValueKind::text, FieldSetup::none,
+        written },
+    { SheetColumnType::number, u"number", u"Number", u"number", u"number", FieldValueKind::number, FieldSetup::none,
+        written },
+    { SheetColumnType::date, u"date", u"Date", u"calendar", u"calendar", FieldValueKind::date, FieldSetup::none,
+        written },
+    { SheetColumnType::email, u"email", u"Email", u"at", u"at", FieldValueKind::text, FieldSetup::none, written },
+    { SheetColumnType::url, u"url", u"URL", u"link", u"link", FieldValueKind::text, FieldSetup::none, written },
+    { SheetColumnType::boolean, u"boolean", u"Boolean", u"checkmark.square", u"checkmark.square",
+        FieldValueKind::boolean, FieldSetup::none, written },
     { SheetColumnType::singleSelect, u"singleSelect", u"Single select", u"largecircle.fill.circle", u"circle",
-        written },
+        FieldValueKind::text, FieldSetup::select, written },
     { SheetColumnType::multiSelect, u"multiSelect", u"Multi select", u"checklist.checked", u"checkmark.square",
+        FieldValueKind::text, FieldSetup::select, written },
+    { SheetColumnType::formula, u"formula", u"Formula", u"fx", u"function", FieldValueKind::text, FieldSetup::none,
         written },
-    { SheetColumnType::formula, u"formula", u"Formula", u"fx", u"function", written },
-    { SheetColumnType::linkedRecord, u"linkedRecord", u"Linked record", u"link.badge.plus", u"link", linked },
-    { SheetColumnType::lookup, u"lookup", u"Lookup", u"doc.text.magnifyingglass", u"magnifyingglass", lookedUp,
-        u"Lookup fields are read only" },
-    { SheetColumnType::button, u"button", u"Button", u"rectangle.and.hand.point.up.left", u"rectangle", action,
-        u"Button fields are actions" },
-    { SheetColumnType::file, u"file", u"File", u"paperclip", u"doc", attached, u"Use the file picker to attach files" },
-    { SheetColumnType::createdAt, u"createdAt", u"Created at", u"calendar.badge.plus", u"calendar", automatic,
-        setAutomatically },
-    { SheetColumnType::updatedAt, u"updatedAt", u"Updated at", u"calendar.badge.clock", u"calendar", automatic,
-        setAutomatically },
+    { SheetColumnType::linkedRecord, u"linkedRecord", u"Linked record", u"link.badge.plus", u"link",
+        FieldValueKind::text, FieldSetup::link, linked },
+    { SheetColumnType::lookup, u"lookup", u"Lookup", u"doc.text.magnifyingglass", u"magnifyingglass",
+        FieldValueKind::text, FieldSetup::lookup, lookedUp, u"Lookup fields are read only" },
+    { SheetColumnType::button, u"button", u"Button", u"rectangle.and.hand.point.up.left", u"rectangle",
+        FieldValueKind::text, FieldSetup::button, action, u"Button fields are actions" },
+    { SheetColumnType::file, u"file", u"File", u"paperclip", u"doc", FieldValueKind::text, FieldSetup::none, attached,
+        u"Use the file picker to attach files" },
+    { SheetColumnType::createdAt, u"createdAt", u"Created at", u"calendar.badge.plus", u"calendar",
+        FieldValueKind::date, FieldSetup::none, automatic, setAutomatically },
+    { SheetColumnType::updatedAt, u"updatedAt", u"Updated at", u"calendar.badge.clock", u"calendar",
+        FieldValueKind::date, FieldSetup::none, automatic, setAutomatically },
 };
 
 // Every type has its row, in its place, and a type that refuses typed text says why.
@@ -111,6 +120,10 @@ SheetColumnTypePresentation presentation(SheetColumnType type)
 
 SheetColumnTypeCapabilities capabilities(SheetColumnType type) { return rowOf(type).allows; }
 
+FieldSetup fieldSetup(SheetColumnType type) { return rowOf(type).setup; }
+
+FieldValueKind valueKind(SheetColumnType type) { return rowOf(type).kind; }
+
 std::optional<QString> typedTextRefusal(SheetColumnType type)
 {
     const char16_t* refusal = rowOf(type).typedTextRefusal;
@@ -121,10 +134,7 @@ QString title(SheetColumnType type) { return QString::fromUtf16(rowOf(type).titl
 
 QString systemImageName(SheetColumnType type) { return QString::fromUtf16(rowOf(type).image); }
 
-bool isTimestamp(SheetColumnType type)
-{
-    return type == SheetColumnType::createdAt || type == SheetColumnType::updatedAt;
-}
+bool isTimestamp(SheetColumnType type) { return rowOf(type).allows.recordTime; }
 
 bool isFile(SheetColumnType type) { return type == SheetColumnType::file; }
 

@@ -1,6 +1,7 @@
 #include "Model/ViewFilterTest.h"
 
 #include "Model/CellValueParser.h"
+#include "Model/SheetColumnTypeCapabilities.h"
 #include "Model/ViewRowRules.h"
 #include "Support/NumberText.h"
 #include "Support/TextServices.h"
@@ -11,10 +12,7 @@ namespace zavovoz {
 
 namespace {
 
-bool isDateColumnType(SheetColumnType type)
-{
-    return type == SheetColumnType::date || type == SheetColumnType::createdAt || type == SheetColumnType::updatedAt;
-}
+bool isDateColumnType(SheetColumnType type) { return valueKind(type) == FieldValueKind::date; }
 
 bool isAsciiText(QStringView text)
 {

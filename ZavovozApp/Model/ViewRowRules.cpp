@@ -2,6 +2,7 @@
 
 #include "Model/CellValueParser.h"
 #include "Model/SheetColumnReader.h"
+#include "Model/SheetColumnTypeCapabilities.h"
 #include "Model/ViewFilterTest.h"
 #include "Support/NumberText.h"
 #include "Support/TextServices.h"
@@ -28,10 +29,7 @@ constexpr char readableValueClass = 0x01;
 constexpr char textClass = 0x02;
 constexpr char emptyClass = char(0xFF);
 
-bool isDateType(SheetColumnType type)
-{
-    return type == SheetColumnType::date || type == SheetColumnType::createdAt || type == SheetColumnType::updatedAt;
-}
+bool isDateType(SheetColumnType type) { return valueKind(type) == FieldValueKind::date; }
 
 bool isAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
@@ -246,25 +244,6 @@ bool ViewRowRules::filterTextMatches(
     return ViewFilterTest(operation, type, value).matches(cellText);
 }
 
-bool ViewRowRules::filterValueEquals(QStringView cellText, QStringView value, SheetColumnType type)
-{
-    return ViewFilterTest(ViewFilterOperation::equals, type, value).matches(cellText);
-}
-
-bool ViewRowRules::filterValueOrdered(
-    QStringView cellText, QStringView value, SheetColumnType type, ViewFilterOperation operation)
-{
-    switch (operation) {
-    case ViewFilterOperation::greaterThan:
-    case ViewFilterOperation::lessThan:
-    case ViewFilterOperation::greaterThanOrEqual:
-    case ViewFilterOperation::lessThanOrEqual:
-        return ViewFilterTest(operation, type, value).matches(cellText);
-    default:
-        return false;
-    }
-}
-
 int ViewRowRules::compareViewValues(QStringView a, QStringView b, SheetColumnType type)
 {
     a = TextServices::trimmedView(a);
@@ -372,10 +351,7 @@ QString ViewRowRules::buttonComparisonText(const std::optional<FieldOptions>& op
 
 namespace {
 
-bool isTimeColumn(SheetColumnType type)
-{
-    return type == SheetColumnType::createdAt || type == SheetColumnType::updatedAt;
-}
+bool isTimeColumn(SheetColumnType type) { return isTimestamp(type); }
 
 // The columns whose cells tell whether a row holds data: every record carries its times, so
 // they say nothing about what the user entered.

@@ -40,11 +40,6 @@ public:
     static bool filterTextMatches(
         ViewFilterOperation operation, SheetColumnType type, QStringView cellText, QStringView value);
 
-    // Trimmed cell text and filter value.
-    static bool filterValueEquals(QStringView cellText, QStringView value, SheetColumnType type);
-    // One of the four ordering operations; any other fails.
-    static bool filterValueOrdered(
-        QStringView cellText, QStringView value, SheetColumnType type, ViewFilterOperation operation);
     // -1, 0 or 1 on the trimmed texts; an empty text goes after a non-empty one.
     static int compareViewValues(QStringView a, QStringView b, SheetColumnType type);
 

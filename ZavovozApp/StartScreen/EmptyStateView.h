@@ -110,7 +110,6 @@ private:
     QWidget* buildTrailingControls(QWidget* parent);
     QWidget* buildNewProjectMenu(QWidget* parent);
     QWidget* accountMenu(QWidget* parent);
-    QWidget* buildBrowserContent();
     void refreshBrowser();
     void setDropTargeted(bool targeted);
     void refreshImportProgress();

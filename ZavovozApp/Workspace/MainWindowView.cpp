@@ -415,8 +415,6 @@ QWidget* MainWindowView::makeZadStartPage()
 
 const ZadFlowPhase& MainWindowView::zadPhase() const { return m_zadFlow->phase(); }
 
-const std::optional<QUuid>& MainWindowView::zadSessionID() const { return m_zadFlow->sessionID(); }
-
 void MainWindowView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);

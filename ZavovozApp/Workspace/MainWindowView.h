@@ -77,7 +77,6 @@ public:
     void setShowingLocalAISetup(bool showing);
     bool isShowingZadStart() const { return m_isShowingZadStart; }
     const ZadFlowPhase& zadPhase() const;
-    const std::optional<QUuid>& zadSessionID() const;
     ZadProjectFlow& zadFlow() const { return *m_zadFlow; }
     bool isPendingShowSettingsAfterCloudAuth() const;
     bool isPendingShareResumeAfterCloudAuth() const;
@@ -130,7 +129,6 @@ public:
     // With a ready account the assistant's page from its first phase; else the cloud status
     // (the sign-in for a signed-out person).
     void startWithZad();
-    void exitZadProjectFlow();
     // The account is there, onboarded, and belongs to an organisation.
     bool isCloudAccountReady() const;
 

@@ -185,6 +185,4 @@ void MainWindowView::startWithZad()
 }
 
 // The flow's exited() hides the page.
-void MainWindowView::exitZadProjectFlow() { m_zadFlow->exit(); }
-
 } // namespace zavovoz

@@ -184,7 +184,7 @@ TEST_F(GridFieldTypesDrawingTest, ARunStateCoversTheCellWhateverItsKind)
 TEST_F(GridFieldTypesDrawingTest, ASortedAndFilteredColumnShowsBothIndicatorsOnTheWarmFill)
 {
     showFieldTypes();
-    store->views().sortActiveView(Task::amount, ViewSortDirection::descending);
+    store->views().sortByColumn(Task::amount, ViewSortDirection::descending);
     store->views().addFilter(Task::amount);
     ViewFilterRule rule = store->workbook().activeSheet().activeView().filters.first();
     rule.operation = ViewFilterOperation::contains;
@@ -220,7 +220,7 @@ TEST_F(GridFieldTypesDrawingTest, EveryFieldTypeIsGrabbedInBothAppearancesAndSiz
     openProject(repository->createProject(GridFieldTypesProject::workbook()));
     selectTable(QStringLiteral("Tasks"));
     // The header of a sorted and filtered column, among the others.
-    store->views().sortActiveView(Task::amount, ViewSortDirection::descending);
+    store->views().sortByColumn(Task::amount, ViewSortDirection::descending);
     store->views().addFilter(Task::amount);
     ViewFilterRule rule = store->workbook().activeSheet().activeView().filters.first();
     rule.operation = ViewFilterOperation::contains;

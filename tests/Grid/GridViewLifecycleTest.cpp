@@ -37,7 +37,7 @@ protected:
     {
         const QUuid first = store->workbook().activeSheet().activeView().id;
         store->views().createView(SheetViewType::grid);
-        store->views().sortActiveView(amount, ViewSortDirection::descending);
+        store->views().sortByColumn(amount, ViewSortDirection::descending);
         const QUuid sorted = store->workbook().activeSheet().activeView().id;
         store->views().selectView(first);
         settle();

@@ -80,6 +80,43 @@ TEST(FieldTypeTest, EachTypeAllowsWhatItsRowSays)
     }
 }
 
+TEST(FieldTypeTest, EachTypeReadsItsValueAndIsSetUpAsItsRowSays)
+{
+    struct Row {
+        SheetColumnType type;
+        FieldValueKind kind;
+        FieldSetup setup;
+        bool recordTime;
+    };
+    using T = SheetColumnType;
+    using K = FieldValueKind;
+    using S = FieldSetup;
+    const Row rows[] = {
+        { T::text, K::text, S::none, false },
+        { T::number, K::number, S::none, false },
+        { T::date, K::date, S::none, false },
+        { T::email, K::text, S::none, false },
+        { T::url, K::text, S::none, false },
+        { T::boolean, K::boolean, S::none, false },
+        { T::singleSelect, K::text, S::select, false },
+        { T::multiSelect, K::text, S::select, false },
+        { T::formula, K::text, S::none, false },
+        { T::linkedRecord, K::text, S::link, false },
+        { T::lookup, K::text, S::lookup, false },
+        { T::button, K::text, S::button, false },
+        { T::file, K::text, S::none, false },
+        { T::createdAt, K::date, S::none, true },
+        { T::updatedAt, K::date, S::none, true },
+    };
+    ASSERT_EQ(std::size(rows), size_t(allSheetColumnTypes().size()));
+    for (const Row& row : rows) {
+        EXPECT_EQ(valueKind(row.type), row.kind) << rawValue(row.type).toStdString();
+        EXPECT_EQ(fieldSetup(row.type), row.setup) << rawValue(row.type).toStdString();
+        EXPECT_EQ(capabilities(row.type).recordTime, row.recordTime) << rawValue(row.type).toStdString();
+        EXPECT_EQ(isTimestamp(row.type), row.recordTime) << rawValue(row.type).toStdString();
+    }
+}
+
 TEST(FieldTypeTest, ExactAndLenientLookup)
 {
     const struct {

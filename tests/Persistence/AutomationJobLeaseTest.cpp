@@ -1,15 +1,22 @@
 // One job claimed by id under a lease, the lease moved on while another connection holds the
-// write lock, and a job failed only while nobody else holds it; real project files.
+// write lock, a job failed only while nobody else holds it, and the lease of a process that
+// has ended let go without keeping this process's other writers waiting; real project files.
 
 #include "LockHolder.h"
 #include "ProjectContentFixture.h"
 
+#include "Persistence/Connections/WriteGateLock.h"
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Persistence/Sqlite/DatabaseError.h"
+#include "Support/ProcessIdentity.h"
 #include "Support/TimeStamps.h"
 #include "Support/UuidText.h"
 
 #include <gtest/gtest.h>
+
+#include <QDeadlineTimer>
+#include <QThread>
+#include <future>
 
 using namespace zavovoz;
 using namespace std::chrono_literals;
@@ -204,6 +211,44 @@ TEST_F(AutomationJobLeaseTest, aJobIsFailedOnlyWhileItIsUnheldOrHeldByTheCaller)
         else
             EXPECT_EQ(row(id), before);
     }
+}
+
+TEST_F(AutomationJobLeaseTest, theLeaseOfAnEndedProcessWaitsOutAHeldWriteLockWithoutHoldingTheGateMeanwhile)
+{
+    // This process's number with another start: a process that has ended.
+    QStringList identity = ProcessIdentity::current().split(u'/');
+    identity.last() = QStringLiteral("1");
+    const QUuid id = storeJob(AutomationJobStatus::running, "gone", leaseClock + 600'000, 1);
+    execute("INSERT INTO automation_lease_holders (lease_owner, process, recorded_at) VALUES ('gone', ?, 0)",
+        { SqlValue(identity.join(u'/')) });
+    const QString path = ProjectContentFixture::databasePath(repository, project);
+    ProjectWriteGate& gate = ProjectWriteGateRegistry::gate(path);
+    const auto waitFor = [](const std::function<bool()>& condition) {
+        QDeadlineTimer limit(30000);
+        while (!condition() && !limit.hasExpired())
+            QThread::msleep(1);
+        return condition();
+    };
+
+    zavovoz::testing::LockHolder holder(path, 60s);
+    std::future<qint64> released;
+    {
+        // The release reaches the gate while this process's other writer holds it, and takes it
+        // once that one lets go; the real busy rule then waits out the other connection's lock.
+        WriteGateLock other(gate);
+        released = std::async(
+            std::launch::async, [&] { return queue().releaseLeasesOfEndedProcesses(project, leaseTime(leaseClock)); });
+        ASSERT_TRUE(waitFor([&] { return gate.waiters() == 1; }));
+    }
+    ASSERT_TRUE(waitFor([&] { return gate.waiters() == 0; }));
+    {
+        WriteGateLock writer(gate);
+        EXPECT_EQ(released.wait_for(0s), std::future_status::timeout)
+            << "another writer had to wait until the release gave up";
+        holder.release();
+    }
+    EXPECT_EQ(released.get(), 1);
+    EXPECT_EQ(row(id), QStringLiteral("running|1|gone|%1|NULL|NULL").arg(leaseClock));
 }
 
 } // namespace

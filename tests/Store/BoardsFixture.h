@@ -3,6 +3,7 @@
 // "To do", "Review", "Done"), Note, Owner, Priority, Extra and Due (date), with a header row,
 // opened from its own project file. Records are added by the test, by row.
 
+#include "TestSupport/StoreContextAccess.h"
 #include "ViewsFixture.h"
 
 #include <functional>
@@ -39,7 +40,10 @@ protected:
     }
 
     // The active view changed as a board view's own edits change it.
-    void editActiveView(const std::function<void(SheetView&)>& change) { views().updateActiveView(change); }
+    void editActiveView(const std::function<void(SheetView&)>& change)
+    {
+        StoreContextAccess::changeActiveView(*store, change);
+    }
 
     QUuid optionOf(const QString& label) const
     {

@@ -11,6 +11,7 @@
 #include "Store/Views/StoreKanban.h"
 #include "Store/Views/StoreViews.h"
 #include "Store/Views/StoreVisibleGrid.h"
+#include "TestSupport/StoreContextAccess.h"
 
 #include <QDate>
 
@@ -80,7 +81,7 @@ protected:
     {
         const QUuid status = fieldID(2);
         const QUuid due = fieldID(3);
-        store->views().updateActiveView([&](SheetView& view) {
+        StoreContextAccess::changeActiveView(*store, [&](SheetView& view) {
             view.type = type;
             view.kanban.groupFieldID = status;
             view.calendar.startDateFieldID = due;

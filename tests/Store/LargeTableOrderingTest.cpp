@@ -11,6 +11,7 @@
 #include "Store/Selection/StoreSelection.h"
 #include "Store/Views/StoreViews.h"
 #include "Store/Views/StoreVisibleGrid.h"
+#include "TestSupport/StoreContextAccess.h"
 
 namespace zavovoz::testing {
 namespace {
@@ -98,7 +99,7 @@ TEST_F(LargeTableOrderingTest, ASortShowsNoRecordUntilItsOrderIsInAndAnEditMeanw
 // asks for them.
 TEST_F(LargeTableOrderingTest, AViewReorderedWithoutARequestForItsRowsStillGetsThem)
 {
-    store->views().updateActiveView([](SheetView& view) {
+    StoreContextAccess::changeActiveView(*store, [](SheetView& view) {
         view.sorts = { ViewSortRule { QUuid::createUuid(), 2, ViewSortDirection::descending } };
     });
     EXPECT_EQ(store->visibleGrid().visibleGridCache().grid.rows.size(), 1);

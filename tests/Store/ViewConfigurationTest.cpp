@@ -16,7 +16,7 @@ class ViewConfiguration : public ViewsFixture {
 protected:
     void setActive(const std::function<void(SheetView&)>& change)
     {
-        views().updateActiveView(change);
+        StoreContextAccess::changeActiveView(*store, change);
         storeContext(*store).setIsDirty(false);
         storeContext(*store).setProjectDirtySet({});
         store->setStatusText(QStringLiteral("Ready"));
@@ -119,6 +119,13 @@ TEST_F(ViewConfiguration, EachEditChangesTheActiveViewAndFinishesWithItsStatus)
                 return view.columnOrder == QList<qint64> { group, tags, name, note, count, due };
             },
             "Reordered columns in this view" },
+        { "a change of the caller's own",
+            [&](StoreViews& v) {
+                v.editActiveView([&](SheetView& view) { view.setGalleryCoverField(fieldOf(note)); },
+                    QStringLiteral("Updated Gallery cover field"));
+            },
+            [&](const SheetView& view) { return view.gallery.coverFieldID == fieldOf(note); },
+            "Updated Gallery cover field" },
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
@@ -136,14 +143,17 @@ TEST_F(ViewConfiguration, EachEditChangesTheActiveViewAndFinishesWithItsStatus)
     }
 
     const SheetView expected = activeView();
-    expectSameLayout(savedTable().activeView(), expected);
+    const SheetView saved = savedTable().activeView();
+    expectSameLayout(saved, expected);
+    EXPECT_EQ(saved.gallery.coverFieldID, fieldOf(note));
 }
 
 TEST_F(ViewConfiguration, TheChangeAloneOnlyPublishes)
 {
     const qint64 workbookRevision = store->workbookRevision();
     const qint64 viewRevision = store->viewConfigRevision();
-    views().updateActiveView([](SheetView& view) { view.kanban.groupFieldID = QUuid::createUuid(); });
+    StoreContextAccess::changeActiveView(
+        *store, [](SheetView& view) { view.kanban.groupFieldID = QUuid::createUuid(); });
     EXPECT_EQ(store->workbookRevision(), workbookRevision + 1);
     EXPECT_EQ(store->viewConfigRevision(), viewRevision);
     EXPECT_FALSE(store->isDirty());

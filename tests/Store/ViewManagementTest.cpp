@@ -74,7 +74,7 @@ TEST(UniqueViewName, CountsOnFromTwoOverExactNames)
 
 TEST_F(ViewManagement, NewGridAndGalleryViewsCopyTheRowsOfTheActiveViewButNoBoardSettings)
 {
-    views().updateActiveView([&](SheetView& view) {
+    StoreContextAccess::changeActiveView(*store, [&](SheetView& view) {
         view.filters
             = { ViewFilterRule(QUuid::createUuid(), name, ViewFilterOperation::contains, QStringLiteral("p")) };
         view.sorts = { ViewSortRule { QUuid::createUuid(), count, ViewSortDirection::descending } };
@@ -119,7 +119,7 @@ TEST_F(ViewManagement, NewGridAndGalleryViewsCopyTheRowsOfTheActiveViewButNoBoar
 
 TEST_F(ViewManagement, KanbanViewGroupsBySingleSelectAndShowsTheFirstFourOtherFields)
 {
-    views().updateActiveView([&](SheetView& view) { view.gallery.coverFieldID = fieldOf(name); });
+    StoreContextAccess::changeActiveView(*store, [&](SheetView& view) { view.gallery.coverFieldID = fieldOf(name); });
     const qint64 revision = store->viewConfigRevision();
     kanban().createKanbanView(fieldOf(group));
 

@@ -6,9 +6,11 @@
 #include "Store/Context/StoreAreas.h"
 #include "Store/Context/StoreContext.h"
 #include "Store/Core/SpreadsheetStore.h"
+#include "Store/Views/StoreViews.h"
 
 #include <QObject>
 #include <QUuid>
+#include <functional>
 #include <memory>
 
 namespace zavovoz {
@@ -29,6 +31,12 @@ public:
     static AutomationRunHistoryWriter* automationRunHistoryWriter(const SpreadsheetStore& store)
     {
         return store.automationRunHistoryWriter();
+    }
+    // The views area's change mechanism alone, without an edit's follow-up (as a board's edit
+    // runs it): a view laid out for a test, marked for nothing.
+    static void changeActiveView(SpreadsheetStore& store, const std::function<void(SheetView&)>& change)
+    {
+        store.views().updateActiveView(change);
     }
     static std::shared_ptr<TableDataSource> tableDataSource(SpreadsheetStore& store, const QUuid& tableID)
     {

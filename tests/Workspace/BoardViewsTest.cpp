@@ -17,6 +17,7 @@
 #include "Store/Views/StoreViews.h"
 #include "Store/Views/StoreVisibleGrid.h"
 #include "Support/UuidText.h"
+#include "TestSupport/StoreContextAccess.h"
 #include "Workspace/Calendar/CalendarBoardView.h"
 #include "Workspace/Calendar/CalendarDayCell.h"
 #include "Workspace/Calendar/CalendarEventPill.h"
@@ -541,7 +542,8 @@ TEST_F(BoardViewsTest, TheBoardsFitTheWindowInBothAppearances)
             for (const bool covers : { true, false }) {
                 selectView(tasksID, cardsViewID);
                 if (!covers) {
-                    store->views().updateActiveView([](SheetView& view) { view.setGalleryCoverField(std::nullopt); });
+                    StoreContextAccess::changeActiveView(
+                        *store, [](SheetView& view) { view.setGalleryCoverField(std::nullopt); });
                     ASSERT_TRUE(waitFor(
                         [&] {
                             auto* shown = board<GalleryView>();
@@ -567,8 +569,8 @@ TEST_F(BoardViewsTest, TheBoardsFitTheWindowInBothAppearances)
                 EXPECT_GE(shown.size(), 6);
                 save(covers ? QStringLiteral("gallery-covers") : QStringLiteral("gallery-plain"));
                 if (!covers) {
-                    store->views().updateActiveView(
-                        [&](SheetView& view) { view.setGalleryCoverField(fieldIDs.at(boardNotesColumn - 1)); });
+                    StoreContextAccess::changeActiveView(
+                        *store, [&](SheetView& view) { view.setGalleryCoverField(fieldIDs.at(boardNotesColumn - 1)); });
                 }
             }
             window.reset();

@@ -1,5 +1,6 @@
 #include "Persistence/Comparison/RecordTextTest.h"
 
+#include "Model/SheetColumnTypeCapabilities.h"
 #include "Support/TextServices.h"
 
 #include <algorithm>
@@ -18,11 +19,7 @@ char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : 
 
 } // namespace
 
-bool RecordTextTest::comparesAsText(SheetColumnType type)
-{
-    return type != SheetColumnType::number && type != SheetColumnType::date && type != SheetColumnType::boolean
-        && type != SheetColumnType::createdAt && type != SheetColumnType::updatedAt;
-}
+bool RecordTextTest::comparesAsText(SheetColumnType type) { return valueKind(type) == FieldValueKind::text; }
 
 RecordTextTest::RecordTextTest(
     ViewFilterOperation operation, SheetColumnType type, TextEquality equality, QStringView value)

@@ -4,6 +4,8 @@
 // Each future finishes after the write (and the library refresh) or holds its failure;
 // cancelling the future, or `isTaskCancelled` answering true, ends a write that has not
 // committed with CancellationError. The repository owns this and must outlive the futures.
+// `onCommitted` is called on the file's thread once the cells are committed, before the
+// library refresh, whose failure the future still holds.
 
 #include "Persistence/Repository/TableCellKey.h"
 #include "Persistence/Repository/TableCellValueWrite.h"
@@ -26,7 +28,7 @@ public:
     }
 
     QFuture<void> applyCellValueWritesAsync(const QList<TableCellValueWrite>& writes, const QUuid& projectID,
-        std::function<bool()> isTaskCancelled = {}) const;
+        std::function<bool()> isTaskCancelled = {}, std::function<void()> onCommitted = {}) const;
     // Deletes the cells and stamps their records in one immediate transaction.
     QFuture<void> clearCellsAsync(
         const QList<TableCellKey>& keys, const QUuid& projectID, std::function<bool()> isTaskCancelled = {}) const;

@@ -37,10 +37,12 @@ QFuture<void> finishedFuture(std::exception_ptr failure = nullptr)
 } // namespace
 
 // The one procedure of the three writes. `write` runs on the actor with the write connection,
-// the moment of the write and the combined cancellation test, while the gate is held.
+// the moment of the write and the combined cancellation test, while the gate is held;
+// `onCommitted` hears of its commit before the library refresh, which may still fail.
 template <class Write>
 static QFuture<void> runOnProjectActor(const ProjectRepository& repository, const QUuid& projectID,
-    CancellationBeforeLookup check, LibraryRefresh refresh, std::function<bool()> isTaskCancelled, Write write)
+    CancellationBeforeLookup check, LibraryRefresh refresh, std::function<bool()> isTaskCancelled, Write write,
+    std::function<void()> onCommitted = {})
 {
     std::shared_ptr<ProjectConnectionActor> actor;
     ProjectLocation location;
@@ -53,8 +55,8 @@ static QFuture<void> runOnProjectActor(const ProjectRepository& repository, cons
         return finishedFuture(std::current_exception());
     }
     const QDateTime now = TimeStamps::now();
-    return actor->submit([&repository, projectID, location, now, refresh, isTaskCancelled, write = std::move(write)](
-                             ProjectConnectionActor::Context& context) {
+    return actor->submit([&repository, projectID, location, now, refresh, isTaskCancelled, write = std::move(write),
+                             onCommitted = std::move(onCommitted)](ProjectConnectionActor::Context& context) {
         const std::function<bool()> isCancelled
             = [&context, isTaskCancelled] { return context.isCancelled() || (isTaskCancelled && isTaskCancelled()); };
         if (isCancelled())
@@ -67,6 +69,8 @@ static QFuture<void> runOnProjectActor(const ProjectRepository& repository, cons
             context.ensureFileIsOpenedOne();
             write(context.writeConnection(), now, isCancelled);
         }
+        if (onCommitted)
+            onCommitted();
         // A refresh never brings back a project deleted while the write ran.
         if (refresh == LibraryRefresh::afterWrite)
             repository.refreshProjectAfterSave(projectID, location.name, now);
@@ -85,17 +89,19 @@ void ProjectRepository::writeOnProjectConnection(
     });
 }
 
-QFuture<void> AsynchronousProjectWriter::applyCellValueWritesAsync(
-    const QList<TableCellValueWrite>& writes, const QUuid& projectID, std::function<bool()> isTaskCancelled) const
+QFuture<void> AsynchronousProjectWriter::applyCellValueWritesAsync(const QList<TableCellValueWrite>& writes,
+    const QUuid& projectID, std::function<bool()> isTaskCancelled, std::function<void()> onCommitted) const
 {
     if (writes.isEmpty())
         return finishedFuture();
-    return runOnProjectActor(m_repository, projectID, CancellationBeforeLookup::checked, LibraryRefresh::afterWrite,
+    return runOnProjectActor(
+        m_repository, projectID, CancellationBeforeLookup::checked, LibraryRefresh::afterWrite,
         std::move(isTaskCancelled),
         [this, writes, projectID](
             SqliteConnection& connection, const QDateTime& now, const std::function<bool()>& isCancelled) {
             m_repository.applyCellValueWrites(writes, projectID, connection, now, isCancelled);
-        });
+        },
+        std::move(onCommitted));
 }
 
 QFuture<void> AsynchronousProjectWriter::clearCellsAsync(

@@ -30,6 +30,44 @@ auto jobQueueProjectTransaction(const ProjectRepository& repository, const QUuid
     return ProjectRepository::withImmediateTransaction(database.connection(), body, repository.busyRetryPolicy());
 }
 
+// Work on a project file that is open in a window, in one immediate transaction under the busy
+// rule, holding the write gate for each attempt only. While another process holds the file's
+// write lock an attempt fails at once, and the pause before the next one leaves the gate to
+// this process's other writers: a save that comes meanwhile never waits behind bookkeeping.
+template <class Body>
+auto yieldingProjectTransaction(const ProjectRepository& repository, const QUuid& projectID, Body&& body)
+{
+    const QString path = repository.projectLocation(projectID).dbPath;
+    const BusyRetryPolicy& rule = repository.busyRetryPolicy();
+    BusyRetryPolicy oneAttempt = rule;
+    oneAttempt.deadline = std::chrono::milliseconds(0);
+    std::optional<SqliteConnection> connection;
+    return rule.run([&] {
+        if (!connection) {
+            SqliteConnection opened = SqliteConnection::openExisting(path);
+            // No wait inside the engine: the rule's pauses do the waiting, outside the gate.
+            ProjectRepository::applyConnectionPragmas(opened, 0);
+            connection.emplace(std::move(opened));
+        }
+        WriteGateLock gate(ProjectWriteGateRegistry::gate(path));
+        return ProjectRepository::withImmediateTransaction(*connection, body, oneAttempt);
+    });
+}
+
+// A read of a project file that is open in a window: its schema was brought up to date when
+// it opened, so the read neither migrates nor takes the write gate. Through the write-ahead
+// log it goes on while another process holds the file's write lock, so the bookkeeping of
+// automation runs never queues in front of a save waiting for that lock.
+template <class Body> auto readOpenProjectFile(const ProjectRepository& repository, const QUuid& projectID, Body&& body)
+{
+    const QString path = repository.projectLocation(projectID).dbPath;
+    return repository.busyRetryPolicy().run([&] {
+        SqliteConnection connection = SqliteConnection::openExisting(path);
+        ProjectRepository::applyConnectionPragmas(connection, repository.busyRetryPolicy().busyTimeoutMilliseconds);
+        return body(connection);
+    });
+}
+
 const QString insertJobStatement
     = QStringLiteral("INSERT OR IGNORE INTO automation_jobs (\n"
                      "    id, automation_id, schedule_id, trigger_table_id, trigger_record_id,\n"
@@ -285,24 +323,38 @@ bool AutomationJobQueue::finishAutomationJob(
 
 QList<AutomationJob> AutomationJobQueue::automationJobs(const QUuid& projectID, AutomationJobStatus status) const
 {
-    const ProjectLocation location = m_repository.projectLocation(projectID);
-    ProjectDatabase database = m_repository.openProjectDatabase(location.dbPath);
-    QList<AutomationJob> jobs;
-    database.connection().query(jobsOfStatusQuery,
-        { SqlValue(rawValue(AutomationJobKind::interactive)), SqlValue(rawValue(status)) },
-        [&](const SqliteRow& row) { jobs.append(jobFromRow(row)); });
-    return jobs;
+    return readOpenProjectFile(m_repository, projectID, [&](SqliteConnection& connection) {
+        QList<AutomationJob> jobs;
+        connection.query(jobsOfStatusQuery,
+            { SqlValue(rawValue(AutomationJobKind::interactive)), SqlValue(rawValue(status)) },
+            [&](const SqliteRow& row) { jobs.append(jobFromRow(row)); });
+        return jobs;
+    });
 }
+
+namespace {
+
+// The lease owners whose process has ended on this machine.
+QStringList endedLeaseOwners(SqliteConnection& connection)
+{
+    QStringList ended;
+    connection.query(leaseHoldersQuery, {}, [&](const SqliteRow& row) {
+        if (ProcessIdentity::hasEnded(row.text(1)))
+            ended.append(row.text(0));
+    });
+    return ended;
+}
+
+} // namespace
 
 qint64 AutomationJobQueue::releaseLeasesOfEndedProcesses(const QUuid& projectID, const QDateTime& now) const
 {
+    // Mostly no holder has ended: then the file is only read, and nothing waits for its lock.
+    if (readOpenProjectFile(m_repository, projectID, endedLeaseOwners).isEmpty())
+        return 0;
     const qint64 time = TimeStamps::milliseconds(now);
-    return jobQueueProjectTransaction(m_repository, projectID, [&](SqliteConnection& connection) {
-        QStringList ended;
-        connection.query(leaseHoldersQuery, {}, [&](const SqliteRow& row) {
-            if (ProcessIdentity::hasEnded(row.text(1)))
-                ended.append(row.text(0));
-        });
+    return yieldingProjectTransaction(m_repository, projectID, [&](SqliteConnection& connection) {
+        const QStringList ended = endedLeaseOwners(connection);
         qint64 released = 0;
         for (const QString& owner : std::as_const(ended)) {
             connection.execute(expireLeasesStatement,

@@ -72,14 +72,17 @@ public:
         SqliteConnection& connection, const AutomationJob& claimed, const QDateTime& finishedAt);
 
     // The interactive jobs of one status, oldest first; a row that does not read fails the whole
-    // listing.
+    // listing. A read of a file whose schema is current (one that has been opened): it neither
+    // migrates nor waits for another writer.
     QList<AutomationJob> automationJobs(const QUuid& projectID, AutomationJobStatus status) const;
 
     // Every claim notes the claiming process beside its lease owner. This lets the leases of
     // owners whose process has ended on this machine run out at `now`, so that their jobs are
     // claimable at once, and forgets those owners; the leases of owners that may still run
     // (this machine's live processes, other machines') stay. Gives the number of jobs let go.
-    // One immediate transaction under the busy rule.
+    // The holders are read first, as automationJobs reads; only when one has ended is there one
+    // immediate transaction under the busy rule, which lets the file's write gate go between
+    // its attempts so that another writer of this process goes first.
     qint64 releaseLeasesOfEndedProcesses(const QUuid& projectID, const QDateTime& now) const;
 
     // The rows, claims, renewals and endings of one project's interactive jobs on one connection

@@ -215,9 +215,10 @@ public:
         m_cellWriter.applyCellValueWrites(writes, projectID, connection, now, isCancelled);
     }
     QFuture<void> applyCellValueWritesAsync(const QList<TableCellValueWrite>& writes, const QUuid& projectID,
-        std::function<bool()> isTaskCancelled = {}) const
+        std::function<bool()> isTaskCancelled = {}, std::function<void()> onCommitted = {}) const
     {
-        return m_asynchronousWriter.applyCellValueWritesAsync(writes, projectID, std::move(isTaskCancelled));
+        return m_asynchronousWriter.applyCellValueWritesAsync(
+            writes, projectID, std::move(isTaskCancelled), std::move(onCommitted));
     }
     QFuture<void> clearCellsAsync(
         const QList<TableCellKey>& keys, const QUuid& projectID, std::function<bool()> isTaskCancelled = {}) const

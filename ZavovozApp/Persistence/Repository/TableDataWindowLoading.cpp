@@ -173,7 +173,7 @@ void TableWindowReader::putDerivedCells(QHash<QUuid, QHash<QUuid, Cell>>& cells,
     }
 
     for (const StoredField& field : fields) {
-        if (field.type != SheetColumnType::createdAt && field.type != SheetColumnType::updatedAt)
+        if (!isTimestamp(field.type))
             continue;
         for (const QUuid& recordID : recordIDs) {
             const QPair<QDateTime, QDateTime> times = recordTimes.value(recordID);

@@ -109,8 +109,10 @@ void DeferredCellIndexes::rebuild(const std::function<void()>& onBuilt)
     m_connection.queryFirst(
         QStringLiteral("PRAGMA cache_size"), {}, [&](const SqliteRow& row) { previousCache = row.integer(0); });
     const int flushed = sqlite3_db_cacheflush(m_connection.handle());
+    // The flush answers its code alone and leaves the connection's message as it was ("not an
+    // error" after the statements before it), so the code's own text names the failure.
     if (flushed != SQLITE_OK)
-        throw DatabaseError::engine(flushed, QString::fromUtf8(sqlite3_errmsg(m_connection.handle())));
+        throw DatabaseError::engine(flushed, QString());
     m_connection.startWritingBack();
     const int helpers = std::clamp(QThread::idealThreadCount() - 1, 0, maximumSortThreads);
     m_connection.executeScript(

@@ -26,29 +26,18 @@ void TypedCellColumns::derive(TypedCellColumns& columns, QStringView trimmed, Sh
 {
     if (!trimmed.isEmpty())
         columns.typedText = CellText(trimmed);
-    switch (columnType) {
-    case SheetColumnType::number:
+    switch (valueKind(columnType)) {
+    case FieldValueKind::number:
         columns.typedNumber = NumberText::parseCLocale(trimmed);
         break;
-    case SheetColumnType::date:
+    case FieldValueKind::date:
         if (const auto range = CellTextConversions::dateMillisecondRange(trimmed))
             columns.typedDateMs = range->start;
         break;
-    case SheetColumnType::boolean:
+    case FieldValueKind::boolean:
         columns.typedBool = CellValueParser::parseBool(trimmed);
         break;
-    case SheetColumnType::text:
-    case SheetColumnType::email:
-    case SheetColumnType::url:
-    case SheetColumnType::singleSelect:
-    case SheetColumnType::multiSelect:
-    case SheetColumnType::formula:
-    case SheetColumnType::linkedRecord:
-    case SheetColumnType::lookup:
-    case SheetColumnType::button:
-    case SheetColumnType::file:
-    case SheetColumnType::createdAt:
-    case SheetColumnType::updatedAt:
+    case FieldValueKind::text:
         break;
     }
 }

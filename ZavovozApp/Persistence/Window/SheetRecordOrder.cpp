@@ -16,18 +16,13 @@ namespace zavovoz {
 
 namespace {
 
-bool isRecordTime(SheetColumnType type)
-{
-    return type == SheetColumnType::createdAt || type == SheetColumnType::updatedAt;
-}
-
 bool namesRecordTime(
     const SpreadsheetSheet& table, const QList<ViewFilterRule>& filters, const QList<ViewSortRule>& sorts)
 {
     return std::any_of(filters.begin(), filters.end(), [&](const ViewFilterRule& rule) {
-        return isRecordTime(ViewRowRules::viewColumnType(rule.column, table));
+        return isTimestamp(ViewRowRules::viewColumnType(rule.column, table));
     }) || std::any_of(sorts.begin(), sorts.end(), [&](const ViewSortRule& rule) {
-        return isRecordTime(ViewRowRules::viewColumnType(rule.column, table));
+        return isTimestamp(ViewRowRules::viewColumnType(rule.column, table));
     });
 }
 

@@ -22,8 +22,7 @@ bool writesOnlyCellsOf(const ProjectDirtySet& written, const SpreadsheetSheet& t
 bool showsCellsOfTheFile(const TableDataWindow& window)
 {
     for (const TableDataField& field : window.fields) {
-        if (capabilities(field.type).derived || field.type == SheetColumnType::createdAt
-            || field.type == SheetColumnType::updatedAt)
+        if (capabilities(field.type).derived || isTimestamp(field.type))
             return true;
     }
     return false;

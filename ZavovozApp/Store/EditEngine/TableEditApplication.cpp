@@ -24,10 +24,11 @@ bool namesItsCell(const TableEditCellChanges::StoredValue& value) { return value
 } // namespace
 
 TableEditApplication::TableEditApplication(const TableEditCommand& command, const ProjectRepository& repository,
-    const TableEditEngine::CancellationCheck& isCancelled)
+    const TableEditEngine::CancellationCheck& isCancelled, const TableEditEngine::StoredNote& noteStored)
     : m_command(command)
     , m_repository(repository)
     , m_isCancelled(isCancelled)
+    , m_noteStored(noteStored)
     , m_workbook(command.workbook)
     , m_dirtySet(command.dirtySet)
     , m_context(TableEditEngine::makeEvaluationContext(command.workbook, command.projectID, repository))
@@ -75,7 +76,8 @@ bool TableEditApplication::writeWhileApplying(const TableEditCellValues& kind)
     // The file's write and the workbook's cell step (rules, snapshots, recalculation) need
     // nothing of each other, so the write runs on the file's thread meanwhile. A cancelled step
     // cancels the write too, which then rolls back, or has committed.
-    QFuture<void> write = m_repository.applyCellValueWritesAsync(writesOf(*stored), m_command.projectID, m_isCancelled);
+    QFuture<void> write = m_repository.applyCellValueWritesAsync(
+        writesOf(*stored), m_command.projectID, m_isCancelled, [this] { noteStored(); });
     TableEditCellChanges changes;
     try {
         changes = TableEditEngine::applyCellValues(
@@ -108,11 +110,13 @@ void TableEditApplication::operator()(const TableEditMixedCellAndLinkedRecordVal
     // The plain cells go with the save below, together with the edits made before this one.
     if (!kind.cellEdits.isEmpty())
         m_dirtySet = dirtySetWithCellStep(changes);
-    if (!kind.linkedText.isEmpty())
+    if (!kind.linkedText.isEmpty()) {
+        noteStored();
         m_relationshipChanges.append(TableEditEngine::applyLinkedRecordText(
             kind.linkedText, m_command.projectID, m_workbook, m_dirtySet, m_repository, m_isCancelled));
-    else
+    } else {
         saveWithFallback(m_workbook, m_dirtySet.isEmpty() ? TableEditCommand::fullSaveDirtySet() : m_dirtySet);
+    }
     checkpoint();
     if (!kind.linkedReplacements.isEmpty())
         replaceLinks(kind.linkedReplacements);
@@ -120,6 +124,7 @@ void TableEditApplication::operator()(const TableEditMixedCellAndLinkedRecordVal
 
 void TableEditApplication::operator()(const TableEditLinkedRecordText& kind)
 {
+    noteStored();
     m_relationshipChanges.append(TableEditEngine::applyLinkedRecordText(
         kind.descriptors, m_command.projectID, m_workbook, m_dirtySet, m_repository, m_isCancelled));
 }
@@ -151,6 +156,7 @@ void TableEditApplication::operator()(const TableEditClearCells& kind)
     }
     if (!kind.linkedReplacements.isEmpty())
         recordLinkChanges(kind.linkedReplacements);
+    noteStored();
     m_repository.clearCellsAndReplaceLinksAsync(keys, kind.linkedReplacements, m_command.projectID, m_isCancelled)
         .waitForFinished();
 }
@@ -175,14 +181,23 @@ void TableEditApplication::checkpoint() const
         throw CancellationError();
 }
 
+void TableEditApplication::noteStored() const
+{
+    if (m_noteStored)
+        m_noteStored();
+}
+
+// Each attempt of these saves is one transaction: a failure leaves the file as it was.
 void TableEditApplication::saveWithFallback(const Workbook& workbook, const ProjectDirtySet& dirtySet) const
 {
     TableEditStorage::saveWithFallback(m_repository, workbook, m_command.projectID, dirtySet);
+    noteStored();
 }
 
 void TableEditApplication::fullSave() const
 {
     TableEditStorage::fullSave(m_repository, m_workbook, m_command.projectID);
+    noteStored();
 }
 
 void TableEditApplication::recordLinkChanges(const QList<LinkedRecordReplacement>& replacements)
@@ -194,6 +209,7 @@ void TableEditApplication::recordLinkChanges(const QList<LinkedRecordReplacement
 void TableEditApplication::replaceLinks(const QList<LinkedRecordReplacement>& replacements)
 {
     recordLinkChanges(replacements);
+    noteStored();
     m_repository.replaceLinkedRecordsAsync(replacements, m_command.projectID).waitForFinished();
 }
 
@@ -210,7 +226,9 @@ void TableEditApplication::persistCellValues(const TableEditCellChanges& changes
         saveWithFallback(m_workbook, dirtySetWithCellStep(changes));
         return;
     }
-    m_repository.applyCellValueWritesAsync(writesOf(changes.stored), m_command.projectID, m_isCancelled)
+    m_repository
+        .applyCellValueWritesAsync(
+            writesOf(changes.stored), m_command.projectID, m_isCancelled, [this] { noteStored(); })
         .waitForFinished();
 }
 

@@ -3,7 +3,7 @@
 // dirty set), its evaluation context, the link changes its steps made and the cells its cell
 // step touched, carried through the steps of the command's kind, the writes into the project
 // database and the derived refresh to the result. Lives for one call on the engine's thread;
-// the repository and the cancellation test are borrowed for that call.
+// the repository, the cancellation test and the stored note are borrowed for that call.
 
 #include "Formula/FormulaEvaluationContext.h"
 #include "Model/Workbook.h"
@@ -25,7 +25,7 @@ class ProjectRepository;
 class TableEditApplication {
 public:
     TableEditApplication(const TableEditCommand& command, const ProjectRepository& repository,
-        const TableEditEngine::CancellationCheck& isCancelled);
+        const TableEditEngine::CancellationCheck& isCancelled, const TableEditEngine::StoredNote& noteStored);
 
     // The steps of the command's kind, the derived refresh and the result. Throws
     // CancellationError at a checkpoint or the failure of a step.
@@ -40,6 +40,8 @@ public:
 
 private:
     void checkpoint() const;
+    // Tells the caller that the file may hold part of the edit from now on.
+    void noteStored() const;
     // The repository's save; a failure is answered by one full rewrite, whose failure ends the run.
     void saveWithFallback(const Workbook& workbook, const ProjectDirtySet& dirtySet) const;
     // The whole project rewritten from the working workbook, tried twice.
@@ -70,6 +72,7 @@ private:
     const TableEditCommand& m_command;
     const ProjectRepository& m_repository;
     const TableEditEngine::CancellationCheck& m_isCancelled;
+    const TableEditEngine::StoredNote& m_noteStored;
     Workbook m_workbook;
     ProjectDirtySet m_dirtySet;
     FormulaEvaluationContext m_context;

@@ -201,28 +201,13 @@ TableEditEngine::RuledValue TableEditEngine::ruledValue(
     // Attachments come through the file picker, never through text.
     if (!capabilities(type).acceptsPaste)
         return { std::nullopt, fileRefusal };
-    switch (type) {
-    case SheetColumnType::number:
+    if (valueKind(type) == FieldValueKind::number) {
         if (const std::optional<QString> number = FieldValueValidator::normalizedNumberText(text))
             return { *number, {} };
         return { std::nullopt, numberRefusal };
-    case SheetColumnType::singleSelect:
-    case SheetColumnType::multiSelect:
-        return { normalizedSelectValue(text, column, sheet), {} };
-    case SheetColumnType::text:
-    case SheetColumnType::date:
-    case SheetColumnType::email:
-    case SheetColumnType::url:
-    case SheetColumnType::boolean:
-    case SheetColumnType::formula:
-    case SheetColumnType::linkedRecord:
-    case SheetColumnType::lookup:
-    case SheetColumnType::button:
-    case SheetColumnType::file:
-    case SheetColumnType::createdAt:
-    case SheetColumnType::updatedAt:
-        break;
     }
+    if (fieldSetup(type) == FieldSetup::select)
+        return { normalizedSelectValue(text, column, sheet), {} };
     return { text, {} };
 }
 

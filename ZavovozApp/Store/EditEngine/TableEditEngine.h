@@ -38,6 +38,10 @@ public:
     // CancellationError. A run asks it on the engine's thread and, inside the direct writes,
     // on the project file's connection thread: it must be safe to call from any thread.
     using CancellationCheck = std::function<bool()>;
+    // Called, on the engine's thread or the project file's, once a write of a run may have
+    // reached the file: a run that ends in a failure or a cancel without it left the file as
+    // it was. Safe to call from any thread, more than once.
+    using StoredNote = std::function<void()>;
 
     // `storePath`: the library database file of the store's repository; each run opens a
     // repository of its own on it.
@@ -58,12 +62,14 @@ public:
 
     // Runs `apply` on the engine's one thread; the future holds the result or the very
     // exception the run threw (CancellationError when `isCancelled` answered true).
-    QFuture<TableEditResult> run(TableEditCommand command, CancellationCheck isCancelled = {});
+    QFuture<TableEditResult> run(
+        TableEditCommand command, CancellationCheck isCancelled = {}, StoredNote noteStored = {});
     // The whole sequence for one command on the calling thread: a private copy of its
     // workbook, the kind applied, the change written to the project database, link lists
     // replaced, derived cells refreshed. Throws CancellationError at a checkpoint when
     // `isCancelled` answers true, or the failure of a step.
-    TableEditResult apply(const TableEditCommand& command, const CancellationCheck& isCancelled = {}) const;
+    TableEditResult apply(const TableEditCommand& command, const CancellationCheck& isCancelled = {},
+        const StoredNote& noteStored = {}) const;
 
     // Applies the descriptors to the workbook's active table in order, grows it, switches it to
     // a header row when allowed and the edit covers the first cell and a record row, recomputes

@@ -17,20 +17,23 @@ TableEditEngine::TableEditEngine(QString storePath)
 
 TableEditEngine::~TableEditEngine() { m_executor.waitForDone(); }
 
-QFuture<TableEditResult> TableEditEngine::run(TableEditCommand command, CancellationCheck isCancelled)
+QFuture<TableEditResult> TableEditEngine::run(
+    TableEditCommand command, CancellationCheck isCancelled, StoredNote noteStored)
 {
-    return PoolTask::run(m_executor, [this, command = std::move(command), isCancelled = std::move(isCancelled)] {
-        return apply(command, isCancelled);
-    });
+    return PoolTask::run(m_executor,
+        [this, command = std::move(command), isCancelled = std::move(isCancelled), noteStored = std::move(noteStored)] {
+            return apply(command, isCancelled, noteStored);
+        });
 }
 
-TableEditResult TableEditEngine::apply(const TableEditCommand& command, const CancellationCheck& isCancelled) const
+TableEditResult TableEditEngine::apply(
+    const TableEditCommand& command, const CancellationCheck& isCancelled, const StoredNote& noteStored) const
 {
     if (isCancelled && isCancelled())
         throw CancellationError();
     // A repository of its own for every command: nothing of one run reaches the next.
     const ProjectRepository repository(ProjectRepository::Location::libraryFile, m_storePath);
-    TableEditApplication application(command, repository, isCancelled);
+    TableEditApplication application(command, repository, isCancelled, noteStored);
     return application.run();
 }
 

@@ -183,7 +183,7 @@ QFuture<void> BulkTableEdits::runQueuedTableEditJob(const QueuedTableEditJob& jo
             failed.start();
             failed.setException(std::current_exception());
             failed.finish();
-            finishRun(complete, failed.future());
+            finishRun(complete, failed.future(), RunStorage::untouched);
             done->finish();
             return;
         }
@@ -202,17 +202,20 @@ void BulkTableEdits::startRun(const QueuedTableEditJob& job, const std::shared_p
     }
     m_passCheckpointHold
         = m_store.automationServices().checkpointHoldForPass(job.context.beforeSheet, job.command.changedAddresses);
-    const QFuture<TableEditResult> run = engine->run(job.command, [cancelled] { return cancelled->load(); });
+    auto stored = std::make_shared<std::atomic<bool>>(false);
+    const QFuture<TableEditResult> run = engine->run(
+        job.command, [cancelled] { return cancelled->load(); }, [stored] { stored->store(true); });
     m_runWatcher = std::make_unique<QFutureWatcher<TableEditResult>>();
-    QObject::connect(m_runWatcher.get(), &QFutureWatcherBase::finished, m_store.storeObject(), [this, job, run, done] {
-        m_runWatcher.release()->deleteLater();
-        finishRun(job, run);
-        done->finish();
-    });
+    QObject::connect(
+        m_runWatcher.get(), &QFutureWatcherBase::finished, m_store.storeObject(), [this, job, run, done, stored] {
+            m_runWatcher.release()->deleteLater();
+            finishRun(job, run, stored->load() ? RunStorage::mayHoldWrite : RunStorage::untouched);
+            done->finish();
+        });
     m_runWatcher->setFuture(run);
 }
 
-void BulkTableEdits::finishRun(const QueuedTableEditJob& job, const QFuture<TableEditResult>& run)
+void BulkTableEdits::finishRun(const QueuedTableEditJob& job, const QFuture<TableEditResult>& run, RunStorage storage)
 {
     const TableEditCommand& command = job.command;
     std::exception_ptr failure;
@@ -228,12 +231,12 @@ void BulkTableEdits::finishRun(const QueuedTableEditJob& job, const QFuture<Tabl
             publishTableEditResult(*result, job);
     } else if (isCancellation(failure)) {
         endTableEditOperation(command.operationID, cancelledStatus);
-        reconcileAfterLostRun(command);
+        reconcileAfterLostRun(command, storage);
     } else {
         SaveLog::logLocalTableEditFailure(
             command.projectID, command.operationID, ProjectRepository::errorText(failure));
         handleTableEditFailure(job, failure);
-        reconcileAfterLostRun(command);
+        reconcileAfterLostRun(command, storage);
     }
     if (m_currentApplyTask && m_currentApplyTask->operationID == command.operationID)
         m_currentApplyTask.reset();

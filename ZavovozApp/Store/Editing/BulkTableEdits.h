@@ -107,6 +107,8 @@ private:
         QUuid operationID;
         std::shared_ptr<std::atomic<bool>> cancelled;
     };
+    // Whether a run that ended without a result may have left some of its write in the file.
+    enum class RunStorage { untouched, mayHoldWrite };
 
     // applyCellEdits, for a command whose cell list `pendingCells` is still building.
     bool queueCellEdits(const TableEditCommand& command, const QString& progressMessage,
@@ -117,10 +119,10 @@ private:
     void startRun(const QueuedTableEditJob& job, const std::shared_ptr<std::atomic<bool>>& cancelled,
         const std::shared_ptr<QPromise<void>>& done);
     void cancelStaleWork();
-    void finishRun(const QueuedTableEditJob& job, const QFuture<TableEditResult>& run);
+    void finishRun(const QueuedTableEditJob& job, const QFuture<TableEditResult>& run, RunStorage storage);
     // After a run that ended without installing its result: nothing shows or keeps a value
     // that the file and the workbook do not both hold.
-    void reconcileAfterLostRun(const TableEditCommand& command);
+    void reconcileAfterLostRun(const TableEditCommand& command, RunStorage storage);
     void reconcileAfterDroppedResult(const TableEditResult& result);
     // The result's cells laid into the table at `index`, but where the table changed since the
     // command; answers those newer cells by address.

@@ -220,30 +220,32 @@ void BulkTableEdits::reconcileAfterDroppedResult(const TableEditResult& result)
         recordUndoStep(taken);
 }
 
-void BulkTableEdits::reconcileAfterLostRun(const TableEditCommand& command)
+void BulkTableEdits::reconcileAfterLostRun(const TableEditCommand& command, RunStorage storage)
 {
     if (m_store.activeProjectID() != command.projectID || command.workbook.sheets().isEmpty())
         return;
     const QUuid tableID = command.workbook.activeSheet().id();
     const std::optional<qsizetype> index = m_store.workbook().indexOfSheet(tableID);
-    if (!index)
+    // The store made an edit held in memory itself and marked it; the next save writes it.
+    if (!index || isHeldInMemory(command.kind))
         return;
-    const SpreadsheetSheet table = m_store.workbook().sheets().at(*index);
-    if (const auto* values = std::get_if<TableEditCellValues>(&command.kind)) {
-        // A run may stop after its write committed: the workbook's own values are written
-        // over whatever the file took, so both hold the same cells either way.
-        QList<CellAddress> addresses;
-        addresses.reserve(values->descriptors.size());
-        for (const CellValueEditDescriptor& descriptor : values->descriptors)
-            addresses.append(descriptor.address);
-        m_areas.dirtyMarks().markCellsDirty(cellsAt(table, addresses), table);
-    } else if (!isHeldInMemory(command.kind)) {
-        m_store.markFullSaveRequired();
-    } else {
-        // The store made the edit itself and marked it; the next save writes it.
-        return;
+    // A run refused or stopped before any of its write reached the file leaves nothing to
+    // write back: the unsaved changes stay the ones there were before it.
+    if (storage == RunStorage::mayHoldWrite) {
+        const SpreadsheetSheet table = m_store.workbook().sheets().at(*index);
+        if (const auto* values = std::get_if<TableEditCellValues>(&command.kind)) {
+            // A run may stop after its write committed: the workbook's own values are written
+            // over whatever the file took, so both hold the same cells either way.
+            QList<CellAddress> addresses;
+            addresses.reserve(values->descriptors.size());
+            for (const CellValueEditDescriptor& descriptor : values->descriptors)
+                addresses.append(descriptor.address);
+            m_areas.dirtyMarks().markCellsDirty(cellsAt(table, addresses), table);
+        } else {
+            m_store.markFullSaveRequired();
+        }
+        m_store.setIsDirty(true);
     }
-    m_store.setIsDirty(true);
     // The rows stop showing what the paste put over them before the run.
     SheetCommand shown;
     SheetCommand::CellSnapshots cells;

@@ -105,11 +105,28 @@ void CellEditing::run(const Edit& edit)
 {
     if (!m_store.ensureCanEdit())
         return;
-    if (m_areas.links().text().setLinkedRecordCellText(
-            edit.text, TableCell(TableRow(edit.row), edit.column), edit.undo))
-        return;
-    if (setSelectCellValue(edit))
-        return;
+    // Each writer that declines the cell (a header row, a field without its options) leaves
+    // it to the plain writer.
+    switch (fieldSetup(m_store.workbook().activeSheet().columnType(edit.column))) {
+    case FieldSetup::link:
+        if (m_areas.links().text().setLinkedRecordCellText(
+                edit.text, TableCell(TableRow(edit.row), edit.column), edit.undo))
+            return;
+        break;
+    case FieldSetup::select:
+        if (setSelectCellValue(edit))
+            return;
+        break;
+    case FieldSetup::none:
+    case FieldSetup::lookup:
+    case FieldSetup::button:
+        break;
+    }
+    setPlainCellValue(edit);
+}
+
+void CellEditing::setPlainCellValue(const Edit& edit)
+{
     const SpreadsheetSheet& active = m_store.workbook().activeSheet();
     if (const std::optional<QString> refusal = refusalText(active, edit.row, edit.column)) {
         refuse(*refusal);

@@ -146,7 +146,9 @@ private:
         UndoRecording undo = UndoRecording::record;
     };
     void waitForWorkbook(const Edit& edit);
+    // The writer of the field's set-up: a link, a select, else the plain one.
     void run(const Edit& edit);
+    void setPlainCellValue(const Edit& edit);
     // The status text of a field type's refusal, if the cell refuses typed text.
     static std::optional<QString> refusalText(const SpreadsheetSheet& table, qint64 row, qint64 column);
     void refuse(const QString& statusText);

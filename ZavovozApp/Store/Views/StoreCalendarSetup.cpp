@@ -98,13 +98,14 @@ void StoreCalendar::setCalendarDateField(const QUuid& dateFieldID)
         m_store.setStatusText(chooseDateField);
         return;
     }
-    m_areas.views().updateActiveView([&](SheetView& view) {
-        view.calendar.startDateFieldID = dateFieldID;
-        view.calendar.visibleFieldIDs.removeAll(dateFieldID);
-        if (view.calendar.visibleFieldIDs.isEmpty())
-            view.calendar.visibleFieldIDs = RecordViewFields::defaultRecordViewFieldIDs(*table, dateFieldID, {});
-    });
-    m_areas.views().finishViewEdit(QStringLiteral("Updated Calendar date field"));
+    m_areas.views().editActiveView(
+        [&](SheetView& view) {
+            view.calendar.startDateFieldID = dateFieldID;
+            view.calendar.visibleFieldIDs.removeAll(dateFieldID);
+            if (view.calendar.visibleFieldIDs.isEmpty())
+                view.calendar.visibleFieldIDs = RecordViewFields::defaultRecordViewFieldIDs(*table, dateFieldID, {});
+        },
+        QStringLiteral("Updated Calendar date field"));
 }
 
 std::optional<QUuid> StoreCalendar::addDateField(SpreadsheetSheet& table)

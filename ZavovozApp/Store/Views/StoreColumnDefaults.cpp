@@ -1,5 +1,6 @@
 #include "Store/Views/StoreColumnDefaults.h"
 
+#include "Model/SheetColumnTypeCapabilities.h"
 #include "Persistence/Repository/ProjectReader.h"
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Persistence/Sqlite/SqliteConnection.h"
@@ -27,7 +28,7 @@ QList<SheetColumnType> StoreColumnDefaults::availableColumnTypes() const
     for (SheetColumnType type : allSheetColumnTypes()) {
         if (!cloud && type == SheetColumnType::file)
             continue;
-        if (cloud && (type == SheetColumnType::createdAt || type == SheetColumnType::updatedAt))
+        if (cloud && isTimestamp(type))
             continue;
         types.append(type);
     }
@@ -38,31 +39,24 @@ std::optional<FieldOptions> StoreColumnDefaults::defaultFieldOptions(
     SheetColumnType type, qint64 column, const SpreadsheetSheet& table) const
 {
     FieldOptions options;
-    switch (type) {
-    case SheetColumnType::singleSelect:
-    case SheetColumnType::multiSelect:
+    switch (fieldSetup(type)) {
+    case FieldSetup::select:
         options.select = SelectFieldOptions();
         return options;
-    case SheetColumnType::linkedRecord:
+    case FieldSetup::link:
         return linkedRecordDefaults(table);
-    case SheetColumnType::lookup:
+    case FieldSetup::lookup:
         return lookupDefaults(column, table);
-    case SheetColumnType::button:
+    case FieldSetup::button:
         options.button = ButtonFieldOptions(
             ButtonFieldAction::sendSMS, QStringLiteral("Run"), std::nullopt, QString(), QString(), QString());
         return options;
-    case SheetColumnType::file:
-        options.file = FileFieldOptions(std::nullopt, std::nullopt);
-        return options;
-    case SheetColumnType::text:
-    case SheetColumnType::number:
-    case SheetColumnType::date:
-    case SheetColumnType::email:
-    case SheetColumnType::url:
-    case SheetColumnType::boolean:
-    case SheetColumnType::formula:
-    case SheetColumnType::createdAt:
-    case SheetColumnType::updatedAt:
+    case FieldSetup::none:
+        // A file field has no set-up but starts with its storage options.
+        if (isFile(type)) {
+            options.file = FileFieldOptions(std::nullopt, std::nullopt);
+            return options;
+        }
         break;
     }
     return std::nullopt;
@@ -124,7 +118,7 @@ std::optional<QUuid> StoreColumnDefaults::firstFieldID(const QUuid& tableID) con
 
 void StoreColumnDefaults::refreshRecordTimestampsIfNeeded(SheetColumnType type)
 {
-    if (type != SheetColumnType::createdAt && type != SheetColumnType::updatedAt)
+    if (!isTimestamp(type))
         return;
     if (!m_document.activeProjectID() || m_cloud.cloudSession().activeZavovozCloudProject())
         return;
@@ -154,7 +148,7 @@ void StoreColumnDefaults::loadRecordTimes()
     QList<QUuid> tableIDs;
     for (const SpreadsheetSheet& table : m_document.workbook().sheets()) {
         for (const SheetColumnType type : table.columnTypes()) {
-            if (type == SheetColumnType::createdAt || type == SheetColumnType::updatedAt) {
+            if (isTimestamp(type)) {
                 tableIDs.append(table.id());
                 break;
             }
@@ -203,7 +197,7 @@ void StoreColumnDefaults::applyRecordTimes(const QHash<QUuid, QPair<QDateTime, Q
         QList<std::pair<qint64, SheetColumnType>> columns;
         for (qint64 column = 1; column <= table.fieldIDs().size(); ++column) {
             const SheetColumnType type = table.columnType(column);
-            if (type == SheetColumnType::createdAt || type == SheetColumnType::updatedAt)
+            if (isTimestamp(type))
                 columns.append({ column, type });
         }
         if (columns.isEmpty())

@@ -48,14 +48,9 @@ public:
     // `base`, or `base` followed by " 2", " 3", ...: the first that no view has (exact text).
     static QString uniqueViewName(const QString& base, const QList<SheetView>& views);
 
-    // The change mechanism: the change runs on the active view, whose updatedAt is renewed, the
-    // table is published and the selection kept visible. No dirty mark, no status text.
-    void updateActiveView(const std::function<void(SheetView&)>& change);
-    void setActiveViewColumnWidth(double width, qint64 column);
-    // The sorts become one ascending or descending rule on the column (at least 1).
-    void sortActiveView(qint64 column, ViewSortDirection direction);
-    void showAllFieldsInActiveView();
-    void clearActiveViewSorts();
+    // The change runs on the active view (as the private change mechanism) and the edit is
+    // finished as every edit is: the view marked for the save, then the status text.
+    void editActiveView(const std::function<void(SheetView&)>& change, const QString& statusText);
 
     // The edits: each is the change followed by finishViewEdit with its own status text.
     void setActiveViewSearchText(const QString& text);
@@ -77,10 +72,6 @@ public:
     void hideColumnsInActiveView(const QList<qint64>& columns);
     // `from` and `to` are 1-based display positions of the visible columns.
     void moveColumnInActiveView(qint64 from, qint64 to);
-    // The follow-up of every edit: the visible grid invalidated, the active view marked for the
-    // save, isDirty set, then the status text.
-    void finishViewEdit(const QString& statusText);
-
     // columnWidth(column, sheet, view) of the active table and view.
     double columnWidth(qint64 column) const;
     // The view's width of the column, else the table's, else defaultColumnWidth.
@@ -141,9 +132,19 @@ private:
     friend class StoreCalendar;
     friend class StoreGallery;
     friend class StoreKanban;
+    // Tests change a view without the follow-up, as the boards do.
+    friend class StoreContextAccess;
 
     StoreContext& m_store;
     StoreAreas& m_areas;
+
+    // The change mechanism: the change runs on the active view, whose updatedAt is renewed, the
+    // table is published and the selection kept visible. No dirty mark, no status text: an
+    // edit finishes with finishViewEdit, a board's edit with its own marks.
+    void updateActiveView(const std::function<void(SheetView&)>& change);
+    // The follow-up of every edit: the visible grid invalidated, the active view marked for the
+    // save, isDirty set, then the status text.
+    void finishViewEdit(const QString& statusText);
 
     std::optional<SpreadsheetSheet> activeTable() const;
     // The active table with normalised views, or none.

@@ -78,32 +78,10 @@ void StoreViews::updateActiveView(const std::function<void(SheetView&)>& change)
     ensureSelectionVisible();
 }
 
-void StoreViews::setActiveViewColumnWidth(double width, qint64 column)
+void StoreViews::editActiveView(const std::function<void(SheetView&)>& change, const QString& statusText)
 {
-    if (!m_store.admitChange([this, width, column] { setActiveViewColumnWidth(width, column); }))
-        return;
-    updateActiveView([&](SheetView& view) { view.columnWidths.insert(column, width); });
-}
-
-void StoreViews::sortActiveView(qint64 column, ViewSortDirection direction)
-{
-    if (!m_store.admitChange([this, column, direction] { sortActiveView(column, direction); }))
-        return;
-    updateActiveView([&](SheetView& view) { view.sorts = { sortRule(column, direction) }; });
-}
-
-void StoreViews::showAllFieldsInActiveView()
-{
-    if (!m_store.admitChange([this] { showAllFieldsInActiveView(); }))
-        return;
-    updateActiveView([](SheetView& view) { view.hiddenColumns.clear(); });
-}
-
-void StoreViews::clearActiveViewSorts()
-{
-    if (!m_store.admitChange([this] { clearActiveViewSorts(); }))
-        return;
-    updateActiveView([](SheetView& view) { view.sorts.clear(); });
+    updateActiveView(change);
+    finishViewEdit(statusText);
 }
 
 void StoreViews::finishViewEdit(const QString& statusText)
@@ -123,8 +101,8 @@ void StoreViews::setActiveViewSearchText(const QString& text)
     const std::optional<SpreadsheetSheet> table = activeTable();
     if (!table || table->activeView().searchText == text)
         return;
-    updateActiveView([&](SheetView& view) { view.searchText = text; });
-    finishViewEdit(TextServices::isBlank(text) ? QStringLiteral("Cleared search") : QStringLiteral("Updated search"));
+    editActiveView([&](SheetView& view) { view.searchText = text; },
+        TextServices::isBlank(text) ? QStringLiteral("Cleared search") : QStringLiteral("Updated search"));
 }
 
 void StoreViews::addFilter(std::optional<qint64> column)
@@ -136,24 +114,21 @@ void StoreViews::addFilter(std::optional<qint64> column)
         column = columns.isEmpty() ? 1 : columns.first();
     }
     const ViewFilterRule rule(UuidText::createOrdered(), *column, ViewFilterOperation::contains, QString());
-    updateActiveView([&](SheetView& view) { view.filters.append(rule); });
-    finishViewEdit(QStringLiteral("Added filter"));
+    editActiveView([&](SheetView& view) { view.filters.append(rule); }, QStringLiteral("Added filter"));
 }
 
 void StoreViews::updateFilter(const ViewFilterRule& rule)
 {
     if (!m_store.admitChange([this, rule] { updateFilter(rule); }))
         return;
-    updateActiveView([&](SheetView& view) { replaceFirst(view.filters, rule); });
-    finishViewEdit(QStringLiteral("Updated filter"));
+    editActiveView([&](SheetView& view) { replaceFirst(view.filters, rule); }, QStringLiteral("Updated filter"));
 }
 
 void StoreViews::removeFilter(const QUuid& id)
 {
     if (!m_store.admitChange([this, id] { removeFilter(id); }))
         return;
-    updateActiveView([&](SheetView& view) { removeEvery(view.filters, id); });
-    finishViewEdit(QStringLiteral("Removed filter"));
+    editActiveView([&](SheetView& view) { removeEvery(view.filters, id); }, QStringLiteral("Removed filter"));
 }
 
 void StoreViews::addSort(std::optional<qint64> column)
@@ -173,56 +148,51 @@ void StoreViews::addSort(std::optional<qint64> column)
         column = unsorted != columns.cend() ? *unsorted : columns.isEmpty() ? 1 : columns.first();
     }
     const ViewSortRule rule = sortRule(*column, ViewSortDirection::ascending);
-    updateActiveView([&](SheetView& view) { view.sorts.append(rule); });
-    finishViewEdit(QStringLiteral("Added sort"));
+    editActiveView([&](SheetView& view) { view.sorts.append(rule); }, QStringLiteral("Added sort"));
 }
 
 void StoreViews::updateSort(const ViewSortRule& rule)
 {
     if (!m_store.admitChange([this, rule] { updateSort(rule); }))
         return;
-    updateActiveView([&](SheetView& view) { replaceFirst(view.sorts, rule); });
-    finishViewEdit(QStringLiteral("Updated sort"));
+    editActiveView([&](SheetView& view) { replaceFirst(view.sorts, rule); }, QStringLiteral("Updated sort"));
 }
 
 void StoreViews::removeSort(const QUuid& id)
 {
     if (!m_store.admitChange([this, id] { removeSort(id); }))
         return;
-    updateActiveView([&](SheetView& view) { removeEvery(view.sorts, id); });
-    finishViewEdit(QStringLiteral("Removed sort"));
+    editActiveView([&](SheetView& view) { removeEvery(view.sorts, id); }, QStringLiteral("Removed sort"));
 }
 
 void StoreViews::clearSorts()
 {
     if (!m_store.admitChange([this] { clearSorts(); }))
         return;
-    clearActiveViewSorts();
-    finishViewEdit(QStringLiteral("Cleared sort"));
+    editActiveView([](SheetView& view) { view.sorts.clear(); }, QStringLiteral("Cleared sort"));
 }
 
 void StoreViews::sortByColumn(qint64 column, ViewSortDirection direction)
 {
     if (!m_store.admitChange([this, column, direction] { sortByColumn(column, direction); }))
         return;
-    sortActiveView(column, direction);
-    finishViewEdit(QStringLiteral("Sorted view"));
+    editActiveView(
+        [&](SheetView& view) { view.sorts = { sortRule(column, direction) }; }, QStringLiteral("Sorted view"));
 }
 
 void StoreViews::showAllFields()
 {
     if (!m_store.admitChange([this] { showAllFields(); }))
         return;
-    showAllFieldsInActiveView();
-    finishViewEdit(QStringLiteral("Showing all fields"));
+    editActiveView([](SheetView& view) { view.hiddenColumns.clear(); }, QStringLiteral("Showing all fields"));
 }
 
 void StoreViews::resizeColumn(qint64 column, double width)
 {
     if (!m_store.admitChange([this, column, width] { resizeColumn(column, width); }))
         return;
-    setActiveViewColumnWidth(width, column);
-    finishViewEdit(QStringLiteral("Resized column in this view"));
+    editActiveView([&](SheetView& view) { view.columnWidths.insert(column, width); },
+        QStringLiteral("Resized column in this view"));
 }
 
 void StoreViews::toggleColumnVisibility(qint64 column)
@@ -238,13 +208,14 @@ void StoreViews::toggleColumnVisibility(qint64 column)
         m_store.setStatusText(QStringLiteral("At least one field must stay visible"));
         return;
     }
-    updateActiveView([&](SheetView& view) {
-        if (hidden)
-            view.hiddenColumns.remove(column);
-        else
-            view.hiddenColumns.insert(column);
-    });
-    finishViewEdit(QStringLiteral("Updated hidden fields"));
+    editActiveView(
+        [&](SheetView& view) {
+            if (hidden)
+                view.hiddenColumns.remove(column);
+            else
+                view.hiddenColumns.insert(column);
+        },
+        QStringLiteral("Updated hidden fields"));
 }
 
 void StoreViews::hideColumnsInActiveView(const QList<qint64>& columns)
@@ -269,8 +240,7 @@ void StoreViews::hideColumnsInActiveView(const QList<qint64>& columns)
         m_store.setStatusText(QStringLiteral("At least one field must stay visible"));
         return;
     }
-    updateActiveView([&](SheetView& view) { view.hiddenColumns.unite(hiding); });
-    finishViewEdit(QStringLiteral("Updated hidden fields"));
+    editActiveView([&](SheetView& view) { view.hiddenColumns.unite(hiding); }, QStringLiteral("Updated hidden fields"));
 }
 
 void StoreViews::moveColumnInActiveView(qint64 from, qint64 to)
@@ -291,8 +261,8 @@ void StoreViews::moveColumnInActiveView(qint64 from, qint64 to)
         if (active.hiddenColumns.contains(column))
             order.append(column);
     }
-    updateActiveView([&](SheetView& view) { view.columnOrder = order; });
-    finishViewEdit(QStringLiteral("Reordered columns in this view"));
+    editActiveView(
+        [&](SheetView& view) { view.columnOrder = order; }, QStringLiteral("Reordered columns in this view"));
 }
 
 // --- queries ---

@@ -1,6 +1,7 @@
 #include "Store/Views/StoreViews.h"
 
 #include "Model/SelectCellText.h"
+#include "Model/SheetColumnTypeCapabilities.h"
 #include "Model/ViewRowRules.h"
 #include "Store/Context/StoreAreas.h"
 #include "Store/Context/StoreContext.h"
@@ -65,16 +66,15 @@ std::optional<FieldOptions> StoreViews::columnTypeOptions(
     SheetColumnType type, qint64 column, const SpreadsheetSheet& table) const
 {
     FieldOptions options;
-    switch (type) {
-    case SheetColumnType::singleSelect:
-    case SheetColumnType::multiSelect:
+    switch (fieldSetup(type)) {
+    case FieldSetup::select:
         options.select = SelectFieldOptions(initialSelectOptions(column, type, table));
         return options;
-    case SheetColumnType::linkedRecord:
-    case SheetColumnType::button:
+    case FieldSetup::link:
+    case FieldSetup::button:
         // As a new column of the type starts; the table's field list already holds this one.
         return m_areas.columnDefaults().defaultFieldOptions(type, column, table);
-    case SheetColumnType::lookup: {
+    case FieldSetup::lookup: {
         // The column itself already has its new type, so it is never its own link.
         const auto& types = table.columnTypes();
         for (auto it = types.cbegin(); it != types.cend(); ++it) {
@@ -89,16 +89,7 @@ std::optional<FieldOptions> StoreViews::columnTypeOptions(
         }
         return std::nullopt;
     }
-    case SheetColumnType::text:
-    case SheetColumnType::number:
-    case SheetColumnType::date:
-    case SheetColumnType::email:
-    case SheetColumnType::url:
-    case SheetColumnType::boolean:
-    case SheetColumnType::formula:
-    case SheetColumnType::file:
-    case SheetColumnType::createdAt:
-    case SheetColumnType::updatedAt:
+    case FieldSetup::none:
         break;
     }
     return std::nullopt;

@@ -122,7 +122,7 @@ void StoreVisibleGrid::fillPagedRows(
     if (window.totalRowCount <= smallPagedTableRows) {
         QSet<QUuid> timeFields;
         for (const TableDataField& field : window.fields) {
-            if (field.type == SheetColumnType::createdAt || field.type == SheetColumnType::updatedAt)
+            if (isTimestamp(field.type))
                 timeFields.insert(field.id);
         }
         qint64 lastWithData = 0;

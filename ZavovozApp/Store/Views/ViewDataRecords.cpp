@@ -18,7 +18,7 @@ std::optional<ViewDataRecords> ViewDataRecords::of(
 {
     for (const ViewFilterRule& rule : filters) {
         const SheetColumnType type = ViewRowRules::viewColumnType(rule.column, table);
-        if (type == SheetColumnType::createdAt || type == SheetColumnType::updatedAt)
+        if (isTimestamp(type))
             return std::nullopt;
     }
     ViewDataRecords records;

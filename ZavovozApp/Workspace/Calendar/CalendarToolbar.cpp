@@ -142,8 +142,8 @@ QMenu* CalendarToolbar::makeEventFieldsMenu()
 void CalendarToolbar::toggleEventField(const QUuid& fieldID)
 {
     StoreViews& views = m_store.views();
-    views.updateActiveView([&](SheetView& view) { view.toggleCalendarField(fieldID); });
-    views.finishViewEdit(QStringLiteral("Updated Calendar fields"));
+    views.editActiveView(
+        [&](SheetView& view) { view.toggleCalendarField(fieldID); }, QStringLiteral("Updated Calendar fields"));
 }
 
 QMenu* CalendarToolbar::openMenu() const { return m_menus->open(); }

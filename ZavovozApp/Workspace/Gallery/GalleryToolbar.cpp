@@ -108,15 +108,15 @@ QMenu* GalleryToolbar::makeFieldsMenu()
 void GalleryToolbar::setCover(const std::optional<QUuid>& fieldID)
 {
     StoreViews& views = m_store.views();
-    views.updateActiveView([&](SheetView& view) { view.setGalleryCoverField(fieldID); });
-    views.finishViewEdit(QStringLiteral("Updated Gallery cover field"));
+    views.editActiveView(
+        [&](SheetView& view) { view.setGalleryCoverField(fieldID); }, QStringLiteral("Updated Gallery cover field"));
 }
 
 void GalleryToolbar::toggleField(const QUuid& fieldID)
 {
     StoreViews& views = m_store.views();
-    views.updateActiveView([&](SheetView& view) { view.toggleGalleryField(fieldID); });
-    views.finishViewEdit(QStringLiteral("Updated Gallery fields"));
+    views.editActiveView(
+        [&](SheetView& view) { view.toggleGalleryField(fieldID); }, QStringLiteral("Updated Gallery fields"));
 }
 
 QMenu* GalleryToolbar::openMenu() const { return m_menus->open(); }

@@ -1,5 +1,6 @@
 #include "Workspace/Pickers/GridFieldPopoverViews.h"
 
+#include "Model/SheetColumnTypeCapabilities.h"
 #include "Workspace/Pickers/ButtonFieldSetupView.h"
 #include "Workspace/Pickers/DateCellPickerView.h"
 #include "Workspace/Pickers/FileCellPickerView.h"
@@ -29,26 +30,7 @@ QWidget* GridFieldPopoverViews::cellPicker(
 
 bool GridFieldPopoverViews::offersFieldSetup(SheetColumnType type) const
 {
-    switch (type) {
-    case SheetColumnType::linkedRecord:
-    case SheetColumnType::lookup:
-    case SheetColumnType::button:
-    case SheetColumnType::singleSelect:
-    case SheetColumnType::multiSelect:
-        return true;
-    case SheetColumnType::text:
-    case SheetColumnType::number:
-    case SheetColumnType::date:
-    case SheetColumnType::email:
-    case SheetColumnType::url:
-    case SheetColumnType::boolean:
-    case SheetColumnType::formula:
-    case SheetColumnType::file:
-    case SheetColumnType::createdAt:
-    case SheetColumnType::updatedAt:
-        break;
-    }
-    return false;
+    return zavovoz::fieldSetup(type) != FieldSetup::none;
 }
 
 // The dispatch point: which set-up a field of `type` gets. A new column of such a type, a type
@@ -56,26 +38,16 @@ bool GridFieldPopoverViews::offersFieldSetup(SheetColumnType type) const
 QWidget* GridFieldPopoverViews::fieldSetup(
     SpreadsheetStore& store, qint64 column, SheetColumnType type, std::function<void()> onClose)
 {
-    switch (type) {
-    case SheetColumnType::linkedRecord:
+    switch (zavovoz::fieldSetup(type)) {
+    case FieldSetup::link:
         return new LinkedRecordFieldSetupView(store, column, std::move(onClose));
-    case SheetColumnType::lookup:
+    case FieldSetup::lookup:
         return new LookupFieldSetupView(store, column, std::move(onClose));
-    case SheetColumnType::button:
+    case FieldSetup::button:
         return new ButtonFieldSetupView(store, column, std::move(onClose));
-    case SheetColumnType::singleSelect:
-    case SheetColumnType::multiSelect:
+    case FieldSetup::select:
         return new SelectFieldSetupView(store, column, std::move(onClose));
-    case SheetColumnType::text:
-    case SheetColumnType::number:
-    case SheetColumnType::date:
-    case SheetColumnType::email:
-    case SheetColumnType::url:
-    case SheetColumnType::boolean:
-    case SheetColumnType::formula:
-    case SheetColumnType::file:
-    case SheetColumnType::createdAt:
-    case SheetColumnType::updatedAt:
+    case FieldSetup::none:
         break;
     }
     return nullptr;

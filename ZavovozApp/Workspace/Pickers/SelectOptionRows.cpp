@@ -115,13 +115,6 @@ SelectOptionSelectableRow::SelectOptionSelectableRow(
     });
 }
 
-QString SelectOptionSelectableRow::trailingSymbol() const
-{
-    if (!isSelected())
-        return {};
-    return m_isMultiple ? QStringLiteral("checkmark.square.fill") : QStringLiteral("checkmark.circle.fill");
-}
-
 SelectOptionEmptyRow::SelectOptionEmptyRow(bool isSelected, std::function<void()> action, QWidget* parent)
     : SheetSelectableListRow(QStringLiteral("No selection"), std::nullopt, isSelected, optionRowMinHeight,
         optionRowHorizontalInset, optionRowVerticalInset, new SelectOptionEmptySwatch,

@@ -24,8 +24,6 @@ public:
         std::function<void()> action, QWidget* parent = nullptr);
 
     const SelectOption& option() const { return m_option; }
-    // "checkmark.square.fill", "checkmark.circle.fill", or empty while not chosen.
-    QString trailingSymbol() const;
 
 private:
     SelectOption m_option;

@@ -77,8 +77,6 @@ ToolbarTitleField::ToolbarTitleField(const QString& title, std::function<void(co
     updateWidth();
 }
 
-QString ToolbarTitleField::draftTitle() const { return m_field->text(); }
-
 void ToolbarTitleField::setTitle(const QString& title)
 {
     m_title = title;

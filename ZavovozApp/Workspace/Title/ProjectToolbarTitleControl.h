@@ -36,7 +36,6 @@ public:
     // The project's title changed elsewhere: shown unless an edit is in progress.
     void setTitle(const QString& title);
     const QString& title() const { return m_title; }
-    QString draftTitle() const;
     bool isEditing() const { return m_isEditing; }
     bool isHovered() const { return m_isHovered; }
     QLineEdit* textField() const { return m_field; }
