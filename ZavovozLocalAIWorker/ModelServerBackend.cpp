@@ -258,10 +258,9 @@ void ModelServerBackend::sendChatCompletion()
     m_body.clear();
     m_cutoff = Cutoff::none;
     m_chatDeadline = m_clock() + chatDeadlineMilliseconds;
-    // Sent once, with no retry: a model asked again would generate again.
-    QNetworkReply* reply = SendOnceRequest::post(*m_network, request, body);
-    // The network layer holds little of the answer at a time; this reads it as it comes.
-    reply->setReadBufferSize(chatReadBufferBytes);
+    // Sent once, with no retry: a model asked again would generate again. The network layer
+    // holds little of the answer at a time; this reads it as it comes.
+    QNetworkReply* reply = SendOnceRequest::post(*m_network, request, body, chatReadBufferBytes);
     m_pending = reply;
     connect(reply, &QNetworkReply::readyRead, this, [this, reply] { readChatBody(reply); });
     connect(reply, &QNetworkReply::finished, this, [this, reply] { chatAnswered(reply); });

@@ -3,7 +3,9 @@
 # a sub-folder of an area whose sub-folders have levels ("Area/Sub,level" in the table)
 # includes "Area/Other/…" of a sub-folder whose level is not lower than its own or a file at
 # the area's top (which sits above every sub-folder), and when a
-# header of the tree is included as <Area/…>, which the other checks would not see.
+# header of the tree is included as <Area/…>, which the other checks would not see, and when
+# a source other than tests/TestSupport/StoreContextAccess.h defines the class the store
+# befriends for its tests (so that only the tests' door opens its private context).
 # The level table comes from the build's configure, so this check and the link check
 # read one table.
 cmake_minimum_required(VERSION 3.25)
@@ -28,6 +30,8 @@ endwhile()
 set(failures)
 set(quoted_include "^[ \t]*#[ \t]*include[ \t]*\"([^\"/]+)/[^\"]*\"")
 set(angled_include "^[ \t]*#[ \t]*include[ \t]*<([^>/]+)/[^>]*>")
+set(test_door "^[ \t]*(template[ \t]*<[^>]*>[ \t]*)?(class|struct)[ \t]+StoreContextAccess([ \t]*[:{]|[ \t]*$)")
+set(test_door_source "tests/TestSupport/StoreContextAccess.h")
 
 # Sub-folder includes inside one area: a source of a sub-folder includes only lower sub-folders.
 # Sources at the area's top (and the area's tests) sit above all of its sub-folders.
@@ -89,6 +93,12 @@ foreach(top IN ITEMS ZavovozApp tests bench)
           list(APPEND failures "${source}: includes <${header}>, a header of the tree, which is included as \"${header}\"")
         endif()
       endforeach()
+      if(NOT source STREQUAL test_door_source)
+        file(STRINGS ${ZAVOVOZ_ROOT}/${source} doors REGEX "${test_door}")
+        if(doors)
+          list(APPEND failures "${source}: defines StoreContextAccess, the store's door for tests, which only ${test_door_source} may define")
+        endif()
+      endif()
       if(NOT layered)
         continue()
       endif()

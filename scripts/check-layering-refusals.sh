@@ -161,6 +161,22 @@ if ! out=$(check_sub_folders); then
   failures=$((failures + 1))
 fi
 
+# The store's door for tests is defined in the tests' support only: a definition anywhere
+# else is refused, the befriending declaration of the store is not.
+mkdir -p "$work/tree/tests/TestSupport"
+printf 'class StoreContextAccess {\n};\n' >"$work/tree/tests/TestSupport/StoreContextAccess.h"
+echo 'friend class StoreContextAccess;' >"$work/tree/ZavovozApp/High/Top/D.h"
+if ! out=$(check_sub_folders); then
+  echo "FAIL: the tests' door or the store's friend declaration was refused:" >&2
+  echo "$out" >&2
+  failures=$((failures + 1))
+fi
+expect_include_refusal tests/High/DTest.cpp 'class StoreContextAccess {' \
+  "tests/High/DTest.cpp: defines StoreContextAccess, the store's door for tests"
+expect_include_refusal ZavovozApp/High/Top/D.h 'struct StoreContextAccess' \
+  "ZavovozApp/High/Top/D.h: defines StoreContextAccess, the store's door for tests"
+: >"$work/tree/ZavovozApp/High/Top/D.h"
+
 # The project's own table (the test hands it over as configured) refuses the upward includes
 # between Store's sub-folders that the facade and its areas once had, and passes downward ones.
 if [ -n "${ZAVOVOZ_LEVELS:-}" ]; then

@@ -189,8 +189,14 @@ void ModelDownloadSession::onFinished()
         return;
     }
     if (error != QNetworkReply::NoError) {
-        finish(std::make_exception_ptr(
-            LocalAIError::runtimeFailed(QStringLiteral("The model could not be downloaded: %1").arg(errorText))));
+        // The network's own words say what went wrong, not what to do about it; a download
+        // tried again carries on from what it has.
+        QString reason = errorText;
+        while (reason.endsWith(u'.'))
+            reason.chop(1);
+        finish(std::make_exception_ptr(LocalAIError::runtimeFailed(
+            QStringLiteral("The model could not be downloaded: %1. Check the internet connection and try again.")
+                .arg(reason))));
         return;
     }
     if (!m_bodyAccepted || !flushed) {

@@ -1,5 +1,7 @@
 #include "Cloud/CloudHTTPExchange.h"
 
+#include "Cloud/ZavovozCloudClientError.h"
+
 #include <QBuffer>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
@@ -54,7 +56,8 @@ CloudHTTPAnswer answerOf(QNetworkReply& reply, bool timedOut, bool cancelled)
 } // namespace
 
 CloudHTTPAnswer exchangeCloudHTTP(const QUrl& url, const QByteArray& method,
-    const QList<QPair<QByteArray, QByteArray>>& headers, const std::optional<QByteArray>& body, int timeoutMilliseconds)
+    const QList<QPair<QByteArray, QByteArray>>& headers, const std::optional<QByteArray>& body, int timeoutMilliseconds,
+    const std::optional<CloudHTTPDeadline>& deadline)
 {
     const auto cancellation = CloudCancellation::current();
     if (cancellation && cancellation->isCancelled())
@@ -72,39 +75,60 @@ CloudHTTPAnswer exchangeCloudHTTP(const QUrl& url, const QByteArray& method,
     QEventLoop loop;
     bool timedOut = false;
     bool cancelled = false;
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, &loop, [&] {
-        timedOut = true;
+    const auto end = [&](bool& why) {
+        why = true;
         reply->abort();
         // An aborted reply does not always report that it finished; the wait ends regardless.
         loop.quit();
-    });
-    // The caller's cancellation is a flag another thread sets; it is looked at a few times
-    // a second.
+    };
+    QTimer silence;
+    silence.setSingleShot(true);
+    QObject::connect(&silence, &QTimer::timeout, &loop, [&] { end(timedOut); });
+    const qint64 endsAt = deadline ? deadline->steadyMilliseconds() + deadline->totalMilliseconds : 0;
+    const auto pastDeadline = [&] { return deadline && deadline->steadyMilliseconds() >= endsAt; };
+    // The caller's cancellation is a flag another thread sets, and the deadline's clock moves
+    // by itself: both are looked at a few times a second.
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, &loop, [&] {
-        if (cancellation && cancellation->isCancelled()) {
-            cancelled = true;
-            reply->abort();
-            loop.quit();
-        }
+        if (cancellation && cancellation->isCancelled())
+            end(cancelled);
+        else if (pastDeadline())
+            end(timedOut);
     });
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    // The time-out is one of silence, as the platform's request time-out is: every byte that
-    // moves either way starts it again, so a large body on a slow line is not cut off.
-    const auto restart = [&deadline, timeoutMilliseconds] { deadline.start(timeoutMilliseconds); };
-    QObject::connect(reply.get(), &QNetworkReply::uploadProgress, &loop, restart);
-    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, &loop, restart);
+    // The silence is timed as the platform's request time-out is: every byte that moves either
+    // way starts it again, so a large body on a slow line is not cut off before the deadline.
+    const auto moved = [&] {
+        if (pastDeadline())
+            end(timedOut);
+        else
+            silence.start(timeoutMilliseconds);
+    };
+    QObject::connect(reply.get(), &QNetworkReply::uploadProgress, &loop, moved);
+    // An answer that announces more than the limit ends as its head arrives; one that does
+    // not say is cut off once that much has come.
+    bool tooLarge = false;
+    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &loop, [&] {
+        if (reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > cloudAnswerByteLimit)
+            end(tooLarge);
+    });
+    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, &loop, [&](qint64 received, qint64 total) {
+        if (received > cloudAnswerByteLimit || total > cloudAnswerByteLimit)
+            end(tooLarge);
+        else
+            moved();
+    });
     if (!reply->isFinished()) {
-        deadline.start(timeoutMilliseconds);
-        if (cancellation)
+        silence.start(timeoutMilliseconds);
+        if (cancellation || deadline)
             watch.start(25);
         loop.exec();
     }
-    deadline.stop();
+    silence.stop();
     watch.stop();
 
+    if (tooLarge)
+        return {}; // not an answer the client can use
     return answerOf(*reply, timedOut, cancelled);
 }
 

@@ -53,6 +53,14 @@ ZavovozCloudClient::ZavovozCloudClient(Services services)
         m_services.clock = std::make_shared<SystemCloudWaitClock>();
 }
 
+CloudHTTPDeadline ZavovozCloudClient::requestDeadline() const
+{
+    // As the local AI worker's: a service may stay silent for the whole time-out and then
+    // answer at full speed; one still sending after twice that is trickling.
+    return { [clock = m_services.clock] { return clock->steadyMilliseconds(); },
+        2 * qint64(m_services.requestTimeoutMilliseconds) };
+}
+
 QUrl ZavovozCloudClient::url(const ZavovozAPIEndpoint& endpoint, const QList<CloudQueryParameter>& queryItems)
 {
     QUrl url = cloudAPIBaseURL();
@@ -120,8 +128,8 @@ QByteArray ZavovozCloudClient::data(const ZavovozAPIEndpoint& endpoint, const QS
         payload = std::move(encoded.payload);
     }
 
-    const CloudHTTPAnswer answer
-        = exchangeCloudHTTP(requestURL, method.toLatin1(), headers, payload, m_services.requestTimeoutMilliseconds);
+    const CloudHTTPAnswer answer = exchangeCloudHTTP(
+        requestURL, method.toLatin1(), headers, payload, m_services.requestTimeoutMilliseconds, requestDeadline());
     if (answer.failure)
         failTransport(*answer.failure, endpoint, method);
     if (!answer.status) {
@@ -239,7 +247,7 @@ std::optional<int> ZavovozCloudClient::localHealthStatus(const QUrl& baseURL) co
     // A cancelled caller still gets its message; the probe itself never cancels.
     CloudCancellation::Scope detached(nullptr);
     const CloudHTTPAnswer answer
-        = exchangeCloudHTTP(health, "GET", {}, std::nullopt, m_services.requestTimeoutMilliseconds);
+        = exchangeCloudHTTP(health, "GET", {}, std::nullopt, m_services.requestTimeoutMilliseconds, requestDeadline());
     return answer.status;
 }
 

@@ -23,6 +23,8 @@
 
 namespace zavovoz::cloud {
 
+struct CloudHTTPDeadline;
+
 // Why URL loading delivered no answer.
 enum class CloudLoadingError {
     cancelled,
@@ -57,6 +59,8 @@ public:
         std::shared_ptr<CloudFailureReporter> reporter; // none: nothing is reported
         std::shared_ptr<CloudWaitClock> clock; // none: the system's
         std::optional<QString> appVersion = builtInAppVersion();
+        // The longest silence of a request; a whole request ends after twice that, on the
+        // clock's steady time, with the time-out's message.
         int requestTimeoutMilliseconds = 60'000;
     };
 
@@ -171,6 +175,8 @@ private:
         T data;
         static auto fields() { return std::make_tuple(field("data", &Envelope::data)); }
     };
+    // The end of one request as a whole, from its start.
+    CloudHTTPDeadline requestDeadline() const;
     [[noreturn]] void failTransport(
         const CloudLoadingFailure& failure, const ZavovozAPIEndpoint& endpoint, const QString& method) const;
 

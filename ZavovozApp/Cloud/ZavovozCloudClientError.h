@@ -56,6 +56,9 @@ public:
 
 inline constexpr qint64 cloudSnapshotByteLimit = 26'214'400;
 inline constexpr qint64 cloudRequestByteLimit = 4'194'304;
+// The largest answer read from the service: a project at the snapshot limit with many change
+// batches after it fits several times over. A larger one is not read to its end.
+inline constexpr qint64 cloudAnswerByteLimit = 134'217'728;
 
 // Bytes in decimal file-size style: 26,214,400 reads "26.2 MB".
 QString cloudByteCountText(qint64 byteCount);

@@ -73,7 +73,7 @@ void GridCellEditors::setCellEditor(CellEditorField* editor, const CellAddress& 
     m_editor = editor;
     m_editingAddress = address;
     m_editingTable = activeEditedTable();
-    m_editingCellKey = store.selection().cellKey(address, store.workbook().activeSheet());
+    m_editingCellKey = store.selection().cellKey(ViewCell(address), store.workbook().activeSheet());
     if (editor)
         m_grid.formulaAssist().attach(editor);
 }
@@ -100,13 +100,12 @@ bool GridCellEditors::commitTextToEditedCell(const QString& text, const CellAddr
     CellAddress target = address;
     // A record keeps its text even when the view's order moved it to another row meanwhile.
     if (cellKey) {
-        const std::optional<CellAddress> current
-            = store.selection().cellAddress(cellKey, store.workbook().activeSheet());
+        const std::optional<ViewCell> current = store.selection().cellAddress(cellKey, store.workbook().activeSheet());
         if (!current) {
             Logging::info("Grid", QStringLiteral("an edit of a record no longer in the table was dropped"));
             return false;
         }
-        target = *current;
+        target = current->address();
     }
     store.editing().setCellValue(text, ViewCell(target));
     return true;
@@ -457,7 +456,7 @@ void GridCellEditors::openExpandedEditor(
     // The commit goes to the table and record the editor was opened on, whatever is active
     // when the popover closes.
     const EditedTable table = activeEditedTable();
-    const std::optional<TableCellKey> key = store.selection().cellKey(cell, store.workbook().activeSheet());
+    const std::optional<TableCellKey> key = store.selection().cellKey(ViewCell(cell), store.workbook().activeSheet());
     const QString opened = store.gridData().rawValue(ViewCell(row, column));
     QPointer<SpreadsheetGridView> grid(&m_grid);
     auto* editor

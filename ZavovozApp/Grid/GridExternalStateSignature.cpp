@@ -2,6 +2,7 @@
 
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Selection/StoreSelection.h"
+#include "Store/Views/StoreGridData.h"
 
 namespace zavovoz {
 
@@ -14,8 +15,8 @@ GridExternalStateSignature GridExternalStateSignature::capture(SpreadsheetStore&
     signature.navigationRevision = store.navigationRevision();
     signature.selectedCell = store.selectedCell();
     signature.selectedRange = store.selectedRange();
-    signature.aiCellRunStates = store.selection().aiCellRunStates();
-    signature.checkURLCellRunStates = store.selection().checkURLCellRunStates();
+    signature.aiCellRunStates = store.gridData().aiCellRunStates();
+    signature.checkURLCellRunStates = store.gridData().checkURLCellRunStates();
     signature.automationButtonRunStates = std::move(buttonRunStates);
     signature.isFilterEditorPresented = filterEditorPresented;
     return signature;

@@ -45,9 +45,10 @@ GridCellFacts GridCellFacts::fromStore(GridData& data, std::optional<CellRange> 
             && table.columnType(column) == SheetColumnType::button;
     };
     facts.buttonLabel = [owner](qint64 column) { return SheetExportText::buttonLabel(owner->gridTable(), column); };
-    facts.rowHasData = [owner](qint64 row) { return owner->rowHasData(row); };
-    facts.isLinkedRecordCell = [owner](qint64 row, qint64 column) { return owner->isLinkedRecordCell(row, column); };
-    facts.displayValue = [owner](qint64 row, qint64 column) { return owner->cellDisplayText(row, column); };
+    facts.rowHasData = [owner](qint64 row) { return owner->rowHasData(ViewRow(row)); };
+    facts.isLinkedRecordCell
+        = [owner](qint64 row, qint64 column) { return owner->isLinkedRecordCell(ViewRow(row), column); };
+    facts.displayValue = [owner](qint64 row, qint64 column) { return owner->cellDisplayText(ViewRow(row), column); };
     return facts;
 }
 

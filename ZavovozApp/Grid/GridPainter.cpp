@@ -201,7 +201,7 @@ void GridPainter::drawCell(CellPass& pass, qint64 displayRow, qint64 displayColu
     const bool isButton = m_facts.isButtonCell && m_facts.isButtonCell(actual.row, actual.column) && m_facts.rowHasData
         && m_facts.rowHasData(actual.row);
     const QString text = isButton ? (m_facts.buttonLabel ? m_facts.buttonLabel(actual.column) : QString())
-                                  : m_data.cellDisplayText(actual.row, actual.column);
+                                  : m_data.cellDisplayText(ViewRow(actual.row), actual.column);
     const CellKind kind = isButton
         ? CellKind::button
         : cellKind(pass.sheet.columnType(actual.column), actual.row >= pass.sheet.firstRecordRow());
@@ -273,7 +273,7 @@ bool GridPainter::drawSpecialCellContent(
         return true;
     }
     case CellKind::file: {
-        const QList<FileAttachment> attachments = m_data.cellAttachments(actual.row, actual.column);
+        const QList<FileAttachment> attachments = m_data.cellAttachments(ViewRow(actual.row), actual.column);
         QStringList names;
         names.reserve(attachments.size());
         for (const FileAttachment& attachment : attachments)
@@ -294,7 +294,7 @@ void GridPainter::drawCheckbox(const QString& text, const CellAddress& actual, c
 {
     std::optional<bool> value = GridCellText::booleanValue(text);
     if (!value)
-        value = GridCellText::booleanValue(m_data.cellRawText(actual.row, actual.column));
+        value = GridCellText::booleanValue(m_data.cellRawText(ViewRow(actual.row), actual.column));
     const bool checked = value.value_or(false);
     const bool hovered = m_state.hoveredBooleanCell == actual;
     const bool selected = m_data.selectedCell() == actual;

@@ -60,7 +60,7 @@ void GridPointerDrag::dragTo(const QPointF& point)
     const GridRenderSnapshot snapshot = m_grid.renderSnapshot();
     const GridDisplayGeometry geometry = m_grid.displayGeometry(snapshot);
     if (const auto* selecting = m_state->as<GridDragState::Selecting>()) {
-        m_store.selection().selectCell(selecting->anchor, cellUnder(point, geometry));
+        m_store.selection().selectCell(ViewCell(selecting->anchor), ViewCell(cellUnder(point, geometry)));
     } else if (const auto* picking = m_state->as<GridDragState::SelectingFormula>()) {
         m_grid.formulaAssist().updateReference(picking->anchor, cellUnder(point, geometry));
     } else if (const auto* filling = m_state->as<GridDragState::Filling>()) {

@@ -236,7 +236,7 @@ void SpreadsheetGridView::pressCell(Qt::KeyboardModifiers modifiers, Clicks clic
 
 void SpreadsheetGridView::selectAndShow(const CellAddress& cell, const CellAddress& from, const CellAddress& to)
 {
-    m_store.selection().setSelectedCell(cell);
+    m_store.selection().setSelectedCell(ViewCell(cell));
     m_store.selection().setSelectedRange(CellRange::asWritten(from, to));
     // The raw text of the record the row shows.
     m_store.gridSession().setFormulaText(m_store.selection().selectedRawText());

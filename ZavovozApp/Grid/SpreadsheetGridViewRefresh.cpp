@@ -40,11 +40,14 @@ void SpreadsheetGridView::refreshFromStore()
     const GridExternalStateSignature signature = externalStateSignature();
     const GridRefreshDecision decision
         = GridRefreshDecision::decide(m_lastExternalStateSignature, signature, m_contentSize, snapshot.contentSize);
+    // Content that shrank leaves its old rows painted past its new end: they are drawn again
+    // too (as background), and a repaint already asked for may cover less than this one.
+    const QRectF shown = bounds();
     if (decision.resize)
         setContentSize(snapshot.contentSize);
-    if (decision.redraw && !m_isUpdatePending) {
+    if (decision.redraw) {
         const QRectF visible = visibleRect();
-        const QRectF within = visible.intersected(bounds());
+        const QRectF within = visible.intersected(bounds().united(shown));
         if (GridDisplayGeometry::isUsableRect(visible) && GridDisplayGeometry::isUsableRect(within))
             updateContent(within);
         else

@@ -93,7 +93,10 @@ QString TabSeparatedText::text(const DelimitedRows& rows)
                 out.append(u'\t');
             QString field = row[c];
             field.replace(u'\t', u' ');
-            if (field.contains(u'\n') || field.contains(u'\r') || field.contains(u'"')) {
+            // A multi-line field is quoted so that it pastes back as one cell; so is one that
+            // opens with a quote, which a paste would otherwise read as quoted. Any other quote
+            // (5" screen) is plain text, as other programs copy it.
+            if (field.contains(u'\n') || field.contains(u'\r') || field.startsWith(u'"')) {
                 field.replace(QStringLiteral("\""), QStringLiteral("\"\""));
                 field = u'"' + field + u'"';
             }

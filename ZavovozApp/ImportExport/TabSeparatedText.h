@@ -10,8 +10,9 @@ namespace zavovoz {
 class TabSeparatedText {
 public:
     // Fields joined with tabs, rows with LF, none after the last. Tabs in a field become
-    // spaces; a field holding a line break, a carriage return or a double quote is
-    // quoted (inner quotes doubled) so that it pastes back as one cell.
+    // spaces; a field holding a line break or a carriage return, or opening with a double
+    // quote, is quoted (inner quotes doubled) so that it pastes back as one cell; other
+    // quotes stay as they are.
     static QString text(const DelimitedRows& rows);
     // Text with a tab: lines split at LF (empty pieces kept), lines at tabs; a field that
     // opens with a double quote and closes with one before a tab or line end is unquoted,

@@ -262,16 +262,28 @@ void LocalAIModelCard::updateProgress(const ModelInstallState& state)
     m_bytes->setText(LocalAIModelCardRules::byteText(state.downloadedBytes, state.totalBytes));
 }
 
+ColorToken LocalAIModelCard::outlineColor() const
+{
+    if (m_inputs.isActive)
+        return DesignTokens::plumDeep.withOpacity(0.42);
+    // The sheet's primary button acts on the selected entry: its card is ringed as selected, so
+    // that an install never goes to another card than the one the person takes it for.
+    if (m_inputs.isInstallTarget)
+        return DesignTokens::blue;
+    return DesignTokens::controlBorder;
+}
+
 void LocalAIModelCard::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    const qreal stroke = !m_inputs.isActive && m_inputs.isInstallTarget ? 2 : 1;
     QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    const qreal inset = stroke / 2;
+    shape.addRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), 8, 8);
     painter.fillPath(
         shape, (m_inputs.isActive ? DesignTokens::secondaryBackground : DesignTokens::appBackground).resolved());
-    painter.setPen(QPen(
-        (m_inputs.isActive ? DesignTokens::plumDeep.withOpacity(0.42) : DesignTokens::controlBorder).resolved(), 1));
+    painter.setPen(QPen(outlineColor().resolved(), stroke));
     painter.drawPath(shape);
 }
 

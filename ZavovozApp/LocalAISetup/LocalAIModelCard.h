@@ -1,9 +1,11 @@
 #pragma once
 // The card of one catalogue entry in the Local AI sheet: the name and status badge, the two
-// ratings, then either the install progress or one detail line, and the actions row. It keeps
+// ratings, then either the install progress or one detail line, and the actions row; the card of
+// the entry the sheet's primary button acts on is ringed as selected. It keeps
 // nothing and does no work: the sheet builds a new card whenever an input changes, and the
 // actions are the sheet's. Owned by its Qt parent; main thread.
 
+#include "DesignSystem/ColorToken.h"
 #include "LocalAISetup/LocalAIModelCardInputs.h"
 
 #include <QWidget>
@@ -34,6 +36,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The frame's outline: the active card's plum, the selected card's ring, else the border.
+    ColorToken outlineColor() const;
     QWidget* makeTitleRow();
     QWidget* makeRatingsRow();
     QWidget* makeProgressBlock();

@@ -93,6 +93,7 @@ LocalAISetupView::LocalAISetupView(ModelInstaller& installer, LocalAIModelLoadMo
     m_body->setContentsMargins(sheetInset, sheetInset, sheetInset, sheetInset);
     m_body->setSpacing(16);
     m_body->addWidget(makeHeader());
+    m_body->addWidget(makeReason());
     connect(&m_installer, &ModelInstaller::changed, this, &LocalAISetupView::scheduleRebuild);
     connect(&m_loadMonitor, &LocalAIModelLoadMonitor::stateChanged, this, &LocalAISetupView::scheduleRebuild);
     rebuild();
@@ -251,8 +252,12 @@ void LocalAISetupView::rebuild()
         if (isVisible())
             part->show();
     }
-    // Exactly as tall as the content at the sheet's width: wrapped lines are not stretched and
-    // nothing scrolls.
+    fitHeight();
+}
+
+void LocalAISetupView::fitHeight()
+{
+    // Wrapped lines are not stretched and nothing scrolls.
     m_body->invalidate();
     setFixedHeight(m_body->hasHeightForWidth() ? m_body->heightForWidth(sheetWidth) : m_body->sizeHint().height());
 }
@@ -304,6 +309,33 @@ QWidget* LocalAISetupView::makeHeader()
     m_close = close;
     return header;
 }
+
+QWidget* LocalAISetupView::makeReason()
+{
+    m_reason = new QWidget(this);
+    m_reason->setObjectName(QStringLiteral("local-ai-reason"));
+    auto* row = new QHBoxLayout(m_reason);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    auto* icon = new SafeSymbol(QStringLiteral("info.circle"), {}, m_reason);
+    icon->setGlyphSize(16);
+    icon->setColor(DesignTokens::blue);
+    row->addWidget(icon, 0, Qt::AlignTop);
+    m_reasonText = wrappingLabel({}, DesignTokens::bodyMediumFont, DesignTokens::textPrimary, m_reason);
+    m_reasonText->setObjectName(QStringLiteral("local-ai-reason-text"));
+    row->addWidget(m_reasonText, 1);
+    m_reason->hide();
+    return m_reason;
+}
+
+void LocalAISetupView::setReason(const QString& reason)
+{
+    m_reasonText->setText(reason);
+    m_reason->setVisible(!reason.isEmpty());
+    fitHeight();
+}
+
+QString LocalAISetupView::reason() const { return m_reason->isVisibleTo(this) ? m_reasonText->text() : QString(); }
 
 QWidget* LocalAISetupView::makePanel()
 {

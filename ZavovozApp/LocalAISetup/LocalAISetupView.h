@@ -25,6 +25,7 @@ namespace zavovoz {
 class LocalAIModelCard;
 class LocalAIModelLoadMonitor;
 class ModelInstaller;
+class SheetLabel;
 
 class LocalAISetupView : public QWidget {
     Q_OBJECT
@@ -56,6 +57,10 @@ public:
     QAbstractButton* cancelButton() const { return m_cancel; }
     // The status line's text, empty when it shows nothing.
     QString statusText() const { return m_statusText; }
+    // Why the sheet was opened for the person, shown under the header; empty hides it (the
+    // sheet opened by the person themselves needs no reason).
+    void setReason(const QString& reason);
+    QString reason() const;
     // "try-it" or "privacy".
     QString panelName() const;
 
@@ -72,6 +77,9 @@ private:
     // Only the download's progress changed: the cards show it without being rebuilt.
     bool followProgressInPlace();
     QWidget* makeHeader();
+    QWidget* makeReason();
+    // Exactly as tall as the content at the sheet's width.
+    void fitHeight();
     QWidget* makePanel();
     QWidget* makeFooter();
     QWidget* makeStatusLine(const LocalAISetupFacts& facts);
@@ -83,6 +91,8 @@ private:
     Actions m_actions;
     QList<LocalModelManifest> m_catalog;
     QVBoxLayout* m_body = nullptr;
+    QWidget* m_reason = nullptr;
+    SheetLabel* m_reasonText = nullptr;
     QList<QWidget*> m_rebuilt;
     QList<LocalAIModelCard*> m_cards;
     QAbstractButton* m_close = nullptr;

@@ -6,11 +6,11 @@
 #include "SelfChecks/AutomationAISmokeCheckError.h"
 #include "Store/AutomationManagement/StoreActionTests.h"
 #include "Store/AutomationManagement/StoreAppConnections.h"
+#include "Store/Core/DocumentClosing.h"
 #include "Store/Core/DocumentOpening.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Models/AIRunModel.h"
 #include "Store/Models/CloudIdentityModel.h"
-#include "Store/Saving/LocalSaveQueue.h"
 #include "Support/TimeStamps.h"
 #include "Support/UuidText.h"
 
@@ -34,9 +34,8 @@ bool hasWork(SpreadsheetStore& store)
 {
     // An app run writes the cells it changed through the save queue after its steps: until the
     // queue has written them the project file does not hold the run's result.
-    const LocalSaveQueue& saves = store.localSaveQueue();
     return store.cellRunServices().isLocalAIRunning() || store.automationServices().hasAppAutomationRun()
-        || saves.isDraining() || !saves.localProjectSaveQueue().isEmpty();
+        || store.closing().hasUnwrittenSaves();
 }
 
 } // namespace

@@ -9,9 +9,8 @@
 #include "SelfChecks/SmokeCheckText.h"
 #include "Store/AutomationManagement/StoreAutomationEditing.h"
 #include "Store/AutomationManagement/StoreAutomationOptions.h"
+#include "Store/Core/DocumentClosing.h"
 #include "Store/Core/SpreadsheetStore.h"
-#include "Store/Saving/AutosaveScheduler.h"
-#include "Store/Saving/LocalSaveQueue.h"
 #include "Store/Selection/StoreSelection.h"
 
 #include <algorithm>
@@ -198,8 +197,7 @@ void checkTestedDraftSaves(ProjectRepository& repository, SpreadsheetStore& stor
         tested.action = tested.actions.constFirst();
     store.automationEditing().updateAutomation(project.aiAutomation.id, StoreAutomationEditing::updatedStatus(),
         [&](Automation& stored) { StoreAutomationEditing::applyAutomationDraft(stored, tested); });
-    store.autosaveScheduler().cancelAutosave();
-    store.localSaveQueue().saveProjectNow(SaveCompletion::awaited);
+    store.closing().saveNow();
     const Workbook reopened = repository.openProject(project.projectID);
     const Automation* persisted = automationWithID(reopened, project.aiAutomation.id);
     const QList<AutomationAction> steps = persisted ? persisted->resolvedActions() : QList<AutomationAction>();
@@ -223,7 +221,7 @@ void AutomationAISmokeCheck::checkActionDryRuns(ProjectRepository& repository)
     {
         const CheckStore check = prepareCheckStore(repository, project.projectID);
         SpreadsheetStore& store = *check.store;
-        store.selection().setSelectedCell(CellAddress(2, 1));
+        store.selection().setSelectedCell(ViewCell(2, 1));
         const QList<AutomationRunLogItem> history = repository.automationRuns().automationRunLog(project.projectID, 10);
         const QString sample = QStringLiteral("Dry Alpha website");
         const auto [draft, draftUpdate] = checkChainedDryRun(store, project, sample);

@@ -6,6 +6,8 @@
 // stream that cannot be read a second time, so a dropped connection fails the request instead.
 // Any thread that owns the manager.
 
+#include <QtGlobal>
+
 class QByteArray;
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -15,8 +17,11 @@ namespace zavovoz {
 
 class SendOnceRequest {
 public:
-    // The reply owns the body.
-    static QNetworkReply* post(QNetworkAccessManager& network, QNetworkRequest request, const QByteArray& body);
+    // The reply owns the body. A positive `readBufferBytes` caps what the network layer holds of
+    // the answer before the caller reads it, from before the body goes out: no byte of the
+    // answer comes in ahead of the cap.
+    static QNetworkReply* post(
+        QNetworkAccessManager& network, QNetworkRequest request, const QByteArray& body, qint64 readBufferBytes = 0);
     // For a request without a body (its own connection only; Qt may still repeat it once when
     // that connection drops before the answer).
     static void useOwnConnection(QNetworkRequest& request);

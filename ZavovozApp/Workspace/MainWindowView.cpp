@@ -124,10 +124,16 @@ MainWindowView::MainWindowView(
 // library's lists, which change the route and the start screen's inputs.
 void MainWindowView::observeStore()
 {
-    // A run that finds no model it can run opens the setup of this window.
-    m_store.cellRunServices().setRequestLocalAISetup([self = QPointer<MainWindowView>(this)] {
-        if (self)
-            self->setShowingLocalAISetup(true);
+    // A run that finds no model it can run opens the setup of this window, saying why.
+    m_store.cellRunServices().setRequestLocalAISetup([self = QPointer<MainWindowView>(this)](const QString& reason) {
+        if (!self)
+            return;
+        self->m_localAISetupReason = reason;
+        if (self->m_localAISheet) {
+            if (auto* content = self->m_localAISheet->findChild<LocalAISetupView*>())
+                content->setReason(reason);
+        }
+        self->setShowingLocalAISetup(true);
     });
     connect(&m_store, &SpreadsheetStore::hasActiveDocumentChanged, this, [this] {
         // A project that opens ends the assistant's page; its phase stays.
@@ -586,6 +592,7 @@ void MainWindowView::presentRecordDialog()
 void MainWindowView::presentLocalAISetup()
 {
     if (!m_showingLocalAISetup) {
+        m_localAISetupReason.clear();
         if (m_localAISheet)
             m_localAISheet->close();
         return;
@@ -596,6 +603,7 @@ void MainWindowView::presentLocalAISetup()
     auto* services = dynamic_cast<LocalAIModelServices*>(&m_store.modelInstaller());
     if (!services) {
         m_showingLocalAISetup = false;
+        m_localAISetupReason.clear();
         return;
     }
     m_localAISheet = new QDialog(this);
@@ -618,14 +626,17 @@ void MainWindowView::presentLocalAISetup()
                 self->setShowingLocalAISetup(false);
         });
     };
-    layout->addWidget(new LocalAISetupView(
-        services->installer(), LocalAIModelLoadMonitor::shared(), std::move(actions), m_localAISheet));
+    auto* content = new LocalAISetupView(
+        services->installer(), LocalAIModelLoadMonitor::shared(), std::move(actions), m_localAISheet);
+    content->setReason(m_localAISetupReason);
+    layout->addWidget(content);
     connect(m_localAISheet, &QDialog::finished, this, [this, sheet = m_localAISheet] {
         if (sheet)
             sheet->deleteLater();
         if (m_localAISheet == sheet)
             m_localAISheet = nullptr;
         m_showingLocalAISetup = false;
+        m_localAISetupReason.clear();
     });
     m_localAISheet->open();
     AnalyticsService::shared().trackScreen(AnalyticsScreen::localAISetup);

@@ -181,6 +181,8 @@ private:
 
     bool m_hasCompletedOnboarding = false;
     bool m_showingLocalAISetup = false;
+    // The sentence of the run that asked for the Local AI sheet; empty when the person opened it.
+    QString m_localAISetupReason;
     bool m_isShowingSettingsPage = false;
     bool m_isShowingZadStart = false;
     ZadProjectFlow* m_zadFlow = nullptr;

@@ -13,17 +13,21 @@
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Models/GridSessionModel.h"
 #include "Store/Models/ProjectLibraryModel.h"
+#include "Store/Models/StoreToasts.h"
 #include "Store/Services/AutomationServices.h"
 #include "Store/Services/CellRunServices.h"
 #include "Store/Views/StoreViews.h"
 #include "Store/Views/StoreVisibleGrid.h"
 #include "Store/Views/VisibleGridCache.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QSet>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 
 namespace zavovoz {
@@ -47,6 +51,8 @@ QString StatusBarContent::statusMessageFor(const StatusBarInputs& inputs)
         return QStringLiteral("Opening project");
     if (inputs.cloudStatusBadge)
         return *inputs.cloudStatusBadge;
+    if (inputs.statusReport)
+        return *inputs.statusReport;
     const QString kind = inputs.hasActiveCloudBadge ? QStringLiteral("Cloud file") : QStringLiteral("Local file");
     QString state = QStringLiteral("Saved");
     if (inputs.isCloudRefreshing)
@@ -133,11 +139,9 @@ qint64 StatusBarView::selectedRecordCount(SpreadsheetStore& store)
     return count;
 }
 
-StatusBarInputs StatusBarView::readInputs(SpreadsheetStore& store)
+void StatusBarView::readMessageInputs(SpreadsheetStore& store, StatusBarInputs& inputs)
 {
-    StatusBarInputs inputs;
     const CloudSessionModel& cloud = store.cloudSession();
-    const GridSessionModel& session = store.gridSession();
     inputs.isProjectOpening = store.projectLibrary().isProjectOpening();
     inputs.hasActiveCloudProject = cloud.activeZavovozCloudProject().has_value();
     inputs.isCloudSyncing = cloud.isZavovozCloudSyncing();
@@ -145,6 +149,13 @@ StatusBarInputs StatusBarView::readInputs(SpreadsheetStore& store)
     inputs.hasActiveCloudBadge = cloud.activeCloudBadge().has_value();
     inputs.isDirty = store.isDirty();
     inputs.cloudStatusBadge = store.editGate().cloudStatusBadge();
+}
+
+StatusBarInputs StatusBarView::readInputs(SpreadsheetStore& store)
+{
+    StatusBarInputs inputs;
+    const GridSessionModel& session = store.gridSession();
+    readMessageInputs(store, inputs);
     inputs.isLocalAIRunActive = store.aiRun().isLocalAIRunActive();
     inputs.checkURLRunProgress = store.checkURLRun().checkURLRunProgress();
     inputs.isCheckURLRunActive = store.checkURLRun().isCheckURLRunActive();
@@ -204,6 +215,8 @@ StatusBarView::StatusBarView(SpreadsheetStore& store, QWidget* parent)
     row->setContentsMargins(horizontalPadding, 0, horizontalPadding, 0);
     m_message = mutedLabel(this);
     m_message->setObjectName(QStringLiteral("status-bar-message"));
+    // A long report gives way to the window's width rather than widening it.
+    m_message->setMinimumWidth(1);
     m_openingSpinner = spinner(this);
     m_cloudSpinner = spinner(this);
     m_localAISpinner = spinner(this);
@@ -241,7 +254,69 @@ StatusBarView::StatusBarView(SpreadsheetStore& store, QWidget* parent)
 
     connect(&Appearance::instance(), &Appearance::changed, this, [this] { refresh(); });
     observeStore();
+    qApp->installEventFilter(this);
     refresh();
+}
+
+void StatusBarView::noteStatusReported()
+{
+    const QString& text = m_store.statusText();
+    // A save's own report says what the save state says: it neither shows over nor ends the
+    // report of the person's last action.
+    if (text.isEmpty() || text == QStringLiteral("Saved ") + m_store.documentTitle())
+        return;
+    m_statusReport = text;
+    // On screen at the next paint, without waiting for the bar's other fields.
+    refreshMessage();
+}
+
+bool StatusBarView::isNewAction(QObject* watched, const QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type == QEvent::KeyRelease || type == QEvent::MouseButtonRelease) {
+        m_countedAction = nullptr;
+        return false;
+    }
+    if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride && type != QEvent::MouseButtonPress)
+        return false;
+    if (type != QEvent::MouseButtonPress) {
+        switch (static_cast<const QKeyEvent*>(event)->key()) {
+        case Qt::Key_Shift:
+        case Qt::Key_Control:
+        case Qt::Key_Alt:
+        case Qt::Key_Meta:
+        case Qt::Key_AltGr:
+            return false; // a modifier alone does nothing yet
+        default:
+            break;
+        }
+    }
+    if (event == m_countedAction && type == m_countedActionType)
+        return false;
+    // Popovers and dialogs are windows of their own, with this bar's window among their parents.
+    QWidget* top = nullptr;
+    if (auto* widget = qobject_cast<QWidget*>(watched)) {
+        top = widget;
+        while (top->parentWidget())
+            top = top->parentWidget();
+    } else if (auto* handle = qobject_cast<QWindow*>(watched)) {
+        top = window()->windowHandle() == handle ? window() : nullptr;
+    }
+    if (top != window())
+        return false;
+    m_countedAction = event;
+    m_countedActionType = type;
+    return true;
+}
+
+bool StatusBarView::eventFilter(QObject* watched, QEvent* event)
+{
+    // Looked at before the action is handled: a report the action makes shows after it.
+    if (isNewAction(watched, event) && m_statusReport) {
+        m_statusReport.reset();
+        refreshMessage();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void StatusBarView::observeStore()
@@ -270,6 +345,7 @@ void StatusBarView::observeStore()
     connect(&m_store.checkURLRun(), &CheckURLRunModel::checkURLRunProgressChanged, this, later);
     connect(&m_store.checkURLRun(), &CheckURLRunModel::isCheckURLRunActiveChanged, this, later);
     connect(&m_store.automationRuntime(), &AutomationRuntimeModel::automationQueueProgressChanged, this, later);
+    connect(&m_store.toasts(), &StoreToasts::statusReported, this, [this] { noteStatusReported(); });
 }
 
 void StatusBarView::scheduleRefresh()
@@ -283,7 +359,9 @@ void StatusBarView::scheduleRefresh()
 void StatusBarView::refresh()
 {
     m_refreshScheduled = false;
-    m_content = StatusBarContent::make(readInputs(m_store));
+    StatusBarInputs inputs = readInputs(m_store);
+    inputs.statusReport = m_statusReport;
+    m_content = StatusBarContent::make(inputs);
 
     const QColor muted = DesignTokens::textTertiary.resolved();
     for (QLabel* label : { m_message, m_checkURLText, m_automationText, m_bulkEditText, m_selectionSummary }) {
@@ -319,6 +397,15 @@ void StatusBarView::refresh()
     m_selectionSummary->setVisible(m_content.selectionSummary.has_value());
     m_selectionSummary->setText(m_content.selectionSummary.value_or(QString()));
     update();
+}
+
+void StatusBarView::refreshMessage()
+{
+    StatusBarInputs inputs;
+    readMessageInputs(m_store, inputs);
+    inputs.statusReport = m_statusReport;
+    m_content.statusMessage = StatusBarContent::statusMessageFor(inputs);
+    m_message->setText(m_content.statusMessage);
 }
 
 void StatusBarView::paintEvent(QPaintEvent*)

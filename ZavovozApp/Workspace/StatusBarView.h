@@ -1,9 +1,10 @@
 #pragma once
 // The strip along the bottom of the workspace: a line on the project's save or cloud state,
 // spinners for long-running work (opening, cloud sync, local AI, URL checks, the automation
-// queue, bulk edits) with Cancel where the work can stop, and a summary of the selection. It
-// keeps no state: everything is read from the store again, once per event-loop turn after any
-// field it reads changed. Owned by its Qt parent; main thread.
+// queue, bulk edits) with Cancel where the work can stop, and a summary of the selection. The
+// line shows each status text the store reports, at once, until the person's next key or
+// click in this window; everything else is read from the store again, once per event-loop
+// turn after any field it reads changed. Owned by its Qt parent; main thread.
 
 #include "Store/Models/AutomationRuntimeModel.h"
 #include "Store/Models/CheckURLRunProgress.h"
@@ -31,6 +32,8 @@ struct StatusBarInputs {
     bool hasActiveCloudBadge = false;
     bool isDirty = false;
     std::optional<QString> cloudStatusBadge;
+    // The store's status text reported since the person's last action, if any.
+    std::optional<QString> statusReport;
     bool isLocalAIRunActive = false;
     std::optional<CheckURLRunProgress> checkURLRunProgress;
     bool isCheckURLRunActive = false;
@@ -78,21 +81,33 @@ public:
     explicit StatusBarView(SpreadsheetStore& store, QWidget* parent = nullptr);
 
     static StatusBarInputs readInputs(SpreadsheetStore& store);
+    // The inputs of the status message alone.
+    static void readMessageInputs(SpreadsheetStore& store, StatusBarInputs& inputs);
     // The rows of the selection that hold data; a single cell counts as none.
     static qint64 selectedRecordCount(SpreadsheetStore& store);
     const StatusBarContent& content() const { return m_content; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void scheduleRefresh();
     void refresh();
+    void refreshMessage();
     void observeStore();
+    void noteStatusReported();
+    // Whether `event` to `watched` is a key press or click of the person in this bar's window
+    // that no earlier receiver of the same event has counted.
+    bool isNewAction(QObject* watched, const QEvent* event);
 
     SpreadsheetStore& m_store;
     StatusBarContent m_content;
     bool m_refreshScheduled = false;
+    std::optional<QString> m_statusReport;
+    // The press last counted: the same event passed on to the parents is not a new action.
+    const QEvent* m_countedAction = nullptr;
+    int m_countedActionType = 0;
 
     QLabel* m_message;
     SheetProgressSpinner* m_openingSpinner;

@@ -168,7 +168,9 @@ std::unique_ptr<OpenStore> openStore(bool withAutomations, bool withHistoryWrite
     made->store = std::make_unique<SpreadsheetStore>(BenchProjects::repository(), false, made->identity, services);
     // The saves asked for by the paste and the pass go out at once; the autosave's wait
     // never ends within a run.
-    made->store->autosaveScheduler().setDelays(std::chrono::hours(1), std::chrono::hours(1), std::chrono::hours(1));
+    storeAreas(*made->store)
+        .autosaveScheduler()
+        .setDelays(std::chrono::hours(1), std::chrono::hours(1), std::chrono::hours(1));
     made->store->openProject(projectID, QStringLiteral("Opened"));
     SpreadsheetStore& store = *made->store;
     runEventLoopUntil([&store] {
@@ -197,9 +199,9 @@ QString lastWrittenOf(int iteration) { return QStringLiteral("again ") + pastedR
 bool settled(SpreadsheetStore& store)
 {
     const AutomationRunHistoryWriter* history = StoreContextAccess::automationRunHistoryWriter(store);
-    return !store.gridSession().bulkTableEditState() && !store.bulkEdits().isApplying()
-        && store.localSaveQueue().localProjectSaveQueue().isEmpty() && !store.localSaveQueue().isDraining()
-        && !(history && history->isWriting());
+    return !store.gridSession().bulkTableEditState() && !storeAreas(store).bulkEdits().isApplying()
+        && storeAreas(store).localSaveQueue().localProjectSaveQueue().isEmpty()
+        && !storeAreas(store).localSaveQueue().isDraining() && !(history && history->isWriting());
 }
 
 struct Timed {

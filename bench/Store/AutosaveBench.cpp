@@ -82,9 +82,9 @@ void BM_AutosaveMainThreadBlock(benchmark::State& state)
         sheet.mutableCells().insert(CellAddress(50000, 1), cell);
         workbook.setActiveSheet(sheet);
         storeContext(store).setWorkbook(workbook);
-        store.dirtyMarks().markCellDirty(50000, 1, cell);
+        storeAreas(store).dirtyMarks().markCellDirty(50000, 1, cell);
         storeContext(store).setIsDirty(true);
-        store.autosaveScheduler().cancelAutosave();
+        storeAreas(store).autosaveScheduler().cancelAutosave();
 
         QElapsedTimer whole;
         whole.start();
@@ -94,11 +94,11 @@ void BM_AutosaveMainThreadBlock(benchmark::State& state)
         const qint64 requestNanoseconds = request.nsecsElapsed();
         application->busyNanoseconds = 0;
         QEventLoop loop;
-        const auto ended
-            = QObject::connect(&store.localSaveQueue(), &LocalSaveQueue::localProjectSaveDrainTaskChanged, &loop, [&] {
-                  if (!store.localSaveQueue().isDraining())
-                      loop.quit();
-              });
+        const auto ended = QObject::connect(
+            &storeAreas(store).localSaveQueue(), &LocalSaveQueue::localProjectSaveDrainTaskChanged, &loop, [&] {
+                if (!storeAreas(store).localSaveQueue().isDraining())
+                    loop.quit();
+            });
         loop.exec();
         const qint64 busyNanoseconds = requestNanoseconds + application->busyNanoseconds;
         QObject::disconnect(ended);

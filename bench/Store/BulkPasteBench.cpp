@@ -26,6 +26,7 @@
 #include "Store/Models/GridSessionModel.h"
 #include "Store/Saving/AutosaveScheduler.h"
 #include "Store/Saving/LocalSaveQueue.h"
+#include "TestSupport/StoreContextAccess.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -75,7 +76,9 @@ OpenStore& openStore(qint64 recordCount)
         auto* made = new OpenStore;
         made->store = std::make_unique<SpreadsheetStore>(BenchProjects::repository(), false, made->identity);
         // Saves are the engine's here; the autosave's wait never ends within a run.
-        made->store->autosaveScheduler().setDelays(std::chrono::hours(1), std::chrono::hours(1), std::chrono::hours(1));
+        storeAreas(*made->store)
+            .autosaveScheduler()
+            .setDelays(std::chrono::hours(1), std::chrono::hours(1), std::chrono::hours(1));
         made->store->openProject(stored.projectID, QStringLiteral("Opened"));
         runEventLoopUntil([made] {
             const SpreadsheetStore& store = *made->store;
@@ -121,8 +124,9 @@ QList<TableCellValueWrite> rawWritesOf(const SpreadsheetSheet& table, int iterat
 
 bool settled(SpreadsheetStore& store)
 {
-    return !store.gridSession().bulkTableEditState() && !store.bulkEdits().isApplying()
-        && store.localSaveQueue().localProjectSaveQueue().isEmpty() && !store.localSaveQueue().isDraining();
+    return !store.gridSession().bulkTableEditState() && !storeAreas(store).bulkEdits().isApplying()
+        && storeAreas(store).localSaveQueue().localProjectSaveQueue().isEmpty()
+        && !storeAreas(store).localSaveQueue().isDraining();
 }
 
 // One paste through the store until it is stored and published, with what it kept the main
@@ -141,7 +145,7 @@ bool pasteThroughStore(benchmark::State& state, SpreadsheetStore& store, const P
     whole.start();
     const double processStart = BenchMeasures::processCpuSeconds();
     const double callCpuStart = BenchMeasures::threadCpuSeconds() * 1e3;
-    if (!store.bulkEdits().pasteCellValuesThroughEngine(input)) {
+    if (!storeAreas(store).bulkEdits().pasteCellValuesThroughEngine(input)) {
         state.SkipWithError("the paste did not take the table edit road");
         return false;
     }

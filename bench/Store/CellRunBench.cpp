@@ -96,7 +96,7 @@ bool measure(const Workbook& workbook, const StoreCellRuns::Overrides& overrides
         return made;
     };
     SpreadsheetStore store(repository, false, identity, services);
-    store.autosaveScheduler().setDelays(
+    storeAreas(store).autosaveScheduler().setDelays(
         std::chrono::seconds(600), std::chrono::seconds(600), std::chrono::seconds(600));
     storeContext(store).setWorkbook(repository.loadWorkbook(projectID));
     storeContext(store).setActiveProjectID(projectID);

@@ -59,7 +59,7 @@ void BM_FillTenThousandRows(benchmark::State& state)
     CloudIdentityModel identity;
     const QUuid projectID = repository.createProject(namedRecords());
     SpreadsheetStore store(repository, false, identity);
-    store.autosaveScheduler().setDelays(
+    storeAreas(store).autosaveScheduler().setDelays(
         std::chrono::seconds(600), std::chrono::seconds(600), std::chrono::seconds(600));
     storeContext(store).setWorkbook(repository.loadWorkbook(projectID));
     storeContext(store).setActiveProjectID(projectID);
@@ -99,7 +99,7 @@ void BM_FillTenThousandRows(benchmark::State& state)
         const QString filled = store.statusText();
         application->reset();
         const bool saved = runUntil([&] {
-            return !store.gridSession().bulkTableEditState() && !store.localSaveQueue().isDraining();
+            return !store.gridSession().bulkTableEditState() && !storeAreas(store).localSaveQueue().isDraining();
         }) && saveNow(store);
         savedSeconds += double(whole.nsecsElapsed()) / 1e9;
         callSeconds += double(callNanoseconds) / 1e9;

@@ -73,7 +73,7 @@ struct Project {
     {
         const QUuid projectID = repository.createProject(linkedWorkbook());
         store = std::make_unique<SpreadsheetStore>(repository, false, identity);
-        store->autosaveScheduler().setDelays(
+        storeAreas(*store).autosaveScheduler().setDelays(
             std::chrono::seconds(600), std::chrono::seconds(600), std::chrono::seconds(600));
         storeContext(*store).setWorkbook(repository.loadWorkbook(projectID));
         storeContext(*store).setActiveProjectID(projectID);

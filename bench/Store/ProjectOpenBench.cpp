@@ -25,6 +25,7 @@
 #include "Store/Saving/AutosaveScheduler.h"
 #include "Store/Views/StoreViews.h"
 #include "Store/Views/StoreVisibleGrid.h"
+#include "TestSupport/StoreContextAccess.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -54,7 +55,8 @@ struct OpenWindow {
     {
         identity.setHasLoadedInitialCloudData(true);
         store = std::make_unique<SpreadsheetStore>(BenchProjects::repository(), false, identity);
-        store->autosaveScheduler().setDelays(std::chrono::hours(1), std::chrono::hours(1), std::chrono::hours(1));
+        storeAreas(*store).autosaveScheduler().setDelays(
+            std::chrono::hours(1), std::chrono::hours(1), std::chrono::hours(1));
     }
 };
 

@@ -106,7 +106,9 @@ BenchProject& project()
         auto* made = new BenchProject;
         const QUuid id = made->repository.createProject(benchWorkbook());
         made->store = std::make_unique<SpreadsheetStore>(made->repository, false, made->identity);
-        made->store->autosaveScheduler().setDelays(std::chrono::hours(1), std::chrono::hours(1), std::chrono::hours(1));
+        storeAreas(*made->store)
+            .autosaveScheduler()
+            .setDelays(std::chrono::hours(1), std::chrono::hours(1), std::chrono::hours(1));
         storeContext(*made->store).setWorkbook(made->repository.openProject(id));
         storeContext(*made->store).setActiveProjectID(id);
         storeContext(*made->store).setHasActiveDocument(true);
@@ -119,7 +121,7 @@ BenchProject& project()
 
 void waitForRecalculations(SpreadsheetStore& store)
 {
-    while (store.recalculation().runningRecalculationCount() > 0) {
+    while (storeAreas(store).recalculation().runningRecalculationCount() > 0) {
         QEventLoop loop;
         QTimer::singleShot(1, &loop, &QEventLoop::quit);
         loop.exec();

@@ -47,7 +47,7 @@ struct OpenBenchProject {
     {
         const StoredBenchProject& project = BenchProjects::stored(records);
         store = std::make_unique<SpreadsheetStore>(BenchProjects::repository(), false, identity);
-        store->autosaveScheduler().setDelays(
+        storeAreas(*store).autosaveScheduler().setDelays(
             std::chrono::seconds(600), std::chrono::seconds(600), std::chrono::seconds(600));
         storeContext(*store).setWorkbook(BenchProjects::repository().loadWorkbook(project.projectID));
         storeContext(*store).setActiveProjectID(project.projectID);
@@ -56,8 +56,9 @@ struct OpenBenchProject {
 
     bool saved()
     {
-        if (!runUntil(
-                [&] { return !store->gridSession().bulkTableEditState() && !store->localSaveQueue().isDraining(); }))
+        if (!runUntil([&] {
+                return !store->gridSession().bulkTableEditState() && !storeAreas(*store).localSaveQueue().isDraining();
+            }))
             return false;
         bool done = false;
         store->saveProject([&] { done = true; });
@@ -104,7 +105,7 @@ struct StepTimes {
 void undoLast(SpreadsheetStore& store)
 {
     const SheetCommand last = store.undoStack().last(); // replaying takes it off the stack
-    store.undoHistory().undo(last);
+    storeAreas(store).undoHistory().undo(last);
 }
 
 // Every 100th record row: 1,000 rows spread over the whole table.

@@ -143,8 +143,9 @@ TEST_F(UpdateControllerTest, WithoutAFeedACheckTheUserStartsSaysWhyNoneCanRun)
     const auto updates = controller({ QStringLiteral("zavovoz") }, Feed::none);
     QObject owner;
     QAction* item = updates->makeCheckForUpdatesAction(&owner);
-    const QString reason
-        = QStringLiteral("No update feed is set. Zavovoz looks for updates at the address in ZAVOVOZ_UPDATE_FEED_URL.");
+    const QString reason = QStringLiteral(
+        "This copy of Zavovoz has not been told where to look for updates. Newer versions come from where you got "
+        "this one.");
     EXPECT_FALSE(item->isEnabled());
     EXPECT_EQ(item->toolTip(), reason);
     updates->probeForAvailableUpdate();

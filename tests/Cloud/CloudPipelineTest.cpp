@@ -291,6 +291,43 @@ TEST_F(CloudPipelineTest, wordsTimeOutsAndRefusedConnections)
             .arg(port));
 }
 
+TEST_F(CloudPipelineTest, endsAnAnswerThatTricklesAtTheRequestsDeadlineAndReadsNoAnswerPastTheSizeLimit)
+{
+    // An envelope of 400 bytes, a byte every 300 ms: two minutes of answer, never a silence.
+    QByteArray envelope = FakeCloudServer::envelope(QJsonArray {});
+    envelope.insert(envelope.size() - 1, QByteArray(400 - envelope.size(), ' '));
+    FakeHttpServer::Answer trickling = FakeCloudServer::json(200, envelope);
+    trickling.trickleMilliseconds = 300;
+    server.answer("GET", "/api/v1/projects", trickling);
+    // The local server's health, asked after a failed request, trickles as well.
+    server.answer("GET", "/api/health", trickling);
+    auto waitClock = std::make_shared<ManualCloudWaitClock>();
+    cloud::ZavovozCloudClient::Services services { tokens, reporter, waitClock, QStringLiteral("2.5.0"), 60'000 };
+    auto patient = std::make_shared<const cloud::ZavovozCloudClient>(services);
+    auto future = PoolTask::run(*QThreadPool::globalInstance(), [patient] { return patient->fetchProjects(); });
+    ASSERT_TRUE(server.waitForRequests(1));
+    // Twice the time-out after it began, the request ends however its answer still moves.
+    waitClock->advance(120'000);
+    ASSERT_TRUE(waitForCondition([&] { return server.requestsTo("/api/health").size() == 1; }, 10'000));
+    waitClock->advance(120'000);
+    ASSERT_TRUE(waitForCondition([&] { return future.isFinished(); }, 10'000));
+    try {
+        future.waitForFinished();
+        ADD_FAILURE() << "no failure";
+    } catch (const ZavovozCloudClientError& error) {
+        EXPECT_EQ(error.kind(), ZavovozCloudClientError::Kind::transport);
+        EXPECT_EQ(error.message(), QStringLiteral("Zavovoz Cloud took too long to respond. Try again in a moment."));
+    }
+
+    // An answer that announces 300 MB is not read to its end: it is no answer the client can use.
+    FakeHttpServer::Answer huge = FakeCloudServer::json(200, QByteArray(65'536, ' '));
+    huge.announcedLength = 314'572'800;
+    server.answer("GET", "/api/v1/projects", huge);
+    const auto error = clientError([this] { return client().fetchProjects(); });
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->kind(), ZavovozCloudClientError::Kind::invalidResponse);
+}
+
 TEST_F(CloudPipelineTest, endsCancelledRequestsAsCancellation)
 {
     server.answer("GET", "/api/v1/projects", FakeCloudServer::json(200, "{}", 10'000));

@@ -45,7 +45,7 @@ protected:
 
     void select(const CellAddress& anchor, const CellAddress& extent)
     {
-        store->selection().selectCell(anchor, extent);
+        store->selection().selectCell(ViewCell(anchor), ViewCell(extent));
         settle();
     }
     QImage grab()

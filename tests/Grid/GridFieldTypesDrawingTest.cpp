@@ -51,7 +51,7 @@ protected:
         selectTable(QStringLiteral("Tasks"));
         showGrid(size);
         // Select a cell out of the way, so that no probe lands on the selection.
-        store->selection().selectCell(CellAddress(7, Task::name), CellAddress(7, Task::name));
+        store->selection().selectCell(ViewCell(7, Task::name), ViewCell(7, Task::name));
         settle();
     }
     // The grid scrolled so that the column shows, then grabbed.
@@ -160,10 +160,10 @@ TEST_F(GridFieldTypesDrawingTest, EachKindOfCellIsDrawnByItsOwnRenderer)
 TEST_F(GridFieldTypesDrawingTest, ARunStateCoversTheCellWhateverItsKind)
 {
     showFieldTypes();
-    store->selection().setAICellRunStates({ { CellAddress(2, Task::done), { CellRunPhase::queued, {} } },
-        { CellAddress(3, Task::done), { CellRunPhase::done, {} } } });
-    store->selection().setCheckURLCellRunStates({ { CellAddress(2, Task::site), { CellRunPhase::cancelled, {} } },
-        { CellAddress(3, Task::site), { CellRunPhase::failed, QStringLiteral("Not found") } } });
+    store->selection().setAICellRunStates({ { ViewCell(2, Task::done), { CellRunPhase::queued, {} } },
+        { ViewCell(3, Task::done), { CellRunPhase::done, {} } } });
+    store->selection().setCheckURLCellRunStates({ { ViewCell(2, Task::site), { CellRunPhase::cancelled, {} } },
+        { ViewCell(3, Task::site), { CellRunPhase::failed, QStringLiteral("Not found") } } });
     const QImage image = grabShowing(Task::site);
     const QColor light = background();
 
@@ -190,7 +190,7 @@ TEST_F(GridFieldTypesDrawingTest, ASortedAndFilteredColumnShowsBothIndicatorsOnT
     rule.operation = ViewFilterOperation::contains;
     rule.value = QStringLiteral("5");
     store->views().updateFilter(rule);
-    store->selection().selectCell(CellAddress(2, Task::amount), CellAddress(2, Task::amount));
+    store->selection().selectCell(ViewCell(2, Task::amount), ViewCell(2, Task::amount));
     const QImage image = grabShowing(1);
     const QRectF header = headerRect(Task::amount);
     const QColor alert = DesignTokens::coral.resolved();
@@ -231,10 +231,9 @@ TEST_F(GridFieldTypesDrawingTest, EveryFieldTypeIsGrabbedInBothAppearancesAndSiz
         for (const AppearanceMode mode : { AppearanceMode::light, AppearanceMode::dark }) {
             Appearance::instance().setMode(mode);
             showGrid(size);
-            store->selection().setAICellRunStates({ { CellAddress(6, Task::name), { CellRunPhase::queued, {} } } });
-            store->selection().setCheckURLCellRunStates(
-                { { CellAddress(5, Task::site), { CellRunPhase::running, {} } } });
-            store->selection().selectCell(CellAddress(5, Task::owner), CellAddress(5, Task::owner));
+            store->selection().setAICellRunStates({ { ViewCell(6, Task::name), { CellRunPhase::queued, {} } } });
+            store->selection().setCheckURLCellRunStates({ { ViewCell(5, Task::site), { CellRunPhase::running, {} } } });
+            store->selection().selectCell(ViewCell(5, Task::owner), ViewCell(5, Task::owner));
             QScrollBar& scroll = *grid().horizontalScrollBar();
             for (const int part : { 0, 1, 2 }) {
                 scroll.setValue(scroll.maximum() * part / 2);

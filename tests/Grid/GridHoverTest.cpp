@@ -95,7 +95,7 @@ TEST_F(GridHoverTest, HoverFieldsRepaintOnlyWhenWhatIsUnderThePointerChanges)
 TEST_F(GridHoverTest, TheCursorShowsWhatAPressWouldDo)
 {
     showProject(40);
-    store->selection().selectCell(CellAddress(3, name), CellAddress(3, name));
+    store->selection().selectCell(ViewCell(3, name), ViewCell(3, name));
     settle();
     const QPointF nameCell = cellCentre(2, name);
     const GridRenderSnapshot& snapshot = grid().renderSnapshot();

@@ -148,6 +148,26 @@ TEST_F(GridKeyboardTest, CopyWritesTheRawTextsAndMarksTheRangeUntilTheClipboardC
     EXPECT_TRUE(waitFor([&] { return !grid().copiedSelection().marker() && !grid().copiedSelection().isAnimating(); }));
 }
 
+TEST_F(GridKeyboardTest, AQuoteInACellIsCopiedAsItReadsAndOnlyACellOfSeveralLinesIsQuoted)
+{
+    show(keyboardRecords);
+    store->editing().setCellValue(QStringLiteral("5\" screen"), ViewCell(2, notes));
+    select(CellAddress(2, notes));
+    key(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(clipboard->text, QStringLiteral("5\" screen"));
+
+    store->editing().setCellValue(QStringLiteral("top\nbottom"), ViewCell(2, stage));
+    select(CellAddress(2, stage), CellAddress(2, notes));
+    key(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(clipboard->text, QStringLiteral("\"top\nbottom\"\t5\" screen"));
+    // The plain text alone pastes back as the two cells.
+    clipboard->copyElsewhere(clipboard->text.value_or(QString()));
+    select(CellAddress(3, stage));
+    key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_TRUE(waitFor([&] { return storedText(3, notes) == QStringLiteral("5\" screen"); }));
+    EXPECT_EQ(storedText(3, stage), QStringLiteral("top\nbottom"));
+}
+
 TEST_F(GridKeyboardTest, EscapeRemovesOnlyTheMarkerAndThenGoesOn)
 {
     show(keyboardRecords);

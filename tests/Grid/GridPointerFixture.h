@@ -60,6 +60,15 @@ protected:
         return QPointF(grid().visibleRect().left() + grid().layout().rowNumberWidth / 2, cellCentre(displayRow, 1).y());
     }
 
+    // The fill handle of the selection: the bottom-right corner of its last cell.
+    QPointF fillHandle(qint64 displayRow, qint64 displayColumn)
+    {
+        const GridRenderSnapshot& snapshot = grid().renderSnapshot();
+        const double right = snapshot.columnStarts.at(displayColumn - 1) + snapshot.columnWidths.at(displayColumn - 1);
+        const GridLayout& layout = grid().layout();
+        return QPointF(right - 1, layout.columnHeaderHeight + double(displayRow) * layout.rowHeight - 1);
+    }
+
     static CellRange range(qint64 top, qint64 left, qint64 bottom, qint64 right)
     {
         return CellRange::asWritten(CellAddress(top, left), CellAddress(bottom, right));

@@ -14,17 +14,7 @@
 namespace zavovoz::testing {
 namespace {
 
-class GridPointerTest : public GridPointerFixture {
-protected:
-    // The fill handle of the selection: the bottom-right corner of its last cell.
-    QPointF fillHandle(qint64 displayRow, qint64 displayColumn)
-    {
-        const GridRenderSnapshot& snapshot = grid().renderSnapshot();
-        const double right = snapshot.columnStarts.at(displayColumn - 1) + snapshot.columnWidths.at(displayColumn - 1);
-        const GridLayout& layout = grid().layout();
-        return QPointF(right - 1, layout.columnHeaderHeight + double(displayRow) * layout.rowHeight - 1);
-    }
-};
+class GridPointerTest : public GridPointerFixture { };
 
 TEST_F(GridPointerTest, APressSelectsADragExtendsAndShiftExtendsFromTheTopLeftCorner)
 {

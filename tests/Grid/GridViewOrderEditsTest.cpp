@@ -168,14 +168,6 @@ protected:
         return records;
     }
 
-    QPointF fillHandle(qint64 displayRow, qint64 displayColumn)
-    {
-        const GridRenderSnapshot& snapshot = grid().renderSnapshot();
-        const double right = snapshot.columnStarts.at(displayColumn - 1) + snapshot.columnWidths.at(displayColumn - 1);
-        const GridLayout& layout = grid().layout();
-        return QPointF(right - 1, layout.columnHeaderHeight + double(displayRow) * layout.rowHeight - 1);
-    }
-
     const QUuid sortedViewID = QUuid::createUuid();
     const QUuid doneViewID = QUuid::createUuid();
     QUuid projectID;

@@ -205,7 +205,7 @@ TEST(TabSeparatedText, CopiesAndPastesBack)
     EXPECT_EQ(TabSeparatedText::text({ { "a\tb", "c" }, { "d", "e" } }), "a b\tc\nd\te");
     const DelimitedRows block { { "one\ntwo", "cr\rhere", "plain" }, { "say \"hi\"", "", "\"quoted\"" } };
     const QString copied = TabSeparatedText::text(block);
-    EXPECT_EQ(copied, "\"one\ntwo\"\t\"cr\rhere\"\tplain\n\"say \"\"hi\"\"\"\t\t\"\"\"quoted\"\"\"");
+    EXPECT_EQ(copied, "\"one\ntwo\"\t\"cr\rhere\"\tplain\nsay \"hi\"\t\t\"\"\"quoted\"\"\"");
     EXPECT_EQ(TabSeparatedText::rows(copied), block);
     // A single copied cell has no tab and goes through the delimited parser.
     EXPECT_EQ(TabSeparatedText::rows(TabSeparatedText::text({ { "x\ny" } })), (DelimitedRows { { "x\ny" } }));

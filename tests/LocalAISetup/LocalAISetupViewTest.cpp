@@ -271,6 +271,63 @@ TEST_F(LocalAISetupViewTest, AFailedDownloadOffersTryAgainWhichInstalls)
     EXPECT_NE(control(e2b, Control::optionsMenu), nullptr);
 }
 
+TEST_F(LocalAISetupViewTest, TheCardThePrimaryButtonInstallsIsMarkedAsTheSelectedOne)
+{
+    showSheet();
+    // The colour of each card's outline, halfway down its left edge.
+    const auto outline = [&](const QString& id) {
+        const QImage shown = view->card(id)->grab().toImage();
+        return shown.pixelColor(0, shown.height() / 2);
+    };
+    const auto near = [](const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 24;
+    };
+    for (const AppearanceMode mode : { AppearanceMode::light, AppearanceMode::dark }) {
+        Appearance::instance().setMode(mode);
+        settle();
+        SCOPED_TRACE(mode == AppearanceMode::dark ? "dark" : "light");
+        EXPECT_TRUE(near(outline(e2b), DesignTokens::blue.resolved())) << outline(e2b).name().toStdString();
+        for (const QString& other : { systemID, e4b })
+            EXPECT_TRUE(near(outline(other), DesignTokens::controlBorder.resolved())) << other.toStdString();
+    }
+    Appearance::instance().setMode(AppearanceMode::light);
+    settle();
+    // The primary button installs that card's entry, whichever card is recommended.
+    hub.holdAfter = 512 * 1024;
+    click(view->primaryButton());
+    ASSERT_TRUE(spinUntil([&] { return installer->state().stateCase == ModelInstallState::Case::downloading; }));
+    settle();
+    EXPECT_EQ(badge(e2b), QStringLiteral("Downloading"));
+    EXPECT_TRUE(near(outline(e2b), DesignTokens::blue.resolved()));
+    click(control(e2b, Control::cancel));
+    ASSERT_TRUE(waitForInstallEnd());
+}
+
+TEST_F(LocalAISetupViewTest, ADownloadTheConnectionCutsShortSaysWhatToDoNext)
+{
+    showSheet();
+    hub.closeAfter = 64 * 1024;
+    click(view->primaryButton());
+    ASSERT_TRUE(waitForInstallEnd());
+    const QString message = QStringLiteral(
+        "The model could not be downloaded: Connection closed. Check the internet connection and try again.");
+    EXPECT_EQ(installer->state(), ModelInstallState::failed(message));
+    EXPECT_EQ(view->statusText(), message);
+    EXPECT_EQ(detail(e2b), message);
+    // The card's two lines hold it whole.
+    auto* shown = view->card(e2b)->findChild<QLabel*>(QStringLiteral("model-card-detail"));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_LE(shown->heightForWidth(shown->width()), shown->maximumHeight());
+    EXPECT_EQ(view->primaryButton()->text(), QStringLiteral("Try Again"));
+    saveScreens(QStringLiteral("connection-failed"));
+    // Tried again, the download carries on and ends.
+    hub.closeAfter.reset();
+    click(view->primaryButton());
+    ASSERT_TRUE(waitForInstallEnd());
+    EXPECT_EQ(installer->state(), ModelInstallState::installed()) << installer->state().message.toStdString();
+    EXPECT_EQ(fileAt(catalog[1].modelFilePath()), hub.body);
+}
+
 TEST_F(LocalAISetupViewTest, UseActivatesAndClosesRemoveDeletesAndUnloadFollowsTheSelectedEntry)
 {
     installModel(e2b);

@@ -22,7 +22,8 @@
 // One chat's behaviour comes from its user prompt, when it begins with "fake:": the rest of
 // the first line is "hold" (never answer), "close" (drop the connection), "exit-after"
 // (answer, then exit), "bad-utf8" (404 with a body that is not UTF-8), "endless" (status 200
-// and a body of 1 GiB, made as the connection takes it and never held whole), "trickle"
+// and a body of 1 GiB, made as the connection takes it and never held whole), "endless-chunked"
+// (the same in chunked transfer encoding, with no length), "trickle"
 // (status 200 and a byte every 50 ms, never ending), "raw" (status 200) or a status code;
 // the lines after it are the body.
 
@@ -199,7 +200,9 @@ private:
                                : R"({"choices":[{"message":{"content":"last"}}]})");
             connect(socket, &QTcpSocket::disconnected, qApp, [] { QCoreApplication::exit(0); });
         } else if (word == QLatin1String("endless")) {
-            stream(socket, qint64(1) << 30);
+            stream(socket, qint64(1) << 30, Framing::length);
+        } else if (word == QLatin1String("endless-chunked")) {
+            stream(socket, qint64(1) << 30, Framing::chunked);
         } else if (word == QLatin1String("trickle")) {
             trickle(socket);
         } else if (word == QLatin1String("bad-utf8")) {
@@ -224,17 +227,25 @@ private:
 
     // The headers of a long answer, then its body a chunk at a time whenever the socket has
     // taken most of what it was given.
-    static void stream(QTcpSocket* socket, qint64 length)
+    enum class Framing { length, chunked };
+
+    static void stream(QTcpSocket* socket, qint64 length, Framing framing)
     {
-        socket->write("HTTP/1.1 200 Fake\r\nContent-Type: application/json\r\nContent-Length: "
-            + QByteArray::number(length) + "\r\nConnection: close\r\n\r\n");
+        const bool chunked = framing == Framing::chunked;
+        socket->write("HTTP/1.1 200 Fake\r\nContent-Type: application/json\r\n"
+            + (chunked ? QByteArray("Transfer-Encoding: chunked") : "Content-Length: " + QByteArray::number(length))
+            + "\r\nConnection: close\r\n\r\n");
         auto left = std::make_shared<qint64>(length);
         const QByteArray chunk(1 << 20, 'x');
-        const auto more = [socket, left, chunk] {
+        const auto more = [socket, left, chunk, chunked] {
             while (*left > 0 && socket->bytesToWrite() < 4 * chunk.size()) {
                 const qint64 size = std::min<qint64>(*left, chunk.size());
+                if (chunked)
+                    socket->write(QByteArray::number(size, 16) + "\r\n");
                 socket->write(chunk.constData(), size);
                 *left -= size;
+                if (chunked)
+                    socket->write(*left == 0 ? "\r\n0\r\n\r\n" : "\r\n");
             }
         };
         connect(socket, &QTcpSocket::bytesWritten, socket, more);

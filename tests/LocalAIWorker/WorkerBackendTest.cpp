@@ -201,21 +201,38 @@ TEST_P(EachBackend, TheChatIsSentOnceWhenTheServerDropsTheConnection)
     worker.send(completeLine(2, "fake:close"));
     EXPECT_EQ(worker.nextReply(), errorReply(2, "Local AI could not finish."));
     EXPECT_EQ(requests(setup(), "POST").size(), 2);
+    // The dropped connection is no reason for the worker to write anything on its own.
+    EXPECT_EQ(worker.standardError(), QByteArray());
 }
 
 TEST_P(EachBackend, AnAnswerPastTheSizeLimitIsRefusedWithoutBeingHeld)
 {
-    WorkerProcess worker(arguments(), setup().environment);
-    // The server's answer is 1 GiB, made as the connection takes it.
-    worker.send(completeLine(1, "fake:endless"));
-    EXPECT_EQ(worker.nextReply(), errorReply(1, "Local AI returned a result the app could not read."));
-    const qint64 peak = peakMemory(worker.pid());
-    EXPECT_GT(peak, 0);
-    EXPECT_LT(peak, qint64(192) << 20) << "the worker held " << (peak >> 20) << " MiB";
-    // The server was not at fault for the worker: it is kept, and the next answer is read.
-    worker.send(completeLine(2, "hello"));
-    EXPECT_EQ(withoutElapsed(worker.nextReply()), result(2, "answer: hello"));
-    EXPECT_EQ(setup().events("start").size(), 1);
+    // The server's answer is 1 GiB, made as the connection takes it: with its length, and in
+    // chunks with none, where nothing tells the worker the size before the bytes come. What
+    // the network layer takes in before the worker reads is a race with the server, so each
+    // worker is asked several times. It may hold the answer up to its limit of 16 MiB, and a
+    // copy while that grows; never more.
+    constexpr qint64 allowed = qint64(2 * 16) << 20;
+    for (const char* framing : { "endless", "endless-chunked" }) {
+        SCOPED_TRACE(framing);
+        m_setup = std::make_unique<WorkerSetup>();
+        WorkerProcess worker(arguments(), setup().environment);
+        worker.send(completeLine(1, "hello"));
+        EXPECT_EQ(withoutElapsed(worker.nextReply()), result(1, "answer: hello"));
+        const qint64 before = peakMemory(worker.pid());
+        EXPECT_GT(before, 0);
+        constexpr qint64 refused = 6;
+        for (qint64 id = 2; id < 2 + refused; ++id) {
+            worker.send(completeLine(id, QStringLiteral("fake:") + QLatin1String(framing)));
+            EXPECT_EQ(worker.nextReply(), errorReply(id, "Local AI returned a result the app could not read."));
+        }
+        const qint64 peak = peakMemory(worker.pid());
+        EXPECT_LT(peak - before, allowed) << "the worker held " << ((peak - before) >> 20) << " MiB more";
+        // The server was not at fault for the worker: it is kept, and the next answer is read.
+        worker.send(completeLine(2 + refused, "hello"));
+        EXPECT_EQ(withoutElapsed(worker.nextReply()), result(2 + refused, "answer: hello"));
+        EXPECT_EQ(setup().events("start").size(), 1);
+    }
 }
 
 TEST_P(EachBackend, ServerThatExitedByItselfIsReplacedOnTheNextCompletion)

@@ -43,7 +43,7 @@ inline void giveUnsavedEdit(AppDelegate& delegate, SpreadsheetStore& store)
     sheet.mutableCells().insert(CellAddress(2, 1), cell);
     workbook.setActiveSheet(sheet);
     storeContext(store).setWorkbook(workbook);
-    store.dirtyMarks().markCellDirty(2, 1, cell);
+    storeAreas(store).dirtyMarks().markCellDirty(2, 1, cell);
     storeContext(store).setIsDirty(true);
 }
 

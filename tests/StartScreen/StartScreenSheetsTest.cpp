@@ -331,6 +331,12 @@ TEST_F(StartScreenSheetsTest, AFileImportShowsRecordsOnABarAndItsCancelLeavesNoP
     EXPECT_EQ(overlay(), nullptr);
     EXPECT_TRUE(counts.contains(QStringLiteral("12,000 records read")));
     EXPECT_TRUE(counts.contains(QStringLiteral("12,000 of 12,000 records written")));
+    // The words keep to the bar: all records read as written only once the bar is full.
+    for (qsizetype step = 0; step < counts.size(); ++step) {
+        if (counts.at(step) == QStringLiteral("12,000 of 12,000 records written")) {
+            EXPECT_EQ(shares.at(step), 1.0) << "at step " << step;
+        }
+    }
     EXPECT_TRUE(std::any_of(shares.cbegin(), shares.cend(), [](double share) { return share > 0 && share < 1; }))
         << "the bar moves between its ends";
     EXPECT_TRUE(shares.contains(1.0));

@@ -293,7 +293,7 @@ TEST_F(ActionTestsStore, TheSelectedRecordIsTheSampleWhenItHoldsAValue)
     } cases[] = { { 3, "Call Ada" }, { 4, "Write report" }, { 1, "Write report" } };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.selectedRow);
-        store->selection().selectCell(CellAddress(c.selectedRow, 1), CellAddress(c.selectedRow, 1));
+        store->selection().selectCell(ViewCell(c.selectedRow, 1), ViewCell(c.selectedRow, 1));
         const AutomationActionTestReport report = test(only.id);
         EXPECT_EQ(report.recordName, QString::fromLatin1(c.record));
         EXPECT_EQ(onlyLog(report).renderedInput, QString::fromLatin1(c.record));

@@ -427,7 +427,7 @@ TEST_F(AppAutomationQueueTest, StepsThatCannotBePreparedAreSkippedWithTheirReaso
                     return std::make_unique<EngineAutomationServices>(context, options);
                 })
                 .build();
-    store->cellRunServices().setRequestLocalAISetup([&] { ++setupRequests; });
+    store->cellRunServices().setRequestLocalAISetup([&](const QString&) { ++setupRequests; });
     openProject([&] {
         const QString status = AutomationTemplateRenderer::fieldToken(*tasks.fieldID(2));
         return QList<Automation> {

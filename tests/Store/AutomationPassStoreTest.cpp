@@ -122,11 +122,11 @@ TEST_F(AutomationsAfterEdits, EditOfAWatchedFieldRunsTheAutomationAndUndoTakesBo
 
     // Copies: the stack changes under the replay.
     const SheetCommand automationStep = store->undoStack().last();
-    ASSERT_TRUE(store->undoHistory().undo(automationStep));
+    ASSERT_TRUE(storeAreas(*store).undoHistory().undo(automationStep));
     EXPECT_EQ(cellText(2, 2), QStringLiteral("new"));
     EXPECT_EQ(cellText(2, 1), QStringLiteral("Ann"));
     const SheetCommand editStep = store->undoStack().last();
-    ASSERT_TRUE(store->undoHistory().undo(editStep));
+    ASSERT_TRUE(storeAreas(*store).undoHistory().undo(editStep));
     EXPECT_EQ(cellText(2, 1), QStringLiteral("Ada"));
     EXPECT_EQ(cellText(2, 2), QStringLiteral("new"));
 }

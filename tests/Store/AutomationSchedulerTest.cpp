@@ -8,6 +8,7 @@
 #include "StoreFixture.h"
 
 #include "Automation/AutomationScheduleCalculator.h"
+#include "Persistence/Repository/AutomationJobQueue.h"
 #include "Store/AutomationRuns/EngineAutomationServices.h"
 #include "Store/AutomationRuns/StoreAutomations.h"
 #include "Store/Services/Notifier.h"
@@ -51,6 +52,16 @@ protected:
         if (onProcessRepository)
             made.processRepository();
         return made.build();
+    }
+
+    // On the scheduler's own interval; the whole workbook loads once `loadMayEnd` is set.
+    std::unique_ptr<SpreadsheetStore> makeHeldLoadStore(bool onProcessRepository, std::shared_future<void> loadMayEnd)
+    {
+        return makeSchedulingStore(
+            onProcessRepository, AutomationScheduler::tickInterval, [loadMayEnd](const QString& path, const QUuid& id) {
+                loadMayEnd.wait();
+                return ProjectRepository(ProjectRepository::Location::libraryFile, path).loadWorkbook(id);
+            });
     }
 
     // Tasks (Name, Status) with Ada open, Bob done, Cy open.
@@ -201,15 +212,10 @@ TEST_F(AutomationSchedulerTest, AScheduleMissedWhileClosedRunsAsSoonAsTheWorkboo
 {
     for (const bool onProcessRepository : { false, true }) {
         SCOPED_TRACE(onProcessRepository ? "planned off the main thread" : "planned at once");
-        // The scheduler's own interval; the whole workbook loads once the test lets it.
         std::promise<void> letLoad;
         std::shared_future<void> loadMayEnd = letLoad.get_future().share();
         store.reset();
-        store = makeSchedulingStore(
-            onProcessRepository, AutomationScheduler::tickInterval, [loadMayEnd](const QString& path, const QUuid& id) {
-                loadMayEnd.wait();
-                return ProjectRepository(ProjectRepository::Location::libraryFile, path).loadWorkbook(id);
-            });
+        store = makeHeldLoadStore(onProcessRepository, loadMayEnd);
         makeTasks();
         clockTime = QDateTime::currentDateTimeUtc();
         daily = scheduled(markStep(), AutomationScheduleMissedRunPolicy::runOnce, clockTime.addDays(-1));
@@ -230,6 +236,37 @@ TEST_F(AutomationSchedulerTest, AScheduleMissedWhileClosedRunsAsSoonAsTheWorkboo
             << jobRows().join(QLatin1Char(' ')).toStdString();
         EXPECT_EQ(store->workbook().activeSheet().rawValue(2, 2), QStringLiteral("ran"));
     }
+}
+
+TEST_F(AutomationSchedulerTest, AJobLeftPendingRunsAsSoonAsTheWorkbookHasLoadedThoughNoScheduleIsDue)
+{
+    std::promise<void> letLoad;
+    std::shared_future<void> loadMayEnd = letLoad.get_future().share();
+    store.reset();
+    store = makeHeldLoadStore(true, loadMayEnd);
+    makeTasks();
+    clockTime = QDateTime::currentDateTimeUtc();
+    // The next occurrence is tomorrow; yesterday's job for Ada was planned but never run.
+    const QDateTime yesterday = clockTime.addDays(-1);
+    daily = scheduled(markStep(), AutomationScheduleMissedRunPolicy::runOnce, clockTime.addDays(1));
+    projectID = repository->createProject(Workbook(1, QStringLiteral("Work"), { tasks }, 0, { daily }, {}));
+    const AutomationJob left
+        = AutomationJob::make(UuidText::createOrdered(), daily.id, daily.schedule->id(), tasks.id(), tasks.recordID(2),
+            yesterday, AutomationJobStatus::pending, std::nullopt, 0, std::nullopt, std::nullopt, std::nullopt,
+            yesterday, yesterday, std::nullopt, std::nullopt, AutomationJobKind::scheduled, std::nullopt);
+    ASSERT_EQ(repository->automationJobQueue().enqueueAutomationJobs({ left }, projectID), 1);
+
+    store->openProject(projectID, QStringLiteral("Opened"));
+    runEventLoop(50);
+    ASSERT_TRUE(store->isFullWorkbookLoading());
+    letLoad.set_value();
+
+    // Well within the interval, which the first tick does not wait for.
+    ASSERT_TRUE(waitUntil(
+        [&] { return jobRows() == QStringList { key(yesterday, 2) + QStringLiteral("|succeeded|1") }; }, 20000))
+        << jobRows().join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(store->workbook().activeSheet().rawValue(2, 2), QStringLiteral("ran"));
+    EXPECT_EQ(store->workbook().activeSheet().rawValue(4, 2), QStringLiteral("open"));
 }
 
 TEST_F(AutomationSchedulerTest, AScheduledJobEndsOnlyOnceWhatItAppliedIsSaved)

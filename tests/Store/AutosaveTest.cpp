@@ -16,7 +16,7 @@ protected:
         writer->mode = ControlledWriter::Mode::succeed;
         // Margins wide enough for a loaded machine: checks that nothing happened run well
         // before a wait ends.
-        store->autosaveScheduler().setDelays(400ms, 400ms, 60s);
+        storeAreas(*store).autosaveScheduler().setDelays(400ms, 400ms, 60s);
     }
 };
 
@@ -45,12 +45,12 @@ TEST_F(AutosaveTest, AWaitingAutosaveSurvivesClearingTheFlagAndThenWritesNothing
     edit(2, QStringLiteral("a"));
     storeContext(*store).setIsDirty(false);
     storeContext(*store).setProjectDirtySet({});
-    EXPECT_TRUE(store->autosaveScheduler().hasAutosaveTask());
+    EXPECT_TRUE(storeAreas(*store).autosaveScheduler().hasAutosaveTask());
     // The drain can start and end within one turn of the loop, so its changes are counted
     // rather than polled.
-    SignalCounter drainChanges(&store->localSaveQueue(), &LocalSaveQueue::localProjectSaveDrainTaskChanged);
+    SignalCounter drainChanges(&storeAreas(*store).localSaveQueue(), &LocalSaveQueue::localProjectSaveDrainTaskChanged);
     ASSERT_TRUE(waitUntil([&] { return drainChanges.count() >= 2; }));
-    EXPECT_FALSE(store->localSaveQueue().isDraining());
+    EXPECT_FALSE(storeAreas(*store).localSaveQueue().isDraining());
     EXPECT_TRUE(writer->calls.isEmpty());
 }
 
@@ -66,8 +66,8 @@ struct MovableClock {
 TEST_F(AutosaveTest, AWaitTheMachineSleptThroughEndsOnWakingAndSoDoesItsRetry)
 {
     MovableClock clock;
-    clock.install(store->autosaveScheduler());
-    store->autosaveScheduler().setDelays(60s, 60s, 60s);
+    clock.install(storeAreas(*store).autosaveScheduler());
+    storeAreas(*store).autosaveScheduler().setDelays(60s, 60s, 60s);
     writer->mode = ControlledWriter::Mode::fail;
     edit(2, QStringLiteral("a"));
     runEventLoop(100);
@@ -87,7 +87,7 @@ TEST_F(AutosaveTest, AWaitTheMachineSleptThroughEndsOnWakingAndSoDoesItsRetry)
 TEST_F(AutosaveTest, AClockSetBackDoesNotHoldTheAutosave)
 {
     MovableClock clock;
-    clock.install(store->autosaveScheduler());
+    clock.install(storeAreas(*store).autosaveScheduler());
     edit(2, QStringLiteral("a"));
     clock.now -= 3'600'000;
     EXPECT_TRUE(writes(1));
@@ -116,7 +116,7 @@ protected:
                     })
                     .writer(writer)
                     .build();
-        store->autosaveScheduler().setDelays(60s, 400ms, 60s);
+        storeAreas(*store).autosaveScheduler().setDelays(60s, 400ms, 60s);
         storeContext(*store).setHasActiveDocument(true);
         ZavovozCloudActiveProject project;
         project.id = QUuid::createUuid();
@@ -132,13 +132,13 @@ TEST_F(CloudAutosaveTest, TheFirstChangeSetsTheDeadlineAndAConflictArmsNothing)
     runEventLoop(150);
     storeContext(*store).setIsDirty(true); // rides along
     ASSERT_TRUE(waitUntil([&] { return bridge->autosaves == 1; }));
-    EXPECT_FALSE(store->autosaveScheduler().hasAutosaveTask()); // cleared on waking
+    EXPECT_FALSE(storeAreas(*store).autosaveScheduler().hasAutosaveTask()); // cleared on waking
     storeContext(*store).setIsDirty(true); // arms the next one
-    EXPECT_TRUE(store->autosaveScheduler().hasAutosaveTask());
+    EXPECT_TRUE(storeAreas(*store).autosaveScheduler().hasAutosaveTask());
 
     store->cloudSession().setZavovozCloudConflictState(ZavovozCloudConflictState {});
     storeContext(*store).setIsDirty(true);
-    EXPECT_FALSE(store->autosaveScheduler().hasAutosaveTask());
+    EXPECT_FALSE(storeAreas(*store).autosaveScheduler().hasAutosaveTask());
     runEventLoop(500);
     EXPECT_EQ(bridge->autosaves, 1);
     EXPECT_TRUE(writer->calls.isEmpty()); // never saved locally
@@ -147,8 +147,8 @@ TEST_F(CloudAutosaveTest, TheFirstChangeSetsTheDeadlineAndAConflictArmsNothing)
 TEST_F(CloudAutosaveTest, TheFirstChangeDeadlineCountsTheTimeTheMachineSlept)
 {
     MovableClock clock;
-    clock.install(store->autosaveScheduler());
-    store->autosaveScheduler().setDelays(60s, 60s, 60s);
+    clock.install(storeAreas(*store).autosaveScheduler());
+    storeAreas(*store).autosaveScheduler().setDelays(60s, 60s, 60s);
     storeContext(*store).setIsDirty(true);
     runEventLoop(100);
     EXPECT_EQ(bridge->autosaves, 0);

@@ -16,6 +16,7 @@
 #include "Store/Models/GridSessionModel.h"
 #include "Store/Saving/LocalSaveQueue.h"
 #include "Support/UuidText.h"
+#include "TestSupport/StoreContextAccess.h"
 
 #include <mutex>
 
@@ -94,8 +95,9 @@ protected:
 
     bool settled() const
     {
-        return !store->gridSession().bulkTableEditState() && !store->bulkEdits().isApplying()
-            && store->localSaveQueue().localProjectSaveQueue().isEmpty() && !store->localSaveQueue().isDraining();
+        return !store->gridSession().bulkTableEditState() && !storeAreas(*store).bulkEdits().isApplying()
+            && storeAreas(*store).localSaveQueue().localProjectSaveQueue().isEmpty()
+            && !storeAreas(*store).localSaveQueue().isDraining();
     }
     void waitSettled()
     {
@@ -169,7 +171,7 @@ protected:
     }
     void waitUntilApplying()
     {
-        ASSERT_TRUE(waitUntil([&] { return store->bulkEdits().isApplying(); }));
+        ASSERT_TRUE(waitUntil([&] { return storeAreas(*store).bulkEdits().isApplying(); }));
     }
 
     QList<Pass> passes;

@@ -46,7 +46,7 @@ TEST_F(BulkPaste, IsShownAtOnceThenStoredAndPublishedWithOneUndoStep)
 {
     const qint64 revision = store->workbookRevision();
     const qsizetype undoSteps = store->undoStack().size();
-    ASSERT_TRUE(store->bulkEdits().pasteCellValuesThroughEngine(
+    ASSERT_TRUE(storeAreas(*store).bulkEdits().pasteCellValuesThroughEngine(
         pasteAt(2, name, { { "Pen", "10" }, { "Ink", " 12 " }, { "Cap", "abc" } }, QStringLiteral("Pasted 6 cells"))));
 
     // Before the engine has run: the banner, the caller's status, the selection and the rows.
@@ -79,13 +79,13 @@ TEST_F(BulkPaste, IsShownAtOnceThenStoredAndPublishedWithOneUndoStep)
     expectAgreement(pasted);
 
     // The deferred publish ran once, with the table as it was and the pasted addresses.
-    ASSERT_TRUE(waitUntil([&] { return store->bulkEdits().deferredBackgroundPublishWorkCount() == 0; }));
+    ASSERT_TRUE(waitUntil([&] { return storeAreas(*store).bulkEdits().deferredBackgroundPublishWorkCount() == 0; }));
     ASSERT_EQ(passes.size(), 1);
     EXPECT_EQ(passes.first().changed, pasted);
     EXPECT_EQ(passes.first().before.rawValue(2, name), QStringLiteral("Item 1"));
 
     const SheetCommand step = store->undoStack().last();
-    ASSERT_TRUE(store->undoHistory().undo(step));
+    ASSERT_TRUE(storeAreas(*store).undoHistory().undo(step));
     saveAll();
     EXPECT_EQ(storedRaw(2, name), QStringLiteral("Item 1"));
     EXPECT_EQ(storedRaw(3, amount), QStringLiteral("2"));
@@ -116,7 +116,7 @@ TEST_F(BulkPaste, CellsBeyondTheLoadedRowsAreLaidOverLaterRowsAndStoredWithTheRe
     const qsizetype undoSteps = store->undoStack().size();
     {
         auto gate = holdWriteGate();
-        ASSERT_TRUE(store->bulkEdits().pasteCellValuesThroughEngine(pasteAt(2, 1, texts)));
+        ASSERT_TRUE(storeAreas(*store).bulkEdits().pasteCellValuesThroughEngine(pasteAt(2, 1, texts)));
         EXPECT_EQ(shownRaw(2, 1), QStringLiteral("P1"));
         EXPECT_EQ(shownRaw(records + 1, 1), QStringLiteral("<no row>"));
         const std::shared_ptr<TableDataSource> source = StoreContextAccess::tableDataSource(*store, opened.id());
@@ -155,13 +155,13 @@ TEST_F(BulkPaste, RoadsRefuseWhatTheyCannotTakeAndChangeNothing)
         SCOPED_TRACE(c.what);
         const qint64 revision = store->workbookRevision();
         const QString status = store->statusText();
-        const bool taken = c.mixed ? store->bulkEdits().pasteMixedValuesThroughEngine(c.input)
-                                   : store->bulkEdits().pasteCellValuesThroughEngine(c.input);
+        const bool taken = c.mixed ? storeAreas(*store).bulkEdits().pasteMixedValuesThroughEngine(c.input)
+                                   : storeAreas(*store).bulkEdits().pasteCellValuesThroughEngine(c.input);
         EXPECT_FALSE(taken);
         EXPECT_EQ(store->workbookRevision(), revision);
         EXPECT_EQ(store->statusText(), status);
         EXPECT_FALSE(store->gridSession().bulkTableEditState());
-        EXPECT_TRUE(store->localSaveQueue().localProjectSaveQueue().isEmpty());
+        EXPECT_TRUE(storeAreas(*store).localSaveQueue().localProjectSaveQueue().isEmpty());
         EXPECT_EQ(shownRaw(2, name), QStringLiteral("Item 1"));
     }
 }
@@ -171,7 +171,8 @@ TEST_F(BulkPaste, AResultOutdatedByAnUnrelatedEditIsMergedAndSaved)
     recordStatuses();
     {
         auto gate = holdWriteGate();
-        ASSERT_TRUE(store->bulkEdits().pasteCellValuesThroughEngine(pasteAt(2, name, { { "X" }, { "Y" } })));
+        ASSERT_TRUE(
+            storeAreas(*store).bulkEdits().pasteCellValuesThroughEngine(pasteAt(2, name, { { "X" }, { "Y" } })));
         waitUntilApplying();
         store->editing().setCellValue(QStringLiteral("Late"), ViewCell(5, note));
     }
@@ -190,7 +191,8 @@ TEST_F(BulkPaste, AResultOutdatedByAnEditOfItsOwnCellKeepsTheNewerValueAndTakesT
 {
     {
         auto gate = holdWriteGate();
-        ASSERT_TRUE(store->bulkEdits().pasteCellValuesThroughEngine(pasteAt(2, name, { { "X" }, { "Y" } })));
+        ASSERT_TRUE(
+            storeAreas(*store).bulkEdits().pasteCellValuesThroughEngine(pasteAt(2, name, { { "X" }, { "Y" } })));
         waitUntilApplying();
         store->editing().setCellValue(QStringLiteral("Mine"), ViewCell(2, name));
     }
@@ -213,7 +215,8 @@ TEST_F(BulkPaste, ACancelledRunLeavesWorkbookFileAndRowsAgreeing)
     const QList<CellAddress> pasted = block(2, name, 3, amount);
     {
         auto gate = holdWriteGate();
-        ASSERT_TRUE(store->bulkEdits().pasteCellValuesThroughEngine(pasteAt(2, name, { { "X", "7" }, { "Y", "8" } })));
+        ASSERT_TRUE(storeAreas(*store).bulkEdits().pasteCellValuesThroughEngine(
+            pasteAt(2, name, { { "X", "7" }, { "Y", "8" } })));
         waitUntilApplying();
         store->closing().finishBulkTableEdit(QStringLiteral("Cancelled bulk edit"));
         EXPECT_FALSE(store->gridSession().bulkTableEditState()) << "the banner goes at once";
@@ -234,13 +237,16 @@ TEST_F(BulkPaste, ANewerPasteCancelsTheRunningOneAndDropsTheWaitingOne)
     recordStatuses();
     {
         auto gate = holdWriteGate();
-        ASSERT_TRUE(store->bulkEdits().pasteCellValuesThroughEngine(pasteAt(2, name, { { "one" }, { "one" } })));
+        ASSERT_TRUE(
+            storeAreas(*store).bulkEdits().pasteCellValuesThroughEngine(pasteAt(2, name, { { "one" }, { "one" } })));
         waitUntilApplying();
-        ASSERT_TRUE(store->bulkEdits().pasteCellValuesThroughEngine(pasteAt(2, amount, { { "7" }, { "8" } })));
-        EXPECT_EQ(store->localSaveQueue().localProjectSaveQueue().size(), 1);
-        ASSERT_TRUE(store->bulkEdits().pasteCellValuesThroughEngine(
+        ASSERT_TRUE(
+            storeAreas(*store).bulkEdits().pasteCellValuesThroughEngine(pasteAt(2, amount, { { "7" }, { "8" } })));
+        EXPECT_EQ(storeAreas(*store).localSaveQueue().localProjectSaveQueue().size(), 1);
+        ASSERT_TRUE(storeAreas(*store).bulkEdits().pasteCellValuesThroughEngine(
             pasteAt(2, note, { { "three" }, { "three" } }, QStringLiteral("Pasted three"))));
-        EXPECT_EQ(store->localSaveQueue().localProjectSaveQueue().size(), 1) << "the waiting paste is dropped";
+        EXPECT_EQ(storeAreas(*store).localSaveQueue().localProjectSaveQueue().size(), 1)
+            << "the waiting paste is dropped";
         EXPECT_EQ(shownRaw(2, amount), QStringLiteral("7")) << "shown until its run is known to be gone";
     }
     waitSettled();
@@ -281,7 +287,7 @@ TEST_F(BulkPaste, ARunFailingInTheMiddleLeavesEverythingAsItWasAndTheAlertSaysSo
             for (const char* event : { "INSERT", "UPDATE" })
                 connection.execute(c.trigger.arg(QLatin1String(event)));
         }
-        ASSERT_TRUE(store->bulkEdits().pasteCellValuesThroughEngine(
+        ASSERT_TRUE(storeAreas(*store).bulkEdits().pasteCellValuesThroughEngine(
             pasteAt(2, name, { { "fine" }, { "boom" }, { "fine too" } })));
         waitSettled();
         EXPECT_EQ(store->alertMessage(), BulkTableEdits::notAppliedAlert);
@@ -304,7 +310,7 @@ TEST_F(BulkPaste, ARunFailingInTheMiddleLeavesEverythingAsItWasAndTheAlertSaysSo
 TEST_F(BulkPaste, AMixedPasteLinksRecordsAppliesTheFieldRulesAndReportsSkippedNumbers)
 {
     const QString before = store->statusText();
-    ASSERT_TRUE(store->bulkEdits().pasteMixedValuesThroughEngine(pasteAt(
+    ASSERT_TRUE(storeAreas(*store).bulkEdits().pasteMixedValuesThroughEngine(pasteAt(
         2, amount, { { "abc", "Open", "n1", "Ana" }, { "7", "New", "n2", "" }, { "x1", "Done", "n3", "Ana, Ben" } })));
     EXPECT_EQ(store->gridSession().bulkTableEditState()->message, QStringLiteral("Applying 10 cells..."));
     EXPECT_EQ(store->statusText(), before) << "nothing changes before the engine's result";
@@ -326,7 +332,7 @@ TEST_F(BulkPaste, AMixedPasteLinksRecordsAppliesTheFieldRulesAndReportsSkippedNu
 
 TEST_F(BulkPaste, ALinkedRecordRefreshSavesAndReloadsWithoutAnUndoStep)
 {
-    ASSERT_TRUE(store->bulkEdits().refreshLinkedRecords(QStringLiteral("Deleted field"), {}));
+    ASSERT_TRUE(storeAreas(*store).bulkEdits().refreshLinkedRecords(QStringLiteral("Deleted field"), {}));
     EXPECT_EQ(store->gridSession().bulkTableEditState()->message, QStringLiteral("Refreshing linked records..."));
     waitSettled();
     EXPECT_EQ(store->statusText(), QStringLiteral("Deleted field"));
@@ -399,7 +405,7 @@ TEST_F(BulkPublish, TheSelectionFollowsTheResultClampedUnlessTheUserMovedIt)
             storeContext(*store).setSelectedCell(CellAddress(4, 3));
             storeContext(*store).setSelectedRange(CellRange(CellAddress(4, 3), CellAddress(4, 3)));
         }
-        store->bulkEdits().publishTableEditResult(result, job);
+        storeAreas(*store).bulkEdits().publishTableEditResult(result, job);
         EXPECT_EQ(store->selectedCell(), c.selected);
         EXPECT_EQ(store->selectedRange(), c.range);
         EXPECT_EQ(store->gridSession().formulaText(), memoryRaw(c.selected.row, c.selected.column));
@@ -439,7 +445,7 @@ TEST_F(BulkPublish, AnUndoStepHoldsTheCellsWhenAskedAndTheLinksWhenThere)
             result.oldLinkReplacements = { before };
             result.newLinkReplacements = { after };
         }
-        store->bulkEdits().publishTableEditResult(result, jobFor(result));
+        storeAreas(*store).bulkEdits().publishTableEditResult(result, jobFor(result));
         ASSERT_EQ(store->undoStack().size(), c.recorded ? 1 : 0);
         if (!c.recorded)
             continue;
@@ -458,30 +464,30 @@ TEST_F(BulkPublish, AResultForAProjectNoLongerOpenOnlyEndsItsBanner)
     store->gridSession().setBulkTableEditState(
         BulkTableEditState { result.operationID, QStringLiteral("m"), {}, true });
     const qint64 revision = store->workbookRevision();
-    store->bulkEdits().publishTableEditResult(result, jobFor(result));
+    storeAreas(*store).bulkEdits().publishTableEditResult(result, jobFor(result));
     EXPECT_FALSE(store->gridSession().bulkTableEditState());
     EXPECT_EQ(store->workbookRevision(), revision);
     EXPECT_EQ(store->statusText(), QStringLiteral("Opened"));
-    EXPECT_EQ(store->bulkEdits().deferredBackgroundPublishWorkCount(), 0);
+    EXPECT_EQ(storeAreas(*store).bulkEdits().deferredBackgroundPublishWorkCount(), 0);
 }
 
 TEST_F(BulkPublish, DeferredPublishesEndOnceEachAndNotAfterTheyAreCancelledOrTheStoreIsGone)
 {
     for (int i = 0; i < 3; ++i) {
         const TableEditResult result = currentResult();
-        store->bulkEdits().publishTableEditResult(result, jobFor(result));
+        storeAreas(*store).bulkEdits().publishTableEditResult(result, jobFor(result));
     }
-    EXPECT_EQ(store->bulkEdits().deferredBackgroundPublishWorkCount(), 3);
+    EXPECT_EQ(storeAreas(*store).bulkEdits().deferredBackgroundPublishWorkCount(), 3);
     EXPECT_TRUE(passes.isEmpty()) << "the grid is drawn first";
-    ASSERT_TRUE(waitUntil([&] { return store->bulkEdits().deferredBackgroundPublishWorkCount() == 0; }));
+    ASSERT_TRUE(waitUntil([&] { return storeAreas(*store).bulkEdits().deferredBackgroundPublishWorkCount() == 0; }));
     EXPECT_EQ(passes.size(), 3);
 
     const TableEditResult cancelled = currentResult();
-    store->bulkEdits().publishTableEditResult(cancelled, jobFor(cancelled));
+    storeAreas(*store).bulkEdits().publishTableEditResult(cancelled, jobFor(cancelled));
     store->closing().finishBulkTableEdit();
-    EXPECT_EQ(store->bulkEdits().deferredBackgroundPublishWorkCount(), 0);
+    EXPECT_EQ(storeAreas(*store).bulkEdits().deferredBackgroundPublishWorkCount(), 0);
     const TableEditResult gone = currentResult();
-    store->bulkEdits().publishTableEditResult(gone, jobFor(gone));
+    storeAreas(*store).bulkEdits().publishTableEditResult(gone, jobFor(gone));
     store.reset();
     runEventLoop(20);
     EXPECT_EQ(passes.size(), 3);

@@ -100,7 +100,10 @@ protected:
     bool waitForBulkEdits()
     {
         return waitUntil(
-            [&] { return !store->gridSession().bulkTableEditState() && !store->localSaveQueue().isDraining(); }, 30000);
+            [&] {
+                return !store->gridSession().bulkTableEditState() && !storeAreas(*store).localSaveQueue().isDraining();
+            },
+            30000);
     }
 
     void save()
@@ -136,7 +139,7 @@ protected:
     {
         ASSERT_FALSE(store->undoStack().isEmpty());
         const SheetCommand last = store->undoStack().last();
-        ASSERT_TRUE(store->undoHistory().undo(last));
+        ASSERT_TRUE(storeAreas(*store).undoHistory().undo(last));
     }
 
     std::shared_ptr<TestClipboard> clipboard = std::make_shared<TestClipboard>();

@@ -303,7 +303,7 @@ TEST_F(CellEdit, UndoRemovesTheCellAndTheViewFilterDefaultsTogether)
 
     for (int step = 0; step < 2; ++step) {
         const SheetCommand last = store->undoStack().last(); // the stack changes under the replay
-        ASSERT_TRUE(store->undoHistory().undo(last));
+        ASSERT_TRUE(storeAreas(*store).undoHistory().undo(last));
     }
     EXPECT_EQ(store->workbook().activeSheet().rawValue(5, name), QString());
     EXPECT_EQ(store->workbook().activeSheet().rawValue(5, site), QString());
@@ -381,6 +381,9 @@ TEST_F(CellEdit, AnEditWhileTheWorkbookLoadsWaitsAndIsKept)
 
     store->editing().setCellValue(QStringLiteral("Cup"), ViewCell(2, name));
     EXPECT_TRUE(store->undoStack().isEmpty());
+    QStringList statuses;
+    QObject::connect(
+        store.get(), &SpreadsheetStore::statusTextChanged, store.get(), [&] { statuses.append(store->statusText()); });
     load->gate.release();
     // The workbook arrives before the event loop turns again: whatever the opening started
     // meanwhile (the first scheduler tick) meets the loaded project and its waiting edit.
@@ -389,7 +392,9 @@ TEST_F(CellEdit, AnEditWhileTheWorkbookLoadsWaitsAndIsKept)
 
     EXPECT_EQ(store->workbook().activeSheet().rawValue(2, name), QStringLiteral("Cup"));
     EXPECT_EQ(store->workbook().activeSheet().rawValue(2, amount), QStringLiteral("3"));
-    EXPECT_EQ(store->statusText(), QStringLiteral("Edited A2"));
+    // The edit reports first; the scheduler's first tick, right after the load, then saves the
+    // project and says so.
+    EXPECT_EQ(statuses.value(0), QStringLiteral("Edited A2")) << statuses.join(u'|').toStdString();
     save();
     EXPECT_EQ(tableNamed(reopened(projectID), QStringLiteral("Tasks")).rawValue(2, name), QStringLiteral("Cup"));
 }

@@ -74,7 +74,7 @@ protected:
     }
     void select(qint64 top, qint64 left, qint64 bottom, qint64 right)
     {
-        store->selection().selectCell(CellAddress(top, left), CellAddress(bottom, right));
+        store->selection().selectCell(ViewCell(top, left), ViewCell(bottom, right));
     }
     bool checkURLDone() const { return !runs->isCheckURLRunning(); }
     bool aiDone() const { return !runs->isLocalAIRunning(); }
@@ -283,7 +283,7 @@ TEST_F(CellRuns, WithoutARunnableModelTheSetupIsAskedFor)
 {
     store = runsStore({});
     int asked = 0;
-    runs->setRequestLocalAISetup([&] { ++asked; });
+    runs->setRequestLocalAISetup([&](const QString&) { ++asked; });
     const QUuid projectID = createProject({ { "Pen", "" } });
     openLoaded(projectID);
     store->editing().setCellValue(QStringLiteral("=AI.PROMPT(\"Sum up\", A2)"), ViewCell(2, promptColumn));

@@ -109,6 +109,7 @@ TEST_F(ClearCells, CellsPastTheLastRecordAreClearedInMemory)
     table.mutableCells().insert(CellAddress(last + 1, notes), Cell::fromRawValue(QStringLiteral("far")));
     workbook.setActiveSheet(table);
     storeContext(*store).setWorkbook(workbook);
+    storeContext(*store).setHasActiveDocument(true);
     select(CellAddress(last, notes), CellAddress(last + 1, notes));
 
     store->editing().clearSelection();
@@ -147,6 +148,7 @@ TEST_F(ClearCells, ADocumentOutsideTheLibraryClearsInMemoryWhateverTheSize)
 {
     SpreadsheetSheet table = itemsTable(peopleTable());
     storeContext(*store).setWorkbook(Workbook(1, QStringLiteral("Loose"), { table }, 0, {}, {}));
+    storeContext(*store).setHasActiveDocument(true);
     select(CellAddress(2, name), CellAddress(4, owner));
     store->editing().clearSelection();
     EXPECT_FALSE(store->gridSession().bulkTableEditState().has_value());

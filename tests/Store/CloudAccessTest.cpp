@@ -3,6 +3,7 @@
 #include "EventLoopWait.h"
 #include "Store/Cloud/StoreCloudAccess.h"
 #include "Store/Cloud/StoreEditGate.h"
+#include "TestSupport/StoreContextAccess.h"
 
 #include <functional>
 #include <utility>
@@ -81,7 +82,7 @@ protected:
 TEST_F(CloudAccessTest, SwitchingTheCloudProjectDropsThePerProjectState)
 {
     CloudSessionModel& session = store->cloudSession();
-    StoreCloudAccess& access = store->cloudAccess();
+    StoreCloudAccess& access = storeAreas(*store).cloudAccess();
     access.setActiveCloudProject(cloudProject(3));
     giveProjectState();
 
@@ -163,7 +164,7 @@ TEST_F(CloudAccessTest, TheShareHintSaysWhatIsMissingAndTheDefaultPolicyIsASigne
 
 TEST_F(CloudAccessTest, OpeningALocalProjectLeavesTheCloudProjectWithItsConflict)
 {
-    store->cloudAccess().setActiveCloudProject(cloudProject(3));
+    storeAreas(*store).cloudAccess().setActiveCloudProject(cloudProject(3));
     giveProjectState();
     const QUuid local = repository->createBlankProject();
     store->openProject(local, QStringLiteral("Opened"));
@@ -191,7 +192,7 @@ protected:
 
 TEST_F(DeferredRefreshTest, WaitsOnceForTheIdentityClientThenRefreshes)
 {
-    StoreCloudAccess& access = store->cloudAccess();
+    StoreCloudAccess& access = storeAreas(*store).cloudAccess();
     access.scheduleDeferredInitialCloudAccountRefresh();
     access.scheduleDeferredInitialCloudAccountRefresh();
     EXPECT_EQ(loading->waits, 1) << "a pending wait starts no second one";
@@ -210,7 +211,7 @@ TEST_F(DeferredRefreshTest, AClientThatDoesNotLoadLeavesTheCloudUnavailable)
     account.userEmail = QStringLiteral("ana@example.com");
     identity.setCloudAccount(account);
     identity.setCloudAccountLoadErrorMessage(QStringLiteral("Timed out"));
-    store->cloudAccess().scheduleDeferredInitialCloudAccountRefresh();
+    storeAreas(*store).cloudAccess().scheduleDeferredInitialCloudAccountRefresh();
     loading->finishWait(false);
     const ZavovozCloudAccessPolicy policy = store->editGate().cloudAccessPolicy();
     EXPECT_FALSE(policy.account.has_value());
@@ -229,17 +230,17 @@ TEST_F(DeferredRefreshTest, AClientThatDoesNotLoadLeavesTheCloudUnavailable)
 TEST_F(DeferredRefreshTest, NothingWaitsWithoutAServiceOrAfterCancelling)
 {
     loading->configured = false;
-    store->cloudAccess().scheduleDeferredInitialCloudAccountRefresh();
+    storeAreas(*store).cloudAccess().scheduleDeferredInitialCloudAccountRefresh();
     EXPECT_EQ(loading->waits, 0);
 
     loading->configured = true;
-    store->cloudAccess().scheduleDeferredInitialCloudAccountRefresh();
-    store->cloudAccess().cancelDeferredInitialCloudAccountRefresh();
+    storeAreas(*store).cloudAccess().scheduleDeferredInitialCloudAccountRefresh();
+    storeAreas(*store).cloudAccess().cancelDeferredInitialCloudAccountRefresh();
     loading->finishWait(false);
     EXPECT_FALSE(identity.cloudInitializationUnavailable());
 
     // A store that goes away takes its pending wait with it.
-    store->cloudAccess().scheduleDeferredInitialCloudAccountRefresh();
+    storeAreas(*store).cloudAccess().scheduleDeferredInitialCloudAccountRefresh();
     store.reset();
     loading->finishWait(true);
     EXPECT_EQ(refreshes, 0);

@@ -259,10 +259,10 @@ TEST_F(CloudAccountRefreshTest, FinishingSignInWithUnsavedCloudEditsResumesTheAu
     openCloudProject();
     store->cloudSession().setCloudToast(std::nullopt);
     storeContext(*store).setIsDirty(true);
-    store->autosaveScheduler().cancelAutosave();
-    ASSERT_FALSE(store->autosaveScheduler().hasAutosaveTask());
+    storeAreas(*store).autosaveScheduler().cancelAutosave();
+    ASSERT_FALSE(storeAreas(*store).autosaveScheduler().hasAutosaveTask());
     store->cloudBridge().continueAfterCloudAuth(std::nullopt);
-    EXPECT_TRUE(store->autosaveScheduler().hasAutosaveTask());
+    EXPECT_TRUE(storeAreas(*store).autosaveScheduler().hasAutosaveTask());
 }
 
 TEST_F(CloudAccountRefreshTest, SigningOutKeepsALocalProjectOpenAndClearsEveryCloudState)

@@ -175,7 +175,7 @@ TEST_F(CloudEditLockTest, ClosingGivesTheLockBackOnlyWhileSignedIn)
     const QString token = *store->cloudSession().activeZavovozCloudProject()->editLock->lockToken;
     bool closed = false;
     store->closeActiveDocument([&](bool answer) { closed = answer; });
-    ASSERT_TRUE(closed);
+    ASSERT_TRUE(waitUntil([&] { return closed; }, 10'000));
     const QString lockPath = FakeCloudProjectService::projectPath(id) + QStringLiteral("/lock");
     ASSERT_TRUE(waitUntil([&] { return !service.project(id).lock; }, 5'000));
     EXPECT_EQ(service.requestsTo(lockPath).last().method, "DELETE");

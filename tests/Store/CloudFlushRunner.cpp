@@ -17,6 +17,7 @@
 #include "Store/Services/CloudSignIn.h"
 #include "Support/UuidText.h"
 #include "TestSupport/FakeCloudServer.h"
+#include "TestSupport/StoreContextAccess.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -60,7 +61,7 @@ int main(int argc, char** argv)
         return std::make_unique<ZavovozCloudBridge>(context, client, sync);
     };
     SpreadsheetStore store(repository, false, identity, services);
-    store.autosaveScheduler().setDelays(
+    storeAreas(store).autosaveScheduler().setDelays(
         std::chrono::seconds(600), std::chrono::seconds(600), std::chrono::seconds(600));
 
     // Open, edit once the project is in, close once the edit's lock has come.

@@ -13,6 +13,7 @@
 #include "Store/Models/GridSessionModel.h"
 #include "Store/Undo/StoreUndoHistory.h"
 #include "TestSupport/LinkedTablesFixture.h"
+#include "TestSupport/StoreContextAccess.h"
 
 namespace zavovoz::testing {
 namespace {
@@ -76,7 +77,7 @@ TEST_F(CloudLinkedPasteTest, PastedNamesLinkExistingRecordsOnlyInOneUndoStep)
     EXPECT_EQ(linksOf(saved, tables.apollo, tables.ownersField), (QList<QUuid> { tables.bo, tables.ana }));
     EXPECT_EQ(linksOf(saved, tables.bo, tables.personProjectsField), QList<QUuid> { tables.apollo });
 
-    store->undoHistory().applySheetCommand(store->undoStack().last(), UndoDirection::undo);
+    storeAreas(*store).undoHistory().applySheetCommand(store->undoStack().last(), UndoDirection::undo);
     EXPECT_EQ(linksOf(store->workbook(), tables.apollo, tables.ownersField), QList<QUuid> { tables.ana });
     EXPECT_TRUE(linksOf(store->workbook(), tables.zephyr, tables.ownersField).isEmpty());
 }

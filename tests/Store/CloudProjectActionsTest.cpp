@@ -167,7 +167,7 @@ TEST_F(CloudProjectActionsTest, AProjectLeftWhileItsRenameRunsIsSavedAfterItSoNo
     ASSERT_TRUE(waitUntil([&] { return renameBodies(id).size() == 1; }, 10000));
     bool closed = false;
     store->closeActiveDocument([&](bool answer) { closed = answer; });
-    ASSERT_TRUE(closed);
+    ASSERT_TRUE(waitUntil([&] { return closed; }, 10'000));
     bool flushed = false;
     store->cloudBridge().waitForBackgroundCloudFlushes([&] { flushed = true; });
     ASSERT_TRUE(waitUntil([&] { return flushed; }, 10000));
@@ -204,6 +204,24 @@ TEST_F(CloudProjectActionsTest, AListLoadedDuringARenameKeepsTheNewNameAndNeverS
     store->cloudBridge().refreshCloudProjects(CloudListRefresh::restart);
     ASSERT_TRUE(waitUntil([&] { return identity.locallyDeletedCloudProjectIDs().isEmpty(); }, 10000));
     EXPECT_EQ(cloudProjectNames(), QStringList { QStringLiteral("Launch plan") });
+}
+
+TEST_F(CloudProjectActionsTest, AListLoadedDuringTheRenameOfAProjectInNoListYetShowsTheNewName)
+{
+    // Opened before any list held it, as a project just made or moved to the cloud is.
+    const QUuid id = openServiceProject();
+    ASSERT_TRUE(identity.cloudProjects().isEmpty());
+    ASSERT_TRUE(identity.cachedCloudProjects().isEmpty());
+    server.succeed("GET", QStringLiteral("/api/v1/projects"),
+        QJsonObject { { QStringLiteral("projects"), QJsonArray { projectJSON(id, QStringLiteral("Roadmap")) } } });
+    server.holdNext(id, "PATCH", QString(), 600);
+    store->cloudBridge().renameActiveCloudProject(QStringLiteral("Launch plan"));
+    store->cloudBridge().refreshCloudProjects(CloudListRefresh::restart);
+    ASSERT_TRUE(
+        waitUntil([&] { return !identity.cloudProjectsRefreshTask && !identity.cloudProjects().isEmpty(); }, 10000));
+    ASSERT_FALSE(store->cloudSession().cloudProjectRenameRequestIDs.isEmpty());
+    EXPECT_EQ(cloudProjectNames(), QStringList { QStringLiteral("Launch plan") });
+    EXPECT_EQ(identity.cachedCloudProjects().first().name, QStringLiteral("Launch plan"));
 }
 
 // --- conflicts and recovery copies ---

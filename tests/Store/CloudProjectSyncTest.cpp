@@ -346,9 +346,9 @@ TEST_F(CloudProjectSyncTest, AClosedProjectsFlushReportsItsOutcomeAndAFailedOneC
             service.refuseNext(id, "POST", "/changes", refusal);
         bool closed = false;
         store->closeActiveDocument([&](bool answer) { closed = answer; });
-        ASSERT_TRUE(closed);
         EXPECT_FALSE(store->hasActiveDocument());
         EXPECT_EQ(store->cloudSession().cloudProjectSaveStatuses().value(id), CloudProjectSaveStatus::saving());
+        ASSERT_TRUE(waitUntil([&] { return closed; }, 10'000));
         bool flushed = false;
         store->cloudBridge().waitForBackgroundCloudFlushes([&] { flushed = true; });
         ASSERT_TRUE(waitUntil([&] { return flushed; }, 10'000));
@@ -358,6 +358,15 @@ TEST_F(CloudProjectSyncTest, AClosedProjectsFlushReportsItsOutcomeAndAFailedOneC
             continue;
         }
         EXPECT_TRUE(service.project(id).batches.isEmpty());
+        if (c.status.kind() == Kind::needsReopen) {
+            // The edit is in a recovery copy, which ends the kept save: a retry sends nothing.
+            const qsizetype sent = service.requests().size();
+            store->cloudBridge().retryFailedCloudSave(id);
+            EXPECT_EQ(store->cloudSession().cloudProjectSaveStatuses().value(id), c.status);
+            pump(100);
+            EXPECT_EQ(service.requests().size(), sent);
+            continue;
+        }
         store->cloudBridge().retryFailedCloudSave(id);
         EXPECT_EQ(store->cloudSession().cloudProjectSaveStatuses().value(id), CloudProjectSaveStatus::saving());
         ASSERT_TRUE(waitUntil(
@@ -451,6 +460,46 @@ TEST_F(CloudProjectSyncTest, DeletingTheProjectOpenHereClosesItKeepsItsUnsentEdi
     }
 }
 
+TEST_F(CloudProjectSyncTest, AWindowWithNothingOpenTakesNoEdit)
+{
+    const struct {
+        const char* name;
+        bool deleted; // the window's cloud project was just deleted, else it never had one
+    } cases[] = {
+        { "after the delete", true },
+        { "nothing ever open", false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        store = makeCloudStore();
+        if (c.deleted) {
+            const QUuid id = service.addProject(QStringLiteral("Deleted"), tasksWorkbook());
+            openInStore(*store, id);
+            store->cloudBridge().deleteCloudProject(id);
+            ASSERT_TRUE(waitUntil([&] { return store->statusText() == "Deleted cloud project"; }, 10'000));
+        }
+        ASSERT_FALSE(store->hasActiveDocument());
+        const Workbook before = store->workbook();
+        const QString status = store->statusText();
+        const auto refused = [&] {
+            EXPECT_FALSE(store->isDirty());
+            EXPECT_TRUE(store->projectDirtySet().isEmpty());
+            EXPECT_EQ(store->workbook(), before);
+            EXPECT_EQ(store->statusText(), status);
+        };
+        store->editing().setCellValue(QStringLiteral("typed"), ViewCell(2, 2));
+        refused();
+        store->editing().paste({ { QStringLiteral("pasted"), QStringLiteral("too") } }, ViewCell(2, 1));
+        refused();
+        // The window's clean-up puts the empty document in; it takes no edit either.
+        pump(50);
+        const Workbook empty = store->workbook();
+        store->editing().setCellValue(QStringLiteral("typed"), ViewCell(2, 2));
+        EXPECT_FALSE(store->isDirty());
+        EXPECT_EQ(store->workbook(), empty);
+    }
+}
+
 TEST_F(CloudProjectSyncTest, AnOpenStartsFromTheCachedStateAndFetchesOnlyTheBatchesAfterIt)
 {
     const Workbook workbook = tasksWorkbook();
@@ -459,7 +508,7 @@ TEST_F(CloudProjectSyncTest, AnOpenStartsFromTheCachedStateAndFetchesOnlyTheBatc
     ASSERT_TRUE(waitUntil([&] { return cache->loadCachedCloudProject(id).has_value(); }, 5'000));
     bool closed = false;
     store->closeActiveDocument([&](bool answer) { closed = answer; });
-    ASSERT_TRUE(closed);
+    ASSERT_TRUE(waitUntil([&] { return closed; }, 10'000));
 
     auto& project = service.project(id);
     project.batches = { batchOf(2, writeOf(workbook.sheets()[0], 0, 1, "while away")) };
@@ -473,7 +522,7 @@ TEST_F(CloudProjectSyncTest, AnOpenStartsFromTheCachedStateAndFetchesOnlyTheBatc
 
     // An entry the service's batches do not continue is dropped and the project opens whole.
     store->closeActiveDocument([&](bool answer) { closed = answer; });
-    ASSERT_TRUE(closed);
+    ASSERT_TRUE(waitUntil([&] { return closed; }, 10'000));
     cache->saveCachedCloudProject(id, 7, workbook);
     openInStore(*store, id);
     EXPECT_EQ(service.requestsTo(projectPath).last().query, QString());
@@ -496,7 +545,7 @@ TEST_F(CloudProjectSyncTest, AnOpenWhileOneRunsIsIgnoredAndOneWhileSignedOutAsks
 
     bool closed = false;
     store->closeActiveDocument([&](bool answer) { closed = answer; });
-    ASSERT_TRUE(closed);
+    ASSERT_TRUE(waitUntil([&] { return closed; }, 10'000));
     signIn->signedIn = false;
     store->cloudBridge().openCloudProject(id);
     EXPECT_EQ(store->statusText(), "Sign in to open this Cloud project");

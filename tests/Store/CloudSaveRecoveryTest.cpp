@@ -6,6 +6,7 @@
 
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Store/Cloud/CloudDiskQueue.h"
+#include "Store/Cloud/KeptCloudFlushFiles.h"
 #include "Store/Models/CloudProjectSaveStatus.h"
 #include "Store/Saving/AutosaveScheduler.h"
 #include "TestSupport/StoreContextAccess.h"
@@ -16,6 +17,7 @@
 #include <QScopeGuard>
 #include <QSemaphore>
 #include <algorithm>
+#include <random>
 
 namespace zavovoz::testing {
 namespace {
@@ -49,7 +51,7 @@ protected:
     {
         bool closed = false;
         store->closeActiveDocument([&](bool answer) { closed = answer; });
-        ASSERT_TRUE(closed);
+        ASSERT_TRUE(waitUntil([&] { return closed; }, 10'000));
     }
     CloudProjectSaveStatus statusOf(const QUuid& id) const
     {
@@ -59,7 +61,7 @@ protected:
 
 TEST_F(CloudSaveRecoveryTest, ALockRequestThatDoesNotGetThroughIsAskedAgainByTheNextAutosave)
 {
-    store->autosaveScheduler().setDelays(
+    storeAreas(*store).autosaveScheduler().setDelays(
         std::chrono::seconds(60), std::chrono::milliseconds(100), std::chrono::seconds(60));
     const QUuid id = service.addProject(QStringLiteral("Roadmap"), tasksWorkbook());
     openInStore(*store, id);
@@ -389,6 +391,259 @@ TEST_F(CloudSaveRecoveryTest, ASaveOutWhenItsProcessIsKilledIsSentByTheNextRunAn
         EXPECT_TRUE(recoveryCopyCells(QStringLiteral("Roadmap"), 2, 2).isEmpty());
         EXPECT_TRUE(waitUntil([&] { return QDir(keptFlushFolder()).entryList(QDir::Files).isEmpty(); }, 10'000));
     }
+}
+
+TEST_F(CloudSaveRecoveryTest, AnEditClosedIntoABackgroundSaveOutlivesAKillAtAnyMomentAfterTheClose)
+{
+    // Tasks with 20,000 records: writing the save's file down takes a good part of a second.
+    Workbook large = tasksWorkbook();
+    SpreadsheetSheet table = large.sheets().first();
+    for (qint64 row = 3; row <= 20'001; ++row)
+        table.mutableCells().insert({ row, 1 }, Cell::fromRawValue(QStringLiteral("Task %1").arg(row)));
+    large.setSheets({ table });
+    large = Workbook::fromJson(large.toJson());
+    const QString appData = folder.filePath(QStringLiteral("KilledAppData"));
+    const QString kept = QDir(appData).filePath(QStringLiteral("Cloud/PendingFlushes"));
+    const unsigned seed = std::random_device()();
+    SCOPED_TRACE(seed);
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> momentAfterTheClose(0, 400);
+    for (int kill = 1; kill <= 12; ++kill) {
+        const int moment = momentAfterTheClose(random);
+        SCOPED_TRACE(moment);
+        const QUuid id = service.addProject(QStringLiteral("Roadmap"), large);
+        const QString text = QStringLiteral("kill %1").arg(kill);
+        QProcess runner;
+        runner.start(QStringLiteral(ZAVOVOZ_CLOUD_FLUSH_RUNNER_PATH),
+            { folder.filePath(QStringLiteral("KilledLibrary/library.db")), appData, id.toString(QUuid::WithoutBraces),
+                text });
+        ASSERT_TRUE(runner.waitForStarted(30'000));
+        QByteArray said;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                said += runner.readAllStandardOutput();
+                return said.contains("closed\n") || runner.state() == QProcess::NotRunning;
+            },
+            120'000));
+        ASSERT_TRUE(said.contains("closed\n")) << runner.readAllStandardError().toStdString();
+        pump(moment);
+        runner.kill();
+        ASSERT_TRUE(runner.waitForFinished(30'000));
+
+        // The window said it closed: its edit is at the service or on disk for the next run.
+        KeptCloudFlushFiles files(kept);
+        const QList<PendingCloudFlush> left = files.claimLeftByEarlierRuns([](const QUuid&) { return false; });
+        const bool onDisk = std::any_of(left.cbegin(), left.cend(), [&](const PendingCloudFlush& flush) {
+            return flush.projectID == id && flush.workbook.activeSheet().rawValue(2, 2) == text;
+        });
+        const bool atTheService = storedProject(id).activeSheet().rawValue(2, 2) == text;
+        EXPECT_TRUE(onDisk || atTheService);
+        ASSERT_TRUE(QDir(kept).removeRecursively());
+    }
+}
+
+TEST_F(CloudSaveRecoveryTest, ASaveTheServiceTookWithoutAUsableAnswerIsNotTakenForAConflictByTheNextSave)
+{
+    auto waitClock = std::make_shared<ManualCloudWaitClock>();
+    clientClock = waitClock;
+    store = makeCloudStore();
+    using Answer = FakeHttpServer::Answer;
+    const FakeHttpServer::Headers json { { "Content-Type", "application/json" } };
+    const struct {
+        const char* name;
+        std::optional<Answer> lost; // none: the service's own answer, an hour late
+    } answers[] = {
+        { "500 with HTML", Answer { 500, { { "Content-Type", "text/html" } }, "<html><body>Oops</body></html>" } },
+        { "malformed JSON", Answer { 200, json, R"({"data": {"project": )" } },
+        { "not an envelope", Answer { 200, json, R"({"saved": true})" } },
+        { "late past the deadline", std::nullopt },
+        { "a huge body", Answer { 200, json, QByteArray(65'536, ' '), 0, false, 0, 314'572'800 } },
+    };
+    const struct {
+        const char* name;
+        bool editsAgain; // the next save sends another edit as well, else it is the user's Save
+    } retries[] = { { "another edit", true }, { "save again", false } };
+    for (const auto& answer : answers) {
+        for (const auto& retry : retries) {
+            SCOPED_TRACE(std::string(answer.name) + ", " + retry.name);
+            const QUuid id = service.addProject(QStringLiteral("Roadmap"), tasksWorkbook());
+            const QString changes = FakeCloudProjectService::projectPath(id) + QStringLiteral("/changes");
+            openInStore(*store, id);
+            editTakingTheLock(*store, QStringLiteral("first"), ViewCell(2, 2));
+            if (answer.lost)
+                service.loseNextAnswer(id, "POST", QStringLiteral("/changes"), *answer.lost);
+            else
+                service.delayNext(id, "POST", QStringLiteral("/changes"), 3'600'000);
+            store->cloudBridge().autosaveActiveCloudProject();
+            ASSERT_TRUE(waitUntil([&] { return service.requestsTo(changes).size() == 1; }, 10'000));
+            if (!answer.lost)
+                waitClock->advance(20'000);
+            ASSERT_TRUE(waitUntil([&] { return store->alertMessage().has_value(); }, 10'000));
+            EXPECT_EQ(store->alertMessage(), QStringLiteral("The cloud project could not be saved."));
+            EXPECT_EQ(storedProject(id).activeSheet().rawValue(2, 2), "first");
+            store->setAlertMessage(std::nullopt);
+
+            if (retry.editsAgain) {
+                store->editing().setCellValue(QStringLiteral("second"), ViewCell(2, 1));
+                saveNow(*store);
+            } else {
+                bool saved = false;
+                store->saveProject([&] { saved = true; });
+                ASSERT_TRUE(waitUntil([&] { return saved; }, 10'000));
+            }
+            EXPECT_FALSE(store->cloudSession().zavovozCloudConflictState().has_value());
+            EXPECT_EQ(store->statusText(), QStringLiteral("Saved Roadmap"));
+            EXPECT_FALSE(store->alertMessage().has_value());
+            EXPECT_FALSE(store->isDirty());
+            const Workbook stored = storedProject(id);
+            EXPECT_EQ(stored.activeSheet().rawValue(2, 2), "first");
+            EXPECT_EQ(stored.activeSheet().rawValue(2, 1), retry.editsAgain ? "second" : "Plan");
+            EXPECT_EQ(service.acceptedSnapshots(id), 0);
+            closeProject();
+        }
+    }
+}
+
+TEST_F(CloudSaveRecoveryTest, AWindowClosedAfterASaveWithoutAUsableAnswerSendsTheRestFromTheVersionThatSaveMade)
+{
+    const QUuid id = service.addProject(QStringLiteral("Roadmap"), tasksWorkbook());
+    openInStore(*store, id);
+    editTakingTheLock(*store, QStringLiteral("first"), ViewCell(2, 2));
+    service.loseNextAnswer(id, "POST", QStringLiteral("/changes"),
+        { 500, { { "Content-Type", "text/html" } }, "<html><body>Oops</body></html>" });
+    store->cloudBridge().autosaveActiveCloudProject();
+    ASSERT_TRUE(waitUntil([&] { return store->alertMessage().has_value(); }, 10'000));
+    store->setAlertMessage(std::nullopt);
+    store->editing().setCellValue(QStringLiteral("second"), ViewCell(2, 1));
+    closeProject();
+    waitForFlushes();
+    EXPECT_EQ(statusOf(id), CloudProjectSaveStatus::saved());
+    const Workbook stored = storedProject(id);
+    EXPECT_EQ(stored.activeSheet().rawValue(2, 2), "first");
+    EXPECT_EQ(stored.activeSheet().rawValue(2, 1), "second");
+    EXPECT_TRUE(recoveryCopyCells(QStringLiteral("Roadmap"), 2, 2).isEmpty());
+}
+
+TEST_F(CloudSaveRecoveryTest, ASaveWhoseAnswerTricklesEndsAtTheRequestsDeadline)
+{
+    auto waitClock = std::make_shared<ManualCloudWaitClock>();
+    clientClock = waitClock;
+    store = makeCloudStore();
+    const QUuid id = service.addProject(QStringLiteral("Roadmap"), tasksWorkbook());
+    const QString changes = FakeCloudProjectService::projectPath(id) + QStringLiteral("/changes");
+    openInStore(*store, id);
+    editTakingTheLock(*store, QStringLiteral("held up"), ViewCell(2, 2));
+    // 400 bytes, one every 300 ms: two minutes of an answer that never falls silent.
+    FakeHttpServer::Answer trickling = FakeCloudServer::json(200, QByteArray(400, ' '));
+    trickling.trickleMilliseconds = 300;
+    service.loseNextAnswer(id, "POST", QStringLiteral("/changes"), trickling);
+    // The local server's health, asked after a failed request, trickles as well.
+    service.answer("GET", QStringLiteral("/api/health"), trickling);
+    store->cloudBridge().autosaveActiveCloudProject();
+    ASSERT_TRUE(waitUntil([&] { return service.requestsTo(changes).size() == 1; }, 10'000));
+    waitClock->advance(20'000); // twice the client's time-out
+    ASSERT_TRUE(waitUntil([&] { return service.requestsTo(QStringLiteral("/api/health")).size() == 1; }, 10'000));
+    waitClock->advance(20'000);
+    ASSERT_TRUE(waitUntil([&] { return store->alertMessage().has_value(); }, 10'000));
+    EXPECT_EQ(store->alertMessage(), QStringLiteral("The cloud project could not be saved."));
+    EXPECT_EQ(store->statusText(), QStringLiteral("Zavovoz Cloud took too long to respond. Try again in a moment."));
+    EXPECT_TRUE(store->isDirty());
+}
+
+TEST_F(CloudSaveRecoveryTest, AKeptSaveTheCloudWillNeverTakeEndsAsOneRecoveryCopyAndIsNotSentAgain)
+{
+    const struct {
+        const char* name;
+        QList<FakeCloudProjectService::Refusal> refusals;
+        bool atNextStart; // refused when the next run sends it, else when the window closed
+        std::optional<QString> reopen;
+    } cases[] = {
+        { "Changed", { { 409, "version_conflict", "Changed." } }, false,
+            QStringLiteral("“Changed” changed on another device. Reopen to merge your edits.") },
+        { "Held", { { 423, "edit_lock_held", "Held." }, { 423, "edit_lock_held", "Held." } }, false,
+            QStringLiteral("Someone else is editing “Held”. Reopen to merge your edits.") },
+        { "Gone", { { 404, "not_found", "Nothing here." } }, true, std::nullopt },
+        { "Unknown", { { 410, "project_not_found", "No such project." } }, true, std::nullopt },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        store = makeCloudStore();
+        const QString name = QString::fromLatin1(c.name);
+        const QUuid id = service.addProject(name, tasksWorkbook());
+        const QString path = FakeCloudProjectService::projectPath(id);
+        const auto saveRequests = [&] {
+            return service.requestsTo(path + QStringLiteral("/changes")).size()
+                + service.requestsTo(path + QStringLiteral("/snapshot")).size();
+        };
+        openInStore(*store, id);
+        editTakingTheLock(*store, QStringLiteral("only here"), ViewCell(2, 2));
+        if (c.atNextStart) {
+            service.refuseNext(id, "POST", "/changes", { 503, "unavailable", "Down." });
+        } else {
+            for (const auto& refusal : c.refusals)
+                service.refuseNext(id, "POST", "/changes", refusal);
+        }
+        closeProject();
+        waitForFlushes();
+        if (c.atNextStart) {
+            // Kept on disk; the project is gone from the service before the next run sends it.
+            ASSERT_EQ(statusOf(id).kind(), CloudProjectSaveStatus::Kind::failed);
+            for (const auto& refusal : c.refusals)
+                service.refuseNext(id, "PUT", "/snapshot", refusal);
+            pump(200); // the lock goes back
+            store.reset();
+            const qsizetype sent = saveRequests();
+            store = makeCloudStore();
+            ASSERT_TRUE(
+                waitUntil([&] { return saveRequests() > sent && recoveryCopyCells(name, 2, 2).size() == 1; }, 10'000));
+            EXPECT_FALSE(store->cloudSession().cloudProjectSaveStatuses().contains(id));
+        } else {
+            EXPECT_EQ(statusOf(id), CloudProjectSaveStatus::needsReopen(*c.reopen));
+        }
+        EXPECT_EQ(recoveryCopyCells(name, 2, 2), QStringList { QStringLiteral("only here") });
+        EXPECT_TRUE(waitUntil([&] { return QDir(keptFlushFolder()).entryList(QDir::Files).isEmpty(); }, 10'000));
+
+        // The copy holds the edits: the next start sends nothing and makes no second copy.
+        pump(200);
+        store.reset();
+        const qsizetype sent = saveRequests();
+        store = makeCloudStore();
+        pump(300);
+        EXPECT_EQ(saveRequests(), sent);
+        EXPECT_FALSE(store->cloudSession().cloudProjectSaveStatuses().contains(id));
+        EXPECT_EQ(recoveryCopyCells(name, 2, 2).size(), 1);
+    }
+}
+
+TEST_F(CloudSaveRecoveryTest, DeletingAProjectRemovesItsKeptSaveSoNoLaterStartSendsIt)
+{
+    const QUuid id = service.addProject(QStringLiteral("Kept"), tasksWorkbook());
+    const QString path = FakeCloudProjectService::projectPath(id);
+    openInStore(*store, id);
+    editTakingTheLock(*store, QStringLiteral("kept"), ViewCell(2, 2));
+    service.refuseNext(id, "POST", "/changes", { 503, "unavailable", "Down." });
+    closeProject();
+    waitForFlushes();
+    ASSERT_EQ(statusOf(id).kind(), CloudProjectSaveStatus::Kind::failed);
+    ASSERT_FALSE(QDir(keptFlushFolder()).entryList(QDir::Files).isEmpty());
+
+    // The start screen's row of the project asks for the delete.
+    StartScreenItem row;
+    row.title = QStringLiteral("Kept");
+    row.access = StartScreenItem::Access::owner;
+    row.source = StartScreenItem::Source::zavovozCloud(id);
+    store->deleteProject(row);
+    ASSERT_TRUE(waitUntil([&] { return store->statusText() == "Deleted cloud project"; }, 10'000));
+    EXPECT_FALSE(store->cloudSession().cloudProjectSaveStatuses().contains(id));
+    EXPECT_TRUE(waitUntil([&] { return QDir(keptFlushFolder()).entryList(QDir::Files).isEmpty(); }, 10'000));
+
+    store.reset();
+    const qsizetype sent = service.requests().size();
+    store = makeCloudStore();
+    pump(300);
+    for (qsizetype i = sent; i < service.requests().size(); ++i)
+        EXPECT_FALSE(service.requests()[i].path.startsWith(path)) << service.requests()[i].path.toStdString();
+    EXPECT_FALSE(store->cloudSession().cloudProjectSaveStatuses().contains(id));
 }
 
 TEST_F(CloudSaveRecoveryTest, TwoWindowsOfOneRunSendAKeptFlushOnce)

@@ -33,7 +33,7 @@ protected:
         return builder()
             .autosave(StoreBuilder::Autosave::longWaits)
             .cloudBridge([this](StoreContext& context) -> std::unique_ptr<CloudBridge> {
-                cloud::ZavovozCloudClient::Services client { tokens, {}, {}, QStringLiteral("2.5.0"), 10'000 };
+                cloud::ZavovozCloudClient::Services client { tokens, {}, clientClock, QStringLiteral("2.5.0"), 10'000 };
                 CloudProjectSync::Services sync;
                 sync.now = [this] { return clock; };
                 sync.isApplicationActive = [this] {
@@ -134,6 +134,8 @@ protected:
 
     FakeCloudProjectService service;
     std::shared_ptr<FakeCloudSessionTokens> tokens = std::make_shared<FakeCloudSessionTokens>();
+    // The clock of the client's request deadlines in the stores made from now on; none: the system's.
+    std::shared_ptr<cloud::CloudWaitClock> clientClock;
     // The one wall clock of the stores and the fake service; moved on by the tests.
     QDateTime clock = QDateTime::currentDateTimeUtc();
     std::atomic<bool> applicationActive { true };

@@ -70,6 +70,7 @@ protected:
     void show(const QList<SpreadsheetSheet>& tables)
     {
         storeContext(*store).setWorkbook(Workbook(1, "Shop", tables, 0, {}, {}));
+        storeContext(*store).setHasActiveDocument(true);
     }
     SpreadsheetSheet active() const { return store->workbook().activeSheet(); }
 

@@ -112,7 +112,7 @@ TEST_F(CrossTableRecalc, AFieldNoOtherTableReadsRecomputesNothing)
     SpreadsheetSheet items = table(itemsID);
     items.mutableCells().insert(CellAddress(2, 1), Cell::fromRawValue(QStringLiteral("Nib")));
     const qint64 revision = store->workbookRevision();
-    store->recalculation().recalculateFormulasAfterEdit(items, { CellAddress(2, 1) });
+    storeAreas(*store).recalculation().recalculateFormulasAfterEdit(items, { CellAddress(2, 1) });
     EXPECT_EQ(store->workbookRevision(), revision);
     EXPECT_EQ(table(ordersID), ordersBefore);
     EXPECT_TRUE(store->projectDirtySet().isEmpty());
@@ -160,7 +160,7 @@ protected:
     {
         SpreadsheetSheet whole = table(ordersID);
         FormulaEvaluator::recalculateSheet(
-            whole, store->recalculation().makeFormulaEvaluationContext(std::nullopt, std::nullopt));
+            whole, storeAreas(*store).recalculation().makeFormulaEvaluationContext(std::nullopt, std::nullopt));
         return whole;
     }
 

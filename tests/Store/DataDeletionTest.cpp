@@ -198,7 +198,7 @@ TEST_F(DataDeletionTest, EveryLiveStoreIsResetAndUnsavedEditsAreNotWritten)
     EXPECT_FALSE(finished);
     EXPECT_TRUE(QFileInfo::exists(dataFolder() + QStringLiteral("/Models")));
     EXPECT_TRUE(queue().localProjectSaveQueue().isEmpty());
-    EXPECT_FALSE(store->autosaveScheduler().hasAutosaveTask());
+    EXPECT_FALSE(storeAreas(*store).autosaveScheduler().hasAutosaveTask());
     writer->succeed();
     ASSERT_TRUE(waitUntil([&] { return finished; }));
     EXPECT_FALSE(failure);
@@ -325,7 +325,7 @@ TEST_F(DataDeletionTest, ARunningLocalAIRunIsCancelledAndEndsBeforeTheWorkerStop
     storeContext(*running).setWorkbook(repository->openProject(notes));
     storeContext(*running).setActiveProjectID(notes);
     storeContext(*running).setHasActiveDocument(true);
-    running->selection().selectCell(CellAddress(2, 2), CellAddress(3, 2));
+    running->selection().selectCell(ViewCell(2, 2), ViewCell(3, 2));
     runs->runLocalAIForSelection();
     ASSERT_TRUE(waitUntil([&] { return model->requests().size() == 1; }));
     ASSERT_TRUE(running->aiRun().aiRunProgress());
@@ -372,11 +372,11 @@ TEST_F(DataDeletionTest, ARunningInstallIsCancelledAndAwaitedBeforeAnythingStops
     EXPECT_EQ(models->cancels, 1);
     EXPECT_FALSE(finished);
     EXPECT_EQ(models->shutdowns, 0);
-    EXPECT_TRUE(store->autosaveScheduler().hasAutosaveTask()); // nothing stopped yet
+    EXPECT_TRUE(storeAreas(*store).autosaveScheduler().hasAutosaveTask()); // nothing stopped yet
     ASSERT_TRUE(models->installEnded);
     models->installEnded();
     ASSERT_TRUE(waitUntil([&] { return finished; }));
-    EXPECT_FALSE(store->autosaveScheduler().hasAutosaveTask());
+    EXPECT_FALSE(storeAreas(*store).autosaveScheduler().hasAutosaveTask());
     EXPECT_EQ(models->shutdowns, 1);
     EXPECT_EQ(models->refreshes, 1);
     EXPECT_EQ(asking->statusText(), QStringLiteral("Deleted Zavovoz data"));

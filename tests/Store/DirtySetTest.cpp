@@ -89,7 +89,7 @@ using DirtyMarks = StoreFixture;
 
 TEST_F(DirtyMarks, NothingIsMarkedForADocumentWithoutAProject)
 {
-    store->dirtyMarks().markCellDirty(1, 1, Cell(QStringLiteral("x")));
+    storeAreas(*store).dirtyMarks().markCellDirty(1, 1, Cell(QStringLiteral("x")));
     storeContext(*store).markFullSaveRequired();
     storeContext(*store).markViewDirty(std::nullopt, std::nullopt);
     EXPECT_TRUE(store->projectDirtySet().isEmpty());
@@ -100,19 +100,19 @@ TEST_F(DirtyMarks, CellsMoveBetweenChangedAndDeleted)
 {
     storeContext(*store).setActiveProjectID(QUuid::createUuid());
     const SpreadsheetSheet table = store->workbook().activeSheet();
-    store->dirtyMarks().markCellDirty(2, 1, Cell(QStringLiteral("x")));
+    storeAreas(*store).dirtyMarks().markCellDirty(2, 1, Cell(QStringLiteral("x")));
     EXPECT_EQ(store->projectDirtySet().changedCells, QSet<CellAddress>({ CellAddress(2, 1) }));
     EXPECT_EQ(store->projectDirtySet().tableID, table.id());
-    store->dirtyMarks().markCellDirty(2, 1, Cell(QStringLiteral("  ")));
+    storeAreas(*store).dirtyMarks().markCellDirty(2, 1, Cell(QStringLiteral("  ")));
     EXPECT_TRUE(store->projectDirtySet().changedCells.isEmpty());
     EXPECT_EQ(store->projectDirtySet().deletedCells, QSet<CellAddress>({ CellAddress(2, 1) }));
-    store->dirtyMarks().markCellDirty(3, 1, std::nullopt);
+    storeAreas(*store).dirtyMarks().markCellDirty(3, 1, std::nullopt);
     EXPECT_EQ(store->projectDirtySet().deletedCells.size(), 2);
 
     storeContext(*store).markViewDirty(std::nullopt, std::nullopt);
     EXPECT_TRUE(store->projectDirtySet().changedViews.contains(table.activeView().id));
     EXPECT_FALSE(store->projectDirtySet().requiresFullSave);
-    store->dirtyMarks().markFieldDirty(9); // no such field
+    storeAreas(*store).dirtyMarks().markFieldDirty(9); // no such field
     EXPECT_TRUE(store->projectDirtySet().requiresFullSave);
 }
 
@@ -121,17 +121,17 @@ TEST_F(DirtyMarks, HeaderCellsMarkTheFieldAndDerivedCellsNothing)
     storeContext(*store).setActiveProjectID(QUuid::createUuid());
     SpreadsheetSheet table = store->workbook().activeSheet();
     table.setUsesHeaderRow(true);
-    store->dirtyMarks().markCellDirty(1, 1, Cell(QStringLiteral("Name")), table);
+    storeAreas(*store).dirtyMarks().markCellDirty(1, 1, Cell(QStringLiteral("Name")), table);
     EXPECT_EQ(store->projectDirtySet().changedFields, QSet<QUuid>({ table.fieldIDs().first() }));
     for (const SheetColumnType type : { SheetColumnType::linkedRecord, SheetColumnType::lookup, SheetColumnType::button,
              SheetColumnType::createdAt, SheetColumnType::updatedAt }) {
         table.mutableColumnTypes().insert(2, type);
-        store->dirtyMarks().markCellDirty(2, 2, Cell(QStringLiteral("x")), table);
+        storeAreas(*store).dirtyMarks().markCellDirty(2, 2, Cell(QStringLiteral("x")), table);
         EXPECT_TRUE(store->projectDirtySet().changedCells.isEmpty()) << int(type);
     }
     // File cells are stored from the grid like plain ones.
     table.mutableColumnTypes().insert(2, SheetColumnType::file);
-    store->dirtyMarks().markCellDirty(2, 2, Cell(QStringLiteral("x")), table);
+    storeAreas(*store).dirtyMarks().markCellDirty(2, 2, Cell(QStringLiteral("x")), table);
     EXPECT_EQ(store->projectDirtySet().changedCells, QSet<CellAddress>({ CellAddress(2, 2) }));
 }
 
@@ -140,7 +140,7 @@ TEST_F(DirtyMarks, RowsAboveTheRecordsMarkTheirFieldEvenWithoutAHeaderRow)
     storeContext(*store).setActiveProjectID(QUuid::createUuid());
     const SpreadsheetSheet table = store->workbook().activeSheet();
     ASSERT_FALSE(table.usesHeaderRow());
-    store->dirtyMarks().markCellDirty(0, 2, Cell(QStringLiteral("x")), table);
+    storeAreas(*store).dirtyMarks().markCellDirty(0, 2, Cell(QStringLiteral("x")), table);
     EXPECT_TRUE(store->projectDirtySet().changedCells.isEmpty());
     EXPECT_TRUE(store->projectDirtySet().deletedCells.isEmpty());
     EXPECT_EQ(store->projectDirtySet().changedFields, QSet<QUuid>({ table.fieldIDs().at(1) }));

@@ -15,11 +15,13 @@ TEST_F(EditGate, DocumentTitle)
     Workbook workbook = store->workbook();
     workbook.setName(QStringLiteral("  Untitled  "));
     storeContext(*store).setWorkbook(workbook);
+    storeContext(*store).setHasActiveDocument(true);
     EXPECT_EQ(store->documentTitle(), "Untitled");
     storeContext(*store).setFileURL(QUrl::fromLocalFile(QStringLiteral("/tmp/files/Budget.csv")));
     EXPECT_EQ(store->documentTitle(), "Budget");
     workbook.setName(QStringLiteral("  Plan "));
     storeContext(*store).setWorkbook(workbook);
+    storeContext(*store).setHasActiveDocument(true);
     EXPECT_EQ(store->documentTitle(), "Plan");
     openCloudProject();
     EXPECT_EQ(store->documentTitle(), "Shared plan");
@@ -27,6 +29,7 @@ TEST_F(EditGate, DocumentTitle)
 
 TEST_F(EditGate, LocalProjects)
 {
+    storeContext(*store).setHasActiveDocument(true);
     EXPECT_TRUE(store->ensureCanEdit());
     EXPECT_EQ(store->statusText(), "Ready");
     EXPECT_EQ(store->editGate().cloudStatusBadge(), std::nullopt);

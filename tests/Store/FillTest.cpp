@@ -90,6 +90,7 @@ TEST_F(Fill, AFillFromA1NeverMakesAHeaderRow)
     table.mutableCells().insert(CellAddress(1, 1), Cell::fromRawValue(QStringLiteral("1")));
     table.mutableCells().insert(CellAddress(2, 1), Cell::fromRawValue(QStringLiteral("2")));
     storeContext(*store).setWorkbook(Workbook(1, QStringLiteral("Loose"), { table }, 0, {}, {}));
+    storeContext(*store).setHasActiveDocument(true);
     store->editing().fill(ViewCell(1, 1), ViewCell(2, 1), ViewRow(3));
     EXPECT_FALSE(items().usesHeaderRow());
     EXPECT_EQ(items().rawValue(1, 1), QStringLiteral("1"));
@@ -119,6 +120,7 @@ TEST_F(Fill, DoubleClickReachesTheLastNeighbourRowWithData)
     SpreadsheetSheet table = itemsTable(peopleTable());
     table.mutableCells().insert(CellAddress(9, name), Cell::fromRawValue(QStringLiteral("gap above")));
     storeContext(*store).setWorkbook(Workbook(1, QStringLiteral("Loose"), { table }, 0, {}, {}));
+    storeContext(*store).setHasActiveDocument(true);
     CellEditing& editing = store->editing();
     EXPECT_EQ(
         editing.fillDownTargetRow(ViewCell(2, qty), ViewCell(2, qty)), ViewRow(9)); // the left neighbour, past its gap

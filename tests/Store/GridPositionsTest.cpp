@@ -143,6 +143,7 @@ protected:
         change(sheet.mutableViews().first());
         workbook.setActiveSheet(sheet);
         storeContext(*store).setWorkbook(workbook);
+        storeContext(*store).setHasActiveDocument(true);
     }
 
     QUuid projectID;

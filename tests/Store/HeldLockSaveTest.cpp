@@ -24,7 +24,8 @@ TEST_F(HeldLockSave, TheTicksBookkeepingDoesNotWaitOnTheLockedFileAndTheSaveAler
     // The application's own services, on the process's repository as the application runs.
     store = builder().processRepository().build();
     // No autosave comes between the tick's save and what the test reads.
-    store->autosaveScheduler().setDelays(std::chrono::hours(1), std::chrono::hours(1), std::chrono::hours(1));
+    storeAreas(*store).autosaveScheduler().setDelays(
+        std::chrono::hours(1), std::chrono::hours(1), std::chrono::hours(1));
     SpreadsheetSheet tasks = typedTable(QStringLiteral("Tasks"), { { QStringLiteral("Name"), SheetColumnType::text } });
     tasks.mutableCells().insert(CellAddress(2, 1), Cell::fromRawValue(QStringLiteral("Ada")));
     tasks.ensureStableIdentifiers();

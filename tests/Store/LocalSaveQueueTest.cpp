@@ -94,7 +94,7 @@ TEST_F(LocalSaveQueueTest, AFailedSaveMergesItsChangesBackAndSaysSo)
 
 TEST_F(LocalSaveQueueTest, AFailedSaveOfAnUnchangedWorkbookIsRetriedAfterAShortWait)
 {
-    store->autosaveScheduler().setDelays(
+    storeAreas(*store).autosaveScheduler().setDelays(
         std::chrono::seconds(60), std::chrono::seconds(60), std::chrono::milliseconds(30));
     struct Case {
         LocalProjectSaveRequest request;
@@ -105,7 +105,7 @@ TEST_F(LocalSaveQueueTest, AFailedSaveOfAnUnchangedWorkbookIsRetriedAfterAShortW
         store->setAlertMessage(std::nullopt);
         writer->calls.clear();
         edit(2, QStringLiteral("x"));
-        store->autosaveScheduler().cancelAutosave(); // as when the autosave has woken
+        storeAreas(*store).autosaveScheduler().cancelAutosave(); // as when the autosave has woken
         storeContext(*store).requestLocalSave(c.request);
         ASSERT_TRUE(writes(1));
         writer->fail();
@@ -129,17 +129,17 @@ TEST_F(LocalSaveQueueTest, AFailedSaveOfAnUnchangedWorkbookIsRetriedAfterAShortW
 TEST_F(LocalSaveQueueTest, WaitersResumeInOrderWhenTheDrainEnds)
 {
     bool idle = false;
-    store->localSaveQueue().waitForLocalProjectSaveQueueToDrain([&] { idle = true; });
+    storeAreas(*store).localSaveQueue().waitForLocalProjectSaveQueueToDrain([&] { idle = true; });
     EXPECT_TRUE(idle); // an idle queue answers at once
 
     QList<int> resumed;
     edit(2, QStringLiteral("a"));
     storeContext(*store).requestLocalSave(autosave());
     ASSERT_TRUE(writes(1));
-    store->localSaveQueue().waitForLocalProjectSaveQueueToDrain([&] { resumed.append(1); });
+    storeAreas(*store).localSaveQueue().waitForLocalProjectSaveQueueToDrain([&] { resumed.append(1); });
     edit(3, QStringLiteral("b"));
     storeContext(*store).requestLocalSave(autosave()); // queued after the first waiter
-    store->localSaveQueue().waitForLocalProjectSaveQueueToDrain([&] { resumed.append(2); });
+    storeAreas(*store).localSaveQueue().waitForLocalProjectSaveQueueToDrain([&] { resumed.append(2); });
     writer->succeed();
     ASSERT_TRUE(writes(2));
     EXPECT_TRUE(resumed.isEmpty()); // the drain goes on with the job queued after the waiter
@@ -181,7 +181,7 @@ TEST_F(LocalSaveQueueTest, ACancelledDrainDropsTheResultButResumesItsWaiters)
     ASSERT_TRUE(writes(1));
     storeContext(*store).requestLocalSave(autosave());
     bool resumed = false;
-    store->localSaveQueue().waitForLocalProjectSaveQueueToDrain([&] { resumed = true; });
+    storeAreas(*store).localSaveQueue().waitForLocalProjectSaveQueueToDrain([&] { resumed = true; });
     queue().cancelDrain();
     writer->succeed();
     ASSERT_TRUE(waitUntil([&] { return resumed; }));
@@ -202,7 +202,7 @@ TEST_F(LocalSaveQueueTest, SavingOnRequestFlushesTheQueueAndReturnsAfterIt)
     edit(2, QStringLiteral("a"));
     done = false;
     store->saveProject([&] { done = true; });
-    EXPECT_FALSE(store->autosaveScheduler().hasAutosaveTask());
+    EXPECT_FALSE(storeAreas(*store).autosaveScheduler().hasAutosaveTask());
     ASSERT_TRUE(writes(1));
     EXPECT_FALSE(done);
     writer->fail();
@@ -212,7 +212,7 @@ TEST_F(LocalSaveQueueTest, SavingOnRequestFlushesTheQueueAndReturnsAfterIt)
     bool nothingLeft = true;
     bool answered = false;
     writer->mode = ControlledWriter::Mode::fail;
-    store->localSaveQueue().finishPendingLocalSaves([&](bool value) {
+    storeAreas(*store).localSaveQueue().finishPendingLocalSaves([&](bool value) {
         nothingLeft = value;
         answered = true;
     });

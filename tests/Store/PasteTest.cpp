@@ -108,6 +108,7 @@ TEST_F(Paste, SeveralRowsAtA1MakeAHeaderRowAndOneRowDoesNot)
         return table;
     }();
     storeContext(*store).setWorkbook(Workbook(1, QStringLiteral("Loose"), { plain }, 0, {}, {}));
+    storeContext(*store).setHasActiveDocument(true);
     store->editing().paste({ { "a", "b" } }, ViewCell(1, 1));
     EXPECT_FALSE(items().usesHeaderRow());
     store->editing().paste({ { "Name", "Qty" }, { "Pen", "3" } }, ViewCell(1, 1));

@@ -140,7 +140,7 @@ TEST_F(ProjectClosingTest, ClosingSavesUnsavedEditsIntoTheFileFirst)
     sheet.mutableCells().insert(CellAddress(2, 1), Cell::fromRawValue(QStringLiteral("kept on close")));
     workbook.setActiveSheet(sheet);
     storeContext(*writing).setWorkbook(workbook);
-    writing->dirtyMarks().markCellDirty(2, 1, Cell::fromRawValue(QStringLiteral("kept on close")));
+    storeAreas(*writing).dirtyMarks().markCellDirty(2, 1, Cell::fromRawValue(QStringLiteral("kept on close")));
     storeContext(*writing).setIsDirty(true);
 
     QStringList statuses;
@@ -167,7 +167,7 @@ TEST_F(ProjectClosingTest, AFailedFinalSaveKeepsTheProjectOpenWithTheSaveAlert)
     EXPECT_EQ(store->alertMessage(), std::optional<QString>(closingSaveFailedAlert));
     EXPECT_EQ(store->statusText(), QStringLiteral("Project could not be saved"));
     EXPECT_FALSE(store->cloudSession().cloudToast().has_value());
-    EXPECT_TRUE(store->autosaveScheduler().hasAutosaveTask()); // it goes on trying
+    EXPECT_TRUE(storeAreas(*store).autosaveScheduler().hasAutosaveTask()); // it goes on trying
     runEventLoop(20);
     EXPECT_TRUE(store->hasActiveDocument()); // and no clean-up follows
 }
@@ -353,7 +353,7 @@ TEST_F(ProjectClosingTest, AFailedDeletionKeepsTheQueuedEdits)
     EXPECT_TRUE(store->hasActiveDocument());
     EXPECT_TRUE(store->isDirty());
     EXPECT_FALSE(store->projectDirtySet().isEmpty());
-    EXPECT_TRUE(store->autosaveScheduler().hasAutosaveTask());
+    EXPECT_TRUE(storeAreas(*store).autosaveScheduler().hasAutosaveTask());
     EXPECT_EQ(queue().localProjectSaveQueue().size(), 1);
     EXPECT_TRUE(libraryLists(*store, projectID));
 

@@ -294,7 +294,7 @@ protected:
             sheet.mutableCells().insert(CellAddress(row, 1), cell);
             workbook.setActiveSheet(sheet);
             storeContext(*store).setWorkbook(workbook);
-            store->dirtyMarks().markCellDirty(row, 1, cell);
+            storeAreas(*store).dirtyMarks().markCellDirty(row, 1, cell);
             storeContext(*store).setIsDirty(true);
         });
     }
@@ -349,7 +349,7 @@ TEST_F(ProjectOpening, OpensFromItsShellStampsAndListsItThenInstallsTheWholeWork
     EXPECT_TRUE(waitUntil([&] { return store->activeTableDataWindow().has_value(); }));
     EXPECT_EQ(store->activeTableDataWindow()->totalRowCount, 40);
 
-    store->selection().selectCell(CellAddress(3, 1), CellAddress(3, 1));
+    store->selection().selectCell(ViewCell(3, 1), ViewCell(3, 1));
     loader->release();
     ASSERT_TRUE(loaded());
     EXPECT_EQ(store->workbook().activeSheet().recordIDs().size(), 40);
@@ -444,12 +444,17 @@ TEST_F(ProjectOpening, ALargeProjectShowsItsFirstRowsAtOnceAndKeepsAnEditMadeBef
     saveAndWait();
     EXPECT_EQ(writer->writes, 0);
 
+    bool becameDirty = false;
+    QObject::connect(store.get(), &SpreadsheetStore::isDirtyChanged, store.get(),
+        [&] { becameDirty = becameDirty || store->isDirty(); });
     loader->release();
     ASSERT_TRUE(loaded());
     EXPECT_EQ(store->workbook().activeSheet().recordIDs().size(), records);
     EXPECT_EQ(store->workbook().activeSheet().rawValue(2, 1), QStringLiteral("Changed first"));
     EXPECT_EQ(store->workbook().activeSheet().rawValue(3, 1), QStringLiteral("Item 1"));
-    EXPECT_TRUE(store->isDirty());
+    // The edits mark the project for saving; the scheduler's first tick, right after the load,
+    // may have saved it already.
+    EXPECT_TRUE(becameDirty);
 
     saveAndWait();
     EXPECT_FALSE(store->isDirty());
@@ -721,7 +726,7 @@ TEST_F(DocumentActivation, RepairedLinksStartDirtyWithAFullSaveAndOnlyTheShownTa
     store->opening().activateDocument(twoTables(1, true), std::nullopt, DocumentOpening::IntegrityRepair::run);
     EXPECT_TRUE(store->isDirty());
     EXPECT_TRUE(store->projectDirtySet().requiresFullSave);
-    EXPECT_TRUE(store->autosaveScheduler().hasAutosaveTask());
+    EXPECT_TRUE(storeAreas(*store).autosaveScheduler().hasAutosaveTask());
     EXPECT_EQ(store->workbook().activeSheet().columnType(2), SheetColumnType::text);
     EXPECT_EQ(store->workbook().activeSheet().displayValue(2, 1), QStringLiteral("2"));
     EXPECT_EQ(store->workbook().sheets().at(0).displayValue(2, 1), QStringLiteral("stale"));

@@ -25,7 +25,7 @@ protected:
     void SetUp() override
     {
         StoreFixture::SetUp();
-        store->autosaveScheduler().setDelays(
+        storeAreas(*store).autosaveScheduler().setDelays(
             std::chrono::seconds(60), std::chrono::seconds(60), std::chrono::seconds(60));
         store->setNativeUndoManager(&manager);
     }
@@ -90,13 +90,14 @@ protected:
         sheet.mutableCells().insert(address, cell);
         command.newCells.insert(address, CellSnapshot { cell });
         command.actionName = QStringLiteral("Edit");
-        const FormulaRecalcStats stats = store->recalculation().recalculateFormulasAfterEdit(sheet, { address });
+        const FormulaRecalcStats stats
+            = storeAreas(*store).recalculation().recalculateFormulasAfterEdit(sheet, { address });
         Workbook workbook = store->workbook();
         workbook.mutableSheets()[*workbook.indexOfSheet(tableID)] = sheet;
         storeContext(*store).setWorkbook(workbook);
-        store->dirtyMarks().markCellDirty(address.row, address.column, cell, sheet);
+        storeAreas(*store).dirtyMarks().markCellDirty(address.row, address.column, cell, sheet);
         storeContext(*store).setIsDirty(true);
-        store->undoHistory().recordUndoCommand(command);
+        storeAreas(*store).undoHistory().recordUndoCommand(command);
         return stats;
     }
 

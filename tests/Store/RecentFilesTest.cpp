@@ -158,7 +158,7 @@ TEST_F(RecentFilesTest, TearingDownAStoreWhoseAutosaveWaitsCancelsIt)
 {
     const QUuid projectID = repository->createBlankProject();
     auto doomed = makeStore();
-    doomed->autosaveScheduler().setDelays(
+    storeAreas(*doomed).autosaveScheduler().setDelays(
         std::chrono::milliseconds(40), std::chrono::milliseconds(40), std::chrono::milliseconds(40));
     storeContext(*doomed).setWorkbook(repository->openProject(projectID));
     storeContext(*doomed).setActiveProjectID(projectID);
@@ -169,9 +169,9 @@ TEST_F(RecentFilesTest, TearingDownAStoreWhoseAutosaveWaitsCancelsIt)
     sheet.mutableCells().insert(CellAddress(2, 1), cell);
     workbook.setActiveSheet(sheet);
     storeContext(*doomed).setWorkbook(workbook);
-    doomed->dirtyMarks().markCellDirty(2, 1, cell);
+    storeAreas(*doomed).dirtyMarks().markCellDirty(2, 1, cell);
     storeContext(*doomed).setIsDirty(true);
-    ASSERT_TRUE(doomed->autosaveScheduler().hasAutosaveTask());
+    ASSERT_TRUE(storeAreas(*doomed).autosaveScheduler().hasAutosaveTask());
 
     doomed.reset();
     runEventLoop(150);

@@ -9,9 +9,11 @@
 #include "Store/Links/StoreLinks.h"
 #include "Store/Selection/StoreSelection.h"
 #include "Store/Structure/StructuralEdits.h"
+#include "Store/Views/StoreGridData.h"
 #include "Store/Views/StoreRecords.h"
 
 #include <type_traits>
+#include <utility>
 
 namespace zavovoz::testing {
 namespace {
@@ -76,6 +78,41 @@ constexpr bool conversionTakes
 };
 static_assert(typingTakes<ViewCell> && !typingTakes<TableCell> && !typingTakes<CellAddress>);
 static_assert(conversionTakes<ViewRow> && !conversionTakes<TableRow> && !conversionTakes<qint64>);
+
+// The selection speaks only of cells a view shows: neither a cell of the table nor a bare
+// position is taken where it wants one.
+template <class Cell>
+constexpr bool selectionTakes = requires(StoreSelection& selection, const Cell& cell, const SpreadsheetSheet& table)
+{
+    selection.cellKey(cell, table);
+    selection.setSelectedCell(cell);
+    selection.selectCell(cell, cell);
+    selection.setAICellRunStates(QHash<Cell, AICellRunState> {});
+    selection.setCheckURLCellRunStates(QHash<Cell, CheckURLCellRunState> {});
+};
+static_assert(selectionTakes<ViewCell> && !selectionTakes<TableCell> && !selectionTakes<CellAddress>);
+static_assert(std::is_same_v<decltype(std::declval<StoreSelection&>().selectedCell()), ViewCell>);
+static_assert(std::is_same_v<decltype(std::declval<StoreSelection&>().cellAddress(
+                                 std::optional<TableCellKey> {}, std::declval<const SpreadsheetSheet&>())),
+    std::optional<ViewCell>>);
+static_assert(std::is_same_v<decltype(std::declval<StoreSelection&>().shownCell(
+                                 std::declval<TableCell>(), std::declval<const SpreadsheetSheet&>())),
+    ViewCell>);
+static_assert(
+    std::is_same_v<decltype(std::declval<StoreSelection&>().aiCellRunStates()), QHash<ViewCell, AICellRunState>>);
+static_assert(std::is_same_v<decltype(std::declval<StoreSelection&>().checkURLCellRunStates()),
+    QHash<ViewCell, CheckURLCellRunState>>);
+
+// The grid's reads of cells and rows take the row a view shows, never the table's.
+template <class Row> constexpr bool gridReadsTake = requires(const StoreGridData& grid, const Row& row)
+{
+    grid.cellDisplayText(row, 1);
+    grid.cellRawText(row, 1);
+    grid.cellAttachments(row, 1);
+    grid.isLinkedRecordCell(row, 1);
+    grid.rowHasData(row);
+};
+static_assert(gridReadsTake<ViewRow> && !gridReadsTake<TableRow> && !gridReadsTake<qint64>);
 
 } // namespace
 } // namespace zavovoz::testing

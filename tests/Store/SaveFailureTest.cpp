@@ -14,6 +14,7 @@
 #include "Store/Saving/LocalSaveQueue.h"
 #include "Store/Structure/StructuralEdits.h"
 #include "Store/Undo/StoreUndoHistory.h"
+#include "TestSupport/StoreContextAccess.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -132,13 +133,13 @@ TEST_F(SavesThatFail, AStructuralDeleteWhoseSaveFailsKeepsTheOpenEditsInsteadOfR
                 ASSERT_TRUE(waitUntil([&] { return settled(); }, 30000));
                 ASSERT_FALSE(store->undoStack().isEmpty()) << store->statusText().toStdString();
                 const SheetCommand step = store->undoStack().last();
-                ASSERT_TRUE(store->undoHistory().undo(step));
+                ASSERT_TRUE(storeAreas(*store).undoHistory().undo(step));
                 save();
             },
             [this] {
                 ASSERT_FALSE(store->redoStack().isEmpty());
                 const SheetCommand step = store->redoStack().last();
-                ASSERT_TRUE(store->undoHistory().redo(step));
+                ASSERT_TRUE(storeAreas(*store).undoHistory().redo(step));
             },
             2, UndoRecording::skip },
     };

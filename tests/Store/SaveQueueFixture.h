@@ -84,11 +84,11 @@ protected:
         sheet.mutableCells().insert(CellAddress(row, 1), cell);
         workbook.setActiveSheet(sheet);
         storeContext(*store).setWorkbook(workbook);
-        store->dirtyMarks().markCellDirty(row, 1, cell);
+        storeAreas(*store).dirtyMarks().markCellDirty(row, 1, cell);
         storeContext(*store).setIsDirty(true);
     }
 
-    LocalSaveQueue& queue() { return store->localSaveQueue(); }
+    LocalSaveQueue& queue() { return storeAreas(*store).localSaveQueue(); }
     bool writes(qsizetype count)
     {
         return waitUntil([&] { return writer->calls.size() >= count; });

@@ -91,10 +91,10 @@ TEST_F(SelectionBridging, AddressesWithoutAKeyAndKeysWithoutAnAddress)
 {
     StoreSelection& selection = store->selection();
     const SpreadsheetSheet sheet = table();
-    EXPECT_FALSE(selection.cellKey(CellAddress(1, 2), sheet)); // the header row
-    EXPECT_FALSE(selection.cellKey(CellAddress(2, 3), sheet)); // past the last field
-    EXPECT_FALSE(selection.cellKey(CellAddress(bridgingRecords + 2, 1), sheet)); // past the last record
-    EXPECT_EQ(selection.cellKey(CellAddress(2, 1), sheet), (TableCellKey { record(0), field(1) }));
+    EXPECT_FALSE(selection.cellKey(ViewCell(1, 2), sheet)); // the header row
+    EXPECT_FALSE(selection.cellKey(ViewCell(2, 3), sheet)); // past the last field
+    EXPECT_FALSE(selection.cellKey(ViewCell(bridgingRecords + 2, 1), sheet)); // past the last record
+    EXPECT_EQ(selection.cellKey(ViewCell(2, 1), sheet), (TableCellKey { record(0), field(1) }));
     EXPECT_FALSE(selection.cellAddress(std::nullopt, sheet));
     EXPECT_FALSE(selection.cellAddress(TableCellKey { record(0), QUuid::createUuid() }, sheet));
     EXPECT_FALSE(selection.cellAddress(TableCellKey { QUuid::createUuid(), field(1) }, sheet));
@@ -121,12 +121,11 @@ TEST_F(SelectionBridging, APageOfAnotherTableIsNotUsed)
     other.setId(QUuid::createUuid());
     StoreSelection& selection = store->selection();
     // By table order in the other table, by page position in the active one.
-    EXPECT_EQ(selection.cellKey(CellAddress(2, 1), other), (TableCellKey { record(0), field(1) }));
-    EXPECT_EQ(selection.cellKey(CellAddress(2, 1), table()), (TableCellKey { record(bridgingRecords - 1), field(1) }));
+    EXPECT_EQ(selection.cellKey(ViewCell(2, 1), other), (TableCellKey { record(0), field(1) }));
+    EXPECT_EQ(selection.cellKey(ViewCell(2, 1), table()), (TableCellKey { record(bridgingRecords - 1), field(1) }));
     EXPECT_EQ(selection.cellAddress(TableCellKey { record(bridgingRecords - 1), field(1) }, other),
-        CellAddress(bridgingRecords + 1, 1));
-    EXPECT_EQ(
-        selection.cellAddress(TableCellKey { record(bridgingRecords - 1), field(1) }, table()), CellAddress(2, 1));
+        ViewCell(bridgingRecords + 1, 1));
+    EXPECT_EQ(selection.cellAddress(TableCellKey { record(bridgingRecords - 1), field(1) }, table()), ViewCell(2, 1));
 }
 
 TEST_F(SelectionBridging, RunStatesAreKeptByRecordAndShownByAddress)
@@ -140,20 +139,20 @@ TEST_F(SelectionBridging, RunStatesAreKeptByRecordAndShownByAddress)
     store->aiRun().setAICellRunStatesByCell({ { TableCellKey { record(599), field(2) }, running },
         { TableCellKey { record(1), field(2) }, failed }, { elsewhere, running } });
     EXPECT_EQ(selection.aiCellRunStates(),
-        (QHash<CellAddress, AICellRunState> { { CellAddress(2, 2), running }, { CellAddress(600, 2), failed } }));
+        (QHash<ViewCell, AICellRunState> { { ViewCell(2, 2), running }, { ViewCell(600, 2), failed } }));
 
     // Written by address on the sorted page: row 4 is position 2, Item 597; the header has no key.
-    selection.setAICellRunStates({ { CellAddress(4, 2), running }, { CellAddress(1, 2), failed } });
+    selection.setAICellRunStates({ { ViewCell(4, 2), running }, { ViewCell(1, 2), failed } });
     EXPECT_EQ(store->aiRun().aiCellRunStatesByCell(),
         (AIRunModel::States { { TableCellKey { record(597), field(2) }, running } }));
 
     SignalCounter notified(&store->checkURLRun(), &CheckURLRunModel::checkURLCellRunStatesByCellChanged);
     const CheckURLCellRunState queued { CellRunPhase::queued, {} };
-    selection.setCheckURLCellRunStates({ { CellAddress(2, 1), queued } });
-    selection.setCheckURLCellRunStates({ { CellAddress(2, 1), queued } });
+    selection.setCheckURLCellRunStates({ { ViewCell(2, 1), queued } });
+    selection.setCheckURLCellRunStates({ { ViewCell(2, 1), queued } });
     EXPECT_EQ(notified.count(), 1);
-    EXPECT_EQ(selection.checkURLCellRunStates(),
-        (QHash<CellAddress, CheckURLCellRunState> { { CellAddress(2, 1), queued } }));
+    EXPECT_EQ(
+        selection.checkURLCellRunStates(), (QHash<ViewCell, CheckURLCellRunState> { { ViewCell(2, 1), queued } }));
 
     // An empty write empties every table's states.
     store->aiRun().setAICellRunStatesByCell({ { elsewhere, running } });

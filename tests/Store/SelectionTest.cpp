@@ -13,9 +13,9 @@ using Selection = StoreFixture;
 
 TEST_F(Selection, ReferenceText)
 {
-    store->selection().selectCell(CellAddress(4, 3), CellAddress(1, 1));
+    store->selection().selectCell(ViewCell(4, 3), ViewCell(1, 1));
     EXPECT_EQ(store->selection().selectionReferenceText(), "A1:C4");
-    store->selection().selectCell(CellAddress(2, 2), CellAddress(2, 2));
+    store->selection().selectCell(ViewCell(2, 2), ViewCell(2, 2));
     EXPECT_EQ(store->selection().selectionReferenceText(), "B2");
     storeContext(*store).setSelectedRange(CellRange::asWritten(CellAddress::unclamped(0, 1), CellAddress(3, 2)));
     EXPECT_EQ(store->selection().selectionReferenceText(), "A1:B3");
@@ -29,15 +29,15 @@ TEST_F(Selection, DraggingSetsTheAnchorAndFormulaBarOnce)
     workbook.setActiveSheet(sheet);
     storeContext(*store).setWorkbook(workbook);
 
-    store->selection().selectCell(CellAddress(2, 2), CellAddress(3, 3));
+    store->selection().selectCell(ViewCell(2, 2), ViewCell(3, 3));
     EXPECT_EQ(store->selectedCell(), CellAddress(2, 2));
     EXPECT_EQ(store->gridSession().formulaText(), "=1+1");
     store->gridSession().setFormulaText(QStringLiteral("typed"));
     SignalCounter range(&store->gridSession(), &GridSessionModel::selectedRangeAddressChanged);
-    store->selection().selectCell(CellAddress(2, 2), CellAddress(3, 3));
+    store->selection().selectCell(ViewCell(2, 2), ViewCell(3, 3));
     EXPECT_EQ(store->gridSession().formulaText(), "typed");
     EXPECT_EQ(range.count(), 0);
-    store->selection().selectCell(CellAddress(2, 2), CellAddress(4, 4));
+    store->selection().selectCell(ViewCell(2, 2), ViewCell(4, 4));
     EXPECT_EQ(store->gridSession().formulaText(), "typed"); // same anchor: formula bar kept
     EXPECT_EQ(store->selection().selectionReferenceText(), "B2:D4");
 }
@@ -64,10 +64,10 @@ TEST_F(Selection, SwitchingTables)
     workbook.mutableSheets().append(tasks);
     storeContext(*store).setWorkbook(workbook);
     storeContext(*store).setActiveProjectID(QUuid::createUuid());
-    store->selection().selectCell(CellAddress(3, 3), CellAddress(4, 4));
+    store->selection().selectCell(ViewCell(3, 3), ViewCell(4, 4));
     SheetCommand step;
     step.actionName = QStringLiteral("Edit");
-    store->undoHistory().recordUndoCommand(step);
+    storeAreas(*store).undoHistory().recordUndoCommand(step);
 
     const qint64 workbookRevision = store->workbookRevision();
     const qint64 dataRevision = store->dataRevision();
@@ -86,7 +86,7 @@ TEST_F(Selection, SwitchingTables)
 
     // The table already shown, or one that does not exist: nothing at all.
     store->setStatusText(QStringLiteral("Ready"));
-    store->undoHistory().recordUndoCommand(step);
+    storeAreas(*store).undoHistory().recordUndoCommand(step);
     store->selection().selectSheet(1);
     store->selection().selectSheet(7);
     store->selection().selectSheet(-1);

@@ -6,6 +6,7 @@
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Saving/AutosaveScheduler.h"
 #include "Store/Saving/ProjectAutosaveWriter.h"
+#include "TestSupport/StoreContextAccess.h"
 #include "TestSupport/TemporaryFolder.h"
 
 #include <chrono>
@@ -120,7 +121,7 @@ public:
     {
         auto store = std::make_unique<SpreadsheetStore>(m_repository, m_recents == Recents::on, m_identity, m_services);
         if (m_autosave == Autosave::longWaits)
-            store->autosaveScheduler().setDelays(
+            storeAreas(*store).autosaveScheduler().setDelays(
                 std::chrono::seconds(60), std::chrono::seconds(60), std::chrono::seconds(60));
         return store;
     }

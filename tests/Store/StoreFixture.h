@@ -4,6 +4,7 @@
 
 #include "EventLoopWait.h"
 #include "StoreBuilder.h"
+#include "TestSupport/StoreContextAccess.h"
 
 #include "Model/FieldOptions.h"
 #include "Persistence/Repository/ProjectRepository.h"
@@ -14,6 +15,7 @@
 #include "Store/Models/GridSessionModel.h"
 #include "Store/Saving/LocalSaveQueue.h"
 #include "Store/Services/CloudSignIn.h"
+#include "TestSupport/StoreContextAccess.h"
 #include "TestSupport/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -70,8 +72,9 @@ protected:
     // No bulk edit in flight and nothing waiting to be written.
     bool settled() const
     {
-        return !store->gridSession().bulkTableEditState() && !store->bulkEdits().isApplying()
-            && store->localSaveQueue().localProjectSaveQueue().isEmpty() && !store->localSaveQueue().isDraining();
+        return !store->gridSession().bulkTableEditState() && !storeAreas(*store).bulkEdits().isApplying()
+            && storeAreas(*store).localSaveQueue().localProjectSaveQueue().isEmpty()
+            && !storeAreas(*store).localSaveQueue().isDraining();
     }
     // Saves the open project and waits until the file has it.
     void save()
@@ -97,6 +100,7 @@ protected:
         project.name = QStringLiteral("Shared plan");
         project.canEdit = canEdit;
         store->cloudSession().setActiveZavovozCloudProject(project);
+        storeContext(*store).setHasActiveDocument(true);
         return project;
     }
 

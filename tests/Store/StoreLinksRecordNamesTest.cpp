@@ -148,7 +148,7 @@ TEST_F(StoreLinksRecordNames, PickerTicksAndUnticksWithTheirUndoStepsAndStatus)
         EXPECT_EQ(storedLinks(tables.apollo, tables.ownersField), step.ids);
     }
     // Undo puts back Bo, in the file too.
-    store->undoHistory().applySheetCommand(store->undoStack().last(), UndoDirection::undo);
+    storeAreas(*store).undoHistory().applySheetCommand(store->undoStack().last(), UndoDirection::undo);
     EXPECT_EQ(storedLinks(tables.apollo, tables.ownersField), QList<QUuid> { tables.bo });
 
     // No project, a position without a link field: the request is not taken.
@@ -274,7 +274,8 @@ TEST_F(StoreLinksRecordNames, PastedNamesLinkOneCellAtOnceAndSeveralThroughTheEn
             { TableCell(TableRow(3), Tables::owners), QStringLiteral("delta, gamma") } },
         store->workbook().activeSheet());
     ASSERT_TRUE(waitUntil(
-        [&] { return !store->gridSession().bulkTableEditState() && !store->localSaveQueue().isDraining(); }, 30000));
+        [&] { return !store->gridSession().bulkTableEditState() && !storeAreas(*store).localSaveQueue().isDraining(); },
+        30000));
     EXPECT_EQ(store->statusText(), QStringLiteral("Linked 2 records"));
     save();
 

@@ -68,12 +68,12 @@ protected:
     void undo()
     {
         const SheetCommand step = store->undoStack().last();
-        ASSERT_TRUE(store->undoHistory().undo(step));
+        ASSERT_TRUE(storeAreas(*store).undoHistory().undo(step));
     }
     void redo()
     {
         const SheetCommand step = store->redoStack().last();
-        ASSERT_TRUE(store->undoHistory().redo(step));
+        ASSERT_TRUE(storeAreas(*store).undoHistory().redo(step));
     }
 
     Tables tables;
@@ -391,7 +391,7 @@ TEST_F(StoreLinksRelationships, ARefusedRestoreLeavesTheLinksAsTheyWere)
     step.newLinkReplacements = QList<LinkedRecordReplacement> { { tables.apollo, tables.ownersField, { tables.ana } },
         { tables.zephyr, tables.ownersField, {} } };
     step.actionName = QStringLiteral("Link Records");
-    store->undoHistory().recordUndoCommand(step);
+    storeAreas(*store).undoHistory().recordUndoCommand(step);
     undo();
     EXPECT_EQ(store->alertMessage(), QStringLiteral("The linked records could not be updated."));
     EXPECT_EQ(store->workbook().recordLinks(), shownBefore.recordLinks());

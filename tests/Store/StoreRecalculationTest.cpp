@@ -42,7 +42,7 @@ protected:
         lastRow = formulas + 1;
     }
 
-    StoreRecalculation& recalculation() { return store->recalculation(); }
+    StoreRecalculation& recalculation() { return storeAreas(*store).recalculation(); }
     bool jobsFinished()
     {
         return waitUntil([&] { return recalculation().runningRecalculationCount() == 0; }, 20000);

@@ -52,7 +52,7 @@ protected:
     {
         ASSERT_FALSE(store->undoStack().isEmpty());
         const SheetCommand last = store->undoStack().last();
-        ASSERT_TRUE(store->undoHistory().undo(last));
+        ASSERT_TRUE(storeAreas(*store).undoHistory().undo(last));
     }
 
     // The option of the column with this label (which must exist).

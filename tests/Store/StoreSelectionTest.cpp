@@ -125,7 +125,7 @@ protected:
 
 TEST_F(StoreSelectionAlone, SwitchingTablesIsNavigationThatReadsTheFirstRowWindow)
 {
-    selection.selectCell(CellAddress(3, 3), CellAddress(4, 4));
+    selection.selectCell(ViewCell(3, 3), ViewCell(4, 4));
     parts.calls.clear();
 
     selection.selectSheet(1);

@@ -207,7 +207,7 @@ TEST_F(KanbanBoards, MovingACardWritesTheLabelAndUndoesAsAnEdit)
     EXPECT_EQ(store->statusText(), "Moved card to Done");
     EXPECT_EQ(titles(kanban().kanbanBoard().columns.at(2).cards), QStringList { "Alpha" });
     const SheetCommand move = store->undoStack().last(); // the stack changes under the replay
-    ASSERT_TRUE(store->undoHistory().undo(move));
+    ASSERT_TRUE(storeAreas(*store).undoHistory().undo(move));
     EXPECT_EQ(table().rawValue(2, status), "To do");
 
     // Onto the uncategorized column: the cell is cleared.

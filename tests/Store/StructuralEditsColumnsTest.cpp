@@ -177,8 +177,8 @@ protected:
     {
         ASSERT_TRUE(waitUntil(
             [&] {
-                return !store->gridSession().bulkTableEditState() && !store->localSaveQueue().isDraining()
-                    && store->localSaveQueue().localProjectSaveQueue().isEmpty();
+                return !store->gridSession().bulkTableEditState() && !storeAreas(*store).localSaveQueue().isDraining()
+                    && storeAreas(*store).localSaveQueue().localProjectSaveQueue().isEmpty();
             },
             30000));
     }
@@ -193,14 +193,14 @@ protected:
     {
         ASSERT_FALSE(store->undoStack().isEmpty());
         const SheetCommand step = store->undoStack().last(); // the replay takes it off the stack
-        ASSERT_TRUE(store->undoHistory().undo(step));
+        ASSERT_TRUE(storeAreas(*store).undoHistory().undo(step));
     }
 
     void redo()
     {
         ASSERT_FALSE(store->redoStack().isEmpty());
         const SheetCommand step = store->redoStack().last();
-        ASSERT_TRUE(store->undoHistory().redo(step));
+        ASSERT_TRUE(storeAreas(*store).undoHistory().redo(step));
     }
 
     SpreadsheetSheet active() const { return store->workbook().activeSheet(); }
@@ -395,6 +395,7 @@ TEST_F(ColumnRules, NumbersOutsideTheTableDeleteNothingAndSeveralColumnsGoFromTh
     for (qint64 column = 1; column <= 5; ++column)
         table.mutableCells().insert(CellAddress(1, column), Cell::fromRawValue(QString::number(column)));
     storeContext(*store).setWorkbook(Workbook(1, QStringLiteral("Book"), { table }, 0, {}, {}));
+    storeContext(*store).setHasActiveDocument(true);
 
     for (const qint64 outside : { qint64(0), qint64(-2), qint64(6), qint64(500) }) {
         store->setStatusText(QStringLiteral("Ready"));
@@ -436,6 +437,7 @@ TEST_F(ColumnRules, NumbersOutsideTheTableDeleteNothingAndSeveralColumnsGoFromTh
     single.ensureStableIdentifiers();
     single.mutableCells().insert(CellAddress(3, 1), Cell::fromRawValue(QStringLiteral("x")));
     storeContext(*store).setWorkbook(Workbook(1, QStringLiteral("Book"), { single }, 0, {}, {}));
+    storeContext(*store).setHasActiveDocument(true);
     store->structure().deleteColumn(1);
     EXPECT_EQ(store->workbook().activeSheet().columnCountHint(), 1);
     EXPECT_TRUE(store->workbook().activeSheet().cells().isEmpty());
@@ -466,6 +468,7 @@ TEST_F(ColumnRules, LinkFieldGroupsAndTableDeletion)
         c.mutableFieldOptions().insert(column, linkTo(tables.at(3), inverse, std::nullopt));
     }
     storeContext(*store).setWorkbook(Workbook(1, QStringLiteral("Book"), tables, 2, {}, {}));
+    storeContext(*store).setHasActiveDocument(true);
     const QSet<QUuid> chain(c.fieldIDs().cbegin(), c.fieldIDs().cend());
     for (const QUuid& field : c.fieldIDs())
         EXPECT_EQ(store->links().fields().linkedFieldGroup(field), chain);

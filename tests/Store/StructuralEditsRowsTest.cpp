@@ -130,13 +130,13 @@ protected:
     {
         ASSERT_FALSE(store->undoStack().isEmpty());
         const SheetCommand last = store->undoStack().last(); // replaying takes it off the stack
-        ASSERT_TRUE(store->undoHistory().undo(last));
+        ASSERT_TRUE(storeAreas(*store).undoHistory().undo(last));
     }
     void redo()
     {
         ASSERT_FALSE(store->redoStack().isEmpty());
         const SheetCommand last = store->redoStack().last();
-        ASSERT_TRUE(store->undoHistory().redo(last));
+        ASSERT_TRUE(storeAreas(*store).undoHistory().redo(last));
     }
 
     // The edit just made is in the file; undo gives `before` back exactly, redo the edit, and
@@ -181,7 +181,7 @@ protected:
             openTables({ namedTable(QStringLiteral("Rows"), GetParam()) });
         } else {
             SpreadsheetSheet table = namedTable(QStringLiteral("Rows"), GetParam());
-            store->recalculation().recalculateSheetFormulas(table);
+            storeAreas(*store).recalculation().recalculateSheetFormulas(table);
             storeContext(*store).setWorkbook(Workbook(1, QStringLiteral("Rows"), { table }, 0, {}, {}));
             storeContext(*store).setHasActiveDocument(true);
         }
@@ -255,6 +255,7 @@ TEST_P(RowEdits, FiltersAndSortsThatTakeEffectBlockAMove)
         }
         workbook.setActiveSheet(table);
         storeContext(*store).setWorkbook(workbook);
+        storeContext(*store).setHasActiveDocument(true);
     };
     setActiveView({ ViewFilterRule(QUuid::createUuid(), 2, ViewFilterOperation::contains, QStringLiteral("  ")) }, {});
     store->structure().moveRows(TableRow(2), TableRow(3));
@@ -469,10 +470,12 @@ TEST_F(LinkedRowDeletes, LinkFieldsAreFoundInAnyTableAndATableLinkingToItselfIsA
     people.mutableFieldOptions().insert(2, self);
     changed.mutableSheets()[1] = people;
     storeContext(*store).setWorkbook(changed);
+    storeContext(*store).setHasActiveDocument(true);
     EXPECT_TRUE(store->links().upkeep().hasLinkedFields(table(1)));
 
     changed.mutableSheets()[1].mutableColumnTypes().insert(2, SheetColumnType::text);
     storeContext(*store).setWorkbook(changed);
+    storeContext(*store).setHasActiveDocument(true);
     EXPECT_FALSE(store->links().upkeep().workbookHasLinkedRecordFields());
 }
 
@@ -490,6 +493,7 @@ TEST_F(LinkedRowDeletes, ACloudProjectDropsTheLinksToDeletedRecordsAndRefreshesT
     items.mutableCells().remove(CellAddress(4, 1));
     workbook.mutableSheets()[0] = items;
     storeContext(*store).setWorkbook(workbook);
+    storeContext(*store).setHasActiveDocument(true);
     const QUuid cup = ids.first();
     const QUuid bo = *workbook.sheets().at(1).recordID(3);
 
@@ -577,12 +581,14 @@ protected:
     {
         openCloudProject();
         storeContext(*store).setWorkbook(linkedWork(Tables::Mirroring::bothSides));
+        storeContext(*store).setHasActiveDocument(true);
         store->links().lists().refreshDerivedCells({ { tables.projects.id(), { tables.apollo, tables.zephyr } },
             { tables.people.id(), { tables.ana, tables.bo, tables.cy } },
             { tables.teams.id(), { tables.red, tables.blue } } });
         Workbook shown = store->workbook();
         shown.setActiveSheetIndex(activeTable);
         storeContext(*store).setWorkbook(shown);
+        storeContext(*store).setHasActiveDocument(true);
     }
     // Every list as the other end reads it too, from the file.
     Graph storedGraph() const { return repository->loadRecordLinks(projectID).targetIDsByEndpoint; }

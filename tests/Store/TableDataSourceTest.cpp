@@ -465,6 +465,7 @@ TEST_F(TableDataSourceTest, JustEditedCellsShowUntilTheDatabaseHoldsThem)
 TEST_F(TableDataSourceTest, TheStoreCancelsASupersededWindowAndShowsTheLatest)
 {
     storeContext(*store).setWorkbook(workbook);
+    storeContext(*store).setHasActiveDocument(true);
     storeContext(*store).setActiveProjectID(projectID);
     const ProjectLocation location = repository->projectLocation(projectID);
     ProjectWriteGate& gate = ProjectWriteGateRegistry::gate(location.dbPath);
@@ -490,6 +491,7 @@ TEST_F(TableDataSourceTest, AnUndoneCellShowsAsTheWorkbookHasItNotAsItWasEdited)
         UndoManager manager;
         window->setNativeUndoManager(&manager);
         storeContext(*window).setWorkbook(workbook);
+        storeContext(*window).setHasActiveDocument(true);
         storeContext(*window).setActiveProjectID(projectID);
         window->loadActiveTableWindow(0, 40);
         ASSERT_TRUE(waitUntil([&] { return window->activeTableDataWindow().has_value(); }));
@@ -503,10 +505,10 @@ TEST_F(TableDataSourceTest, AnUndoneCellShowsAsTheWorkbookHasItNotAsItWasEdited)
         command.oldCells.insert(CellAddress(row, 1), CellSnapshot { Cell::fromRawValue(QStringLiteral("Before")) });
         command.newCells.insert(CellAddress(row, 1), CellSnapshot { Cell::fromRawValue(QStringLiteral("Edited")) });
         if (throughMenu) {
-            window->undoHistory().recordUndoCommand(command);
+            storeAreas(*window).undoHistory().recordUndoCommand(command);
             ASSERT_TRUE(manager.undo());
         } else {
-            window->undoHistory().applySheetCommand(command, UndoDirection::undo);
+            storeAreas(*window).undoHistory().applySheetCommand(command, UndoDirection::undo);
         }
         auto shown = [&] {
             const auto& rows = window->activeTableDataWindow();

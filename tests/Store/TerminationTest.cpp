@@ -124,7 +124,7 @@ protected:
         sheet.mutableCells().insert(CellAddress(2, 1), cell);
         workbook.setActiveSheet(sheet);
         storeContext(store).setWorkbook(workbook);
-        store.dirtyMarks().markCellDirty(2, 1, cell);
+        storeAreas(store).dirtyMarks().markCellDirty(2, 1, cell);
         storeContext(store).setIsDirty(true);
     }
 
@@ -224,7 +224,7 @@ TEST_F(TerminationTest, ACloudProjectIsSavedToTheServiceOrCopiedLocallyDuringACo
             return made;
         };
         SpreadsheetStore store(*repository, false, identity, services);
-        store.autosaveScheduler().setDelays(
+        storeAreas(store).autosaveScheduler().setDelays(
             std::chrono::seconds(60), std::chrono::seconds(60), std::chrono::seconds(60));
         ZavovozCloudActiveProject project;
         project.id = QUuid::createUuid();

@@ -43,7 +43,8 @@ protected:
         command.actionName = action;
         workbook.setActiveSheet(sheet);
         storeContext(*store).setWorkbook(workbook);
-        store->undoHistory().recordUndoCommand(command);
+        storeContext(*store).setHasActiveDocument(true);
+        storeAreas(*store).undoHistory().recordUndoCommand(command);
     }
 
     QString rawAt(const CellAddress& address) const
@@ -126,6 +127,7 @@ TEST_F(Undo, WidthsCountsAndOtherTables)
     active.setColumnWidths({ { 1, 80.0 }, { 2, 120.0 } });
     workbook.setActiveSheet(active);
     storeContext(*store).setWorkbook(workbook);
+    storeContext(*store).setHasActiveDocument(true);
 
     const QList<QUuid> oldOrder = other.recordIDs();
     QList<QUuid> newOrder = oldOrder;
@@ -145,7 +147,7 @@ TEST_F(Undo, WidthsCountsAndOtherTables)
     command.actionName = QStringLiteral("Move");
 
     const qint64 revision = store->workbookRevision();
-    store->undoHistory().applySheetCommand(command, UndoDirection::redo);
+    storeAreas(*store).undoHistory().applySheetCommand(command, UndoDirection::redo);
     // The active table, then the one named table that exists.
     EXPECT_EQ(store->workbookRevision(), revision + 2);
     const SpreadsheetSheet after = store->workbook().sheets().at(1);
@@ -155,7 +157,7 @@ TEST_F(Undo, WidthsCountsAndOtherTables)
     EXPECT_EQ(after.rowCountHint(), 33);
     EXPECT_EQ(after.rawValue(1, 1), "moved");
 
-    store->undoHistory().applySheetCommand(command, UndoDirection::undo);
+    storeAreas(*store).undoHistory().applySheetCommand(command, UndoDirection::undo);
     EXPECT_EQ(store->workbook().activeSheet().columnWidths(), (QMap<qint64, double> { { 1, 80.0 }, { 2, 120.0 } }));
     EXPECT_EQ(store->workbook().activeSheet().columnCountHint(), 4);
     EXPECT_EQ(store->workbook().sheets().at(1).recordIDs(), oldOrder);
@@ -189,7 +191,8 @@ TEST_F(Undo, RowMoveBuiltFromWholeLineSnapshots)
     command.actionName = QStringLiteral("Move");
     workbook.setActiveSheet(sheet);
     storeContext(*store).setWorkbook(workbook);
-    store->undoHistory().recordUndoCommand(command);
+    storeContext(*store).setHasActiveDocument(true);
+    storeAreas(*store).undoHistory().recordUndoCommand(command);
 
     ASSERT_TRUE(manager.undo());
     EXPECT_EQ(rawAt(CellAddress(2, 1)), "first");
@@ -210,10 +213,10 @@ TEST_F(Undo, LinkListsAreRestored)
     command.oldLinkReplacements = QList<LinkedRecordReplacement> { { record, field, {} } };
     command.newLinkReplacements = QList<LinkedRecordReplacement> { { record, field, { target } } };
     command.actionName = QStringLiteral("Link Records");
-    store->undoHistory().applySheetCommand(command, UndoDirection::redo);
+    storeAreas(*store).undoHistory().applySheetCommand(command, UndoDirection::redo);
     ASSERT_EQ(store->workbook().recordLinks().size(), 1);
     EXPECT_EQ(store->workbook().recordLinks().first().targetRecordIDs, QList<QUuid> { target });
-    store->undoHistory().applySheetCommand(command, UndoDirection::undo);
+    storeAreas(*store).undoHistory().applySheetCommand(command, UndoDirection::undo);
     EXPECT_TRUE(store->workbook().recordLinks().isEmpty());
 }
 
@@ -222,6 +225,7 @@ TEST_F(Undo, RestoredLinkListsOfALibraryProjectReachItsDatabase)
     using Content = ProjectContentFixture;
     const QUuid project = repository->createProject(Content::richWorkbook());
     storeContext(*store).setWorkbook(repository->openProject(project));
+    storeContext(*store).setHasActiveDocument(true);
     storeContext(*store).setActiveProjectID(project);
     storeContext(*store).setHasActiveDocument(true);
     const QUuid apollo = Content::projectRecord(0), owner = Content::projectsField(2);
@@ -241,18 +245,18 @@ TEST_F(Undo, RestoredLinkListsOfALibraryProjectReachItsDatabase)
     };
     ASSERT_EQ(stored(), before);
 
-    store->undoHistory().applySheetCommand(command, UndoDirection::redo);
+    storeAreas(*store).undoHistory().applySheetCommand(command, UndoDirection::redo);
     EXPECT_EQ(stored(), after);
     EXPECT_EQ(repository->linkedRecordIDs(Content::personRecord(2), Content::peopleField(11), project),
         QList<QUuid> { apollo }); // the inverse side too
     EXPECT_EQ(inMemory(), after);
-    store->undoHistory().applySheetCommand(command, UndoDirection::undo);
+    storeAreas(*store).undoHistory().applySheetCommand(command, UndoDirection::undo);
     EXPECT_EQ(stored(), before);
     EXPECT_EQ(inMemory(), before);
 
     // A list the database refuses (its target is gone) changes neither side.
     command.newLinkReplacements = QList<LinkedRecordReplacement> { { apollo, owner, { QUuid::createUuid() } } };
-    store->undoHistory().applySheetCommand(command, UndoDirection::redo);
+    storeAreas(*store).undoHistory().applySheetCommand(command, UndoDirection::redo);
     EXPECT_EQ(store->alertMessage(), "The linked records could not be updated.");
     EXPECT_EQ(stored(), before);
     EXPECT_EQ(inMemory(), before);
@@ -304,6 +308,7 @@ TEST_F(Undo, HistoryIsCappedAndClearedWithTheTableSwitch)
     Workbook workbook = store->workbook();
     workbook.mutableSheets().append(SpreadsheetSheet());
     storeContext(*store).setWorkbook(workbook);
+    storeContext(*store).setHasActiveDocument(true);
     store->selection().selectSheet(1);
     EXPECT_TRUE(store->undoStack().isEmpty());
     EXPECT_FALSE(manager.canUndo());
@@ -336,6 +341,7 @@ protected:
     void begin()
     {
         storeContext(*store).setWorkbook(initial);
+        storeContext(*store).setHasActiveDocument(true);
         storeContext(*store).clearUndoHistory();
     }
 

@@ -299,7 +299,7 @@ TEST_F(ViewConfiguration, SelectionLeavesHiddenColumnsAndFilteredRows)
 {
     const QUuid cup = *table().recordID(3);
     const QUuid ink = *table().recordID(4);
-    store->selection().selectCell(CellAddress(3, note), CellAddress(3, note));
+    store->selection().selectCell(ViewCell(3, note), ViewCell(3, note));
     views().toggleColumnVisibility(note);
     // The row stays shown but the column went: the first shown row and column.
     EXPECT_EQ(store->gridSession().selectedCellKey()->fieldID, fieldOf(name));
@@ -308,7 +308,7 @@ TEST_F(ViewConfiguration, SelectionLeavesHiddenColumnsAndFilteredRows)
     EXPECT_EQ(store->selectedRange().start, store->selectedCell());
     EXPECT_EQ(store->selectedRange().end, store->selectedCell());
 
-    store->selection().selectCell(CellAddress(3, name), CellAddress(3, name));
+    store->selection().selectCell(ViewCell(3, name), ViewCell(3, name));
     ASSERT_EQ(store->gridSession().selectedCellKey()->recordID, cup);
     views().addFilter(name);
     ViewFilterRule onlyInk = activeView().filters.last();
@@ -321,7 +321,7 @@ TEST_F(ViewConfiguration, SelectionLeavesHiddenColumnsAndFilteredRows)
     // The page read for the filter shows the same record at the selection.
     ASSERT_TRUE(waitUntil([&] { return store->activeTableDataWindow().has_value(); }, 30000));
     EXPECT_EQ(store->activeTableDataWindow()->totalRowCount, 1);
-    EXPECT_EQ(store->selection().cellKey(store->selectedCell(), table())->recordID, ink);
+    EXPECT_EQ(store->selection().cellKey(ViewCell(store->selectedCell()), table())->recordID, ink);
 }
 
 } // namespace

@@ -30,6 +30,7 @@ protected:
     void show(const SpreadsheetSheet& sheet)
     {
         storeContext(*store).setWorkbook(Workbook(1, QStringLiteral("Book"), { sheet }, 0, {}, {}));
+        storeContext(*store).setHasActiveDocument(true);
     }
 
     // Changes the active view the way a view edit publishes it.
@@ -43,6 +44,7 @@ protected:
         }
         workbook.setActiveSheet(sheet);
         storeContext(*store).setWorkbook(workbook);
+        storeContext(*store).setHasActiveDocument(true);
     }
 
     // A loaded window of the active table: records at the given places of the view's order,

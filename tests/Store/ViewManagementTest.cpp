@@ -283,6 +283,7 @@ TEST(StatusField, PlaceholderColumnsAndTablesWithoutAHeaderRow)
     const auto repository = StoreBuilder::library(folder);
     CloudIdentityModel identity;
     const auto store = StoreBuilder(*repository, identity).build();
+    storeContext(*store).setHasActiveDocument(true);
 
     const struct Case {
         const char* what;

@@ -222,6 +222,7 @@ TEST_F(VisibleGrid, TheGridIsBuiltAgainOnlyWhenItsKeyChanges)
             workbook.setActiveSheet(switched);
             storeContext(*store).setSuppressWorkbookMutationSideEffects(true);
             storeContext(*store).setWorkbook(workbook);
+            storeContext(*store).setHasActiveDocument(true);
         },
         [&] { storeContext(*store).incrementNavigationRevision(); },
         [&] { storeContext(*store).invalidateVisibleGrid(); },

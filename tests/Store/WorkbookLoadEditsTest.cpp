@@ -167,8 +167,8 @@ protected:
         // What waited runs in line, each bulk edit written before the next operation starts.
         ASSERT_TRUE(waitUntil(
             [&] {
-                return store->ensureCanEdit() && !store->localSaveQueue().isDraining()
-                    && store->localSaveQueue().localProjectSaveQueue().isEmpty();
+                return store->ensureCanEdit() && !storeAreas(*store).localSaveQueue().isDraining()
+                    && storeAreas(*store).localSaveQueue().localProjectSaveQueue().isEmpty();
             },
             30000));
     }
@@ -269,12 +269,12 @@ TEST_F(EditsWhileTheWorkbookLoads, CellEditsWaitForTheWholeWorkbookAndLandOnceIn
 
     store->editing().setCellValue(QStringLiteral("typed"), ViewCell(2, 1));
     store->editing().paste({ { QStringLiteral("p1") }, { QStringLiteral("p2") } }, ViewCell(3, 1));
-    store->selection().selectCell(CellAddress(6, 2), CellAddress(7, 2));
+    store->selection().selectCell(ViewCell(6, 2), ViewCell(7, 2));
     store->editing().clearSelection();
     store->editing().fill(ViewCell(8, 3), ViewCell(8, 3), ViewRow(10));
-    store->selection().selectCell(CellAddress(12, 1), CellAddress(12, 1));
+    store->selection().selectCell(ViewCell(12, 1), ViewCell(12, 1));
     store->editing().cutSelection();
-    store->selection().selectCell(CellAddress(14, 1), CellAddress(14, 1));
+    store->selection().selectCell(ViewCell(14, 1), ViewCell(14, 1));
     EXPECT_TRUE(store->editing().pasteFromClipboard());
     store->editing().pasteValueIntoSelection(ViewCell(16, 2), ViewCell(17, 2), QStringLiteral("same"));
 
@@ -430,7 +430,7 @@ TEST_F(EditsWhileTheWorkbookLoads, WritesThatAnswerFromTheRecordsAreRefusedWithT
 
 TEST_F(EditsWhileTheWorkbookLoads, AnAutosaveThatComesDueWhileItLoadsSavesOnceTheWorkbookIsIn)
 {
-    store->autosaveScheduler().setDelays(
+    storeAreas(*store).autosaveScheduler().setDelays(
         std::chrono::milliseconds(30), std::chrono::milliseconds(30), std::chrono::milliseconds(30));
     openWhileLoading();
     const QUuid second = store->workbook().activeSheet().views().at(1).id;
@@ -441,7 +441,7 @@ TEST_F(EditsWhileTheWorkbookLoads, AnAutosaveThatComesDueWhileItLoadsSavesOnceTh
     runEventLoop(200);
     ASSERT_TRUE(store->isFullWorkbookLoading());
     EXPECT_TRUE(store->isDirty());
-    EXPECT_TRUE(store->autosaveScheduler().hasAutosaveTask());
+    EXPECT_TRUE(storeAreas(*store).autosaveScheduler().hasAutosaveTask());
 
     releaseLoad();
     ASSERT_TRUE(waitUntil([&] { return !store->isDirty(); }, 30000));

@@ -49,6 +49,12 @@ void FakeCloudProjectService::delayNext(
     m_delays.insert(QString::fromLatin1(method) + projectPath(id) + suffix, milliseconds);
 }
 
+void FakeCloudProjectService::loseNextAnswer(
+    const QUuid& id, const QByteArray& method, const QString& suffix, const Answer& lost)
+{
+    m_lostAnswers.insert(QString::fromLatin1(method) + projectPath(id) + suffix, lost);
+}
+
 std::optional<cloud::ZavovozCloudEditLockMetadata> FakeCloudProjectService::lockOf(const Project& project) const
 {
     if (!project.lock)
@@ -102,7 +108,11 @@ bool FakeCloudProjectService::handleRequest(const QHttpServerRequest& request, Q
                 return true;
             }
             Answer reply = answerFor(id, method, match.captured(2), request.url().query(), body);
-            reply.delayMilliseconds = m_delays.take(QString::fromLatin1(method) + path);
+            if (const auto lost = m_lostAnswers.find(QString::fromLatin1(method) + path); lost != m_lostAnswers.end()) {
+                reply = lost.value();
+                m_lostAnswers.erase(lost);
+            } else
+                reply.delayMilliseconds = m_delays.take(QString::fromLatin1(method) + path);
             answer(method, path, reply);
         }
     }

@@ -55,6 +55,8 @@ public:
     // The next request of that route takes effect, and is answered, only `milliseconds` after
     // it arrived, and not at all when its client has gone by then.
     void holdNext(const QUuid& id, const QByteArray& method, const QString& suffix, int milliseconds);
+    // The next request of that route takes effect, but `lost` is what its client is answered.
+    void loseNextAnswer(const QUuid& id, const QByteArray& method, const QString& suffix, const Answer& lost);
     // The project's path, as the client writes it.
     static QString projectPath(const QUuid& id);
     // The bodies the service accepted on the changes route, in order.
@@ -91,6 +93,7 @@ private:
     QHash<QString, QList<Refusal>> m_refusals;
     QHash<QString, int> m_delays;
     QHash<QString, int> m_holds;
+    QHash<QString, Answer> m_lostAnswers;
     QHash<QUuid, QList<QJsonArray>> m_patches;
     QHash<QUuid, int> m_snapshots;
     int m_tokens = 0;

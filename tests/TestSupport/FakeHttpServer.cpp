@@ -25,15 +25,36 @@ QByteArray methodName(QHttpServerRequest::Method method)
 
 // The answer as bytes on the wire; every answer states its length so the client never waits
 // for the connection to close.
-QByteArray wireForm(const FakeHttpServer::Answer& answer, bool closes = false)
+QByteArray wireHead(const FakeHttpServer::Answer& answer, bool closes)
 {
     QByteArray bytes = "HTTP/1.1 " + QByteArray::number(answer.status) + " Fake\r\n";
     for (const auto& [name, value] : answer.headers)
         bytes += name + ": " + value + "\r\n";
     if (closes)
         bytes += "Connection: close\r\n";
-    bytes += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n\r\n";
-    return bytes + answer.body;
+    return bytes + "Content-Length: " + QByteArray::number(answer.announcedLength.value_or(answer.body.size()))
+        + "\r\n\r\n";
+}
+
+QByteArray wireForm(const FakeHttpServer::Answer& answer, bool closes = false)
+{
+    return wireHead(answer, closes) + answer.body;
+}
+
+// The head at once, then the body a byte at a time while the connection lasts.
+void trickle(QTcpSocket* socket, const FakeHttpServer::Answer& answer)
+{
+    socket->write(wireHead(answer, false));
+    auto* timer = new QTimer(socket);
+    QObject::connect(
+        timer, &QTimer::timeout, socket, [socket, timer, body = answer.body, sent = qsizetype(0)]() mutable {
+            if (sent == body.size() || socket->state() != QAbstractSocket::ConnectedState) {
+                timer->deleteLater();
+                return;
+            }
+            socket->write(body.mid(sent++, 1));
+        });
+    timer->start(answer.trickleMilliseconds);
 }
 
 } // namespace
@@ -111,9 +132,13 @@ bool FakeHttpServer::handleRequest(const QHttpServerRequest& request, QTcpSocket
     const bool closes = m_requests.constLast().header("Connection").value_or(QByteArray()).toLower() == "close";
     // The socket goes when the client gives up; a delayed answer is then dropped.
     QPointer<QTcpSocket> connection(socket);
-    const auto send = [connection, closes, bytes = wireForm(answer, closes)] {
+    const auto send = [connection, closes, answer, bytes = wireForm(answer, closes)] {
         if (!connection)
             return;
+        if (answer.trickleMilliseconds > 0) {
+            trickle(connection, answer);
+            return;
+        }
         connection->write(bytes);
         if (closes)
             connection->disconnectFromHost();

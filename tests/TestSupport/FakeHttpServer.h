@@ -27,6 +27,11 @@ public:
         int delayMilliseconds = 0;
         // The request is recorded and its connection dropped without an answer.
         bool dropsConnection = false;
+        // The body goes out one byte at a time, this many milliseconds apart (0: all at once).
+        int trickleMilliseconds = 0;
+        // The length the headers announce, where it is not the body's: a body far larger than
+        // what is sent.
+        std::optional<qint64> announcedLength = std::nullopt;
     };
 
     struct Request {

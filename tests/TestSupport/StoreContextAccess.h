@@ -1,7 +1,10 @@
 #pragma once
 // The tests' one door into a store's private context: what the store's areas see of it
 // (storeContext(store).setWorkbook(…) to lay out a document, the writers and the data sources
-// a test inspects), which no view can reach. Main thread only, as the store.
+// a test inspects) and the plumbing the areas share (storeAreas(store).localSaveQueue(), the
+// dirty marks, the undo history, …), which no view can reach. Only this header may define the
+// class the store befriends (Layering.IncludeLevels refuses another definition). Main thread
+// only, as the store.
 
 #include "Store/Context/StoreAreas.h"
 #include "Store/Context/StoreContext.h"
@@ -46,5 +49,6 @@ public:
 
 // Found by argument lookup from every test's namespace.
 inline StoreContext& storeContext(SpreadsheetStore& store) { return StoreContextAccess::context(store); }
+inline StoreAreas& storeAreas(SpreadsheetStore& store) { return StoreContextAccess::areas(store); }
 
 } // namespace zavovoz

@@ -4,6 +4,7 @@
 #include "AppServices/Updates/UpdateController.h"
 #include "DesignSystem/Appearance.h"
 #include "DesignSystem/Chips/SheetBadge.h"
+#include "DesignSystem/DesignTokens.h"
 #include "DesignSystem/Rows/SheetChoiceRow.h"
 #include "DesignSystem/SheetButton.h"
 #include "DesignSystem/SheetLabel.h"
@@ -316,6 +317,35 @@ TEST_F(BoardViewsTest, ACrowdedDayShowsWhatFitsAndCountsTheRest)
     EXPECT_EQ(calendar->visibleMonth(), QDate(2026, 2, 1));
     click(calendar->toolbar()->findChild<SheetButton*>(QStringLiteral("calendar-today")));
     EXPECT_EQ(calendar->visibleMonth(), CalendarMonthModel::monthStart(QDate::currentDate()));
+}
+
+TEST_F(BoardViewsTest, TodaysNumberStandsOutOnItsCircleInBothAppearances)
+{
+    showWindow();
+    selectView(tasksID, monthViewID);
+    auto* calendar = board<CalendarBoardView>();
+    ASSERT_NE(calendar, nullptr);
+    click(calendar->toolbar()->findChild<SheetButton*>(QStringLiteral("calendar-today")));
+    for (const AppearanceMode mode : { AppearanceMode::light, AppearanceMode::dark }) {
+        Appearance::instance().setMode(mode);
+        SCOPED_TRACE(mode == AppearanceMode::dark ? "dark" : "light");
+        CalendarDayCell* today = calendar->monthGrid()->cell(QDate::currentDate());
+        ASSERT_NE(today, nullptr);
+        // The number's strokes are the pixels of the circle's middle that differ most from it.
+        const QImage shown = today->grab().toImage();
+        const qreal scale = shown.devicePixelRatio();
+        const QRect square = today->dayNumberRect().adjusted(5, 5, -5, -5);
+        const QColor circle = DesignTokens::textPrimary.resolved();
+        int contrast = 0;
+        for (int y = square.top(); y <= square.bottom(); ++y) {
+            for (int x = square.left(); x <= square.right(); ++x) {
+                const QColor pixel = shown.pixelColor(qRound(x * scale), qRound(y * scale));
+                contrast = std::max({ contrast, std::abs(pixel.red() - circle.red()),
+                    std::abs(pixel.green() - circle.green()), std::abs(pixel.blue() - circle.blue()) });
+            }
+        }
+        EXPECT_GT(contrast, 160);
+    }
 }
 
 TEST_F(BoardViewsTest, AMonthMovedToWhileALargeCalendarIsBuiltShowsItsDaysOnceBuilt)

@@ -4,8 +4,11 @@
 #include "AI/LocalAIWorkerClient.h"
 #include "AppServices/LocalAI/LocalAIModelServices.h"
 #include "LocalAISetup/LocalAISetupView.h"
+#include "Model/Automation/Automation.h"
+#include "Model/ButtonFieldSetup.h"
 #include "Store/Core/StoreServices.h"
 #include "Store/Editing/CellEditing.h"
+#include "Store/Views/StoreViews.h"
 
 #include "DesignSystem/Controls/SheetProgressBar.h"
 #include "DesignSystem/SheetButton.h"
@@ -52,6 +55,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
@@ -98,6 +102,43 @@ protected:
             target = placeholder->button(name);
         ASSERT_NE(target, nullptr) << name.toStdString();
         QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
+    }
+    // The project shown in a window over a store with the application's local model services.
+    void showProjectWithLocalModelServices()
+    {
+        StoreServices services;
+        services.modelInstaller = std::make_shared<LocalAIModelServices>(LocalAIWorkerClient::shared());
+        store = std::make_unique<SpreadsheetStore>(*repository, false, identity, services);
+        completeOnboarding();
+        openProject();
+        showView();
+    }
+    // With ZAVOVOZ_SCREENSHOT_DIR set, the window with the Local AI sheet over it, light and
+    // dark, at the default and minimum size.
+    void saveLocalAISheetScreens(const QString& name)
+    {
+        const QString shots = qEnvironmentVariable("ZAVOVOZ_SCREENSHOT_DIR");
+        if (shots.isEmpty())
+            return;
+        for (const AppearanceMode mode : { AppearanceMode::light, AppearanceMode::dark }) {
+            Appearance::instance().setMode(mode);
+            for (const QSize size : { QSize(1180, 760), QSize(1080, 720) }) {
+                view->resize(size);
+                QTest::qWait(50);
+                QImage window = view->grab().toImage();
+                const QImage sheet = view->localAISetupSheet()->grab().toImage();
+                QPainter painter(&window);
+                painter.fillRect(window.rect(), QColor(0, 0, 0, 60));
+                painter.drawImage((window.width() - sheet.width()) / 2, 28, sheet);
+                painter.end();
+                window.save(QDir(shots).filePath(QStringLiteral("%1-%2-%3x%4.png")
+                                                     .arg(name, Appearance::rawValue(mode))
+                                                     .arg(size.width())
+                                                     .arg(size.height())));
+                EXPECT_LE(sheet.height() + 28, size.height()) << "the sheet fits the window";
+            }
+        }
+        Appearance::instance().setMode(AppearanceMode::light);
     }
     void presentSignIn()
     {
@@ -411,12 +452,7 @@ TEST_F(MainWindowViewTest, CommandsActOnTheStore)
 // over it is saved there.
 TEST_F(MainWindowViewTest, TheLocalAISheetOpensFromTheToolbarAndFromACellThatNeedsAModel)
 {
-    StoreServices services;
-    services.modelInstaller = std::make_shared<LocalAIModelServices>(LocalAIWorkerClient::shared());
-    store = std::make_unique<SpreadsheetStore>(*repository, false, identity, services);
-    completeOnboarding();
-    openProject();
-    showView();
+    showProjectWithLocalModelServices();
     auto* bar = view->findChild<WorkspaceTopBar*>();
     ASSERT_NE(bar, nullptr);
     QTest::mouseClick(bar->localAIButton(), Qt::LeftButton, {}, bar->localAIButton()->rect().center());
@@ -425,28 +461,9 @@ TEST_F(MainWindowViewTest, TheLocalAISheetOpensFromTheToolbarAndFromACellThatNee
     auto* content = view->localAISetupSheet()->findChild<LocalAISetupView*>();
     ASSERT_NE(content, nullptr);
     EXPECT_EQ(content->cards().size(), 3);
+    EXPECT_EQ(content->reason(), QString()) << "the person opened it";
 
-    if (const QString shots = qEnvironmentVariable("ZAVOVOZ_SCREENSHOT_DIR"); !shots.isEmpty()) {
-        for (const AppearanceMode mode : { AppearanceMode::light, AppearanceMode::dark }) {
-            Appearance::instance().setMode(mode);
-            for (const QSize size : { QSize(1180, 760), QSize(1080, 720) }) {
-                view->resize(size);
-                QTest::qWait(50);
-                QImage window = view->grab().toImage();
-                const QImage sheet = view->localAISetupSheet()->grab().toImage();
-                QPainter painter(&window);
-                painter.fillRect(window.rect(), QColor(0, 0, 0, 60));
-                painter.drawImage((window.width() - sheet.width()) / 2, 28, sheet);
-                painter.end();
-                window.save(QDir(shots).filePath(QStringLiteral("window-local-ai-%1-%2x%3.png")
-                                                     .arg(Appearance::rawValue(mode))
-                                                     .arg(size.width())
-                                                     .arg(size.height())));
-                EXPECT_LE(sheet.height() + 28, size.height()) << "the sheet fits the window";
-            }
-        }
-        Appearance::instance().setMode(AppearanceMode::light);
-    }
+    saveLocalAISheetScreens(QStringLiteral("window-local-ai"));
 
     QTest::mouseClick(content->closeButton(), Qt::LeftButton, {}, content->closeButton()->rect().center());
     ASSERT_TRUE(waitFor([&] { return !view->isShowingLocalAISetup() && view->localAISetupSheet() == nullptr; }));
@@ -456,8 +473,66 @@ TEST_F(MainWindowViewTest, TheLocalAISheetOpensFromTheToolbarAndFromACellThatNee
     EXPECT_EQ(store->statusText(), QStringLiteral("Set up Local AI to run this cell"));
     EXPECT_TRUE(view->isShowingLocalAISetup());
     ASSERT_NE(view->localAISetupSheet(), nullptr);
+    content = view->localAISetupSheet()->findChild<LocalAISetupView*>();
+    ASSERT_NE(content, nullptr);
+    // The sheet says why it opened.
+    EXPECT_EQ(content->reason(), QStringLiteral("Set up Local AI to run this cell"));
     view->localAISetupSheet()->reject();
     EXPECT_FALSE(view->isShowingLocalAISetup());
+}
+
+// A person presses a button whose automation asks the model while none is installed: the
+// sheet opens over the window and its first line says why.
+TEST_F(MainWindowViewTest, AButtonWhoseAutomationNeedsAModelOpensTheLocalAISheetSayingWhy)
+{
+    showProjectWithLocalModelServices();
+    // Clients' Stage becomes a button "Ask" whose automation has one Use AI step.
+    constexpr qint64 stage = 2;
+    ButtonFieldSetup setup = store->views().defaultButtonFieldSetup(stage, ButtonFieldAction::sendSMS);
+    setup.label = QStringLiteral("Ask");
+    store->views().applyButtonFieldSetup(setup);
+    const SpreadsheetSheet clients = store->workbook().activeSheet();
+    AutomationAction ask = AutomationAction::make();
+    ask.kind = AutomationActionKind::useAI;
+    ask.valueTemplate = QStringLiteral("Sum up");
+    ask.isSelected = true;
+    Automation automation;
+    automation.id = QUuid::createUuid();
+    automation.name = QStringLiteral("Ask");
+    automation.isEnabled = true;
+    automation.trigger.kind = AutomationTriggerKind::buttonClick;
+    automation.trigger.tableID = clients.id();
+    automation.trigger.fieldID = clients.fieldID(stage);
+    automation.trigger.isSelected = true;
+    automation.actions = { ask };
+    automation.action = ask;
+    Workbook workbook = store->workbook();
+    workbook.setAutomations({ automation });
+    storeContext(*store).setWorkbook(workbook);
+
+    auto* grid = view->findChild<SpreadsheetGridView*>();
+    ASSERT_NE(grid, nullptr);
+    ASSERT_TRUE(waitFor([&] { return grid->renderSnapshot().columnStarts.size() >= stage; }));
+    const GridRenderSnapshot& snapshot = grid->renderSnapshot();
+    const QPointF button(snapshot.columnStarts.at(stage - 1) + snapshot.columnWidths.at(stage - 1) / 2,
+        grid->layout().columnHeaderHeight + 0.5 * grid->layout().rowHeight);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->viewportPoint(button).toPoint());
+    // The automation runs in the queue; the person waits for what the press brings.
+    ASSERT_TRUE(waitFor([&] { return view->localAISetupSheet() != nullptr; }));
+    auto* content = view->localAISetupSheet()->findChild<LocalAISetupView*>();
+    ASSERT_NE(content, nullptr);
+    EXPECT_EQ(content->reason(), QStringLiteral("Set up Local AI to run this automation"));
+    auto* line = content->findChild<QLabel*>(QStringLiteral("local-ai-reason-text"));
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(line->isVisible());
+    EXPECT_EQ(line->text(), QStringLiteral("Set up Local AI to run this automation"));
+    saveLocalAISheetScreens(QStringLiteral("window-local-ai-for-a-run"));
+    view->localAISetupSheet()->reject();
+    EXPECT_FALSE(view->isShowingLocalAISetup());
+    // Opened by the person afterwards, it gives no reason.
+    view->setShowingLocalAISetup(true);
+    ASSERT_NE(view->localAISetupSheet(), nullptr);
+    EXPECT_EQ(view->localAISetupSheet()->findChild<LocalAISetupView*>()->reason(), QString());
 }
 
 TEST_F(MainWindowViewTest, TheRecordDialogKeepsOnePresentationPerIdentity)

@@ -52,7 +52,7 @@ TEST_F(StatusBarCountsTest, RecordsAndAWholeColumnAreCountedOverThePagedTableNot
         << summaryOf(bar).toStdString();
 
     // A range of display rows 101 to 300 of the Name column.
-    store->selection().selectCell(CellAddress(102, name), CellAddress(301, name));
+    store->selection().selectCell(ViewCell(102, name), ViewCell(301, name));
     EXPECT_TRUE(waitFor([&] { return summaryOf(bar) == QStringLiteral("500 records \u00B7 200 selected"); }))
         << summaryOf(bar).toStdString();
 }

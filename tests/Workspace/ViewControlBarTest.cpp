@@ -9,13 +9,14 @@
 #include "Grid/SpreadsheetGridView.h"
 #include "Model/Cell.h"
 #include "Model/SheetView.h"
-#include "PaintedTexts.h"
 #include "Store/Editing/CellEditing.h"
 #include "Store/Saving/AutosaveScheduler.h"
 #include "Store/Views/StoreGridData.h"
 #include "Store/Views/StoreViews.h"
 #include "Store/Views/StoreVisibleGrid.h"
 #include "Support/UuidText.h"
+#include "TestSupport/PaintedTexts.h"
+#include "TestSupport/StoreContextAccess.h"
 #include "Workspace/RecordEditor/RecordEditorMode.h"
 #include "Workspace/TablesDetailColumn.h"
 #include "Workspace/ViewBar/FieldVisibilityPopover.h"
@@ -35,11 +36,13 @@
 #include <QContextMenuEvent>
 #include <QDateTime>
 #include <QDir>
+#include <QImage>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QSet>
 #include <QTest>
 
@@ -205,7 +208,7 @@ TEST_F(ViewControlBarTest, AChangedFilterPaintsTheRowsItPassesJudgedWithTheirUns
     // The edits below stay unsaved while the filters change: the file still holds "Ada" and
     // "Edsger".
     const std::chrono::hours never(24);
-    store->autosaveScheduler().setDelays(never, never, never);
+    storeAreas(*store).autosaveScheduler().setDelays(never, never, never);
     showColumn();
     ASSERT_TRUE(showsNames(people));
     store->editing().setTableCellValue(QStringLiteral("Bob"), TableCell(TableRow(2), 1));
@@ -244,6 +247,85 @@ TEST_F(ViewControlBarTest, AChangedFilterPaintsTheRowsItPassesJudgedWithTheirUns
         EXPECT_EQ(paintedNames(), step.painted);
     }
     EXPECT_EQ(repository->loadWorkbook(*store->activeProjectID()).activeSheet().rawValue(2, 1), QStringLiteral("Ada"));
+}
+
+// In both appearances at the window's default and smallest sizes; with ZAVOVOZ_SCREENSHOT_DIR
+// set, the window as it shows the narrowest rule is saved there to be looked at.
+TEST_F(ViewControlBarTest, EveryKeyTypedIntoTheOpenFilterPopoverRepaintsTheRowsOnScreen)
+{
+    const QString shots = qEnvironmentVariable("ZAVOVOZ_SCREENSHOT_DIR");
+    for (const QSize size : { QSize(1180, 760), QSize(1080, 720) }) {
+        for (const AppearanceMode mode : { AppearanceMode::light, AppearanceMode::dark }) {
+            const QString suffix = QStringLiteral("%1-%2x%3")
+                                       .arg(mode == AppearanceMode::dark ? "dark" : "light")
+                                       .arg(size.width())
+                                       .arg(size.height());
+            SCOPED_TRACE(suffix.toStdString());
+            column.reset();
+            for (const ViewFilterRule& rule : activeView().filters)
+                store->views().removeFilter(rule.id);
+            Appearance::instance().setMode(mode);
+            showColumn(size);
+            ASSERT_TRUE(showsNames(people));
+            auto* host = qobject_cast<SpreadsheetGridRepresentable*>(column->router()->content());
+            ASSERT_NE(host, nullptr);
+            SpreadsheetGridView& grid = host->grid();
+            FilterPopover* filters = open<FilterPopover>(bar().filterChip());
+            ASSERT_NE(filters, nullptr);
+            click(filters->addButton());
+            FilterRuleEditor* editor = filters->editors().first();
+            click(editor->valueField());
+            // What the window shows as it last painted (not painted again for the test); the
+            // popover lies over part of the grid, so only the rest of each row is looked at.
+            const auto screen = [&] { return column->screen()->grabWindow(column->winId()).toImage(); };
+            const auto blankRows = [&] {
+                const QImage shown = screen();
+                const QWidget* panel = bar().popoverContent()->parentWidget();
+                const QRect popover
+                    = QRect(panel->mapTo(column.get(), QPoint(0, 0)), panel->size()).adjusted(-8, -8, 8, 8);
+                const QPoint origin = grid.viewport()->mapTo(column.get(), QPoint(0, 0));
+                const int rowHeight = int(grid.layout().rowHeight);
+                const int top = origin.y() + int(grid.layout().columnHeaderHeight);
+                const int right = origin.x() + grid.viewport()->width();
+                const QRgb background = shown.pixel(right - 2, origin.y() + grid.viewport()->height() - 2);
+                QList<int> blank;
+                for (int row = 1; row <= 6; ++row) {
+                    bool inked = false;
+                    for (int y = top + (row - 1) * rowHeight; y < top + row * rowHeight && !inked; ++y) {
+                        for (int x = origin.x(); x < right && !inked; ++x)
+                            inked = !popover.contains(x, y) && shown.pixel(x, y) != background;
+                    }
+                    if (!inked)
+                        blank.append(row);
+                }
+                return blank;
+            };
+            ASSERT_TRUE(blankRows().isEmpty());
+            const struct Step {
+                Qt::Key key;
+                QStringList names;
+            } steps[] = {
+                { Qt::Key_A, { "Ada", "Grace", "Alan", "Alonzo" } },
+                { Qt::Key_L, { "Alan", "Alonzo" } },
+                { Qt::Key_O, { "Alonzo" } },
+                { Qt::Key_Backspace, { "Alan", "Alonzo" } },
+            };
+            for (const Step& step : steps) {
+                QTest::keyClick(editor->valueField(), step.key);
+                SCOPED_TRACE(activeView().filters.first().value.toStdString());
+                // The rows read for the new rule arrive and the window paints, the popover open.
+                ASSERT_TRUE(showsNames(step.names));
+                ASSERT_TRUE(waitFor([&] { return !host->isUpdateScheduled() && !grid.isUpdatePending(); }, 5000));
+                QList<int> expected;
+                for (int row = int(step.names.size()) + 2; row <= 6; ++row)
+                    expected.append(row);
+                EXPECT_EQ(blankRows(), expected);
+                if (step.key == Qt::Key_O && !shots.isEmpty())
+                    screen().save(shots + QStringLiteral("/filter-narrowed-") + suffix + QStringLiteral(".png"));
+            }
+            EXPECT_EQ(bar().openPopover(), ViewControl::filter);
+        }
+    }
 }
 
 TEST_F(ViewControlBarTest, SortRulesFromThePopoverReorderTheGrid)

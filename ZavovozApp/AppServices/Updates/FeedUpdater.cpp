@@ -75,8 +75,9 @@ std::optional<QString> FeedUpdater::unavailableReason() const
 {
     if (!m_settings.feedURL.isEmpty())
         return std::nullopt;
-    return QStringLiteral("No update feed is set. Zavovoz looks for updates at the address in %1.")
-        .arg(QLatin1String(FeedUpdaterSettings::feedVariable));
+    // Said in a person's words: where the address is set is for the README, not for this box.
+    return QStringLiteral("This copy of Zavovoz has not been told where to look for updates. Newer versions "
+                          "come from where you got this one.");
 }
 
 void FeedUpdater::checkForUpdates()

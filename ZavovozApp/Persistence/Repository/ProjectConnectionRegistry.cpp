@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <mutex>
+#include <optional>
 
 namespace zavovoz {
 
@@ -36,12 +37,18 @@ std::shared_ptr<ProjectConnectionActor> ProjectConnectionRegistry::actor(
     ProjectRepository::createParentFolder(key);
     ProjectFileCheck::refuseUnusableFile(key);
     ProjectWriteGate& gate = ProjectWriteGateRegistry::gate(key);
-    SqliteConnection connection = SqliteConnection::open(key);
+    std::optional<SqliteConnection> opened;
     {
+        // The check and the set-up under one hold of the gate: a racing caller that made the
+        // file a moment ago has set it up before this one looks at it, so a new project's file is
+        // never refused as empty.
         WriteGateLock gateLock(gate);
-        ProjectRepository::applyConnectionPragmas(connection, repository.busyRetryPolicy().busyTimeoutMilliseconds);
-        repository.migrateProjectSchema(connection);
+        ProjectFileCheck::refuseUnusableFile(key);
+        opened.emplace(SqliteConnection::open(key));
+        ProjectRepository::applyConnectionPragmas(*opened, repository.busyRetryPolicy().busyTimeoutMilliseconds);
+        repository.migrateProjectSchema(*opened);
     }
+    SqliteConnection connection = std::move(*opened);
     // The windows of a view read a field's whole index at a time (a search, a filter, a text
     // order): with SQLite's 2 MB cache each read copies its pages from the system again
     // (a tenth of a searched window's time at 100,000 records). The cache grows only as pages

@@ -148,6 +148,10 @@ ProjectDatabase ProjectRepository::openProjectDatabase(const QString& databaseFi
     // Before the open, which would take an empty file for a new one and set it up.
     ProjectFileCheck::refuseUnusableFile(path);
     WriteGateLock gateLock(ProjectWriteGateRegistry::gate(path));
+    // Before the open, which would take an empty file for a new one and set it up; under the
+    // gate, so that a file another caller of this process is still setting up is not taken for
+    // an empty one.
+    ProjectFileCheck::refuseUnusableFile(path);
     return m_busyPolicy.run([&] {
         SqliteConnection connection = SqliteConnection::open(path);
         applyConnectionPragmas(connection, m_busyPolicy.busyTimeoutMilliseconds);

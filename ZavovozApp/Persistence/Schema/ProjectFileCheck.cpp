@@ -11,15 +11,16 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <optional>
 
 namespace zavovoz {
 
 namespace {
 
 constexpr qint64 headerBytes = 100;
+const char sqliteMagic[] = "SQLite format 3"; // and its terminating zero: 16 bytes
 // A hold shorter than this (another connection's own short transaction) is waited out, not told.
 constexpr int momentaryHoldMilliseconds = 1000;
-const char sqliteMagic[] = "SQLite format 3"; // and its terminating zero: 16 bytes
 
 QString refusalText(ProjectFileRefusal::Kind kind, const QString& detail)
 {
@@ -53,6 +54,26 @@ qint64 highestVersion(SqliteConnection& connection, const QString& table, const 
     return highest;
 }
 
+// The header is read through the engine's own file handle: closing a descriptor of our own on
+// the file would drop every lock the connections of this process hold on it.
+std::optional<QByteArray> fileHeader(const QString& path)
+{
+    sqlite3* database = nullptr;
+    std::optional<QByteArray> header;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &database, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_file* file = nullptr;
+        sqlite3_int64 size = 0;
+        if (sqlite3_file_control(database, "main", SQLITE_FCNTL_FILE_POINTER, &file) == SQLITE_OK && file
+            && file->pMethods && file->pMethods->xFileSize(file, &size) == SQLITE_OK) {
+            QByteArray bytes(int(std::min<sqlite3_int64>(size, headerBytes)), '\0');
+            if (bytes.isEmpty() || file->pMethods->xRead(file, bytes.data(), int(bytes.size()), 0) == SQLITE_OK)
+                header = bytes;
+        }
+    }
+    sqlite3_close(database);
+    return header;
+}
+
 } // namespace
 
 ProjectFileRefusal::ProjectFileRefusal(Kind kind, const QString& detail)
@@ -69,11 +90,11 @@ void ProjectFileCheck::refuseUnusableFile(const QString& path)
     const qint64 size = info.size();
     if (size == 0)
         throw ProjectFileRefusal(ProjectFileRefusal::Kind::damaged, QStringLiteral("the file is empty"));
-    QFile file(path);
+    const std::optional<QByteArray> read = fileHeader(path);
     // A file that cannot be read is left to the engine, whose failure says so.
-    if (!file.open(QIODevice::ReadOnly))
+    if (!read)
         return;
-    const QByteArray header = file.read(headerBytes);
+    const QByteArray& header = *read;
     if (header.size() < qsizetype(sizeof sqliteMagic)
         || !header.startsWith(QByteArray(sqliteMagic, sizeof sqliteMagic)))
         throw ProjectFileRefusal(ProjectFileRefusal::Kind::damaged, QStringLiteral("the file is not an SQLite file"));

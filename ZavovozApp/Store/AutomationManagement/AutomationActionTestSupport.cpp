@@ -257,4 +257,26 @@ QString automationSheetRowLabel(qint64 row, const SpreadsheetSheet& table)
     return QStringLiteral("Record %1").arg(std::max<qint64>(row - (table.usesHeaderRow() ? 1 : 0), 1));
 }
 
+AutomationActionTestStepLog stepLog(
+    const AutomationAction& action, qsizetype position, AutomationActionTestStatus status, const QString& message)
+{
+    AutomationActionTestStepLog log;
+    log.id = QUuid::createUuid();
+    log.actionID = action.id;
+    log.actionIndex = position + 1;
+    log.actionKind = action.kind;
+    log.title = actionKindTitle(action.kind);
+    log.status = status;
+    log.message = message;
+    return log;
+}
+
+std::optional<QString> trimmedOrNone(const std::optional<QString>& text)
+{
+    if (!text)
+        return std::nullopt;
+    const QString trimmed = TextServices::trimmed(*text);
+    return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
+}
+
 } // namespace zavovoz::AutomationActionTestSupport

@@ -6,6 +6,7 @@
 // and naming it. Pure functions; main thread.
 
 #include "Model/Automation/Automation.h"
+#include "Model/Automation/AutomationActionTestStepLog.h"
 #include "Model/Automation/AutomationRunContext.h"
 #include "Model/Automation/AutomationRunResult.h"
 #include "Model/Automation/AutomationRunTrigger.h"
@@ -39,6 +40,11 @@ std::optional<QString> automationTestTargetDescription(const AutomationAction& a
 // The kind's title: "Update field", "Create record", "App", "HTTP request", "Browse web",
 // "Use AI", "Show notification".
 QString actionKindTitle(AutomationActionKind kind);
+// The log of the step at `position` (0-based) with a fresh id and the kind's title.
+AutomationActionTestStepLog stepLog(
+    const AutomationAction& action, qsizetype position, AutomationActionTestStatus status, const QString& message);
+// The trimmed text; none for none or a blank one.
+std::optional<QString> trimmedOrNone(const std::optional<QString>& text);
 
 // Writes the record into the table (its row, its id, its cells of the table's fields) and
 // answers its 1-based row.

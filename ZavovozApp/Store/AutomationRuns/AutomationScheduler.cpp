@@ -49,9 +49,8 @@ void AutomationScheduler::startAutomationScheduler()
     if (!m_store.hasActiveDocument() || !m_store.activeProjectID())
         return;
     m_running = true;
-    // An opening project's first tick waits for its whole workbook from the start, so whether
-    // it runs at once (a schedule due) or an interval later never hangs on which of the timer
-    // and the load comes first.
+    // An opening project's first tick waits for its whole workbook from the start, so that it
+    // never hangs on which of the timer and the load comes first.
     if (m_store.isFullWorkbookLoading()) {
         m_tickWaitsForWorkbook = true;
         return;
@@ -79,9 +78,9 @@ void AutomationScheduler::workbookLoaded()
 {
     if (!m_running || !std::exchange(m_tickWaitsForWorkbook, false))
         return;
-    // A schedule that came due while the project was closed runs now; otherwise the ticks
-    // keep their interval.
-    m_timer.start(dueScheduledAutomationEntries(m_clock()).isEmpty() ? m_interval : std::chrono::milliseconds(0));
+    // The first tick was only put off until the records are in, whatever is due: it also runs
+    // the scheduled jobs the program's last run left pending.
+    m_timer.start(0);
 }
 
 void AutomationScheduler::tick()

@@ -1,6 +1,6 @@
 #pragma once
 // The scheduler of the open project: a tick as soon as it starts (while the whole workbook is
-// still loading: once it is in when a schedule is due, else an interval later) and then one
+// still loading: as soon as it is in) and then one
 // interval after each tick has ended, so ticks never overlap. A tick first takes over the
 // interactive jobs whose leases ran out or whose holders' processes ended (they go back into
 // the app queue), then saves the project, finds the schedules that are due, has their
@@ -44,8 +44,7 @@ public:
     // Stops the ticks; a tick under way gives nothing more.
     void stopAutomationScheduler();
     bool isRunning() const { return m_running; }
-    // A tick that found the opening project's workbook still loading runs now when a schedule
-    // is due, else one interval later.
+    // A tick that found the opening project's workbook still loading runs now.
     void workbookLoaded();
     bool isProcessingScheduledAutomations() const { return m_processing; }
 

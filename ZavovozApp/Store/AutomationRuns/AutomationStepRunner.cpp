@@ -153,8 +153,9 @@ std::shared_ptr<LocalAIService> AutomationStepRunner::localAIServiceForAutomatio
     } else if (m_store.modelInstaller().canRunActiveModel()) {
         return std::make_shared<LocalAIService>(makeActiveLocalAIModel());
     }
-    m_store.setStatusText(QStringLiteral("Set up Local AI to run this automation"));
-    m_store.cellRunServices().requestLocalAISetup();
+    const QString reason = QStringLiteral("Set up Local AI to run this automation");
+    m_store.setStatusText(reason);
+    m_store.cellRunServices().requestLocalAISetup(reason);
     return nullptr;
 }
 

@@ -63,12 +63,15 @@ public:
     void runLocalAIForSelection() override;
     void startLocalAIRun(const QList<TableCell>& cells, const QString& noJobText) override;
     void cancelLocalAIRun() override;
-    void setRequestLocalAISetup(std::function<void()> request) override { m_requestLocalAISetup = std::move(request); }
+    void setRequestLocalAISetup(std::function<void(const QString& reason)> request) override
+    {
+        m_requestLocalAISetup = std::move(request);
+    }
     bool isLocalAIRunning() const override { return m_aiQueue != nullptr; }
-    void requestLocalAISetup() override
+    void requestLocalAISetup(const QString& reason) override
     {
         if (m_requestLocalAISetup)
-            m_requestLocalAISetup();
+            m_requestLocalAISetup(reason);
     }
     // ZAVOVOZ_LOCAL_AI_USE_MOCK is exactly "1", or a self-check launch argument is given.
     static bool usesMockLocalAI();
@@ -101,7 +104,7 @@ private:
     Overrides m_overrides;
     std::unique_ptr<CheckURLJobQueue> m_checkURLQueue;
     std::unique_ptr<AIJobQueue> m_aiQueue;
-    std::function<void()> m_requestLocalAISetup;
+    std::function<void(const QString& reason)> m_requestLocalAISetup;
 };
 
 } // namespace zavovoz

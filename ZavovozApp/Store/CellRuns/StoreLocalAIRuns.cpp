@@ -116,9 +116,9 @@ void StoreCellRuns::startLocalAIRun(const QList<TableCell>& cells, const QString
     } else if (usesMockLocalAI()) {
         model = std::make_shared<MockLocalAIModel>();
     } else if (!m_store.modelInstaller().canRunActiveModel()) {
-        m_store.setStatusText(QStringLiteral("Set up Local AI to run this cell"));
-        if (m_requestLocalAISetup)
-            m_requestLocalAISetup();
+        const QString reason = QStringLiteral("Set up Local AI to run this cell");
+        m_store.setStatusText(reason);
+        requestLocalAISetup(reason);
         return;
     } else {
         model = makeActiveLocalAIModel();

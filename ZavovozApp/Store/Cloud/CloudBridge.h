@@ -83,6 +83,13 @@ public:
     // Hands what the open cloud project has not sent yet to a background flush that outlives
     // the close; false when nothing is pending.
     virtual bool startBackgroundFlushOfActiveProject() { return false; }
+    // `then` once every background flush started so far is on disk, where a process that
+    // ends meanwhile leaves it for the next run; at once when none is being written.
+    virtual void afterCloudFlushesOnDisk(std::function<void()> then)
+    {
+        if (then)
+            then();
+    }
     virtual void releaseCloudEditLock() { }
     virtual void clearCloudSharingState() { }
     // Saves `workbook` as a new local library project named `name`; false when that failed.

@@ -1,8 +1,11 @@
 #include "Store/Cloud/CloudProjectSaving.h"
 
+#include "Store/Cloud/CloudSaveLanding.h"
+
 #include "Cloud/ZavovozCloudClientError.h"
 #include "Store/Cloud/CloudBridge.h"
 #include "Store/Cloud/CloudChangeBuilder.h"
+#include "Store/Cloud/CloudDiskQueue.h"
 #include "Store/Cloud/CloudEditLock.h"
 #include "Store/Cloud/CloudProjectOpening.h"
 #include "Store/Cloud/CloudSyncSupport.h"
@@ -15,6 +18,7 @@
 
 #include <QFutureWatcher>
 #include <QTimer>
+#include <algorithm>
 
 namespace zavovoz {
 
@@ -66,8 +70,15 @@ bool isRefusedPatch(const cloud::ZavovozCloudClientError& error)
         && (error.code() == QLatin1String("invalid_request") || error.code() == QLatin1String("invalid_changes"));
 }
 
+// The service no longer knows the project: deleted, here or elsewhere.
+bool isProjectGone(const cloud::ZavovozCloudClientError& error)
+{
+    return error.kind() == cloud::ZavovozCloudClientError::Kind::server
+        && (error.statusCode() == 404 || error.code() == QLatin1String("project_not_found"));
+}
+
 // What a failed save of a cloud project comes to, tested in this order.
-enum class SaveFailure { versionConflict, lockRefused, signInLost, tooLarge, other };
+enum class SaveFailure { versionConflict, lockRefused, projectGone, signInLost, tooLarge, other };
 
 SaveFailure saveFailureOf(const std::optional<cloud::ZavovozCloudClientError>& error)
 {
@@ -78,6 +89,8 @@ SaveFailure saveFailureOf(const std::optional<cloud::ZavovozCloudClientError>& e
         return SaveFailure::versionConflict;
     if (isLockRefusal(*error))
         return SaveFailure::lockRefused;
+    if (isProjectGone(*error))
+        return SaveFailure::projectGone;
     switch (error->kind()) {
     case Kind::server:
         if (error->statusCode() == 401 || error->code() == QLatin1String("auth_required")
@@ -100,39 +113,6 @@ SaveFailure saveFailureOf(const std::optional<cloud::ZavovozCloudClientError>& e
 }
 
 const QString quotedStart = QStringLiteral("“");
-
-bool sameTypedCells(const SpreadsheetSheet& a, const SpreadsheetSheet& b)
-{
-    for (auto cell = a.cells().begin(); cell != a.cells().end(); ++cell) {
-        if (!cell->rawValue.isEmpty() && b.rawValue(cell.key().row, cell.key().column) != cell->rawValue)
-            return false;
-    }
-    for (auto cell = b.cells().begin(); cell != b.cells().end(); ++cell) {
-        if (!cell->rawValue.isEmpty() && a.rawValue(cell.key().row, cell.key().column) != cell->rawValue)
-            return false;
-    }
-    return true;
-}
-
-// Whether the service's project already holds what `mine` would save: every table with its
-// fields, records, views and typed values, the automations and the record links. What the
-// application derives (computed values, sizes) is left aside.
-bool holdsSameContent(const Workbook& stored, const Workbook& mine)
-{
-    if (stored.sheets().size() != mine.sheets().size() || stored.automations() != mine.automations()
-        || stored.recordLinks() != mine.recordLinks())
-        return false;
-    for (qsizetype i = 0; i < mine.sheets().size(); ++i) {
-        const SpreadsheetSheet& a = stored.sheets().at(i);
-        const SpreadsheetSheet& b = mine.sheets().at(i);
-        if (a.id() != b.id() || a.name() != b.name() || a.usesHeaderRow() != b.usesHeaderRow()
-            || a.fieldIDs() != b.fieldIDs() || a.recordIDs() != b.recordIDs() || a.columnTypes() != b.columnTypes()
-            || a.fieldOptions() != b.fieldOptions() || a.fieldNames() != b.fieldNames() || a.views() != b.views()
-            || !sameTypedCells(a, b))
-            return false;
-    }
-    return true;
-}
 
 } // namespace
 
@@ -313,7 +293,7 @@ void CloudProjectSaving::sendSave(SaveCompletion completion, CloudSaveForm form,
     m_saveInFlight = inFlight;
     auto client = m_services.client;
     std::weak_ptr<bool> alive = m_alive;
-    const SentSave sent { projectID, workbook, revision, ops.has_value(), completion };
+    const SentSave sent { projectID, workbook, revision, ops.has_value(), completion, expectedVersion };
     runCloudCall<cloud::ZavovozCloudSaveResponse>(
         m_store.storeObject(),
         [client, projectID, expectedVersion, lockToken, workbook, ops] {
@@ -326,6 +306,8 @@ void CloudProjectSaving::sendSave(SaveCompletion completion, CloudSaveForm form,
             inFlight->savedVersion = response.project.latestVersion;
             inFlight->savedShapes = tableShapes(sent.workbook);
             inFlight->snapshotRequested = sent.wasPatch && response.snapshotRequested.value_or(false);
+            if (m_unansweredSave && m_unansweredSave->projectID == sent.projectID)
+                m_unansweredSave.reset();
             applyCloudSaveResponse(response, sent);
             endSaveInFlight(inFlight);
             done();
@@ -337,6 +319,70 @@ void CloudProjectSaving::sendSave(SaveCompletion completion, CloudSaveForm form,
 }
 
 void CloudProjectSaving::takeFailedSave(const std::exception_ptr& failure, const SentSave& sent,
+    const ProjectDirtySet& taken, const std::shared_ptr<SaveInFlight>& inFlight, const std::function<void()>& done)
+{
+    const auto error = cloudClientError(failure);
+    const auto& open = m_store.cloudSession().activeZavovozCloudProject();
+    if (error && isVersionConflict(*error) && open && open->id == sent.projectID) {
+        checkWhetherSaveLanded(failure, sent, taken, inFlight, done);
+        return;
+    }
+    giveBackFailedSave(failure, sent, taken, inFlight, done);
+}
+
+void CloudProjectSaving::checkWhetherSaveLanded(const std::exception_ptr& conflict, const SentSave& sent,
+    const ProjectDirtySet& taken, const std::shared_ptr<SaveInFlight>& inFlight, const std::function<void()>& done)
+{
+    auto client = m_services.client;
+    std::weak_ptr<bool> alive = m_alive;
+    runCloudCall<StoredCloudProject>(
+        m_store.storeObject(), [client, id = sent.projectID] { return fetchStoredCloudProject(*client, id); },
+        [this, alive, conflict, sent, taken, inFlight, done](const StoredCloudProject& stored) {
+            if (alive.expired())
+                return;
+            const auto& open = m_store.cloudSession().activeZavovozCloudProject();
+            const bool stillOpen = open && open->id == sent.projectID;
+            const std::optional<UnansweredSave> unanswered = std::exchange(m_unansweredSave, std::nullopt);
+            if (stillOpen && holdsSameContent(stored.workbook, sent.workbook)) {
+                // An earlier save whose answer was lost took these very edits.
+                inFlight->succeeded = true;
+                inFlight->savedVersion = stored.summary.latestVersion;
+                inFlight->savedShapes = tableShapes(sent.workbook);
+                inFlight->patchSavesSinceSnapshot = int(stored.patchSaves);
+                cloud::ZavovozCloudSaveResponse response;
+                response.project = stored.summary;
+                applyCloudSaveResponse(response, sent);
+                m_patchSavesSinceSnapshot = int(stored.patchSaves);
+                m_snapshotRequested = false;
+                endSaveInFlight(inFlight);
+                done();
+                return;
+            }
+            if (stillOpen && unanswered && unanswered->projectID == sent.projectID
+                && unanswered->expectedVersion == sent.expectedVersion
+                && holdsSameContent(stored.workbook, unanswered->workbook)) {
+                // The unanswered save landed: what was edited since goes on from its version.
+                m_lastSavedShapes = tableShapes(unanswered->workbook);
+                m_patchSavesSinceSnapshot = int(stored.patchSaves);
+                m_snapshotRequested = false;
+                StoreCloudAccess(m_store, m_store.cloudSignIn())
+                    .setActiveCloudProject(activeCloudProject(stored.summary));
+                m_store.cloudSession().setIsZavovozCloudSyncing(false);
+                endSaveInFlight(inFlight);
+                m_store.setProjectDirtySet(mergedDirtySet(m_store.projectDirtySet(), taken));
+                performCloudSavePass(
+                    sent.completion, sent.wasPatch ? CloudSaveForm::asNeeded : CloudSaveForm::fullSnapshot, done);
+                return;
+            }
+            giveBackFailedSave(conflict, sent, taken, inFlight, done);
+        },
+        [this, alive, conflict, sent, taken, inFlight, done](const std::exception_ptr&) {
+            if (!alive.expired())
+                giveBackFailedSave(conflict, sent, taken, inFlight, done);
+        });
+}
+
+void CloudProjectSaving::giveBackFailedSave(const std::exception_ptr& failure, const SentSave& sent,
     const ProjectDirtySet& taken, const std::shared_ptr<SaveInFlight>& inFlight, const std::function<void()>& done)
 {
     m_store.cloudSession().setIsZavovozCloudSyncing(false);
@@ -353,6 +399,10 @@ void CloudProjectSaving::takeFailedSave(const std::exception_ptr& failure, const
         performCloudSavePass(sent.completion, CloudSaveForm::fullSnapshot, done);
         return;
     }
+    // Without a usable answer the service may hold the save all the same: a conflict met next
+    // is checked against it.
+    if (saveFailureOf(error) == SaveFailure::other)
+        m_unansweredSave = UnansweredSave { sent.projectID, sent.expectedVersion, sent.workbook };
     handleCloudSaveFailure(failure, sent.projectID);
     done();
 }
@@ -410,6 +460,7 @@ void CloudProjectSaving::handleCloudSaveFailure(const std::exception_ptr& failur
         m_store.setStatusText(error->message());
         m_store.setAlertMessage(error->message());
         return;
+    case SaveFailure::projectGone:
     case SaveFailure::other:
         break;
     }
@@ -462,6 +513,9 @@ std::optional<PendingCloudFlush> CloudProjectSaving::makePendingCloudFlush() con
     flush.lastSavedShapes = m_lastSavedShapes;
     flush.patchSavesSinceSnapshot = m_patchSavesSinceSnapshot;
     flush.snapshotRequested = m_snapshotRequested;
+    if (m_unansweredSave && m_unansweredSave->projectID == project->id
+        && m_unansweredSave->expectedVersion == project->latestVersion)
+        flush.unansweredWorkbook = m_unansweredSave->workbook;
     const auto rename = session.cloudProjectRenameTasks.constFind(project->id);
     if (rename != session.cloudProjectRenameTasks.constEnd() && !rename->isFinished())
         flush.renameTask = *rename;
@@ -539,6 +593,25 @@ void CloudProjectSaving::afterBackgroundCloudFlush(const QUuid& projectID, std::
         then();
 }
 
+void CloudProjectSaving::afterCloudFlushesOnDisk(std::function<void()> then)
+{
+    const bool writing = std::any_of(m_flushFileWrites.cbegin(), m_flushFileWrites.cend(),
+        [](const QFuture<void>& write) { return !write.isFinished(); });
+    if (!writing) {
+        if (then)
+            then();
+        return;
+    }
+    // The disk queue keeps its order: a mark enqueued now ends after every write before it.
+    auto* watcher = new QFutureWatcher<void>(m_store.storeObject());
+    QObject::connect(watcher, &QFutureWatcher<void>::finished, watcher, [watcher, then = std::move(then)] {
+        watcher->deleteLater();
+        if (then)
+            then();
+    });
+    watcher->setFuture(CloudDiskQueue::shared().enqueue([] {}));
+}
+
 void CloudProjectSaving::waitForBackgroundCloudFlushes(std::function<void()> done)
 {
     auto remaining = std::make_shared<int>(0);
@@ -561,6 +634,19 @@ void CloudProjectSaving::setSaveStatus(const QUuid& projectID, const CloudProjec
     auto statuses = m_store.cloudSession().cloudProjectSaveStatuses();
     statuses.insert(projectID, status);
     m_store.cloudSession().setCloudProjectSaveStatuses(statuses);
+}
+
+void CloudProjectSaving::clearSaveStatus(const QUuid& projectID)
+{
+    auto statuses = m_store.cloudSession().cloudProjectSaveStatuses();
+    statuses.remove(projectID);
+    m_store.cloudSession().setCloudProjectSaveStatuses(statuses);
+}
+
+void CloudProjectSaving::forgetDeletedCloudProject(const QUuid& projectID)
+{
+    forgetFailedFlush(projectID);
+    clearSaveStatus(projectID);
 }
 
 void CloudProjectSaving::flushPendingCloudSave(const PendingCloudFlush& flush, std::function<void()> done)
@@ -645,21 +731,32 @@ void CloudProjectSaving::checkWhetherFlushLanded(
     // newer version: when that version holds exactly these edits, they are in the cloud.
     auto client = m_services.client;
     std::weak_ptr<bool> alive = m_alive;
-    using Landed = std::optional<cloud::ZavovozCloudProjectSummary>;
-    runCloudCall<Landed>(
+    enum class Landed { no, flush, unansweredSave };
+    using Outcome = std::pair<Landed, cloud::ZavovozCloudProjectSummary>;
+    runCloudCall<Outcome>(
         m_store.storeObject(),
-        [client, flush]() -> Landed {
-            const cloud::ZavovozCloudProjectEnvelope envelope = client->project(flush.projectID);
-            const Workbook stored = materializeCloudProject(envelope, std::nullopt, std::nullopt, 0).workbook;
-            if (holdsSameContent(stored, flush.workbook))
-                return envelope.project;
-            return std::nullopt;
+        [client, flush]() -> Outcome {
+            const StoredCloudProject stored = fetchStoredCloudProject(*client, flush.projectID);
+            if (holdsSameContent(stored.workbook, flush.workbook))
+                return { Landed::flush, stored.summary };
+            if (flush.unansweredWorkbook && holdsSameContent(stored.workbook, *flush.unansweredWorkbook))
+                return { Landed::unansweredSave, stored.summary };
+            return { Landed::no, stored.summary };
         },
-        [this, alive, flush, conflict, done](const Landed& landed) {
+        [this, alive, flush, conflict, done](const Outcome& outcome) {
             if (alive.expired())
                 return;
-            if (landed)
-                finishTakenFlush(flush, *landed);
+            if (outcome.first == Landed::unansweredSave) {
+                // The save before the flush landed: the flush goes whole from the version it made.
+                PendingCloudFlush after = flush;
+                after.expectedVersion = outcome.second.latestVersion;
+                after.snapshotRequested = true;
+                after.unansweredWorkbook.reset();
+                sendFlush(after, FlushLock::asHeld, done);
+                return;
+            }
+            if (outcome.first == Landed::flush)
+                finishTakenFlush(flush, outcome.second);
             else
                 recordBackgroundCloudSaveFailure(conflict, flush);
             done();
@@ -708,17 +805,26 @@ void CloudProjectSaving::recordBackgroundCloudSaveFailure(
     const auto error = cloudClientError(failure);
     PendingCloudFlush kept = flush;
     const QString name = flush.projectName;
-    CloudProjectSaveStatus status;
+    const QString notSaved
+        = quotedStart + name + QStringLiteral("” couldn’t be saved. Check your connection, then retry.");
+    std::optional<CloudProjectSaveStatus> status;
+    // A save the cloud will never take ends once its edits are a local project; sending it
+    // again (at every start) would only meet the same refusal.
+    bool endsWithCopy = false;
     switch (saveFailureOf(error)) {
     case SaveFailure::versionConflict:
-        keepRecoveryCopyOfFlush(kept);
+        endsWithCopy = true;
         status = CloudProjectSaveStatus::needsReopen(
             quotedStart + name + QStringLiteral("” changed on another device. Reopen to merge your edits."));
         break;
     case SaveFailure::lockRefused:
-        keepRecoveryCopyOfFlush(kept);
+        endsWithCopy = true;
         status = CloudProjectSaveStatus::needsReopen(
             QStringLiteral("Someone else is editing “") + name + QStringLiteral("”. Reopen to merge your edits."));
+        break;
+    case SaveFailure::projectGone:
+        // Nothing is left to reopen: the row goes with the project.
+        endsWithCopy = true;
         break;
     case SaveFailure::signInLost:
         status = CloudProjectSaveStatus::offlinePaused();
@@ -729,12 +835,23 @@ void CloudProjectSaving::recordBackgroundCloudSaveFailure(
                 : quotedStart + name + QStringLiteral("” is too large to save to Cloud."));
         break;
     case SaveFailure::other:
-        status = CloudProjectSaveStatus::failed(
-            quotedStart + name + QStringLiteral("” couldn’t be saved. Check your connection, then retry."));
+        status = CloudProjectSaveStatus::failed(notSaved);
         break;
     }
-    keepFailedFlush(kept);
-    setSaveStatus(flush.projectID, status);
+    if (endsWithCopy)
+        keepRecoveryCopyOfFlush(kept);
+    if (endsWithCopy && kept.recoveryCopyKept) {
+        forgetFailedFlush(flush.projectID);
+    } else {
+        // Without its copy the flush is the only place its edits are left: it stays for a retry.
+        keepFailedFlush(kept);
+        if (!status)
+            status = CloudProjectSaveStatus::failed(notSaved);
+    }
+    if (status)
+        setSaveStatus(flush.projectID, *status);
+    else
+        clearSaveStatus(flush.projectID);
     // The client reports its own failures; only an error of another kind is counted here.
     if (!error && m_services.reportFailure)
         m_services.reportFailure(QStringLiteral("cloud_project_background_save"), failure);

@@ -59,12 +59,17 @@ public:
     void startBackgroundCloudFlush(const PendingCloudFlush& flush);
     void retryFailedCloudFlush(const QUuid& projectID);
     bool hasFailedFlush(const QUuid& projectID) const { return m_pendingFailedFlushes.contains(projectID); }
+    // A project deleted here: its kept save, on disk too, and its save status go.
+    void forgetDeletedCloudProject(const QUuid& projectID);
     // The flushes a window of an earlier run kept on disk: sent again when signed in, else
     // shown paused for a later retry. Runs once, soon after the window's store is made.
     void restoreKeptCloudFlushes();
     // `then` once the background flush of `projectID` started so far has ended; at once
     // without one.
     void afterBackgroundCloudFlush(const QUuid& projectID, std::function<void()> then);
+    // `then` once the files of the background flushes started so far are written; at once
+    // when none is being written. Never after this object has gone.
+    void afterCloudFlushesOnDisk(std::function<void()> then);
     // `done` once every background flush started so far has ended.
     void waitForBackgroundCloudFlushes(std::function<void()> done);
 
@@ -100,6 +105,13 @@ private:
         qint64 revision = 0;
         bool wasPatch = false;
         SaveCompletion completion = SaveCompletion::inBackground;
+        qint64 expectedVersion = 0;
+    };
+    // A save of the open project that got no usable answer: the service may have taken it.
+    struct UnansweredSave {
+        QUuid projectID;
+        qint64 expectedVersion = 0;
+        Workbook workbook;
     };
 
     void runPass(SaveCompletion completion, CloudSaveForm form);
@@ -110,6 +122,13 @@ private:
     // A failed save gives its taken marks back, unless the window moved on; a refused patch
     // is sent again as a snapshot.
     void takeFailedSave(const std::exception_ptr& failure, const SentSave& sent, const ProjectDirtySet& taken,
+        const std::shared_ptr<SaveInFlight>& inFlight, const std::function<void()>& done);
+    void giveBackFailedSave(const std::exception_ptr& failure, const SentSave& sent, const ProjectDirtySet& taken,
+        const std::shared_ptr<SaveInFlight>& inFlight, const std::function<void()>& done);
+    // A save refused for a newer version: done after all when the service holds what it sends;
+    // sent again from that version when the service holds what the unanswered save before it
+    // sent; else the conflict.
+    void checkWhetherSaveLanded(const std::exception_ptr& conflict, const SentSave& sent, const ProjectDirtySet& taken,
         const std::shared_ptr<SaveInFlight>& inFlight, const std::function<void()>& done);
     void handleCloudSaveFailure(const std::exception_ptr& failure, const QUuid& projectID);
     void flushPendingCloudSave(const PendingCloudFlush& flush, std::function<void()> done);
@@ -128,6 +147,7 @@ private:
         const PendingCloudFlush& flush, const std::exception_ptr& conflict, std::function<void()> done);
     void finishTakenFlush(const PendingCloudFlush& flush, const cloud::ZavovozCloudProjectSummary& project);
     void setSaveStatus(const QUuid& projectID, const CloudProjectSaveStatus& status);
+    void clearSaveStatus(const QUuid& projectID);
     void endSaveInFlight(const std::shared_ptr<SaveInFlight>& inFlight);
     void keepRecoveryCopyOfFlush(PendingCloudFlush& flush);
     void keepFailedFlush(const PendingCloudFlush& flush);
@@ -146,6 +166,7 @@ private:
     QHash<QUuid, QFuture<void>> m_flushFileWrites; // the newest write of each project's flush file
     KeptCloudFlushFiles m_keptFiles;
     std::shared_ptr<SaveInFlight> m_saveInFlight;
+    std::optional<UnansweredSave> m_unansweredSave;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

@@ -30,6 +30,9 @@ struct PendingCloudFlush {
     // A flush refused for a conflict leaves its workbook as a local project once; a retry
     // that meets the conflict again makes no second copy.
     bool recoveryCopyKept = false;
+    // What a save of the project sent that got no usable answer, from the same version: when
+    // the service holds exactly that, the flush goes on from the version it made.
+    std::optional<Workbook> unansweredWorkbook;
 };
 
 } // namespace zavovoz

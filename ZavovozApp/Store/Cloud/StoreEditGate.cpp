@@ -88,6 +88,11 @@ bool StoreEditGate::cloudEditingStatus() const
 
 bool StoreEditGate::ensureCanEdit()
 {
+    // A window with nothing open still holds a workbook (the one just closed, until the
+    // clean-up, then the empty one): an edit there would count as unsaved work of no project.
+    // The status is left as it is, saying why the project went.
+    if (!m_document.hasActiveDocument())
+        return false;
     CloudSessionModel& session = m_cloud.cloudSession();
     const auto& project = session.activeZavovozCloudProject();
     if (!project) {

@@ -35,6 +35,8 @@ public:
     std::optional<QString> cloudStatusBadge() const;
     std::optional<ZavovozCloudEditLockMetadata> otherEditorCloudEditLock() const;
     bool cloudEditingStatus() const;
+    // False with no document open (the status left as it is), and for a refusal of the open
+    // project (the reason in the status text).
     bool ensureCanEdit();
     ZavovozCloudAccessPolicy cloudAccessPolicy() const;
     StartScreenCloudStatus cloudAccountStatusText() const;

@@ -268,20 +268,15 @@ QList<ZavovozCloudProjectSummary> ZavovozCloudBridge::removingLocallyDeletedClou
 QList<ZavovozCloudProjectSummary> ZavovozCloudBridge::keepingPendingCloudProjectNames(
     QList<ZavovozCloudProjectSummary> projects) const
 {
-    const CloudSessionModel& session = m_store.cloudSession();
-    if (session.cloudProjectRenameRequestIDs.isEmpty())
+    // The renames carry their names: a project that was in no list yet when it was renamed
+    // (just made or moved here) keeps its new name too.
+    const QHash<QUuid, QString>& names = m_store.cloudSession().cloudProjectRenameNames;
+    if (names.isEmpty())
         return projects;
-    QHash<QUuid, QString> names;
-    const CloudIdentityModel& identity = m_store.cloudIdentity();
-    for (const auto* list : { &identity.cloudProjects(), &identity.cachedCloudProjects() }) {
-        for (const ZavovozCloudProjectSummary& project : *list) {
-            if (!names.contains(project.id))
-                names.insert(project.id, project.name);
-        }
-    }
     for (ZavovozCloudProjectSummary& project : projects) {
-        if (session.cloudProjectRenameRequestIDs.contains(project.id) && names.contains(project.id))
-            project.name = names.value(project.id);
+        const auto name = names.constFind(project.id);
+        if (name != names.constEnd())
+            project.name = *name;
     }
     return projects;
 }

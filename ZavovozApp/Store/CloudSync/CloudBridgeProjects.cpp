@@ -78,6 +78,7 @@ void ZavovozCloudBridge::renameActiveCloudProject(const QString& name)
 
     const QUuid requestID = QUuid::createUuid();
     session.cloudProjectRenameRequestIDs.insert(projectID, requestID);
+    session.cloudProjectRenameNames.insert(projectID, trimmed);
     // A background save of the project waits for this to end.
     auto ended = std::make_shared<QFutureInterface<void>>();
     ended->reportStarted();
@@ -93,6 +94,7 @@ void ZavovozCloudBridge::renameActiveCloudProject(const QString& name)
             if (replySession.cloudProjectRenameRequestIDs.value(projectID) != requestID)
                 return;
             replySession.cloudProjectRenameRequestIDs.remove(projectID);
+            replySession.cloudProjectRenameNames.remove(projectID);
             replySession.cloudProjectRenameTasks.remove(projectID);
             if (outcome.value) {
                 finishCloudProjectRename(projectID, *outcome.value);

@@ -2,6 +2,7 @@
 
 #include "Persistence/Repository/AppDataDirectory.h"
 #include "Store/Cloud/CloudSyncSupport.h"
+#include "Store/Core/DataDeletion.h"
 #include "Store/Core/DocumentClosing.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Models/CloudIdentityModel.h"
@@ -102,6 +103,11 @@ bool ZavovozCloudBridge::startBackgroundFlushOfActiveProject()
     return true;
 }
 
+void ZavovozCloudBridge::afterCloudFlushesOnDisk(std::function<void()> then)
+{
+    m_sync->saving().afterCloudFlushesOnDisk(std::move(then));
+}
+
 void ZavovozCloudBridge::cloudAuthenticationLostSaveMessage() { m_sync->saving().cloudAuthenticationLostSaveMessage(); }
 
 void ZavovozCloudBridge::retryFailedCloudSave(const QUuid& projectID)
@@ -135,21 +141,21 @@ void ZavovozCloudBridge::deleteCloudProject(const QUuid& id)
         this, m_client, [id](const cloud::ZavovozCloudClient& client) { client.deleteProject(id); },
         [this, id](CloudRequests::Outcome<bool> outcome) {
             if (!outcome.failure) {
-                forgetCloudProject(id);
+                const QString deleted = QStringLiteral("Deleted cloud project");
+                forgetCloudProject(id, deleted);
                 refreshCloudProjects(CloudListRefresh::restart);
-                m_store.setStatusText(QStringLiteral("Deleted cloud project"));
-                m_store.toasts().showCloudToast(
-                    QStringLiteral("Deleted cloud project"), ZavovozCloudToast::Tone::success);
+                m_store.setStatusText(deleted);
+                m_store.toasts().showCloudToast(deleted, ZavovozCloudToast::Tone::success);
                 return;
             }
             // A project the service no longer knows is gone all the same, whatever the answer's code.
             const auto error = CloudRequests::clientError(outcome.failure);
             if (error && error->kind() == cloud::ZavovozCloudClientError::Kind::server
                 && (error->statusCode() == 404 || error->code() == QLatin1String("project_not_found"))) {
-                forgetCloudProject(id);
-                m_store.setStatusText(QStringLiteral("Removed stale cloud project"));
-                m_store.toasts().showCloudToast(
-                    QStringLiteral("Removed stale cloud project"), ZavovozCloudToast::Tone::success);
+                const QString removed = QStringLiteral("Removed stale cloud project");
+                forgetCloudProject(id, removed);
+                m_store.setStatusText(removed);
+                m_store.toasts().showCloudToast(removed, ZavovozCloudToast::Tone::success);
                 return;
             }
             m_store.toasts().dismissCloudToast();
@@ -158,16 +164,27 @@ void ZavovozCloudBridge::deleteCloudProject(const QUuid& id)
         });
 }
 
-void ZavovozCloudBridge::forgetCloudProject(const QUuid& id)
+void ZavovozCloudBridge::forgetCloudProject(const QUuid& id, const QString& outcome)
 {
     CloudIdentityModel& identity = m_store.cloudIdentity();
     QSet<QUuid> deleted = identity.locallyDeletedCloudProjectIDs();
     deleted.insert(id);
     identity.setLocallyDeletedCloudProjectIDs(deleted);
     dropCachedCloudProject(m_sync->cache(), id);
-    const auto& open = m_store.cloudSession().activeZavovozCloudProject();
-    if (open && open->id == id)
-        closeDeletedCloudProject(id);
+    // The start screen deletes only in a window with nothing open, so the window that holds
+    // the project is another one: every window of the account lets it go, and its kept saves.
+    bool copiedElsewhere = false;
+    for (SpreadsheetStore* holder : DataDeletion::liveStores()) {
+        auto* bridge = dynamic_cast<ZavovozCloudBridge*>(&holder->cloudBridge());
+        if (!bridge || &holder->cloudIdentity() != &identity)
+            continue;
+        const bool here = holder == &m_store;
+        if (bridge->letGoOfDeletedCloudProject(id, here ? QString() : outcome) && !here)
+            copiedElsewhere = true;
+    }
+    // This start screen lists the copy another window made.
+    if (copiedElsewhere)
+        m_store.loadLibraryList();
     const auto without = [id](QList<ZavovozCloudProjectSummary> projects) {
         projects.removeIf([id](const ZavovozCloudProjectSummary& project) { return project.id == id; });
         return projects;
@@ -176,20 +193,31 @@ void ZavovozCloudBridge::forgetCloudProject(const QUuid& id)
     identity.setCachedCloudProjects(without(identity.cachedCloudProjects()));
 }
 
-void ZavovozCloudBridge::closeDeletedCloudProject(const QUuid& id)
+bool ZavovozCloudBridge::letGoOfDeletedCloudProject(const QUuid& id, const QString& outcome)
 {
+    m_sync->saving().forgetDeletedCloudProject(id);
+    const auto& open = m_store.cloudSession().activeZavovozCloudProject();
+    if (!open || open->id != id)
+        return false;
     // Nothing of the window's goes to a project that is gone: edits it had not sent become a
     // local project first, as those of a conflict do.
-    if (m_store.isDirty() || !m_store.projectDirtySet().isEmpty()) {
+    const bool unsent = m_store.isDirty() || !m_store.projectDirtySet().isEmpty();
+    if (unsent) {
         if (!createRecoveryProject(m_store.workbook(), cloudRecoveryCopyName(m_store.documentTitle()))) {
             m_store.autosaveScheduler().cancelAutosave();
             m_store.setAlertMessage(
                 QStringLiteral("Zavovoz could not create a local recovery copy. The Cloud project stayed open."));
-            return;
+            return false;
         }
         m_store.loadLibraryList();
     }
     m_store.closing().discardActiveCloudProject(id);
+    // The window now shows its start screen, where only the toast is seen.
+    if (!outcome.isEmpty()) {
+        m_store.setStatusText(outcome);
+        m_store.toasts().showCloudToast(outcome, ZavovozCloudToast::Tone::success);
+    }
+    return unsent;
 }
 
 void ZavovozCloudBridge::handleCloudRefreshLink(const QUrl& url)

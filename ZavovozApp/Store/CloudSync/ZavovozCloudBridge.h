@@ -95,6 +95,7 @@ public:
         SaveCompletion completion, CloudSaveForm form, std::function<void()> done) override;
     void autosaveActiveCloudProject() override;
     bool startBackgroundFlushOfActiveProject() override;
+    void afterCloudFlushesOnDisk(std::function<void()> then) override;
     void cloudAuthenticationLostSaveMessage() override;
     void retryFailedCloudSave(const QUuid& projectID) override;
     void waitForBackgroundCloudFlushes(std::function<void()> done) override;
@@ -103,9 +104,10 @@ public:
     // No confirmation is asked here; a project the service no longer knows leaves the lists too.
     void deleteCloudProject(const QUuid& id) override;
     // A deleted project leaves this application: hidden from the account's lists until the
-    // service stops listing it, its cache entry removed, and closed in this window (its unsaved
-    // edits kept as a local project first).
-    void forgetCloudProject(const QUuid& id);
+    // service stops listing it, its cache entry and kept saves removed, and closed in every
+    // window of the account that holds it (its unsaved edits kept as a local project first);
+    // such another window then says `outcome`.
+    void forgetCloudProject(const QUuid& id, const QString& outcome);
     // A loaded envelope (a project just created or moved to the cloud) as the open project,
     // the document open now closed first; `done` hears whether it became the open one.
     void openCloudProject(const cloud::ZavovozCloudProjectEnvelope& envelope, const QString& statusMessage,
@@ -170,7 +172,9 @@ private:
         const std::function<void(std::optional<cloud::ZavovozCloudProjectEnvelope>, std::optional<QString>)>&
             completion);
     std::optional<QUuid> createRecoveryProject(const Workbook& workbook, const QString& name);
-    void closeDeletedCloudProject(const QUuid& id);
+    // This window's part of forgetting a deleted project; true when it kept unsent edits as a
+    // local project.
+    bool letGoOfDeletedCloudProject(const QUuid& id, const QString& outcome);
     void finishCloudProjectRename(const QUuid& projectID, const ZavovozCloudProjectSummary& summary);
     bool isOpenCloudProject(const QUuid& projectID) const;
     // The open cloud project and its workbook take `name`.

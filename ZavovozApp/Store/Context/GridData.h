@@ -9,6 +9,7 @@
 #include "Model/CellAddress.h"
 #include "Model/CellRange.h"
 #include "Model/SelectOption.h"
+#include "Store/Context/ViewRow.h"
 
 #include <QHash>
 #include <QList>
@@ -43,12 +44,12 @@ public:
     virtual QString gridColumnTitle(qint64 column) const = 0;
 
     // --- cells ---
-    virtual QString cellDisplayText(qint64 row, qint64 column) const = 0;
-    virtual QString cellRawText(qint64 row, qint64 column) const = 0;
-    virtual QList<FileAttachment> cellAttachments(qint64 row, qint64 column) const = 0;
+    virtual QString cellDisplayText(ViewRow row, qint64 column) const = 0;
+    virtual QString cellRawText(ViewRow row, qint64 column) const = 0;
+    virtual QList<FileAttachment> cellAttachments(ViewRow row, qint64 column) const = 0;
     virtual QList<SelectOption> columnSelectOptions(qint64 column) const = 0;
-    virtual bool isLinkedRecordCell(qint64 row, qint64 column) const = 0;
-    virtual bool rowHasData(qint64 row) const = 0;
+    virtual bool isLinkedRecordCell(ViewRow row, qint64 column) const = 0;
+    virtual bool rowHasData(ViewRow row) const = 0;
     // The record and field of a cell shown in the grid, none past the records.
     virtual std::optional<TableCellKey> cellKey(const CellAddress& address) const = 0;
     // The AI and URL-check cells of the active table that are not idle.

@@ -16,6 +16,7 @@ class TableOverlays {
 public:
     virtual ~TableOverlays() = default;
 
+    // Also laid over the active table's loaded rows at once, when they are this table's.
     virtual void applyOptimisticCells(const QUuid& tableID, const QHash<TableCellKey, std::optional<Cell>>& cells) = 0;
     // Reads again the rows of the active table that the grid last asked for.
     virtual void reloadActiveTableWindow() = 0;

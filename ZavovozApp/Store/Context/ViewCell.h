@@ -37,4 +37,6 @@ struct ViewCell {
     friend bool operator==(const ViewCell&, const ViewCell&) = default;
 };
 
+inline size_t qHash(const ViewCell& cell, size_t seed = 0) noexcept { return qHash(cell.address(), seed); }
+
 } // namespace zavovoz

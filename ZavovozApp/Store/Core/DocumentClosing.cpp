@@ -56,7 +56,12 @@ void DocumentClosing::closeActiveDocument(std::function<void(bool)> done)
         if (done)
             done(closed);
     };
-    if (answeredWithNothingOpen(answer))
+    // A window is reported closed only once the saves it handed to the background are on
+    // disk: a process that ends right after the close then leaves them for the next run.
+    const std::function<void(bool)> answerOnDisk = [this, answer](bool closed) {
+        m_store.cloudBridge().afterCloudFlushesOnDisk([answer, closed] { answer(closed); });
+    };
+    if (answeredWithNothingOpen(answerOnDisk))
         return;
     if (!saveLocalRecoveryCopy() || !confirmCloudSessionBeforeClose()) {
         answer(false);
@@ -78,7 +83,7 @@ void DocumentClosing::closeActiveDocument(std::function<void(bool)> done)
         m_store.cloudBridge().releaseCloudEditLock();
     }
     resetDocumentState();
-    answer(true);
+    answerOnDisk(true);
 }
 
 bool DocumentClosing::saveLocalRecoveryCopy()
@@ -307,6 +312,18 @@ void DocumentClosing::finishBulkTableEdit(const std::optional<QString>& statusTe
     m_store.gridSession().setBulkEditMessage(std::nullopt);
     if (statusText)
         m_store.setStatusText(*statusText);
+}
+
+void DocumentClosing::saveNow()
+{
+    m_store.autosaveScheduler().cancelAutosave();
+    m_store.localSaveQueue().saveProjectNow(SaveCompletion::awaited);
+}
+
+bool DocumentClosing::hasUnwrittenSaves() const
+{
+    const LocalSaveQueue& saves = m_store.localSaveQueue();
+    return saves.isDraining() || !saves.localProjectSaveQueue().isEmpty();
 }
 
 } // namespace zavovoz

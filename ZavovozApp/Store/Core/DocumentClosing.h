@@ -1,7 +1,8 @@
 #pragma once
 // Closing the open document (its saves flushed first, or a recovery copy of a cloud project
-// in conflict), the reset to no document and its clean-up one turn later, deleting projects
-// and ending bulk table edit work. Owned by its store; main thread only.
+// in conflict), the reset to no document and its clean-up one turn later, deleting projects,
+// ending bulk table edit work, and a save written at once. Owned by its store; main thread
+// only.
 
 #include "Store/Core/StartScreenItem.h"
 
@@ -35,6 +36,10 @@ public:
     void discardActiveCloudProject(const QUuid& id);
     void deleteProject(const StartScreenItem& item);
     void finishBulkTableEdit(const std::optional<QString>& statusText = std::nullopt);
+    // The open project written now, an armed autosave cancelled: returns once the file holds it.
+    void saveNow();
+    // A save is being written or waits in the queue.
+    bool hasUnwrittenSaves() const;
 
 private:
     // With no document open (any more) the close is done: `answer` gets true.

@@ -289,20 +289,15 @@ void DocumentCreation::createLibraryProject(const Workbook& workbook,
     }
     QPointer<SpreadsheetStore> self(&m_store);
     // The writer counts the cell rows first, then the work that follows them up to the
-    // library's row; the records written follow the rows.
-    qint64 cellRows = 0;
-    for (const SpreadsheetSheet& table : workbook.sheets())
-        cellRows += table.cells().size();
-    const auto onProgress = [self, cellRows](qint64 written, qint64 total) {
+    // library's row (indexes, the commit); the records written count the whole, as the bar
+    // does, and reach the total with it.
+    const auto onProgress = [self](qint64 written, qint64 total) {
         // Only an import shows the share written; a report queued before the import ended
         // must not bring its progress back.
         if (!self || !self->projectLibrary().projectImportProgress())
             return;
         ProjectImportProgress step = *self->projectLibrary().projectImportProgress();
-        step.progress = total > 0 ? double(written) / double(total) : 1.0;
-        if (step.recordCount)
-            step.recordsWritten
-                = cellRows > 0 ? *step.recordCount * std::min(written, cellRows) / cellRows : *step.recordCount;
+        step.setShareWritten(written, total);
         // The writer heeds a cancel until the library lists the project, its last report.
         if (written >= total)
             step.canCancel = false;

@@ -104,6 +104,7 @@ private:
     using Outcome = std::function<void(std::exception_ptr failure, bool opened)>;
 
     bool isCreationRefused() const;
+    bool mayImportTables();
     // Steps of a creation whose in-flight flag is already set; every way out clears it.
     void storeNewProject(
         const Workbook& workbook, const QString& status, Outcome done, std::shared_ptr<std::atomic<bool>> cancel = {});

@@ -214,9 +214,12 @@ void DocumentCreation::failFileImport(const std::exception_ptr& failure, const s
 
 // --- a file's tables added to the open project ---
 
+// With nothing open an import makes a new project; the edit gate is the open project's.
+bool DocumentCreation::mayImportTables() { return !m_store.hasActiveDocument() || m_store.ensureCanEdit(); }
+
 void DocumentCreation::chooseFileToImport()
 {
-    if (!m_store.opening().admitChange([this] { chooseFileToImport(); }) || !m_store.ensureCanEdit())
+    if (!m_store.opening().admitChange([this] { chooseFileToImport(); }) || !mayImportTables())
         return;
     const std::optional<QUrl> url = m_store.filePanels().chooseFileToOpen(importableContentTypes());
     if (url)
@@ -225,7 +228,7 @@ void DocumentCreation::chooseFileToImport()
 
 void DocumentCreation::importFile(const QUrl& url)
 {
-    if (!m_store.opening().admitChange([this, url] { importFile(url); }) || !m_store.ensureCanEdit())
+    if (!m_store.opening().admitChange([this, url] { importFile(url); }) || !mayImportTables())
         return;
     // A newer import replaces an older one that still reads.
     if (m_tableImportCancel)
@@ -270,7 +273,7 @@ void DocumentCreation::importFile(const QUrl& url)
                 }
                 // The tables were meant for the document open when the import began.
                 if (m_store.hasActiveDocument() != hadDocument || m_store.activeProjectID() != projectID
-                    || !m_store.ensureCanEdit())
+                    || !mayImportTables())
                     return;
                 const QList<SpreadsheetSheet> tables = imported.workbook.sheets();
                 m_store.opening().performWhenWorkbookLoaded([self, this, fileName, tables, recordsRead] {
@@ -337,9 +340,8 @@ void DocumentCreation::saveImportedTables(const QString& fileName, qint64 record
                 if (generation != m_importGeneration || !shown || shown->title != savingTablesTitle)
                     return;
                 ProjectImportProgress next = *shown;
-                next.progress = total > 0 ? double(written) / double(total) : 1.0;
                 // The save counts the cell rows of the whole project; the records follow them.
-                next.recordsWritten = total > 0 ? *next.recordCount * written / total : *next.recordCount;
+                next.setShareWritten(written, total);
                 store->projectLibrary().setTableImportProgress(next);
             },
             Qt::QueuedConnection);

@@ -521,7 +521,7 @@ void DocumentOpening::installFullWorkbook(qint64 generation, const QUuid& projec
     prepareSortIndexes();
 
     runWaitingOperations(generation, projectID);
-    // A schedule missed while the project was closed runs now, not a tick interval later.
+    // The scheduler's first tick, put off until now, runs now, not a tick interval later.
     m_store.automationServices().workbookLoaded();
 }
 

@@ -327,6 +327,8 @@ void SpreadsheetStore::setStatusText(const QString& value)
 {
     if (assignIfChanged(m_statusText, value))
         emit statusTextChanged();
+    if (m_parts->toasts)
+        m_parts->toasts->noteStatusReported();
 }
 
 void SpreadsheetStore::setAlertMessage(const std::optional<QString>& value)

@@ -116,13 +116,8 @@ public:
 
     // --- the areas: made with the store, living as long as it; each header says what its area does ---
     const StoreEditGate& editGate() const override;
-    StoreCloudAccess& cloudAccess() override;
     StoreCloudAccount& cloudAccount();
-    StoreDirtyMarks& dirtyMarks() override;
-    StoreRecalculation& recalculation() override;
     CellEditing& editing() override;
-    BulkTableEdits& bulkEdits() override;
-    StoreUndoHistory& undoHistory() override;
     StoreSelection& selection() override;
     StoreViews& views() override;
     StoreVisibleGrid& visibleGrid() override;
@@ -132,8 +127,6 @@ public:
     StoreCalendar& calendar() override;
     StoreAttachments& fileAttachments();
     StoreColumnDefaults& columnDefaults() override;
-    LocalSaveQueue& localSaveQueue() override;
-    AutosaveScheduler& autosaveScheduler() override;
     DocumentOpening& opening();
     DocumentClosing& closing();
     EntryOperations& entryOperations();
@@ -199,6 +192,17 @@ private:
     friend class EntryOperations;
     friend class GoogleSheetImport;
     friend class StoreContextAccess;
+    // The cloud bridge holds the store's cloud project and its armed autosave.
+    friend class ZavovozCloudBridge;
+
+    // --- the plumbing the areas share: no view reaches the saves, the marks or the history ---
+    StoreCloudAccess& cloudAccess() override;
+    StoreDirtyMarks& dirtyMarks() override;
+    StoreRecalculation& recalculation() override;
+    BulkTableEdits& bulkEdits() override;
+    StoreUndoHistory& undoHistory() override;
+    LocalSaveQueue& localSaveQueue() override;
+    AutosaveScheduler& autosaveScheduler() override;
 
     // --- the context the areas are given (contracts on the interfaces of Store/Context) ---
     StoreContext& context() { return *this; }

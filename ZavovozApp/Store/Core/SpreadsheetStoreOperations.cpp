@@ -37,8 +37,11 @@ bool SpreadsheetStore::ensureCanEdit()
 }
 void SpreadsheetStore::clearUndoHistory() { m_parts->undoHistory->clearUndoHistory(); }
 
-CellAddress SpreadsheetStore::selectedCell() const { return m_parts->selection->selectedCell(); }
-void SpreadsheetStore::setSelectedCell(const CellAddress& address) { m_parts->selection->setSelectedCell(address); }
+CellAddress SpreadsheetStore::selectedCell() const { return m_parts->selection->selectedCell().address(); }
+void SpreadsheetStore::setSelectedCell(const CellAddress& address)
+{
+    m_parts->selection->setSelectedCell(ViewCell(address));
+}
 CellRange SpreadsheetStore::selectedRange() const { return m_parts->selection->selectedRange(); }
 void SpreadsheetStore::setSelectedRange(const CellRange& range) { m_parts->selection->setSelectedRange(range); }
 

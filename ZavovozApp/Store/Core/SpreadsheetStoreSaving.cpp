@@ -183,6 +183,13 @@ bool SpreadsheetStore::hasUnsavedWork() const
 
 void SpreadsheetStore::applyOptimisticCells(const QUuid& tableID, const QHash<TableCellKey, std::optional<Cell>>& cells)
 {
+    // The rows on screen show the cells at once, not from the next read.
+    if (m_activeTableDataWindow && m_activeTableDataWindow->tableID == tableID) {
+        if (std::optional<TableDataWindow> shown = WindowFormulaValues::withCells(*m_activeTableDataWindow, cells)) {
+            setActiveTableDataWindow(std::move(shown));
+            refreshVisibleGridData();
+        }
+    }
     if (const std::shared_ptr<TableDataSource> source = tableDataSource(tableID))
         source->applyOptimisticCells(cells);
 }

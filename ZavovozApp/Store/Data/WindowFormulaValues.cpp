@@ -35,4 +35,32 @@ TableDataWindow WindowFormulaValues::laidOver(const TableDataWindow& window, con
     return merged;
 }
 
+std::optional<TableDataWindow> WindowFormulaValues::withCells(const TableDataWindow& window, const CellUpdates& updates)
+{
+    std::optional<TableDataWindow> updated;
+    if (updates.isEmpty())
+        return updated;
+    for (qsizetype index = 0; index < window.rows.size(); ++index) {
+        const TableDataRow& row = window.rows.at(index);
+        for (const TableDataField& field : window.fields) {
+            const auto update = updates.constFind(TableCellKey { row.id, field.id });
+            if (update == updates.cend())
+                continue;
+            const auto shown = row.cellsByFieldID.constFind(field.id);
+            const bool same = *update ? shown != row.cellsByFieldID.cend() && *shown == **update
+                                      : shown == row.cellsByFieldID.cend();
+            if (same)
+                continue;
+            if (!updated)
+                updated = window;
+            QHash<QUuid, Cell>& cells = updated->rows[index].cellsByFieldID;
+            if (*update)
+                cells.insert(field.id, **update);
+            else
+                cells.remove(field.id);
+        }
+    }
+    return updated;
+}
+
 } // namespace zavovoz

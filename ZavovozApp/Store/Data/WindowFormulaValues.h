@@ -1,11 +1,15 @@
 #pragma once
-// Lays the formula values of the workbook in memory over a row window read from the
-// database, where the two hold the same formula but a recalculation (on load, or of a
-// project stored without its values) computed a value the file does not hold yet.
+// Lays cells of the workbook in memory over a row window read from the database: the formula
+// values a recalculation (on load, or of a project stored without its values) computed that
+// the file does not hold yet, and the cells an edit or a recalculation wrote since the read.
 // Pure; main thread by use, any thread by nature.
 
 #include "Model/SpreadsheetSheet.h"
+#include "Persistence/Repository/TableCellKey.h"
 #include "Persistence/Window/TableDataWindow.h"
+
+#include <QHash>
+#include <optional>
 
 namespace zavovoz {
 
@@ -15,6 +19,11 @@ public:
     // same record and field, when both hold the same formula text. A table whose records are
     // not loaded leaves the window as it is.
     static TableDataWindow laidOver(const TableDataWindow& window, const SpreadsheetSheet& table);
+
+    // Cells by record and field; none removes the cell.
+    using CellUpdates = QHash<TableCellKey, std::optional<Cell>>;
+    // The window with the updates of its rows' records applied; none when that changes nothing.
+    static std::optional<TableDataWindow> withCells(const TableDataWindow& window, const CellUpdates& updates);
 };
 
 } // namespace zavovoz

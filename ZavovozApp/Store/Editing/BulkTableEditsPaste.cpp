@@ -172,8 +172,9 @@ bool BulkTableEdits::pasteCellValuesThroughEngine(const PasteInput& input)
 
     // The targets are the table's cells; the selection is kept as the grid shows them.
     const CellAddress anchor
-        = m_areas.selection().shownCell(TableCell(TableRow(input.anchorRow), input.anchorColumn), active);
-    const CellAddress selectionEnd = m_areas.selection().shownCell(TableCell::inTable(checked->selectionEnd), active);
+        = m_areas.selection().shownCell(TableCell(TableRow(input.anchorRow), input.anchorColumn), active).address();
+    const CellAddress selectionEnd
+        = m_areas.selection().shownCell(TableCell::inTable(checked->selectionEnd), active).address();
     TableEditCommand command = newCommand();
     command.kind = TableEditCellValues { {}, anchor, selectionEnd, input.registerUndo, input.headerRowSwitch };
     command.statusText = input.statusText;
@@ -249,8 +250,8 @@ bool BulkTableEdits::pasteMixedValuesThroughEngine(const PasteInput& input)
     const qsizetype count = edits.cellEdits.size() + edits.linkedText.size() + edits.linkedReplacements.size();
     command.kind = TableEditMixedCellAndLinkedRecordValues { std::move(edits.cellEdits), std::move(edits.linkedText),
         std::move(edits.linkedReplacements),
-        m_areas.selection().shownCell(TableCell(TableRow(input.anchorRow), input.anchorColumn), active),
-        m_areas.selection().shownCell(TableCell::inTable(edits.selectionEnd), active), input.registerUndo,
+        m_areas.selection().shownCell(TableCell(TableRow(input.anchorRow), input.anchorColumn), active).address(),
+        m_areas.selection().shownCell(TableCell::inTable(edits.selectionEnd), active).address(), input.registerUndo,
         input.headerRowSwitch };
     command.changedAddresses = edits.changed;
     command.statusText = plan->skippedNumbers > 0

@@ -71,7 +71,7 @@ void CellEditing::waitForWorkbook(const Edit& shown)
     const SpreadsheetSheet& shell = m_store.workbook().activeSheet();
     const QUuid tableID = shell.id();
     const ViewCell cell(shown.row, shown.column);
-    const std::optional<TableCellKey> key = m_areas.selection().cellKey(cell.address(), shell);
+    const std::optional<TableCellKey> key = m_areas.selection().cellKey(ViewCell(cell.address()), shell);
     const bool now = m_store.admitChange([this, shown, cell, tableID, key] {
         if (m_store.workbook().sheets().isEmpty() || m_store.workbook().activeSheet().id() != tableID)
             return;
@@ -322,14 +322,21 @@ void CellEditing::applyEditToDataWindow(const QString& text, qint64 row, qint64 
     if (!isRecordRow(active, row))
         return;
     const QString trimmed = TextServices::trimmed(text);
-    if (trimmed.startsWith(QLatin1Char('=')))
-        return; // the recalculation shows formulas' values in the rows
     // The whole table is in memory once edits run, so its record list names the row's record.
     const std::optional<QUuid> recordID = active.recordID(row);
     const std::optional<QUuid> fieldID = active.fieldID(column);
     if (!recordID || !fieldID)
         return;
-    const std::optional<Cell> cell = trimmed.isEmpty() ? std::nullopt : std::optional<Cell>(Cell::fromRawValue(text));
+    // A formula is shown as stored, with the value its recalculation gave it (none yet while
+    // that runs in the background).
+    std::optional<Cell> cell;
+    if (trimmed.startsWith(QLatin1Char('='))) {
+        const auto stored = active.cells().constFind(CellAddress(row, column));
+        if (stored != active.cells().cend())
+            cell = *stored;
+    } else if (!trimmed.isEmpty()) {
+        cell = Cell::fromRawValue(text);
+    }
     const std::optional<TableDataWindow>& page = m_store.activeTableDataWindow();
     const bool onPage = page && page->tableID == active.id()
         && std::any_of(
@@ -346,18 +353,9 @@ void CellEditing::applyCellUpdatesToDataWindow(const CellUpdates& updates, const
 {
     if (updates.isEmpty())
         return;
-    const CellUpdates stamped = stampUpdatedAtFields(updates, tableID, QDateTime::currentDateTimeUtc());
-    if (const std::optional<TableDataWindow>& loaded = m_store.activeTableDataWindow();
-        loaded && loaded->tableID == tableID) {
-        TableDataWindow window = *loaded;
-        for (TableDataRow& row : window.rows)
-            row = updatedDataRow(row, window.fields, stamped);
-        m_store.setActiveTableDataWindow(window);
-        // A new key for the grid's caches, so the visible grid is built again.
-        m_store.refreshVisibleGridData();
-    }
-    // Kept by the data source over every window it reads until the database holds them.
-    m_store.applyOptimisticCells(tableID, stamped);
+    // Laid over the loaded rows and kept by the data source over every window it reads until
+    // the database holds them.
+    m_store.applyOptimisticCells(tableID, stampUpdatedAtFields(updates, tableID, QDateTime::currentDateTimeUtc()));
 }
 
 QSet<CellAddress> CellEditing::stampRecordTimes(SpreadsheetSheet& table, const SheetCommand::CellSnapshots& before,
@@ -415,22 +413,6 @@ CellEditing::CellUpdates CellEditing::stampUpdatedAtFields(
             extended.insert(TableCellKey { recordID, fieldID }, stamp);
     }
     return extended;
-}
-
-TableDataRow CellEditing::updatedDataRow(
-    const TableDataRow& row, const QList<TableDataField>& fields, const CellUpdates& updates)
-{
-    TableDataRow updated = row;
-    for (const TableDataField& field : fields) {
-        const auto update = updates.constFind(TableCellKey { row.id, field.id });
-        if (update == updates.cend())
-            continue;
-        if (*update)
-            updated.cellsByFieldID.insert(field.id, **update);
-        else
-            updated.cellsByFieldID.remove(field.id);
-    }
-    return updated;
 }
 
 QString CellEditing::updatedAtText(const QDateTime& time) { return time.toUTC().toString(Qt::ISODate); }

@@ -69,9 +69,6 @@ public:
     CellUpdates stampUpdatedAtFields(const CellUpdates& updates, const QUuid& tableID, const QDateTime& now) const;
     // The loaded rows of a project in the project database show the cells as stored now.
     void showInLoadedRows(const SheetCommand::CellSnapshots& after) override;
-    // The row with the updates of its record applied over the window's fields.
-    static TableDataRow updatedDataRow(
-        const TableDataRow& row, const QList<TableDataField>& fields, const CellUpdates& updates);
     // "2025-01-31T09:15:00Z": UTC, whole seconds.
     static QString updatedAtText(const QDateTime& time);
     // The updated-at cells of the records whose cells `after` changed become `now`; the
@@ -177,7 +174,7 @@ private:
     // --- helpers of clearing, paste, fill and copy ---
     // The table's own cells of cells the grid shows (StoreSelection::tableCell); a cell whose
     // record is not known is left out.
-    QList<CellAddress> tableCells(const QList<CellAddress>& shown) const;
+    QList<TableCell> tableCells(const QList<CellAddress>& shown) const;
     // The paste's targets and anchor, given as the grid shows them, as the table's own cells;
     // a target whose record is not known is left out with its text.
     void placeOnTable(PasteInput& input) const;
@@ -203,6 +200,8 @@ private:
     // project) and empties those of blank texts; the lists as they were and are, for the
     // paste's undo step.
     LinkChanges linkPastedTexts(const PasteWalk& walk);
+    void recordPasteUndo(
+        const PasteInput& input, const SpreadsheetSheet& previous, const PasteWalk& walk, const LinkChanges& links);
     // Starts the AI prompt and URL-check runs of the written cells that hold them.
     // The fill as a paste: each display row of `rows` takes its block row's texts, references
     // shifted to the cell written; the table cells written are added to `written`.

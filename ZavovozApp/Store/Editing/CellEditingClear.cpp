@@ -37,8 +37,9 @@ void CellEditing::clearSelection()
     if (!m_store.admitChange(onSelectionMadeNow(m_store, [this] { clearSelection(); })) || !m_store.ensureCanEdit())
         return;
     const CellRange range = m_store.selectedRange();
-    const QList<CellAddress> addresses
-        = tableCells(flattened(m_areas.visibleGrid().cellAddresses(range.start, range.end)));
+    QList<CellAddress> addresses;
+    for (const TableCell& cell : tableCells(flattened(m_areas.visibleGrid().cellAddresses(range.start, range.end))))
+        addresses.append(cell.address());
     if (addresses.isEmpty() || clearCellsThroughTableEdit(addresses))
         return;
 
@@ -69,11 +70,12 @@ void CellEditing::clearSelection()
     // The clear and its links are one step: undo gives both back.
     finishClear(working, before, after, linked, emptied);
     showInLoadedRows(after);
-    m_store.automationServices().scheduleAutomationPass(previous, addresses);
     if (!emptied.isEmpty()) {
         m_areas.links().lists().applyLinkReplacements(emptied);
         resetFormulaBar();
     }
+    // The records' automations run now, once their links are emptied too.
+    m_store.automationServices().triggerAutomationsForChangedCells(previous, addresses);
 }
 
 bool CellEditing::clearCellsThroughTableEdit(const QList<CellAddress>& addresses)

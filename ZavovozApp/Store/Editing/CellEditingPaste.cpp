@@ -47,6 +47,7 @@ struct CellEditing::PasteWalk {
     QSet<qint64> selectColumns;
     StoreLinkText::LinkTextEntries linkTexts;
     QList<LinkedRecordReplacement> linksToClear;
+    QList<CellAddress> linkCells; // every link cell the paste reaches, set or emptied
     qsizetype invalidNumbers = 0;
     qsizetype skippedFiles = 0;
     bool grewForLink = false;
@@ -83,15 +84,15 @@ void CellEditing::paste(const QList<QStringList>& rows, const ViewCell& anchor)
     pasteText(input);
 }
 
-QList<CellAddress> CellEditing::tableCells(const QList<CellAddress>& shown) const
+QList<TableCell> CellEditing::tableCells(const QList<CellAddress>& shown) const
 {
     const SpreadsheetSheet& active = m_store.workbook().activeSheet();
     const StoreSelection& selection = m_areas.selection();
-    QList<CellAddress> cells;
+    QList<TableCell> cells;
     cells.reserve(shown.size());
     for (const CellAddress& address : shown) {
         if (const std::optional<TableCell> cell = selection.tableCell(ViewCell(address), active))
-            cells.append(cell->address());
+            cells.append(*cell);
     }
     return cells;
 }
@@ -136,7 +137,7 @@ bool CellEditing::pasteValueIntoSelection(const ViewCell& start, const ViewCell&
         m_areas.visibleGrid().cellAddresses(CellAddress(startRow, startColumn), CellAddress(endRow, endColumn))) {
         QList<CellAddress> kept;
         for (const CellAddress& address : line) {
-            if (m_areas.selection().cellKey(address, active))
+            if (m_areas.selection().cellKey(ViewCell(address), active))
                 kept.append(address);
         }
         if (kept.isEmpty())
@@ -241,6 +242,7 @@ void CellEditing::walkPaste(const PasteInput& input, SpreadsheetSheet& working, 
                     // The links hold the value; the cell shows them once they are set.
                     const std::optional<QUuid> recordID = working.recordID(address.row);
                     const std::optional<QUuid> fieldID = working.fieldID(address.column);
+                    walk.linkCells.append(address);
                     if (!TextServices::trimmed(text).isEmpty())
                         walk.linkTexts.append({ TableCell::inTable(address), text });
                     else if (linksHere && recordID && fieldID)
@@ -290,9 +292,9 @@ void CellEditing::finishPaste(
         m_areas.dirtyMarks().markFieldDirty(column, m_store.workbook().activeSheet());
     // The selection is kept as the grid shows the cells.
     const SpreadsheetSheet& stored = m_store.workbook().activeSheet();
-    m_store.setSelectedRange(
-        CellRange(m_areas.selection().shownCell(TableCell(TableRow(input.anchorRow), input.anchorColumn), stored),
-            m_areas.selection().shownCell(TableCell::inTable(walk.last), stored)));
+    m_store.setSelectedRange(CellRange(
+        m_areas.selection().shownCell(TableCell(TableRow(input.anchorRow), input.anchorColumn), stored).address(),
+        m_areas.selection().shownCell(TableCell::inTable(walk.last), stored).address()));
     resetFormulaBar();
     if (wrote)
         m_store.setIsDirty(true);
@@ -306,20 +308,28 @@ void CellEditing::finishPaste(
     else if (walk.skippedFiles > 0)
         status += QStringLiteral(" · skipped ") + counted(walk.skippedFiles, QStringLiteral("file field"));
     m_store.setStatusText(status);
-    if (wrote) {
-        QList<CellAddress> written;
-        for (auto it = walk.after.cbegin(); it != walk.after.cend(); ++it)
-            written.append(it.key());
-        m_store.automationServices().scheduleAutomationPass(previous, written);
-    }
-    const auto [oldLinks, newLinks] = linkPastedTexts(walk);
-    if (input.registerUndo == RegisterUndo::no || (!wrote && newLinks.isEmpty()))
-        return;
+    const LinkChanges links = linkPastedTexts(walk);
+    if (input.registerUndo == RegisterUndo::yes && (wrote || !links.after.isEmpty()))
+        recordPasteUndo(input, previous, walk, links);
+    // The paste is one event per record, its links included: its automations run now, once
+    // its cells, links and step are all in. A cloud project's names start their own pass.
+    QList<CellAddress> changed;
+    for (auto it = walk.after.cbegin(); it != walk.after.cend(); ++it)
+        changed.append(it.key());
+    if (!m_store.cloudSession().activeZavovozCloudProject())
+        changed.append(walk.linkCells);
+    if (!changed.isEmpty())
+        m_store.automationServices().triggerAutomationsForChangedCells(previous, changed);
+}
+
+void CellEditing::recordPasteUndo(
+    const PasteInput& input, const SpreadsheetSheet& previous, const PasteWalk& walk, const LinkChanges& links)
+{
     // One paste is one step, its links included, with the text their cells showed and show.
     SheetCommand::CellSnapshots before = walk.before;
     SheetCommand::CellSnapshots after = walk.after;
     const SpreadsheetSheet& active = m_store.workbook().activeSheet();
-    for (const LinkedRecordReplacement& link : newLinks) {
+    for (const LinkedRecordReplacement& link : links.after) {
         const std::optional<qint64> row = active.rowForRecordID(link.sourceRecordID);
         const qsizetype field = active.fieldIDs().indexOf(link.sourceFieldID);
         if (!row || field < 0 || before.contains(CellAddress(*row, field + 1)))
@@ -330,7 +340,7 @@ void CellEditing::finishPaste(
         before.insert(address, CellSnapshot { was == previous.cells().cend() ? std::nullopt : std::optional(*was) });
         after.insert(address, CellSnapshot { is == active.cells().cend() ? std::nullopt : std::optional(*is) });
     }
-    recordCellsUndo(before, after, input.statusText, oldLinks, newLinks);
+    recordCellsUndo(before, after, input.statusText, links.before, links.after);
 }
 
 CellEditing::LinkChanges CellEditing::linkPastedTexts(const PasteWalk& walk)
@@ -349,7 +359,7 @@ CellEditing::LinkChanges CellEditing::linkPastedTexts(const PasteWalk& walk)
                 descriptors.append(*descriptor);
         }
         const QList<StoreLinkLists::LinkedRecordRelationshipChange> linked
-            = m_areas.links().text().applyLinkedRecordTextDescriptors(descriptors, walk.previous, UndoRecording::skip);
+            = m_areas.links().text().applyLinkedRecordTextDescriptors(descriptors, UndoRecording::skip);
         for (const StoreLinkLists::LinkedRecordRelationshipChange& change : linked) {
             if (change.oldTargetIDs == change.newTargetIDs)
                 continue;

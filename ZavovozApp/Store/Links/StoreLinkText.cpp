@@ -124,7 +124,8 @@ void StoreLinkText::applyLinkedRecordText(const LinkTextEntries& entries, const 
     if (descriptors.isEmpty())
         return;
     if (descriptors.size() == 1) {
-        applyLinkedRecordTextDescriptors(descriptors, beforeSheet);
+        applyLinkedRecordTextDescriptors(descriptors);
+        m_store.automationServices().triggerAutomationsForChangedCells(beforeSheet, { descriptors.first().address });
         return;
     }
     const qsizetype count = descriptors.size();
@@ -137,8 +138,9 @@ void StoreLinkText::applyLinkedRecordText(const LinkTextEntries& entries, const 
     if (m_areas.tableEditQueue().applyCellEdits(command, progress, TableEditPublishContext { beforeSheet }))
         return;
     m_store.gridSession().setBulkEditMessage(progress);
-    applyLinkedRecordTextDescriptors(descriptors, beforeSheet);
+    applyLinkedRecordTextDescriptors(descriptors);
     m_store.gridSession().setBulkEditMessage(std::nullopt);
+    m_store.automationServices().triggerAutomationsForChangedCells(beforeSheet, command.changedAddresses);
 }
 
 StoreLinkText::ResolvedLinkText StoreLinkText::resolveLinkText(const QList<LinkedRecordTextDescriptor>& descriptors)
@@ -181,7 +183,7 @@ StoreLinkText::ResolvedLinkText StoreLinkText::resolveLinkText(const QList<Linke
 }
 
 QList<StoreLinkLists::LinkedRecordRelationshipChange> StoreLinkText::applyLinkedRecordTextDescriptors(
-    const QList<LinkedRecordTextDescriptor>& descriptors, const SpreadsheetSheet& beforeSheet, UndoRecording undo)
+    const QList<LinkedRecordTextDescriptor>& descriptors, UndoRecording undo)
 {
     const std::optional<QUuid> projectID = m_store.activeProjectID();
     if (!projectID || descriptors.isEmpty())
@@ -200,10 +202,6 @@ QList<StoreLinkLists::LinkedRecordRelationshipChange> StoreLinkText::applyLinked
     m_areas.links().lists().reloadAfterDatabaseReplacement();
     m_store.setStatusText(
         failed ? QStringLiteral("Some linked records could not be created") : linkedCount(descriptors.size()));
-    QList<CellAddress> addresses;
-    for (const LinkedRecordTextDescriptor& descriptor : descriptors)
-        addresses.append(descriptor.address);
-    m_store.automationServices().scheduleAutomationPass(beforeSheet, addresses);
     return changes;
 }
 

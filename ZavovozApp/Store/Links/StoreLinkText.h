@@ -59,11 +59,10 @@ public:
     // Sets the links of the described cells of a library project from their names, making
     // target records for names without a match (one per name for the whole call), with one
     // undo step "Link Records" (unless skipped, for a paste that records its own) and the status
-    // "Linked N records". `beforeSheet`: the active table before the edit, for the automations.
-    // The lists replaced, none when the database refused them.
+    // "Linked N records". The caller runs the automations of the cells. The lists replaced,
+    // none when the database refused them.
     QList<LinkedRecordRelationshipChange> applyLinkedRecordTextDescriptors(
-        const QList<LinkedRecordTextDescriptor>& descriptors, const SpreadsheetSheet& beforeSheet,
-        UndoRecording undo = UndoRecording::record);
+        const QList<LinkedRecordTextDescriptor>& descriptors, UndoRecording undo = UndoRecording::record);
 
     // --- pasted names in a cloud project ---
     // A pasted link cell of a cloud project whose names can be matched, with its target's

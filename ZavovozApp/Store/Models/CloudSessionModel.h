@@ -174,6 +174,8 @@ public:
     std::optional<QDateTime> lastCloudProjectRefreshAt;
     std::optional<QDateTime> lastCloudProjectInteractionAt;
     QHash<QUuid, QUuid> cloudProjectRenameRequestIDs;
+    // The name each of those renames gives, for the lists the service answers meanwhile.
+    QHash<QUuid, QString> cloudProjectRenameNames;
     // The newest rename of each project; finished once its request has ended, so a background
     // save of the project can wait for it.
     QHash<QUuid, QFuture<void>> cloudProjectRenameTasks;

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QUuid>
+#include <algorithm>
 #include <optional>
 
 namespace zavovoz {
@@ -27,6 +28,15 @@ struct ProjectImportProgress {
     qint64 recordsWritten = 0;
     std::optional<qint64> recordCount {}; // known once the file has been read
     bool canCancel = false; // false once the project is stored, or a cancel is under way
+
+    // A write `written` of `total` done: the records written are the same share of the records,
+    // so that the words keep to the bar's step.
+    void setShareWritten(qint64 written, qint64 total)
+    {
+        progress = total > 0 ? double(written) / double(total) : 1.0;
+        if (recordCount)
+            recordsWritten = total > 0 ? *recordCount * std::clamp<qint64>(written, 0, total) / total : *recordCount;
+    }
     friend bool operator==(const ProjectImportProgress&, const ProjectImportProgress&) = default;
 };
 

@@ -41,8 +41,13 @@ public:
     // The file to show in the file manager for the toast of `id`, while it is still the one shown.
     std::optional<QUrl> exportedFileToReveal(const QUuid& id) const;
 
+    // The store reported a status text, a repeat of the one it holds included (its own signal
+    // tells changes only): each report is shown again.
+    void noteStatusReported() { emit statusReported(); }
+
 signals:
     void fileExportStatusChanged();
+    void statusReported();
 
 private:
     void setFileExportStatus(const std::optional<FileExportStatus>& status);

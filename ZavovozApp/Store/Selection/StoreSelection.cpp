@@ -21,14 +21,17 @@ namespace zavovoz {
 
 namespace {
 
+// The numbers of a view's cell as the grid's session keeps them, taken as they are.
+CellAddress kept(const ViewCell& cell) { return CellAddress::unclamped(cell.row.number(), cell.column); }
+
 // The record rows' states by key, seen by address; a key without an address is left out.
 template <class State>
-QHash<CellAddress, State> statesByAddress(
+QHash<ViewCell, State> statesByAddress(
     const StoreSelection& selection, const QHash<TableCellKey, State>& byKey, const SpreadsheetSheet& table)
 {
-    QHash<CellAddress, State> result;
+    QHash<ViewCell, State> result;
     for (auto it = byKey.cbegin(); it != byKey.cend(); ++it) {
-        if (const std::optional<CellAddress> address = selection.cellAddress(it.key(), table))
+        if (const std::optional<ViewCell> address = selection.cellAddress(it.key(), table))
             result.insert(*address, it.value());
     }
     return result;
@@ -36,7 +39,7 @@ QHash<CellAddress, State> statesByAddress(
 
 template <class State>
 QHash<TableCellKey, State> statesByKey(
-    const StoreSelection& selection, const QHash<CellAddress, State>& byAddress, const SpreadsheetSheet& table)
+    const StoreSelection& selection, const QHash<ViewCell, State>& byAddress, const SpreadsheetSheet& table)
 {
     QHash<TableCellKey, State> result;
     for (auto it = byAddress.cbegin(); it != byAddress.cend(); ++it) {
@@ -192,16 +195,16 @@ std::optional<qint64> StoreSelection::shownRow(
     return std::nullopt;
 }
 
-CellAddress StoreSelection::shownCell(const TableCell& cell, const SpreadsheetSheet& table) const
+ViewCell StoreSelection::shownCell(const TableCell& cell, const SpreadsheetSheet& table) const
 {
-    const CellAddress address = cell.address();
-    if (address.row < table.firstRecordRow() || !pageOf(table) || !table.recordsLoaded())
+    const ViewCell address(cell.address());
+    if (address.row.number() < table.firstRecordRow() || !pageOf(table) || !table.recordsLoaded())
         return address;
-    const std::optional<qint64> row = shownRow(table.recordID(address.row), address.row, table);
-    return row ? CellAddress(*row, address.column) : address;
+    const std::optional<qint64> row = shownRow(table.recordID(address.row.number()), address.row.number(), table);
+    return row ? ViewCell(CellAddress(*row, address.column)) : address;
 }
 
-std::optional<TableCell> StoreSelection::selectedTableCell() const { return tableCell(ViewCell(selectedCell())); }
+std::optional<TableCell> StoreSelection::selectedTableCell() const { return tableCell(selectedCell()); }
 
 QString StoreSelection::selectedRawText() const
 {
@@ -216,7 +219,7 @@ std::optional<qint64> StoreSelection::topShownRow(const QList<TableRow>& rows, c
     const TableRow lowest = *std::min_element(rows.cbegin(), rows.cend());
     const std::optional<TableDataWindow> page = pageOf(table);
     if (!page || followsTableOrder(table) || !table.recordsLoaded())
-        return shownCell(TableCell(lowest, 1), table).row;
+        return shownCell(TableCell(lowest, 1), table).row.number();
     QSet<QUuid> records;
     for (const TableRow row : rows) {
         if (const std::optional<QUuid> id = table.recordID(row.number()))
@@ -230,18 +233,19 @@ std::optional<qint64> StoreSelection::topShownRow(const QList<TableRow>& rows, c
                 return first + place;
         }
     }
-    return shownCell(TableCell(lowest, 1), table).row;
+    return shownCell(TableCell(lowest, 1), table).row.number();
 }
 
 void StoreSelection::selectTableCell(const TableCell& cell)
 {
-    const CellAddress shown = shownCell(cell, m_document.workbook().activeSheet());
+    const ViewCell shown = shownCell(cell, m_document.workbook().activeSheet());
     setSelectedCell(shown);
-    setSelectedRange(CellRange(shown, shown));
+    setSelectedRange(CellRange(kept(shown), kept(shown)));
 }
 
-std::optional<TableCellKey> StoreSelection::cellKey(const CellAddress& address, const SpreadsheetSheet& table) const
+std::optional<TableCellKey> StoreSelection::cellKey(const ViewCell& cell, const SpreadsheetSheet& table) const
 {
+    const CellAddress address = kept(cell);
     const qint64 headerRows = table.usesHeaderRow() ? 1 : 0;
     if (address.column < 1 || address.row < headerRows + 1 || address.column > table.fieldIDs().size())
         return std::nullopt;
@@ -263,7 +267,7 @@ std::optional<TableCellKey> StoreSelection::cellKey(const CellAddress& address, 
     return TableCellKey { *recordID, fieldID };
 }
 
-std::optional<CellAddress> StoreSelection::cellAddress(
+std::optional<ViewCell> StoreSelection::cellAddress(
     const std::optional<TableCellKey>& key, const SpreadsheetSheet& table) const
 {
     if (!key)
@@ -276,7 +280,7 @@ std::optional<CellAddress> StoreSelection::cellAddress(
     if (page && !table.recordsLoaded()) {
         for (const TableDataRow& row : page->rows) {
             if (row.id == key->recordID)
-                return CellAddress(row.displayIndex + headerRows + 1, fieldIndex + 1);
+                return ViewCell(CellAddress(row.displayIndex + headerRows + 1, fieldIndex + 1));
         }
         return std::nullopt;
     }
@@ -286,21 +290,21 @@ std::optional<CellAddress> StoreSelection::cellAddress(
     const std::optional<qint64> shown = shownRow(key->recordID, *row, table);
     if (!shown)
         return std::nullopt;
-    return CellAddress(*shown, fieldIndex + 1);
+    return ViewCell(CellAddress(*shown, fieldIndex + 1));
 }
 
-CellAddress StoreSelection::selectedCell() const
+ViewCell StoreSelection::selectedCell() const
 {
     const GridSessionModel& grid = m_models.gridSession();
     return cellAddress(grid.selectedCellKey(), m_document.workbook().activeSheet())
-        .value_or(grid.selectedCellAddress());
+        .value_or(ViewCell(grid.selectedCellAddress()));
 }
 
-void StoreSelection::setSelectedCell(const CellAddress& address)
+void StoreSelection::setSelectedCell(const ViewCell& cell)
 {
     GridSessionModel& grid = m_models.gridSession();
-    grid.setSelectedCellAddress(address);
-    grid.setSelectedCellKey(cellKey(address, m_document.workbook().activeSheet()));
+    grid.setSelectedCellAddress(kept(cell));
+    grid.setSelectedCellKey(cellKey(cell, m_document.workbook().activeSheet()));
 }
 
 CellRange StoreSelection::selectedRange() const
@@ -308,8 +312,10 @@ CellRange StoreSelection::selectedRange() const
     const GridSessionModel& grid = m_models.gridSession();
     const SpreadsheetSheet& sheet = m_document.workbook().activeSheet();
     const CellRange stored = grid.selectedRangeAddress();
-    return CellRange::asWritten(cellAddress(grid.selectedRangeStartKey(), sheet).value_or(stored.start),
-        cellAddress(grid.selectedRangeEndKey(), sheet).value_or(stored.end));
+    const auto keptOr
+        = [](const std::optional<ViewCell>& cell, const CellAddress& other) { return cell ? kept(*cell) : other; };
+    return CellRange::asWritten(keptOr(cellAddress(grid.selectedRangeStartKey(), sheet), stored.start),
+        keptOr(cellAddress(grid.selectedRangeEndKey(), sheet), stored.end));
 }
 
 void StoreSelection::setSelectedRange(const CellRange& range)
@@ -317,27 +323,27 @@ void StoreSelection::setSelectedRange(const CellRange& range)
     GridSessionModel& grid = m_models.gridSession();
     const SpreadsheetSheet& sheet = m_document.workbook().activeSheet();
     grid.setSelectedRangeAddress(range);
-    grid.setSelectedRangeStartKey(cellKey(range.start, sheet));
-    grid.setSelectedRangeEndKey(cellKey(range.end, sheet));
+    grid.setSelectedRangeStartKey(cellKey(ViewCell(range.start), sheet));
+    grid.setSelectedRangeEndKey(cellKey(ViewCell(range.end), sheet));
 }
 
-QHash<CellAddress, AICellRunState> StoreSelection::aiCellRunStates() const
+QHash<ViewCell, AICellRunState> StoreSelection::aiCellRunStates() const
 {
     return statesByAddress(*this, m_models.aiRun().aiCellRunStatesByCell(), m_document.workbook().activeSheet());
 }
 
-void StoreSelection::setAICellRunStates(const QHash<CellAddress, AICellRunState>& states)
+void StoreSelection::setAICellRunStates(const QHash<ViewCell, AICellRunState>& states)
 {
     m_models.aiRun().setAICellRunStatesByCell(statesByKey(*this, states, m_document.workbook().activeSheet()));
 }
 
-QHash<CellAddress, CheckURLCellRunState> StoreSelection::checkURLCellRunStates() const
+QHash<ViewCell, CheckURLCellRunState> StoreSelection::checkURLCellRunStates() const
 {
     return statesByAddress(
         *this, m_models.checkURLRun().checkURLCellRunStatesByCell(), m_document.workbook().activeSheet());
 }
 
-void StoreSelection::setCheckURLCellRunStates(const QHash<CellAddress, CheckURLCellRunState>& states)
+void StoreSelection::setCheckURLCellRunStates(const QHash<ViewCell, CheckURLCellRunState>& states)
 {
     m_models.checkURLRun().setCheckURLCellRunStatesByCell(
         statesByKey(*this, states, m_document.workbook().activeSheet()));
@@ -353,8 +359,8 @@ QString StoreSelection::selectionReferenceText() const
     if (firstRow != lastRow || firstColumn != lastColumn)
         return CellAddress::columnLetters(firstColumn) + QString::number(firstRow) + QLatin1Char(':')
             + CellAddress::columnLetters(lastColumn) + QString::number(lastRow);
-    const CellAddress cell = selectedCell();
-    return CellAddress::columnLetters(cell.column) + QString::number(cell.row);
+    const ViewCell cell = selectedCell();
+    return CellAddress::columnLetters(cell.column) + QString::number(cell.row.number());
 }
 
 QString StoreSelection::rawTextAt(const CellAddress& address) const
@@ -364,15 +370,15 @@ QString StoreSelection::rawTextAt(const CellAddress& address) const
     return found == sheet.cells().cend() ? QString() : found->rawValue;
 }
 
-void StoreSelection::selectCell(const CellAddress& anchor, const CellAddress& extent)
+void StoreSelection::selectCell(const ViewCell& anchor, const ViewCell& extent)
 {
-    const CellRange wanted = CellRange::asWritten(anchor, extent);
+    const CellRange wanted = CellRange::asWritten(kept(anchor), kept(extent));
     const bool anchorSelected = selectedCell() == anchor;
     if (anchorSelected && selectedRange() == wanted)
         return;
     if (!anchorSelected) {
         setSelectedCell(anchor);
-        const std::optional<TableCell> cell = tableCell(ViewCell(anchor));
+        const std::optional<TableCell> cell = tableCell(anchor);
         m_models.gridSession().setFormulaText(cell ? rawTextAt(cell->address()) : QString());
     }
     setSelectedRange(wanted);
@@ -391,7 +397,7 @@ void StoreSelection::selectSheet(qint64 index)
     m_document.setWorkbook(workbook);
 
     const CellAddress first(1, 1);
-    setSelectedCell(first);
+    setSelectedCell(ViewCell(first));
     setSelectedRange(CellRange::asWritten(first, first));
     m_models.gridSession().setFormulaText(rawTextAt(first));
     m_undo.clearUndoHistory();

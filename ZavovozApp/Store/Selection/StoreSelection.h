@@ -65,7 +65,7 @@ public:
     // The cell of the active table a view cell shows; none as for tableRow or without tables.
     std::optional<TableCell> tableCell(const ViewCell& cell) const;
     // Where a cell of the table is shown in the grid; the cell itself when that is not known.
-    CellAddress shownCell(const TableCell& cell, const SpreadsheetSheet& table) const;
+    ViewCell shownCell(const TableCell& cell, const SpreadsheetSheet& table) const;
     // The top-most grid row that shows one of the rows of the table; none for no rows. One pass
     // over the view's order, however many rows there are.
     std::optional<qint64> topShownRow(const QList<TableRow>& rows, const SpreadsheetSheet& table) const;
@@ -79,27 +79,27 @@ public:
     // The record and field of a record cell of the grid: the record the grid shows at the row
     // (the loaded page's at its place while the table is still opening); none for the header
     // row and for positions past the last field or record.
-    std::optional<TableCellKey> cellKey(const CellAddress& address, const SpreadsheetSheet& table) const;
+    std::optional<TableCellKey> cellKey(const ViewCell& cell, const SpreadsheetSheet& table) const;
     // Where a cell of the table is shown now in the grid; none when the table lacks the record
     // or field (or there is no key), or the view does not show the record.
-    std::optional<CellAddress> cellAddress(const std::optional<TableCellKey>& key, const SpreadsheetSheet& table) const;
+    std::optional<ViewCell> cellAddress(const std::optional<TableCellKey>& key, const SpreadsheetSheet& table) const;
 
     // The key's current address when it still names a cell of the active table, else the
     // address stored with it.
-    CellAddress selectedCell() const;
-    void setSelectedCell(const CellAddress& address);
+    ViewCell selectedCell() const;
+    void setSelectedCell(const ViewCell& cell);
     CellRange selectedRange() const;
     void setSelectedRange(const CellRange& range);
 
     // The run states of the active table's cells by address; states whose cell has no address
     // are left out. A write replaces every state, of every table, with the given ones.
-    QHash<CellAddress, AICellRunState> aiCellRunStates() const;
-    void setAICellRunStates(const QHash<CellAddress, AICellRunState>& states);
-    QHash<CellAddress, CheckURLCellRunState> checkURLCellRunStates() const;
-    void setCheckURLCellRunStates(const QHash<CellAddress, CheckURLCellRunState>& states);
+    QHash<ViewCell, AICellRunState> aiCellRunStates() const;
+    void setAICellRunStates(const QHash<ViewCell, AICellRunState>& states);
+    QHash<ViewCell, CheckURLCellRunState> checkURLCellRunStates() const;
+    void setCheckURLCellRunStates(const QHash<ViewCell, CheckURLCellRunState>& states);
 
     QString selectionReferenceText() const;
-    void selectCell(const CellAddress& anchor, const CellAddress& extent);
+    void selectCell(const ViewCell& anchor, const ViewCell& extent);
     void selectSheet(qint64 index);
 
 private:

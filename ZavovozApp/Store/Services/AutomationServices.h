@@ -1,7 +1,8 @@
 #pragma once
 // The automation work the store core starts and stops: the scheduler of the open project,
-// resuming interrupted jobs, and the automations after cell edits: at once for an edit of one cell,
-// through the pass for edits that can touch many rows. The automation subsystem supplies the real one;
+// resuming interrupted jobs, and the automations after cell edits: at once for the person's edits
+// (a cell, a paste, a clear, a select or link edit), through the pass for background table edits
+// and a cloud project's link names. The automation subsystem supplies the real one;
 // NoAutomationServices is a project without automations. One per store, owned by it; main thread only.
 
 #include "Model/CellAddress.h"

@@ -30,10 +30,11 @@ public:
     virtual void runCheckURLForSelection() { }
     // Stops the running AI run (and the automation queue), if any.
     virtual void cancelLocalAIRun() { }
-    // What opens the Local AI setup when a run finds no model that can run; set by the window.
-    virtual void setRequestLocalAISetup(std::function<void()>) { }
+    // What opens the Local AI setup when a run finds no model that can run, given the sentence
+    // that says why; set by the window.
+    virtual void setRequestLocalAISetup(std::function<void(const QString& reason)>) { }
     // Leads the user to the Local AI setup through that handler, when one is set.
-    virtual void requestLocalAISetup() { }
+    virtual void requestLocalAISetup(const QString&) { }
     // Whether an AI prompt run is in progress (automation steps that need the model wait).
     virtual bool isLocalAIRunning() const { return false; }
     // The document is going: runs stop and are forgotten, without a status text.

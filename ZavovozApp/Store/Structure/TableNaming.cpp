@@ -147,12 +147,15 @@ std::optional<QUuid> TableNaming::newSpreadsheet()
 {
     const SpreadsheetSheet starter = ProjectRepository::makeStarterTable();
     // While the project opens, the table waits for it under the id answered now.
-    if (!m_store.admitChange([this, starter] {
-            if (m_store.ensureCanEdit())
+    // With nothing open the table starts a new untitled workbook; the edit gate is the open
+    // project's.
+    const auto mayAdd = [this] { return !m_store.hasActiveDocument() || m_store.ensureCanEdit(); };
+    if (!m_store.admitChange([this, starter, mayAdd] {
+            if (mayAdd())
                 addStarterTable(starter);
         }))
         return starter.id();
-    if (!m_store.ensureCanEdit())
+    if (!mayAdd())
         return std::nullopt;
     addStarterTable(starter);
     return starter.id();

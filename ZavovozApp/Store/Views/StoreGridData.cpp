@@ -13,6 +13,20 @@
 
 namespace zavovoz {
 
+namespace {
+
+// The grid keys what it paints by its own positions.
+template <class State> QHash<CellAddress, State> byGridPosition(const QHash<ViewCell, State>& shown)
+{
+    QHash<CellAddress, State> states;
+    states.reserve(shown.size());
+    for (auto it = shown.cbegin(); it != shown.cend(); ++it)
+        states.insert(it.key().address(), it.value());
+    return states;
+}
+
+} // namespace
+
 qint64 StoreGridData::dataRevision() const { return m_store.dataRevision(); }
 qint64 StoreGridData::viewConfigRevision() const { return m_store.viewConfigRevision(); }
 qint64 StoreGridData::navigationRevision() const { return m_store.navigationRevision(); }
@@ -23,11 +37,11 @@ const VisibleGridCache& StoreGridData::shownGrid() { return m_areas.visibleGrid(
 
 QString StoreGridData::gridColumnTitle(qint64 column) const { return m_areas.views().columnTitle(column); }
 
-QString StoreGridData::cellDisplayText(qint64 row, qint64 column) const { return displayValue(ViewCell(row, column)); }
+QString StoreGridData::cellDisplayText(ViewRow row, qint64 column) const { return displayValue(ViewCell(row, column)); }
 
-QString StoreGridData::cellRawText(qint64 row, qint64 column) const { return rawValue(ViewCell(row, column)); }
+QString StoreGridData::cellRawText(ViewRow row, qint64 column) const { return rawValue(ViewCell(row, column)); }
 
-QList<FileAttachment> StoreGridData::cellAttachments(qint64 row, qint64 column) const
+QList<FileAttachment> StoreGridData::cellAttachments(ViewRow row, qint64 column) const
 {
     return attachments(ViewCell(row, column));
 }
@@ -37,34 +51,34 @@ QList<SelectOption> StoreGridData::columnSelectOptions(qint64 column) const
     return m_areas.records().selectOptions(column);
 }
 
-bool StoreGridData::isLinkedRecordCell(qint64 row, qint64 column) const
+bool StoreGridData::isLinkedRecordCell(ViewRow row, qint64 column) const
 {
     // The header row is the first row in every order, so the grid's row answers as it is.
     const SpreadsheetSheet& active = m_workbook.activeSheet();
-    return row >= active.firstRecordRow() && active.columnType(column) == SheetColumnType::linkedRecord;
+    return row.number() >= active.firstRecordRow() && active.columnType(column) == SheetColumnType::linkedRecord;
 }
 
-bool StoreGridData::rowHasData(qint64 row) const
+bool StoreGridData::rowHasData(ViewRow row) const
 {
-    return m_areas.visibleGrid().rowHasData(row, m_workbook.activeSheet());
+    return m_areas.visibleGrid().rowHasData(row.number(), m_workbook.activeSheet());
 }
 
 std::optional<TableCellKey> StoreGridData::cellKey(const CellAddress& address) const
 {
-    return m_areas.selection().cellKey(address, m_workbook.activeSheet());
+    return m_areas.selection().cellKey(ViewCell(address), m_workbook.activeSheet());
 }
 
 QHash<CellAddress, AICellRunState> StoreGridData::aiCellRunStates() const
 {
-    return m_areas.selection().aiCellRunStates();
+    return byGridPosition(m_areas.selection().aiCellRunStates());
 }
 
 QHash<CellAddress, CheckURLCellRunState> StoreGridData::checkURLCellRunStates() const
 {
-    return m_areas.selection().checkURLCellRunStates();
+    return byGridPosition(m_areas.selection().checkURLCellRunStates());
 }
 
-CellAddress StoreGridData::selectedCell() const { return m_areas.selection().selectedCell(); }
+CellAddress StoreGridData::selectedCell() const { return m_areas.selection().selectedCell().address(); }
 CellRange StoreGridData::selectedRange() const { return m_areas.selection().selectedRange(); }
 bool StoreGridData::canEditGrid() const { return m_areas.editGate().canEditActiveProject(); }
 bool StoreGridData::isFilterEditorPresented() const { return m_store.gridSession().isFilterEditorPresented(); }

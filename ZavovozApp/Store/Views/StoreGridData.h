@@ -34,12 +34,12 @@ public:
     const SpreadsheetSheet& gridTable() const override;
     const VisibleGridCache& shownGrid() override;
     QString gridColumnTitle(qint64 column) const override;
-    QString cellDisplayText(qint64 row, qint64 column) const override;
-    QString cellRawText(qint64 row, qint64 column) const override;
-    QList<FileAttachment> cellAttachments(qint64 row, qint64 column) const override;
+    QString cellDisplayText(ViewRow row, qint64 column) const override;
+    QString cellRawText(ViewRow row, qint64 column) const override;
+    QList<FileAttachment> cellAttachments(ViewRow row, qint64 column) const override;
     QList<SelectOption> columnSelectOptions(qint64 column) const override;
-    bool isLinkedRecordCell(qint64 row, qint64 column) const override;
-    bool rowHasData(qint64 row) const override;
+    bool isLinkedRecordCell(ViewRow row, qint64 column) const override;
+    bool rowHasData(ViewRow row) const override;
     std::optional<TableCellKey> cellKey(const CellAddress& address) const override;
     QHash<CellAddress, AICellRunState> aiCellRunStates() const override;
     QHash<CellAddress, CheckURLCellRunState> checkURLCellRunStates() const override;

@@ -236,10 +236,11 @@ void StoreRecords::updateSelectCell(
         command.newCells = rewrite.after;
         command.actionName = cleared ? QStringLiteral("Clear Select") : QStringLiteral("Update Select");
         m_areas.undoHistory().recordUndoCommand(command);
-        // Record-change automations see a picker's commit as they see a typed select edit.
-        m_store.automationServices().scheduleAutomationPass(previous, changed.values());
     }
     m_store.setStatusText(cleared ? QStringLiteral("Cleared select") : QStringLiteral("Updated select"));
+    // Record-change automations see a picker's commit as they see a typed select edit: at once.
+    if (!rewrite.before.isEmpty())
+        m_store.automationServices().triggerAutomationsForChangedCells(previous, changed.values());
 }
 
 void StoreRecords::configureSelectField(const SelectFieldSetup& setup)

@@ -285,7 +285,7 @@ QString StoreViews::rawTextShownAt(const CellAddress& address) const
     // On a paged table the grid's rows are places in the view's order, so the cell's record is
     // found through the loaded page rather than read at that row of the table.
     const SpreadsheetSheet& table = m_store.workbook().activeSheet();
-    const std::optional<TableCellKey> key = m_areas.selection().cellKey(address, table);
+    const std::optional<TableCellKey> key = m_areas.selection().cellKey(ViewCell(address), table);
     const std::optional<qint64> row = key ? table.rowForRecordID(key->recordID) : std::optional<qint64>(address.row);
     return row ? table.rawValue(*row, address.column) : QString();
 }

@@ -145,7 +145,10 @@ void CalendarDayCell::paintEvent(QPaintEvent*)
             painter.setBrush(DesignTokens::textPrimary.resolved());
             painter.drawEllipse(QRectF(square));
         }
-        const ColorToken color = m_isToday ? DesignTokens::white
+        // The circle is the primary text colour, which is light in the dark appearance: today's
+        // number takes the background's colour there instead of white, so it stays readable.
+        constexpr ColorToken onToday = ColorToken::pair(DesignTokens::white.light, DesignTokens::appBackground.dark);
+        const ColorToken color = m_isToday ? onToday
             : m_day.isCurrentMonth         ? DesignTokens::textPrimary
                                            : DesignTokens::textTertiary;
         painter.setPen(color.resolved());

@@ -1,0 +1,211 @@
+// Two windows of one run on one cloud account, with the real cloud bridge on a fake of the
+// service on 127.0.0.1: what a window that holds a cloud project shows when another window's
+// start screen deletes that project.
+
+#include "DelegateTestSupport.h"
+#include "EventLoopWait.h"
+
+#include "DesignSystem/SheetLabel.h"
+#include "DesignSystem/Toasts/SheetToastView.h"
+#include "Persistence/Repository/AppDataDirectory.h"
+#include "Persistence/Repository/ProjectRepository.h"
+#include "Shell/AppDelegate.h"
+#include "Shell/ProjectWindow.h"
+#include "StartScreen/SavedSpreadsheetRow.h"
+#include "StartScreen/SavedSpreadsheetsList.h"
+#include "Store/CloudSync/ZavovozCloudBridge.h"
+#include "Store/Core/SpreadsheetStore.h"
+#include "Store/Editing/CellEditing.h"
+#include "Store/Models/CloudSessionModel.h"
+#include "Store/Models/ProjectLibraryModel.h"
+#include "TestSupport/FakeCloudProjectService.h"
+#include "TestSupport/TemporaryFolder.h"
+#include "Toasts/SheetToastStack.h"
+#include "Workspace/MainWindowView.h"
+
+#include <QDir>
+#include <QEnterEvent>
+#include <QJsonArray>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace zavovoz::testing {
+namespace {
+
+class CloudProjectWindowsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        // The process-wide library lives as long as the process, so its folder does too.
+        static QTemporaryDir appData;
+        AppDataDirectory::setOverridePath(appData.path());
+    }
+    void SetUp() override
+    {
+        qputenv("ZAVOVOZ_CLOUD_API_BASE_URL", service.baseURL().toString().toUtf8());
+        const QJsonObject user { { QStringLiteral("email"), QStringLiteral("me@example.com") },
+            { QStringLiteral("displayName"), QStringLiteral("Me") }, { QStringLiteral("onboardingComplete"), true },
+            { QStringLiteral("onboardingRequired"), false } };
+        service.succeed("GET", QStringLiteral("/api/v1/bootstrap"),
+            QJsonObject { { QStringLiteral("user"), user },
+                { QStringLiteral("organization"),
+                    QJsonObject {
+                        { QStringLiteral("name"), QStringLiteral("Acme") }, { QStringLiteral("isAdmin"), true } } } });
+    }
+    void TearDown() override
+    {
+        delegate.reset();
+        qunsetenv("ZAVOVOZ_CLOUD_API_BASE_URL");
+    }
+
+    // A project of the service that the account lists, owned by the signed-in user.
+    QUuid addListedProject(const QString& name)
+    {
+        const QUuid id = service.addProject(name, tasksWorkbook());
+        service.project(id).summary.canManage = true;
+        service.project(id).summary.role = QStringLiteral("owner");
+        listed.append(QJsonObject { { QStringLiteral("id"), id.toString(QUuid::WithoutBraces).toUpper() },
+            { QStringLiteral("name"), name }, { QStringLiteral("role"), QStringLiteral("owner") },
+            { QStringLiteral("canEdit"), true }, { QStringLiteral("canManage"), true },
+            { QStringLiteral("latestVersion"), 1 }, { QStringLiteral("updatedAt"), qint64(1'700'000'000'000) } });
+        service.succeed(
+            "GET", QStringLiteral("/api/v1/projects"), QJsonObject { { QStringLiteral("projects"), listed } });
+        return id;
+    }
+    AppDelegate& makeDelegate()
+    {
+        StoreServices services;
+        services.cloudSignIn = std::make_shared<FakeSignIn>();
+        ZavovozCloudBridge::Options options;
+        options.client.tokens = std::make_shared<FakeCloudSessionTokens>();
+        options.appDataFolder = appData.filePath(QStringLiteral("AppData"));
+        services.makeCloudBridge = ZavovozCloudBridge::factory(options);
+        delegate = std::make_unique<AppDelegate>(QStringList {}, services);
+        return *delegate;
+    }
+    ProjectWindow* startScreenWindow()
+    {
+        ProjectWindow* window = delegate->openProjectWindow(std::nullopt, AppDelegate::InitialProject::startScreen);
+        window->mainView().prepareForAutomatedLaunch();
+        return window;
+    }
+    // The row of the cloud project `id` on the window's start screen, once the list shows it.
+    static SavedSpreadsheetRow* startScreenRow(ProjectWindow& window, const QUuid& id)
+    {
+        SavedSpreadsheetRow* found = nullptr;
+        waitUntil(
+            [&] {
+                if (window.mainView().route() != MainWindowRoute::startScreen)
+                    return false;
+                for (auto* row : window.mainView().screen()->findChildren<SavedSpreadsheetRow*>()) {
+                    if (row->item().source.kind == StartScreenItem::Source::Kind::zavovozCloud
+                        && row->item().source.id == id)
+                        found = row;
+                }
+                return found != nullptr;
+            },
+            10'000);
+        return found;
+    }
+    // A table "Tasks" with the fields Name and Notes and one record "Plan".
+    static Workbook tasksWorkbook()
+    {
+        SpreadsheetSheet table;
+        table.setName(QStringLiteral("Tasks"));
+        table.setUsesHeaderRow(true);
+        table.setColumnCountHint(2);
+        table.setFieldName(1, QStringLiteral("Name"));
+        table.setFieldName(2, QStringLiteral("Notes"));
+        table.mutableCells().insert({ 2, 1 }, Cell::fromRawValue(QStringLiteral("Plan")));
+        table.setRowCountHint(2);
+        table.normalizeViews();
+        Workbook workbook;
+        workbook.setSheets({ table });
+        return Workbook::fromJson(workbook.toJson());
+    }
+    QStringList recoveryCopyCells(const QString& name) const
+    {
+        QStringList cells;
+        for (const ProjectSummary& project : delegate->projectRepository().listProjects()) {
+            if (project.name.startsWith(name + QStringLiteral(" Recovery Copy ")))
+                cells.append(delegate->projectRepository().loadWorkbook(project.id).activeSheet().rawValue(2, 2));
+        }
+        return cells;
+    }
+
+    FakeCloudProjectService service;
+    QJsonArray listed;
+    TemporaryFolder appData;
+    std::unique_ptr<AppDelegate> delegate;
+};
+
+TEST_F(CloudProjectWindowsTest, AProjectDeletedFromAnotherWindowsStartScreenIsLetGoWithItsUnsentEditsKept)
+{
+    const QUuid id = addListedProject(QStringLiteral("Shared"));
+    makeDelegate();
+    ProjectWindow* holder = startScreenWindow();
+    SpreadsheetStore& held = holder->store();
+    held.cloudBridge().openCloudProject(id);
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const auto& open = held.cloudSession().activeZavovozCloudProject();
+            return open && open->id == id && !held.projectLibrary().isProjectOpening()
+                && holder->mainView().route() == MainWindowRoute::workspace;
+        },
+        10'000))
+        << held.statusText().toStdString();
+    held.editing().setCellValue(QStringLiteral("not sent yet"), ViewCell(2, 2));
+    ASSERT_TRUE(waitUntil([&] { return !held.cloudSession().isCloudEditLockAcquiring(); }, 10'000));
+    ASSERT_TRUE(held.isDirty());
+
+    // The second window, on its start screen, deletes the project.
+    ProjectWindow* deleter = startScreenWindow();
+    SavedSpreadsheetRow* row = startScreenRow(*deleter, id);
+    ASSERT_NE(row, nullptr);
+    QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), QPointF(4, 4));
+    QCoreApplication::sendEvent(row, &enter);
+    auto* trash = row->findChild<QWidget*>(QStringLiteral("start-screen-delete-project-") + row->item().id);
+    ASSERT_NE(trash, nullptr);
+    ASSERT_TRUE(trash->isVisible());
+    QTest::mouseClick(trash, Qt::LeftButton);
+    auto* box = deleter->findChild<QMessageBox*>(QLatin1String(SavedSpreadsheetsList::deleteConfirmationIdentifier));
+    ASSERT_NE(box, nullptr);
+    QTest::mouseClick(
+        box->findChild<QPushButton*>(QStringLiteral("start-screen-delete-project-confirm")), Qt::LeftButton);
+    // The person waits for the deleting window's answer.
+    ASSERT_TRUE(waitUntil([&] { return deleter->store().statusText() == "Deleted cloud project"; }, 10'000));
+
+    // Right then the holding window has let the project go and says so.
+    EXPECT_EQ(holder->mainView().route(), MainWindowRoute::startScreen);
+    EXPECT_FALSE(held.hasActiveDocument());
+    EXPECT_FALSE(held.cloudSession().activeZavovozCloudProject());
+    EXPECT_EQ(held.statusText(), QStringLiteral("Deleted cloud project"));
+    SheetToastView* toast = holder->mainView().toasts()->cloudToast();
+    ASSERT_NE(toast, nullptr);
+    EXPECT_EQ(toast->messageLabel()->text(), QStringLiteral("Deleted cloud project"));
+    EXPECT_FALSE(held.alertMessage());
+    // Its unsent edit is a local project, which both start screens list.
+    EXPECT_EQ(recoveryCopyCells(QStringLiteral("Shared")), QStringList { QStringLiteral("not sent yet") });
+    for (ProjectWindow* window : { holder, deleter }) {
+        const QList<ProjectSummary>& library = window->store().projectLibrary().libraryProjects();
+        EXPECT_TRUE(std::any_of(library.begin(), library.end(), [](const ProjectSummary& project) {
+            return project.name.startsWith(QStringLiteral("Shared Recovery Copy "));
+        }));
+    }
+
+    // Nothing more goes to the project, and the holding window takes no edit of it.
+    held.editing().setCellValue(QStringLiteral("late"), ViewCell(2, 2));
+    EXPECT_FALSE(held.isDirty());
+    held.cloudBridge().autosaveActiveCloudProject();
+    waitUntil([] { return false; }, 200);
+    const QString path = FakeCloudProjectService::projectPath(id);
+    EXPECT_TRUE(service.requestsTo(path + QStringLiteral("/changes")).isEmpty());
+    EXPECT_TRUE(service.requestsTo(path + QStringLiteral("/snapshot")).isEmpty());
+    EXPECT_FALSE(held.alertMessage());
+}
+
+} // namespace
+} // namespace zavovoz::testing
