@@ -35,7 +35,6 @@ std::shared_ptr<ProjectConnectionActor> ProjectConnectionRegistry::actor(
             return found;
     }
     ProjectRepository::createParentFolder(key);
-    ProjectFileCheck::refuseUnusableFile(key);
     ProjectWriteGate& gate = ProjectWriteGateRegistry::gate(key);
     std::optional<SqliteConnection> opened;
     {

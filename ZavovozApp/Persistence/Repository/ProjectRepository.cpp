@@ -145,8 +145,6 @@ ProjectDatabase ProjectRepository::openProjectDatabase(const QString& databaseFi
 {
     const QString path = cleanAbsolute(databaseFilePath);
     createParentFolder(path);
-    // Before the open, which would take an empty file for a new one and set it up.
-    ProjectFileCheck::refuseUnusableFile(path);
     WriteGateLock gateLock(ProjectWriteGateRegistry::gate(path));
     // Before the open, which would take an empty file for a new one and set it up; under the
     // gate, so that a file another caller of this process is still setting up is not taken for
