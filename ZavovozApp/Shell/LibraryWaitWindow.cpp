@@ -6,6 +6,7 @@
 #include "DesignSystem/Toasts/SheetProgressSpinner.h"
 #include "Persistence/Repository/ProjectLibraryLoadError.h"
 #include "Persistence/Schema/ProjectFileCheck.h"
+#include "Support/Logging.h"
 
 #include <QEventLoop>
 #include <QHBoxLayout>
@@ -72,10 +73,10 @@ const QString& LibraryWaitWindow::waitingMessage()
     return text;
 }
 
-bool LibraryWaitWindow::isLibraryHeld(const QString& libraryPath)
+bool LibraryWaitWindow::isLibraryHeld(const QString& libraryPath, int momentMilliseconds)
 {
     try {
-        return ProjectFileCheck::isWriteHeldElsewhere(libraryPath);
+        return ProjectFileCheck::isWriteHeldElsewhere(libraryPath, momentMilliseconds);
     } catch (const std::exception&) {
         return false;
     }
@@ -83,9 +84,11 @@ bool LibraryWaitWindow::isLibraryHeld(const QString& libraryPath)
 
 void LibraryWaitWindow::askAgain()
 {
-    if (isLibraryHeld(m_libraryPath))
+    // Without waiting: the window stays live between the asks (its spinner, its Quit).
+    if (isLibraryHeld(m_libraryPath, 0))
         return;
     m_timer->stop();
+    Logging::info("Shell", QStringLiteral("The project library is free path=") + m_libraryPath);
     emit libraryFree();
 }
 
@@ -93,6 +96,7 @@ bool LibraryWaitWindow::waitForLibrary(const QString& libraryPath)
 {
     if (!isLibraryHeld(libraryPath))
         return true;
+    Logging::info("Shell", QStringLiteral("Waiting for the project library another program holds path=") + libraryPath);
     LibraryWaitWindow window(libraryPath);
     QEventLoop loop;
     bool free = false;

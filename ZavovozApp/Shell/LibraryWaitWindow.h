@@ -5,6 +5,8 @@
 // had at all (busy past the wait, damaged, not permitted), without codes or paths (the log
 // keeps them). Main thread.
 
+#include "Persistence/Schema/ProjectFileCheck.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -19,9 +21,10 @@ class LibraryWaitWindow : public QWidget {
 public:
     explicit LibraryWaitWindow(QString libraryPath, QWidget* parent = nullptr);
 
-    // Whether another program holds the library at `libraryPath` now; false when the
-    // library cannot be asked (its open then says why).
-    static bool isLibraryHeld(const QString& libraryPath);
+    // Whether another program holds the library at `libraryPath` for longer than
+    // `momentMilliseconds`; false when the library cannot be asked (its open then says why).
+    static bool isLibraryHeld(
+        const QString& libraryPath, int momentMilliseconds = ProjectFileCheck::momentaryHoldMilliseconds);
     // Shows the window while the library is held and returns once it is free (true) or the
     // person quit (false); at once when it is not held.
     static bool waitForLibrary(const QString& libraryPath);

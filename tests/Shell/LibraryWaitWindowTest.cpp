@@ -7,7 +7,7 @@
 #include "DesignSystem/Appearance.h"
 #include "DesignSystem/SheetButton.h"
 #include "DesignSystem/SheetLabel.h"
-#include "Persistence/LockHolder.h"
+#include "Persistence/HeldByAnotherProgram.h"
 #include "Persistence/Repository/ProjectLibraryLoadError.h"
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Shell/LibraryWaitWindow.h"
@@ -35,7 +35,8 @@ TEST(LibraryWaitWindow, AHeldLibraryIsWaitedForWithAWordOnScreenAndTakenOnceTheH
     TemporaryFolder folder;
     const QString library = folder.filePath(QStringLiteral("Library/library.db"));
     std::make_unique<ProjectRepository>(ProjectRepository::Location::libraryFile, library).reset();
-    auto holder = std::make_unique<LockHolder>(library, std::chrono::seconds(60));
+    auto holder = std::make_unique<HeldByAnotherProgram>(library);
+    ASSERT_TRUE(holder->holds());
 
     ASSERT_TRUE(LibraryWaitWindow::isLibraryHeld(library));
     LibraryWaitWindow window(library);

@@ -6,7 +6,7 @@
 #include "EventLoopWait.h"
 #include "StoreBuilder.h"
 
-#include "Persistence/LockHolder.h"
+#include "Persistence/HeldByAnotherProgram.h"
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Store/Core/DocumentOpening.h"
 #include "Store/Core/SpreadsheetStore.h"
@@ -135,7 +135,8 @@ TEST_F(UnusableProjectFiles, AreRefusedInWordsAndLeftExactlyAsTheyWere)
 TEST_F(UnusableProjectFiles, AHeldFileIsWaitedForWithAWordOnScreenAndOpenedOnceTheHoldGoes)
 {
     const QUuid id = createProject(40);
-    LockHolder holder(path, std::chrono::seconds(60));
+    HeldByAnotherProgram holder(path);
+    ASSERT_TRUE(holder.holds());
 
     store->openProject(id, QStringLiteral("Opened project"));
     ASSERT_TRUE(waitUntil(

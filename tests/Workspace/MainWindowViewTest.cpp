@@ -43,7 +43,7 @@
 #include "Workspace/WorkspaceSplitView.h"
 #include "WorkspaceFixture.h"
 
-#include "Persistence/LockHolder.h"
+#include "Persistence/HeldByAnotherProgram.h"
 #include "StartScreen/ImportProgressContent.h"
 #include "StartScreen/StartScreenImportProgressOverlay.h"
 
@@ -164,9 +164,22 @@ TEST_F(MainWindowViewTest, AProjectAnotherProgramHoldsIsWaitedForOverTheStartScr
     const QUuid id = createProject();
     showView();
     ASSERT_EQ(view->route(), MainWindowRoute::startScreen);
-    auto holder = std::make_unique<LockHolder>(repository->projectLocation(id).dbPath, std::chrono::seconds(60));
+    auto holder = std::make_unique<HeldByAnotherProgram>(repository->projectLocation(id).dbPath);
+    ASSERT_TRUE(holder->holds());
 
-    store->openProject(id, QStringLiteral("Opened"));
+    // The person clicks the project's row on the start screen.
+    QWidget* row = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        for (QWidget* shown : view->screen()->findChildren<QWidget*>()) {
+            if (shown->objectName().startsWith(QStringLiteral("start-screen-project-row-")) && shown->isVisible())
+                row = shown;
+        }
+        return row != nullptr;
+    }));
+    QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
+    // Nothing was refused and nothing else opened: the window waits for the file.
+    EXPECT_FALSE(store->alertMessage());
+    EXPECT_EQ(view->route(), MainWindowRoute::startScreen);
     ASSERT_TRUE(waitFor([&] { return view->findChild<StartScreenImportProgressOverlay*>() != nullptr; }));
     const auto* overlay = view->findChild<StartScreenImportProgressOverlay*>();
     EXPECT_TRUE(overlay->isVisible());

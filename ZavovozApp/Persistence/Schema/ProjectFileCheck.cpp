@@ -19,8 +19,6 @@ namespace {
 
 constexpr qint64 headerBytes = 100;
 const char sqliteMagic[] = "SQLite format 3"; // and its terminating zero: 16 bytes
-// A hold shorter than this (another connection's own short transaction) is waited out, not told.
-constexpr int momentaryHoldMilliseconds = 1000;
 
 QString refusalText(ProjectFileRefusal::Kind kind, const QString& detail)
 {
@@ -125,13 +123,15 @@ void ProjectFileCheck::refuseNewerSchema(SqliteConnection& connection, int curre
             QStringLiteral("schema version %1, this version knows %2").arg(highest).arg(currentVersion));
 }
 
-bool ProjectFileCheck::isWriteHeldElsewhere(const QString& path)
+bool ProjectFileCheck::isWriteHeldElsewhere(const QString& path, int momentMilliseconds)
 {
+    // A hold shorter than the moment (another connection's own short transaction) is waited
+    // out, not told.
     refuseUnusableFile(path);
     try {
         SqliteConnection probe = SqliteConnection::openExisting(path);
         probe.executeScript(
-            QStringLiteral("PRAGMA busy_timeout = %1; BEGIN IMMEDIATE; ROLLBACK;").arg(momentaryHoldMilliseconds));
+            QStringLiteral("PRAGMA busy_timeout = %1; BEGIN IMMEDIATE; ROLLBACK;").arg(momentMilliseconds));
         return false;
     } catch (const std::exception& failure) {
         // Any other failure is the open's own to report.
