@@ -83,9 +83,10 @@ void AutomationAISmokeCheck::waitForActiveTableWindow(
         // The time is looked at first: a window that came during the last pause is too late.
         if (QDateTime::currentMSecsSinceEpoch() >= deadline)
             throw AutomationAISmokeCheckError(QStringLiteral("Timed out waiting for ") + description);
-        // A project being opened shows its table once its shell is read, off the main thread.
+        // The table shown now: a project being opened shows its own once its shell is read, off
+        // the main thread.
         const std::optional<TableDataWindow> window = store.activeTableDataWindow();
-        if (window && store.hasActiveDocument() && window->tableID == store.workbook().activeSheet().id()) {
+        if (window && window->tableID == store.workbook().activeSheet().id()) {
             if (const std::optional<QString>& alert = store.alertMessage())
                 throw AutomationAISmokeCheckError(
                     QStringLiteral("Store reported an alert during ") + description + QStringLiteral(": ") + *alert);
