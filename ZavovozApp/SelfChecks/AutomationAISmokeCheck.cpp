@@ -78,14 +78,15 @@ void AutomationAISmokeCheck::waitForAutomationWork(SpreadsheetStore& store, doub
 void AutomationAISmokeCheck::waitForActiveTableWindow(
     SpreadsheetStore& store, const QString& description, double timeoutSeconds)
 {
-    const QUuid tableID = store.workbook().activeSheet().id();
     const qint64 deadline = deadlineAfter(timeoutSeconds);
     for (;;) {
         // The time is looked at first: a window that came during the last pause is too late.
         if (QDateTime::currentMSecsSinceEpoch() >= deadline)
             throw AutomationAISmokeCheckError(QStringLiteral("Timed out waiting for ") + description);
+        // The table shown now: a project being opened shows its own once its shell is read, off
+        // the main thread.
         const std::optional<TableDataWindow> window = store.activeTableDataWindow();
-        if (window && window->tableID == tableID) {
+        if (window && window->tableID == store.workbook().activeSheet().id()) {
             if (const std::optional<QString>& alert = store.alertMessage())
                 throw AutomationAISmokeCheckError(
                     QStringLiteral("Store reported an alert during ") + description + QStringLiteral(": ") + *alert);

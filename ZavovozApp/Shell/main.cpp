@@ -9,7 +9,10 @@
 #include "Cloud/ZavovozCloudClerkAuth.h"
 #include "Cloud/ZavovozCloudClient.h"
 #include "Persistence/Repository/AppDataDirectory.h"
+#include "Persistence/Repository/ProjectLibraryLoadError.h"
+#include "Persistence/Repository/ProjectRepository.h"
 #include "Shell/AppDelegate.h"
+#include "Shell/LibraryWaitWindow.h"
 #include "Shell/Platform/DialogFilePanels.h"
 #include "Shell/Platform/SystemClipboard.h"
 #include "Shell/SingleInstance.h"
@@ -97,6 +100,13 @@ StoreServices makeServices(const QStringList& arguments, bool automated)
     return services;
 }
 
+// The library the delegate will open: the verification one, else the default.
+QString launchLibraryPath(const QStringList& arguments)
+{
+    const VerificationLaunchConfiguration configuration = VerificationLaunchConfiguration::parse(arguments);
+    return configuration.libraryURL ? configuration.libraryURL->toLocalFile() : ProjectRepository::defaultLibraryPath();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -117,18 +127,30 @@ int main(int argc, char** argv)
     if (!automated && instance.forwardToRunningInstance(arguments))
         return 0;
 
+    // While another program holds the library, a window says so until it lets go.
+    if (!automated) {
+        try {
+            if (!LibraryWaitWindow::waitForLibrary(launchLibraryPath(arguments)))
+                return 0;
+        } catch (const std::exception&) {
+            // The data folder cannot be had: the delegate's creation below says why.
+        }
+    }
     const StoreServices services = makeServices(arguments, automated);
     std::unique_ptr<AppDelegate> delegate;
     try {
         delegate = std::make_unique<AppDelegate>(arguments, services);
     } catch (const ZavovozError& error) {
         // Without its data folder and library the application cannot keep anything; it says
-        // why before any project exists, instead of working in a folder that is not kept.
+        // why before any project exists, instead of working in a folder that is not kept. The
+        // library's failure is told in words; standard error keeps its file and error.
         std::fputs(
             qPrintable(QStringLiteral("Zavovoz could not start: ") + error.description() + QLatin1Char('\n')), stderr);
         std::fflush(stderr);
+        const auto* library = dynamic_cast<const ProjectLibraryLoadError*>(&error);
         if (!automated)
-            QMessageBox::critical(nullptr, QStringLiteral("Zavovoz"), error.description());
+            QMessageBox::critical(nullptr, QStringLiteral("Zavovoz"),
+                library ? LibraryWaitWindow::failureMessage(*library) : error.description());
         return 1;
     }
     if (!automated) {

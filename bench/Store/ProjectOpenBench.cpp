@@ -9,6 +9,8 @@
 //    one event or by the grid's picture of its rows, which a repaint would ask for at every
 //    change: what the window would have frozen for; close_longest_block_ms the same for
 //    closing it again.
+// Each size opens warm (the file's pages as the last open left them) and cold (the pages of the
+// project file, the library and their logs dropped from the system's cache just before).
 // Then, on the opened project, the view sorted by a number and by a text as the view bar sorts
 // it: the time until the sorted first rows are shown and the longest main-thread block until
 // then. Pick cases with --benchmark_filter.
@@ -29,6 +31,7 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -36,6 +39,9 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace zavovoz;
 
@@ -53,6 +59,38 @@ struct OpenWindow {
             std::chrono::hours(1), std::chrono::hours(1), std::chrono::hours(1));
     }
 };
+
+enum class PageCache { warm = 0, cold = 1 };
+
+// The sizes of flatSizes, each warm and cold.
+void sizesWarmAndCold(benchmark::internal::Benchmark* benchmark)
+{
+    for (const qint64 records : { qint64(10000), qint64(100000), qint64(1000000) }) {
+        if (records == 1000000 && !BenchMeasures::millionRecordsEnabled())
+            continue;
+        for (const PageCache cache : { PageCache::warm, PageCache::cold })
+            benchmark->Args({ records, qint64(cache) });
+    }
+}
+
+// Has the system forget the cached pages of the file (written ones are flushed first), so
+// that the next read goes to the disk.
+void dropCachedPages(const QString& path)
+{
+    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    if (descriptor < 0)
+        return;
+    ::fdatasync(descriptor);
+    ::posix_fadvise(descriptor, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(descriptor);
+}
+
+void dropCachedPages(const StoredBenchProject& stored)
+{
+    for (const QString& file : { stored.path, BenchProjects::repository().libraryPath() })
+        for (const QString& suffix : { QString(), QStringLiteral("-wal"), QStringLiteral("-shm") })
+            dropCachedPages(file + suffix);
+}
 
 MainThreadTimingApplication& heartbeat() { return *MainThreadTimingApplication::instance(); }
 
@@ -133,6 +171,8 @@ void BM_OpenProject(benchmark::State& state)
     qint64 closeLongest = 0;
     for (auto _ : state) {
         baseline += BenchMeasures::secondsOf([&] { RawProjectFile::selectAll(stored.path, stored.tableID()); });
+        if (PageCache(state.range(1)) == PageCache::cold)
+            dropCachedPages(stored);
         double rows = 0;
         double loaded = 0;
         if (!openProject(state, store, stored, rows, loaded))
@@ -195,11 +235,7 @@ void BM_SortOpenedProject(benchmark::State& state, SortedBy column)
 
 } // namespace
 
-BENCHMARK(BM_OpenProject)
-    ->Apply(BenchMeasures::flatSizes)
-    ->Iterations(3)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenProject)->Apply(sizesWarmAndCold)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SortOpenedProject, by_number, SortedBy::number)
     ->Apply(BenchMeasures::flatSizes)
     ->Iterations(3)

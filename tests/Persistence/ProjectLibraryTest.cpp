@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <gtest/gtest.h>
 
 using namespace zavovoz;
@@ -248,6 +249,28 @@ TEST(ProjectRepositoryFolders, UnreadableLibraryFailsInOrder)
         EXPECT_TRUE(error.description().startsWith("Project library failed to load at " + libraryPath + ": "))
             << error.description().toStdString();
     }
+}
+
+// A second repository on the library (each window's autosave writer makes one) checks the
+// file before it opens it; that look must not cost the first repository its locks, or another
+// program that reads the library and lets go takes itself for its last reader and removes the
+// log that the first repository's next writes go to.
+TEST(ProjectRepositoryFolders, ASecondRepositoryOnTheLibraryKeepsTheFirstOnesWritesSeenByOtherPrograms)
+{
+    zavovoz::testing::TemporaryFolder folder;
+    const QString library = folder.filePath("Library/library.db");
+    ProjectRepository first(ProjectRepository::Location::libraryFile, library);
+    ProjectRepository second(ProjectRepository::Location::libraryFile, library);
+    const auto countedByAnotherProgram = [&] {
+        QProcess shell;
+        shell.start("/usr/bin/sqlite3", { library, "SELECT COUNT(*) FROM projects;" });
+        return shell.waitForFinished(60000) ? QString::fromUtf8(shell.readAllStandardOutput()).trimmed() : QString();
+    };
+    ASSERT_EQ(countedByAnotherProgram(), "0");
+
+    first.createBlankProject();
+    EXPECT_EQ(countedByAnotherProgram(), "1");
+    EXPECT_EQ(second.listProjects().size(), 1);
 }
 
 TEST(AppDataFolder, LegacyFolderMovesOnlyIntoAnEmptyPlace)

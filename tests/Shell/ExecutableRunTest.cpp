@@ -1,10 +1,12 @@
 // The real program as a harness or a second launch starts it: verification runs with their
 // report, screenshot and exit status; a data folder that cannot be made; one running instance
-// per user that takes the files of later launches and quits cleanly on SIGTERM.
+// per user that takes the files of later launches and quits cleanly on SIGTERM; a library
+// another program holds waited for and taken once it lets go.
 
 #include "EventLoopWait.h"
 #include "ProgramEnvironment.h"
 
+#include "Persistence/HeldByAnotherProgram.h"
 #include "Persistence/Repository/ProjectRepository.h"
 #include "TestSupport/TemporaryFolder.h"
 
@@ -19,6 +21,7 @@
 #include <QSet>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <memory>
 #include <sys/stat.h>
 
 namespace zavovoz::testing {
@@ -273,6 +276,42 @@ TEST_F(ExecutableRunTest, ALaterLaunchHandsItsFileToTheRunningInstanceWhichQuits
     ASSERT_TRUE(first.waitForFinished(runLimitMilliseconds));
     EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(first.exitCode(), 0) << first.readAllStandardError().toStdString();
+}
+
+TEST_F(ExecutableRunTest, ALibraryAnotherProgramHoldsIsWaitedForInAWindowAndTakenOnceItLetsGo)
+{
+    const QString library = home.filePath(QStringLiteral("data/Zavovoz/Library/library.db"));
+    std::make_unique<ProjectRepository>(ProjectRepository::Location::libraryFile, library).reset();
+    HeldByAnotherProgram holder(library);
+    ASSERT_TRUE(holder.holds());
+
+    QProcess program;
+    start(program, {}, environment());
+    QByteArray errors;
+    const auto said = [&](const QByteArray& line) {
+        return waitUntil(
+            [&] {
+                errors += program.readAllStandardError();
+                return errors.contains(line);
+            },
+            runLimitMilliseconds);
+    };
+    // The window is up while the other program holds the library; nothing else has started.
+    ASSERT_TRUE(said("[Zavovoz][Shell] Waiting for the project library another program holds path=" + library.toUtf8()))
+        << errors.toStdString();
+    const QString socket = home.filePath(QStringLiteral("zavovoz-instance"));
+    EXPECT_FALSE(QFileInfo::exists(socket));
+    EXPECT_EQ(program.state(), QProcess::Running);
+
+    holder.release();
+    EXPECT_TRUE(said("[Zavovoz][Shell] The project library is free path=" + library.toUtf8())) << errors.toStdString();
+    // The instance listens only once the application has its library.
+    EXPECT_TRUE(waitUntil([&] { return QFileInfo::exists(socket); }, runLimitMilliseconds));
+    errors += program.readAllStandardError();
+    EXPECT_FALSE(errors.contains("could not start")) << errors.toStdString();
+    EXPECT_EQ(program.state(), QProcess::Running);
+    program.kill();
+    program.waitForFinished(runLimitMilliseconds);
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 
 #include "EmptyStateFixture.h"
 
+#include "Persistence/LockHolder.h"
+
 #include "DesignSystem/Appearance.h"
 #include "ImportExport/GoogleSheets/GoogleSheetsImportError.h"
 #include "StartScreen/GoogleSheetsImportSheet.h"
@@ -124,6 +126,19 @@ TEST_F(StartScreenGrabs, Screens)
     store->projectLibrary().setProjectImportProgress(writing);
     grabAll(QStringLiteral("import-progress-writing"), [&] { return view.get(); });
     store->projectLibrary().setProjectImportProgress(std::nullopt);
+    {
+        // A project another program holds, waited for.
+        const QUuid held = repository->createStarterProject(QStringLiteral("Held plan"));
+        LockHolder holder(repository->projectLocation(held).dbPath, std::chrono::seconds(60));
+        store->openProject(held, QStringLiteral("Opened project"));
+        ASSERT_TRUE(waitUntil([&] { return store->projectLibrary().projectImportProgress().has_value(); }));
+        grabAll(QStringLiteral("opening-held-project"), [&] { return view.get(); });
+        holder.release();
+        ASSERT_TRUE(waitUntil([&] { return store->activeProjectID() == held && !store->isFullWorkbookLoading(); }));
+        bool closed = false;
+        store->closeActiveDocument([&](bool) { closed = true; });
+        ASSERT_TRUE(waitUntil([&] { return closed; }));
+    }
     repository->deleteAllProjects();
     store->opening().scheduleDeferredStartScreenRefresh();
     ASSERT_TRUE(waitUntil([&] { return store->projectLibrary().libraryProjects().isEmpty(); }));

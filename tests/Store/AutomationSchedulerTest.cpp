@@ -222,6 +222,8 @@ TEST_F(AutomationSchedulerTest, AScheduleMissedWhileClosedRunsAsSoonAsTheWorkboo
         projectID = repository->createProject(Workbook(1, QStringLiteral("Work"), { tasks }, 0, { daily }, {}));
 
         store->openProject(projectID, QStringLiteral("Opened"));
+        // The shell is read off the main thread; the project is open once it is in.
+        ASSERT_TRUE(waitUntil([&] { return store->activeProjectID() == projectID; }, 30000));
         // The scheduler's first tick, at once, comes while the records are still on their way.
         ASSERT_TRUE(services->scheduler().isRunning());
         runEventLoop(50);

@@ -156,7 +156,7 @@ protected:
         }
         const QUuid id = repository->createProject(Workbook(1, QStringLiteral("Plan"), tables, 0, {}, {}));
         store->openProject(id, QStringLiteral("Opened project"));
-        EXPECT_TRUE(waitUntil([&] { return !store->isFullWorkbookLoading(); }));
+        EXPECT_TRUE(waitUntil([&] { return store->activeProjectID() == id && !store->isFullWorkbookLoading(); }));
         return id;
     }
 

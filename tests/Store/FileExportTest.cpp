@@ -52,6 +52,8 @@ protected:
             = DelimitedTextParser::makeTable(DelimitedTextParser::parse(csv), QStringLiteral("Plan"));
         const QUuid id = repository->createProject(workbook);
         store->openProject(id, QStringLiteral("Opened project"));
+        // The shell is read off the main thread; the project is open once it is in.
+        EXPECT_TRUE(waitUntil([&] { return store->activeProjectID() == id; }, 30000));
         return id;
     }
 

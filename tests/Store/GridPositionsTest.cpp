@@ -118,7 +118,8 @@ protected:
             {}, {}, {}, {}, true, { view }, view.id);
         projectID = repository->createProject(Workbook(1, QStringLiteral("Stock"), { sheet }, 0, {}, {}));
         store->openProject(projectID, QStringLiteral("Opened project"));
-        ASSERT_TRUE(waitUntil([&] { return !store->isFullWorkbookLoading(); }, 30000));
+        ASSERT_TRUE(
+            waitUntil([&] { return store->activeProjectID() == projectID && !store->isFullWorkbookLoading(); }, 30000));
         ASSERT_TRUE(waitUntil([&] { return windowStartsAt(0); }, 30000));
         QObject::connect(store.get(), &SpreadsheetStore::activeTableDataWindowChanged, store.get(), [this] {
             if (const std::optional<TableDataWindow>& window = store->activeTableDataWindow())

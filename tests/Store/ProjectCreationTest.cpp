@@ -105,8 +105,11 @@ TEST_F(ProjectCreationTest, BlankProjectsAreNumberedAndOpenWithTheirStatus)
     signedOutAndLoaded();
     QStringList titles;
     for (int i = 0; i < 3; ++i) {
+        const std::optional<QUuid> before = store->activeProjectID();
         store->creation().createBlankProject();
-        ASSERT_TRUE(waitUntil([&] { return creationEnded() && store->hasActiveDocument(); }));
+        // The new project's shell is read off the main thread; it is open once it is in.
+        ASSERT_TRUE(waitUntil(
+            [&] { return creationEnded() && store->hasActiveDocument() && store->activeProjectID() != before; }));
         ASSERT_TRUE(waitUntil([&] { return !store->isFullWorkbookLoading(); }));
         EXPECT_EQ(store->statusText(), QStringLiteral("New project"));
         titles.append(store->documentTitle());

@@ -276,9 +276,12 @@ protected:
         return repository->createProject(Workbook(1, name, { sheet }, 0, {}, {}));
     }
 
+    // The shell is read off the main thread (the project counts as opening meanwhile), then
+    // the whole workbook.
     bool loaded()
     {
-        return waitUntil([&] { return !store->isFullWorkbookLoading(); }, 30000);
+        return waitUntil(
+            [&] { return !store->projectLibrary().openingProjectID() && !store->isFullWorkbookLoading(); }, 30000);
     }
 
     // An edit of the first column as the cell operations leave it, once the document is whole.
@@ -328,6 +331,8 @@ TEST_F(ProjectOpening, OpensFromItsShellStampsAndListsItThenInstallsTheWholeWork
     loader->hold();
 
     store->openProject(id, QStringLiteral("Opened project"));
+    // The shell is read off the main thread; the window shows the project once it is in.
+    ASSERT_TRUE(waitUntil([&] { return store->hasActiveDocument(); }));
 
     EXPECT_EQ(statuses, (QStringList { QStringLiteral("Opening project"), QStringLiteral("Opened project") }));
     EXPECT_EQ(store->activeProjectID(), id);
@@ -337,7 +342,8 @@ TEST_F(ProjectOpening, OpensFromItsShellStampsAndListsItThenInstallsTheWholeWork
     EXPECT_FALSE(store->alertMessage());
     EXPECT_TRUE(store->workbook().activeSheet().recordIDs().isEmpty());
     EXPECT_EQ(store->workbook().activeSheet().rawValue(1, 1), QStringLiteral("Name"));
-    ASSERT_EQ(store->projectLibrary().libraryProjects().size(), 1);
+    // The stamp and the list read after it are off the main thread too.
+    ASSERT_TRUE(waitUntil([&] { return store->projectLibrary().libraryProjects().size() == 1; }));
     EXPECT_TRUE(store->projectLibrary().libraryProjects().first().lastOpenedAt);
     EXPECT_TRUE(store->isFullWorkbookLoading());
     EXPECT_TRUE(waitUntil([&] { return store->activeTableDataWindow().has_value(); }));
@@ -397,6 +403,7 @@ TEST_F(ProjectOpening, AProjectThatCannotBeReadChangesNothing)
     const int listedBefore = store->projectLibrary().libraryProjects().size();
 
     store->openProject(id, QStringLiteral("Opened project"));
+    ASSERT_TRUE(waitUntil([&] { return store->alertMessage().has_value(); }));
 
     EXPECT_EQ(store->alertMessage(), QStringLiteral("The project could not be opened."));
     EXPECT_FALSE(store->activeProjectID());
@@ -512,6 +519,7 @@ TEST_F(ProjectOpening, ALateWholeWorkbookOfAProjectNoLongerShownIsDropped)
     const QUuid b = createProject(QStringLiteral("B"), 5, QStringLiteral("B"));
     loader->hold();
     store->openProject(a, QStringLiteral("Opened project"));
+    ASSERT_TRUE(waitUntil([&] { return store->activeProjectID() == a; }));
     editWhenLoaded(2, QStringLiteral("meant for A"));
     store->openProject(b, QStringLiteral("Opened project"));
     ASSERT_TRUE(waitUntil([&] { return store->activeProjectID() == b; }));
@@ -532,9 +540,13 @@ TEST_F(ProjectOpening, AFailedWholeLoadSaysSoAndDropsTheWaitingEdits)
 {
     const QUuid id = createProject(QStringLiteral("Broken"), 3);
     loader->fails = true;
-    store->openProject(id, QStringLiteral("Opened project"));
     bool ran = false;
-    store->opening().performWhenWorkbookLoaded([&] { ran = true; });
+    // The edit comes as soon as the project shows, while its whole workbook is on its way.
+    store->opening().openProject(id, QStringLiteral("Opened project"), [&](bool opened) {
+        if (opened)
+            store->opening().performWhenWorkbookLoaded([&] { ran = true; });
+    });
+    ASSERT_TRUE(waitUntil([&] { return loader->started == 1; }));
 
     ASSERT_TRUE(loaded());
     EXPECT_EQ(store->alertMessage(), QStringLiteral("The project could not be opened."));
@@ -566,7 +578,7 @@ TEST_F(ProjectOpening, StartScreenRowsOpenWhatTheyPointTo)
     StartScreenItem project;
     project.source = StartScreenItem::Source::project(id);
     store->openStartScreenItem(project);
-    EXPECT_EQ(store->activeProjectID(), id);
+    ASSERT_TRUE(waitUntil([&] { return store->activeProjectID() == id; }));
     EXPECT_EQ(store->statusText(), QStringLiteral("Opened project"));
 }
 

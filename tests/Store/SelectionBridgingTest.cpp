@@ -36,7 +36,8 @@ protected:
             {}, {}, {}, {}, {}, true, {}, std::nullopt);
         const QUuid id = repository->createProject(Workbook(1, QStringLiteral("Stock"), { sheet }, 0, {}, {}));
         store->openProject(id, QStringLiteral("Opened project"));
-        ASSERT_TRUE(waitUntil([&] { return !store->isFullWorkbookLoading(); }, 30000));
+        ASSERT_TRUE(
+            waitUntil([&] { return store->activeProjectID() == id && !store->isFullWorkbookLoading(); }, 30000));
         ASSERT_TRUE(waitUntil([&] { return store->activeTableDataWindow().has_value(); }, 30000));
     }
 

@@ -165,6 +165,8 @@ TEST_F(TableNamingTest, ChangesMadeWhileTheWholeWorkbookLoadsWaitForIt)
                 .build();
     const QUuid id = repository->createStarterProject(QStringLiteral("Plan"));
     store->openProject(id, QStringLiteral("Opened project"));
+    // The shell is read off the main thread; the project is open once it is in.
+    ASSERT_TRUE(waitUntil([&] { return store->activeProjectID() == id; }, 30000));
     ASSERT_TRUE(store->isFullWorkbookLoading());
 
     EXPECT_EQ(

@@ -1,9 +1,12 @@
 // Opening a library project whose file this version cannot use as its own (a newer version's,
-// empty, not SQLite, cut short): the window says why in words and the file stays exactly as it
-// was.
+// empty, not SQLite, cut short) or that another connection holds: the window says why in words
+// and the file stays exactly as it was; a held file is waited for with a word on screen and
+// opened once the hold goes.
 
+#include "EventLoopWait.h"
 #include "StoreBuilder.h"
 
+#include "Persistence/HeldByAnotherProgram.h"
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Store/Core/DocumentOpening.h"
 #include "Store/Core/SpreadsheetStore.h"
@@ -116,6 +119,8 @@ TEST_F(UnusableProjectFiles, AreRefusedInWordsAndLeftExactlyAsTheyWere)
         store->setAlertMessage(std::nullopt);
 
         store->openProject(id, QStringLiteral("Opened project"));
+        // The file is read off the main thread: the person waits for the answer.
+        ASSERT_TRUE(waitUntil([&] { return store->alertMessage().has_value(); }, 30000));
 
         EXPECT_EQ(store->alertMessage(), c.alert);
         EXPECT_FALSE(store->hasActiveDocument());
@@ -125,6 +130,31 @@ TEST_F(UnusableProjectFiles, AreRefusedInWordsAndLeftExactlyAsTheyWere)
         EXPECT_FALSE(
             QFileInfo::exists(path + QStringLiteral("-wal")) && QFileInfo(path + QStringLiteral("-wal")).size() > 0);
     }
+}
+
+TEST_F(UnusableProjectFiles, AHeldFileIsWaitedForWithAWordOnScreenAndOpenedOnceTheHoldGoes)
+{
+    const QUuid id = createProject(40);
+    HeldByAnotherProgram holder(path);
+    ASSERT_TRUE(holder.holds());
+
+    store->openProject(id, QStringLiteral("Opened project"));
+    ASSERT_TRUE(waitUntil(
+        [&] { return store->statusText() == QStringLiteral("Waiting for another program to let go of the project"); }));
+    const std::optional<ProjectImportProgress> notice = store->projectLibrary().projectImportProgress();
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(notice->title, QStringLiteral("Opening project"));
+    EXPECT_EQ(notice->message,
+        QStringLiteral("Another program is using this project. It opens as soon as that program lets go of it."));
+    EXPECT_FALSE(notice->canCancel);
+    EXPECT_FALSE(store->hasActiveDocument());
+
+    holder.release();
+    ASSERT_TRUE(waitUntil([&] { return store->activeProjectID() == id && !store->isFullWorkbookLoading(); }, 30000));
+    EXPECT_FALSE(store->alertMessage());
+    EXPECT_FALSE(store->projectLibrary().projectImportProgress());
+    EXPECT_EQ(store->statusText(), QStringLiteral("Opened project"));
+    EXPECT_EQ(store->workbook().activeSheet().recordIDs().size(), 40);
 }
 
 } // namespace

@@ -150,6 +150,8 @@ protected:
     void openWhileLoading()
     {
         store->openProject(projectID, QStringLiteral("Opened project"));
+        // The shell is read off the main thread; the project is open once it is in.
+        ASSERT_TRUE(waitUntil([&] { return store->activeProjectID() == projectID; }, 30000));
         ASSERT_TRUE(store->isFullWorkbookLoading());
         ASSERT_TRUE(waitUntil([&] { return store->activeTableDataWindow().has_value(); }, 30000));
         ASSERT_TRUE(store->isFullWorkbookLoading());

@@ -43,6 +43,10 @@
 #include "Workspace/WorkspaceSplitView.h"
 #include "WorkspaceFixture.h"
 
+#include "Persistence/HeldByAnotherProgram.h"
+#include "StartScreen/ImportProgressContent.h"
+#include "StartScreen/StartScreenImportProgressOverlay.h"
+
 #include "DesignSystem/SheetButton.h"
 #include "TestSupport/StoreContextAccess.h"
 
@@ -153,6 +157,44 @@ protected:
     UpdateController updates { QStringList(), UpdateController::feedUpdaterFactory() };
     std::unique_ptr<MainWindowView> view;
 };
+
+TEST_F(MainWindowViewTest, AProjectAnotherProgramHoldsIsWaitedForOverTheStartScreenAndOpensOnceItLetsGo)
+{
+    completeOnboarding();
+    const QUuid id = createProject();
+    showView();
+    ASSERT_EQ(view->route(), MainWindowRoute::startScreen);
+    auto holder = std::make_unique<HeldByAnotherProgram>(repository->projectLocation(id).dbPath);
+    ASSERT_TRUE(holder->holds());
+
+    // The person clicks the project's row on the start screen.
+    QWidget* row = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        for (QWidget* shown : view->screen()->findChildren<QWidget*>()) {
+            if (shown->objectName().startsWith(QStringLiteral("start-screen-project-row-")) && shown->isVisible())
+                row = shown;
+        }
+        return row != nullptr;
+    }));
+    QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
+    // Nothing was refused and nothing else opened: the window waits for the file.
+    EXPECT_FALSE(store->alertMessage());
+    EXPECT_EQ(view->route(), MainWindowRoute::startScreen);
+    ASSERT_TRUE(waitFor([&] { return view->findChild<StartScreenImportProgressOverlay*>() != nullptr; }));
+    const auto* overlay = view->findChild<StartScreenImportProgressOverlay*>();
+    EXPECT_TRUE(overlay->isVisible());
+    EXPECT_EQ(overlay->content()->titleLabel()->text(), QStringLiteral("Opening project"));
+    EXPECT_EQ(overlay->content()->messageLabel()->text(),
+        QStringLiteral("Another program is using this project. It opens as soon as that program lets go of it."));
+    EXPECT_FALSE(overlay->cancelButton() && overlay->cancelButton()->isVisible());
+    EXPECT_EQ(view->route(), MainWindowRoute::startScreen);
+
+    holder->release();
+    ASSERT_TRUE(waitFor([&] { return view->route() == MainWindowRoute::workspace; }));
+    EXPECT_EQ(view->findChild<StartScreenImportProgressOverlay*>(), nullptr);
+    EXPECT_EQ(store->activeProjectID(), id);
+    EXPECT_FALSE(store->alertMessage());
+}
 
 TEST_F(MainWindowViewTest, OnboardingComesFirstThenTheOpenProjectsWorkspace)
 {

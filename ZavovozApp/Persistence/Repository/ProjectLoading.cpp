@@ -10,6 +10,7 @@
 
 #include "Links/WorkbookLinkIntegrity.h"
 #include "Persistence/Repository/StoredProjectReading.h"
+#include "Persistence/Schema/ProjectFileCheck.h"
 #include "Persistence/Stored/LoadedRecordLinks.h"
 #include "Persistence/Stored/ProjectRepositoryError.h"
 #include "Persistence/Stored/StoredColumnForms.h"
@@ -17,6 +18,8 @@
 #include "Support/FreedMemory.h"
 #include "Support/Logging.h"
 #include "Support/UuidText.h"
+
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -65,6 +68,7 @@ Workbook ProjectReader::loadWorkbook(const QUuid& projectID) const
 {
     const ProjectLocation location = m_repository.projectLocation(projectID);
     try {
+        requireProjectFile(location);
         Workbook workbook = m_repository.busyRetryPolicy().run([&] {
             ProjectDatabase database = m_repository.openProjectDatabase(location.dbPath);
             return readWorkbook(projectID, database.connection());
@@ -119,10 +123,21 @@ Workbook ProjectReader::readWorkbook(const QUuid& projectID, SqliteConnection& c
     return workbook;
 }
 
-ProjectOpenShell ProjectReader::loadOpenShell(const QUuid& projectID, ShellRecordCounts counts) const
+void ProjectReader::requireProjectFile(const ProjectLocation& location)
+{
+    // Opening would make a missing file anew, an empty project in place of the one named.
+    if (!QFileInfo::exists(location.dbPath))
+        throw ProjectRepositoryError(ProjectRepositoryError::Kind::projectNotFound);
+}
+
+ProjectOpenShell ProjectReader::loadOpenShell(
+    const QUuid& projectID, ShellRecordCounts counts, const std::function<void()>& whileBusy) const
 {
     const ProjectLocation location = m_repository.projectLocation(projectID);
     try {
+        requireProjectFile(location);
+        if (whileBusy && ProjectFileCheck::isWriteHeldElsewhere(location.dbPath))
+            whileBusy();
         return m_repository.busyRetryPolicy().run([&] { return readOpenShell(projectID, location, counts); });
     } catch (const std::exception& failure) {
         // The window says in words what kept the project; the log keeps the file and the error.

@@ -22,6 +22,7 @@
 
 #include <QList>
 #include <QUuid>
+#include <functional>
 #include <optional>
 
 namespace zavovoz {
@@ -37,7 +38,10 @@ public:
     }
 
     Workbook loadWorkbook(const QUuid& projectID) const;
-    ProjectOpenShell loadOpenShell(const QUuid& projectID, ShellRecordCounts counts = ShellRecordCounts::counted) const;
+    // `whileBusy`, when given, is called (on the reading thread) before the read waits for
+    // another connection's hold on the file, which it takes once it goes.
+    ProjectOpenShell loadOpenShell(const QUuid& projectID, ShellRecordCounts counts = ShellRecordCounts::counted,
+        const std::function<void()>& whileBusy = {}) const;
 
     // --- stored rows of a project, on the caller's connection ---
     static QList<StoredField> loadFields(const QUuid& tableID, SqliteConnection& connection);
@@ -58,6 +62,7 @@ private:
     Workbook readWorkbook(const QUuid& projectID, SqliteConnection& connection) const;
     ProjectOpenShell readOpenShell(const QUuid& projectID, const ProjectLocation& location,
         ShellRecordCounts counts = ShellRecordCounts::counted) const;
+    static void requireProjectFile(const ProjectLocation& location);
     static std::optional<StoredProjectMeta> loadProjectMeta(const QUuid& projectID, SqliteConnection& connection);
     static QList<ProjectTableSummary> loadTableSummaries(
         SqliteConnection& connection, ShellRecordCounts counts = ShellRecordCounts::counted);

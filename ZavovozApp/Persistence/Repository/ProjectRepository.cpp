@@ -64,6 +64,8 @@ ProjectRepository::ProjectRepository(Location location, const std::optional<QStr
     }
     try {
         createParentFolder(m_libraryPath);
+        // An empty or damaged library is refused as it is, never set up anew over what it held.
+        ProjectFileCheck::refuseUnusableFile(m_libraryPath);
         if (!PrivateFolder::createPath(m_projectsDirectory))
             throw DatabaseError::engine(14, QStringLiteral("unable to create folder ") + m_projectsDirectory);
         m_libraryConnection = SqliteConnection::open(m_libraryPath);
@@ -71,7 +73,7 @@ ProjectRepository::ProjectRepository(Location location, const std::optional<QStr
         migrateLibrarySchema();
     } catch (const std::exception& failure) {
         m_libraryConnection.reset();
-        throw ProjectLibraryLoadError(m_libraryPath, errorText(failure));
+        throw ProjectLibraryLoadError(m_libraryPath, failure);
     }
 }
 

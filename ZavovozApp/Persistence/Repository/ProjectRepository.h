@@ -153,9 +153,10 @@ public:
 
     // --- loading, saving, creating and opening ---
     Workbook loadWorkbook(const QUuid& projectID) const { return m_reader.loadWorkbook(projectID); }
-    ProjectOpenShell loadOpenShell(const QUuid& projectID, ShellRecordCounts counts = ShellRecordCounts::counted) const
+    ProjectOpenShell loadOpenShell(const QUuid& projectID, ShellRecordCounts counts = ShellRecordCounts::counted,
+        const std::function<void()>& whileBusy = {}) const
     {
-        return m_reader.loadOpenShell(projectID, counts);
+        return m_reader.loadOpenShell(projectID, counts, whileBusy);
     }
     void saveWorkbook(const Workbook& workbook, const QUuid& projectID, const ProjectDirtySet& dirtySet) const
     {

@@ -123,6 +123,22 @@ void ProjectFileCheck::refuseNewerSchema(SqliteConnection& connection, int curre
             QStringLiteral("schema version %1, this version knows %2").arg(highest).arg(currentVersion));
 }
 
+bool ProjectFileCheck::isWriteHeldElsewhere(const QString& path, int momentMilliseconds)
+{
+    // A hold shorter than the moment (another connection's own short transaction) is waited
+    // out, not told.
+    refuseUnusableFile(path);
+    try {
+        SqliteConnection probe = SqliteConnection::openExisting(path);
+        probe.executeScript(
+            QStringLiteral("PRAGMA busy_timeout = %1; BEGIN IMMEDIATE; ROLLBACK;").arg(momentMilliseconds));
+        return false;
+    } catch (const std::exception& failure) {
+        // Any other failure is the open's own to report.
+        return failureOf(failure) == Failure::busy;
+    }
+}
+
 ProjectFileCheck::Failure ProjectFileCheck::failureOf(const std::exception& failure)
 {
     if (const auto* refusal = dynamic_cast<const ProjectFileRefusal*>(&failure))

@@ -37,6 +37,12 @@ public:
     // `currentVersion` (its migration rows or its project_meta say so). Reads only.
     static void refuseNewerSchema(SqliteConnection& connection, int currentVersion);
 
+    // Whether another connection holds the write lock of the file at `path` for longer than
+    // `momentMilliseconds` (an open migrates, which waits for it); the caller's thread waits
+    // that long at most. Refuses an unusable file first; writes nothing.
+    static constexpr int momentaryHoldMilliseconds = 1000;
+    static bool isWriteHeldElsewhere(const QString& path, int momentMilliseconds = momentaryHoldMilliseconds);
+
     // What a person is told of a failure to open a file.
     enum class Failure { busy, damaged, notPermitted, newerVersion, other };
     static Failure failureOf(const std::exception& failure);

@@ -65,7 +65,8 @@ ProjectCreationDestination DocumentCreation::projectCreationDestination() const
 bool DocumentCreation::isCreationRefused() const
 {
     const ProjectLibraryModel& library = m_store.projectLibrary();
-    return library.isProjectCreationInFlight() || library.isProjectOpening();
+    // A project whose shell is still being read counts as opening.
+    return library.isProjectCreationInFlight() || library.isProjectOpening() || library.openingProjectID();
 }
 
 void DocumentCreation::endCreation() { m_store.projectLibrary().setIsProjectCreationInFlight(false); }

@@ -46,6 +46,7 @@ namespace zavovoz {
 namespace {
 
 const QString projectOpenFailedAlert = QStringLiteral("The project could not be opened.");
+const QString projectBusyNotice = QStringLiteral("Waiting for another program to let go of the project");
 constexpr int deferredStartScreenRefreshMilliseconds = 30;
 
 // What kept a project from opening, in words; the log keeps the file and the engine's error.
@@ -65,6 +66,16 @@ QString openFailureAlert(const std::exception_ptr& failure)
         break;
     }
     return projectOpenFailedAlert;
+}
+
+// Shown over the window while the shell waits for another program's hold on the file.
+ProjectImportProgress busyFileProgress()
+{
+    ProjectImportProgress progress;
+    progress.title = QStringLiteral("Opening project");
+    progress.message = QStringLiteral("Another program is using this project. It opens as soon as that program lets "
+                                      "go of it.");
+    return progress;
 }
 
 bool hasOptionParts(const std::optional<FieldOptions>& options)
@@ -185,36 +196,54 @@ void DocumentOpening::openProject(
         answer(false);
         return;
     }
-    // The shell is read before anything changes, so a project that cannot be opened leaves
-    // the open document as it was.
-    ProjectOpenShell shell;
-    if (!readOpenShell(projectID, shell)) {
-        answer(false);
-        return;
-    }
-    if (!m_store.m_hasActiveDocument) {
-        proceedProjectOpen(shell, statusText);
-        answer(true);
-        return;
-    }
-
-    // The open document is closed first with its saves flushed: its workbook must never be
-    // paired with the new project's id.
+    // The shell is read off the main thread before anything changes, so a project that cannot
+    // be opened leaves the open document as it was; meanwhile the project counts as opening
+    // in this window, which no other window then opens.
     m_isOpeningProject = true;
-    QPointer<SpreadsheetStore> self(&m_store);
-    m_store.closeActiveDocument([self, this, projectID, statusText, answer](bool closed) {
-        if (!self)
-            return;
-        m_isOpeningProject = false;
-        // Saving the old document may have changed the library; the shell is read again.
-        ProjectOpenShell fresh;
-        if (!closed || !readOpenShell(projectID, fresh)) {
+    m_store.projectLibrary().setOpeningProjectID(projectID);
+    readOpenShell(projectID, [this, projectID, statusText, answer](std::optional<ProjectOpenShell> shell) {
+        if (!shell) {
+            endShellRead();
             answer(false);
             return;
         }
-        proceedProjectOpen(fresh, statusText);
-        answer(true);
+        if (!m_store.m_hasActiveDocument) {
+            endShellRead();
+            proceedProjectOpen(*shell, statusText);
+            answer(true);
+            return;
+        }
+        // The open document is closed first with its saves flushed: its workbook must never be
+        // paired with the new project's id.
+        QPointer<SpreadsheetStore> self(&m_store);
+        m_store.closeActiveDocument([self, this, projectID, statusText, answer](bool closed) {
+            if (!self)
+                return;
+            if (!closed) {
+                endShellRead();
+                answer(false);
+                return;
+            }
+            // Saving the old document may have changed the library; the shell is read again.
+            m_store.projectLibrary().setOpeningProjectID(projectID);
+            readOpenShell(projectID, [this, statusText, answer](std::optional<ProjectOpenShell> fresh) {
+                endShellRead();
+                if (!fresh) {
+                    answer(false);
+                    return;
+                }
+                proceedProjectOpen(*fresh, statusText);
+                answer(true);
+            });
+        });
     });
+}
+
+void DocumentOpening::endShellRead()
+{
+    m_isOpeningProject = false;
+    if (!m_store.projectLibrary().isProjectOpening())
+        m_store.projectLibrary().setOpeningProjectID(std::nullopt);
 }
 
 SpreadsheetStore* DocumentOpening::windowHoldingProject(const QUuid& projectID) const
@@ -241,18 +270,52 @@ SpreadsheetStore* DocumentOpening::windowHoldingCloudProject(const QUuid& cloudP
     return nullptr;
 }
 
-bool DocumentOpening::readOpenShell(const QUuid& projectID, ProjectOpenShell& shell)
+void DocumentOpening::readOpenShell(const QUuid& projectID, std::function<void(std::optional<ProjectOpenShell>)> then)
 {
-    try {
-        // Nothing of the opening reads the tables' record counts, and at a million records
-        // counting them would hold the window for a tenth of a second: the active table's
-        // rows come with their own count.
-        shell = m_store.m_projectRepository.loadOpenShell(projectID, ShellRecordCounts::leftOut);
-        return true;
-    } catch (...) {
-        m_store.setAlertMessage(openFailureAlert(std::current_exception()));
-        return false;
-    }
+    if (!m_fullLoadPool)
+        m_fullLoadPool = new QThreadPool(&m_store);
+    // A watcher of the store's: a closed window drops the answer. Nothing of the opening reads
+    // the tables' record counts, and at a million records counting them would take a tenth of
+    // a second: the active table's rows come with their own count.
+    auto* watcher = new QFutureWatcher<ProjectOpenShell>(&m_store);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [this, watcher, then = std::move(then)] {
+        watcher->deleteLater();
+        clearBusyFileNotice();
+        std::optional<ProjectOpenShell> shell;
+        try {
+            shell = watcher->future().result();
+        } catch (...) {
+            m_store.setAlertMessage(openFailureAlert(std::current_exception()));
+        }
+        then(std::move(shell));
+    });
+    const ProjectRepository* repository = &m_store.m_projectRepository;
+    // The watcher outlives the task: the pool, made before it, is joined first when the store goes.
+    QObject* context = watcher;
+    const auto whileBusy = [this, context] {
+        QMetaObject::invokeMethod(
+            context, [this] { showBusyFileNotice(); }, Qt::QueuedConnection);
+    };
+    watcher->setFuture(PoolTask::run(*m_fullLoadPool, [repository, projectID, whileBusy] {
+        return repository->loadOpenShell(projectID, ShellRecordCounts::leftOut, whileBusy);
+    }));
+}
+
+void DocumentOpening::showBusyFileNotice()
+{
+    if (m_store.statusText() != projectBusyNotice)
+        m_statusBeforeBusyNotice = m_store.statusText();
+    m_store.setStatusText(projectBusyNotice);
+    if (!m_store.projectLibrary().projectImportProgress())
+        m_store.projectLibrary().setProjectImportProgress(busyFileProgress());
+}
+
+void DocumentOpening::clearBusyFileNotice()
+{
+    if (m_store.projectLibrary().projectImportProgress() == busyFileProgress())
+        m_store.projectLibrary().setProjectImportProgress(std::nullopt);
+    if (m_store.statusText() == projectBusyNotice)
+        m_store.setStatusText(m_statusBeforeBusyNotice);
 }
 
 void DocumentOpening::proceedProjectOpen(const ProjectOpenShell& shell, const QString& statusText)
@@ -262,13 +325,29 @@ void DocumentOpening::proceedProjectOpen(const ProjectOpenShell& shell, const QS
     m_store.projectLibrary().setIsProjectOpening(false);
     m_store.projectLibrary().setOpeningProjectID(std::nullopt);
     m_store.setStatusText(statusText);
-    m_store.loadLibraryList();
     finishProjectOpen();
 }
 
 void DocumentOpening::stampRecentlyOpened(const QUuid& projectID)
 {
-    m_store.m_projectRepository.markProjectOpened(projectID);
+    // Off the main thread, as the shell was read; the list that follows orders by the stamp.
+    if (!m_fullLoadPool)
+        m_fullLoadPool = new QThreadPool(&m_store);
+    auto* watcher = new QFutureWatcher<QList<ProjectSummary>>(&m_store);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [this, watcher] {
+        watcher->deleteLater();
+        try {
+            m_store.projectLibrary().setLibraryProjects(watcher->future().result());
+        } catch (const std::exception&) {
+            m_store.projectLibrary().setLibraryProjects({});
+            m_store.setAlertMessage(QStringLiteral("The project library could not be loaded."));
+        }
+    });
+    const ProjectRepository* repository = &m_store.m_projectRepository;
+    watcher->setFuture(PoolTask::run(*m_fullLoadPool, [repository, projectID] {
+        repository->markProjectOpened(projectID);
+        return repository->listProjects();
+    }));
 }
 
 void DocumentOpening::beginProjectOpen(const ProjectOpenShell& shell)

@@ -74,9 +74,16 @@ private:
     SpreadsheetStore* windowHoldingProject(const QUuid& projectID) const;
     SpreadsheetStore* windowHoldingCloudProject(const QUuid& cloudProjectID) const;
     void proceedProjectOpen(const ProjectOpenShell& shell, const QString& statusText);
-    bool readOpenShell(const QUuid& projectID, ProjectOpenShell& shell);
+    // Reads the shell on the store's pool and hands it to `then` on the main thread; none when
+    // it could not be read, the alert then saying why in words. While another program holds
+    // the file, the window says so.
+    void readOpenShell(const QUuid& projectID, std::function<void(std::optional<ProjectOpenShell>)> then);
+    void endShellRead();
+    void showBusyFileNotice();
+    void clearBusyFileNotice();
     void beginProjectOpen(const ProjectOpenShell& shell);
     void finishProjectOpen();
+    // The recently-opened stamp and then the library list, read again, off the main thread.
     void stampRecentlyOpened(const QUuid& projectID);
     // The open document's first automation selected, interrupted runs resumed, the scheduler on.
     void startDocumentAutomations();
@@ -94,10 +101,11 @@ private:
     void runDeferredStartScreenRefresh();
 
     SpreadsheetStore& m_store;
-    bool m_isOpeningProject = false; // re-entry guard over a whole opening, the close included
+    bool m_isOpeningProject = false; // re-entry guard over a whole opening, shell reads and close included
     qint64 m_openGeneration = 0; // bumped whenever another document (or none) may be shown
     std::optional<QUuid> m_fullLoadProjectID; // the project whose whole workbook is loading
     QList<std::function<void()>> m_editsAwaitingWorkbook;
+    QString m_statusBeforeBusyNotice; // put back when the wait for a held file ends
     bool m_runsWaitingOperation = false; // a waiting operation runs: it passes admitChange
     QObject* m_fullLoadContext = nullptr; // child of the store; the running load's watcher
     QThreadPool* m_fullLoadPool = nullptr; // child of the store; joined when the store goes

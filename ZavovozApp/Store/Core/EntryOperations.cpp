@@ -152,6 +152,10 @@ void EntryOperations::openExternalFiles(const QList<QUrl>& urls)
         QObject::connect(
             &library, &ProjectLibraryModel::isProjectOpeningChanged, &m_store, [this] { openNextExternalFile(); },
             Qt::QueuedConnection);
+        // A project whose shell is still being read counts as opening.
+        QObject::connect(
+            &library, &ProjectLibraryModel::openingProjectIDChanged, &m_store, [this] { openNextExternalFile(); },
+            Qt::QueuedConnection);
     }
     openNextExternalFile();
 }
@@ -159,7 +163,8 @@ void EntryOperations::openExternalFiles(const QList<QUrl>& urls)
 void EntryOperations::openNextExternalFile()
 {
     const ProjectLibraryModel& library = m_store.projectLibrary();
-    if (m_pendingExternalFiles.isEmpty() || library.isProjectCreationInFlight() || library.isProjectOpening())
+    if (m_pendingExternalFiles.isEmpty() || library.isProjectCreationInFlight() || library.isProjectOpening()
+        || library.openingProjectID())
         return;
     openExternalFile(m_pendingExternalFiles.takeFirst());
 }
