@@ -25,11 +25,7 @@
 
 namespace zavovoz {
 
-using CloudSaveFailures::isRefusedPatch;
-using CloudSaveFailures::isVersionConflict;
-using CloudSaveFailures::mergedDirtySet;
-using CloudSaveFailures::SaveFailure;
-using CloudSaveFailures::saveFailureOf;
+using namespace CloudSaveFailures;
 
 namespace {
 

@@ -23,11 +23,7 @@
 
 namespace zavovoz {
 
-using CloudSaveFailures::isRefusedPatch;
-using CloudSaveFailures::isVersionConflict;
-using CloudSaveFailures::mergedDirtySet;
-using CloudSaveFailures::SaveFailure;
-using CloudSaveFailures::saveFailureOf;
+using namespace CloudSaveFailures;
 
 cloud::ZavovozCloudSaveResponse sendCloudSave(const cloud::ZavovozCloudClient& client, const QUuid& projectID,
     qint64 expectedVersion, const std::optional<QString>& lockToken, const Workbook& workbook,
