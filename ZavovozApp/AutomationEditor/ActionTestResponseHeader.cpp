@@ -2,7 +2,6 @@
 
 #include "DesignSystem/Appearance.h"
 #include "DesignSystem/DesignTokens.h"
-#include "DesignSystem/HoverAnimation.h"
 #include "DesignSystem/SafeSymbol.h"
 #include "DesignSystem/SheetLabel.h"
 
@@ -14,13 +13,12 @@ namespace zavovoz {
 
 ActionTestResponseHeader::ActionTestResponseHeader(bool isExpanded, bool isHovered, const QString& statusWord,
     ColorToken statusColor, std::function<void(bool)> hovered, QWidget* parent)
-    : QAbstractButton(parent)
-    , m_hover(new HoverAnimation(this))
+    : HoverButton(parent)
     , m_hovered(std::move(hovered))
     , m_status(new SheetLabel(statusWord, DesignTokens::captionFont, statusColor))
 {
     // A header rebuilt under the pointer starts filled, as the one it replaced was.
-    m_hover->setOn(isHovered);
+    setHovered(isHovered);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
     setAccessibleName(QStringLiteral("Response ") + statusWord);
@@ -45,11 +43,11 @@ ActionTestResponseHeader::ActionTestResponseHeader(bool isExpanded, bool isHover
 
 void ActionTestResponseHeader::paintEvent(QPaintEvent*)
 {
-    if (m_hover->progress() <= 0)
+    if (hoverProgress() <= 0)
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setOpacity(m_hover->progress());
+    painter.setOpacity(hoverProgress());
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()), 4, 4);
     painter.fillPath(shape, DesignTokens::hoverFill.resolved());
@@ -57,18 +55,16 @@ void ActionTestResponseHeader::paintEvent(QPaintEvent*)
 
 void ActionTestResponseHeader::enterEvent(QEnterEvent* event)
 {
-    m_hover->setOn(true);
+    HoverButton::enterEvent(event);
     if (m_hovered)
         m_hovered(true);
-    QAbstractButton::enterEvent(event);
 }
 
 void ActionTestResponseHeader::leaveEvent(QEvent* event)
 {
-    m_hover->setOn(false);
+    HoverButton::leaveEvent(event);
     if (m_hovered)
         m_hovered(false);
-    QAbstractButton::leaveEvent(event);
 }
 
 } // namespace zavovoz

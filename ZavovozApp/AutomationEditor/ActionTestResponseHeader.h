@@ -4,16 +4,15 @@
 // toggles the section; the fill eases in and out with the kit's hover animation. Owned by its Qt parent; main thread.
 
 #include "DesignSystem/ColorToken.h"
+#include "DesignSystem/HoverButton.h"
 
-#include <QAbstractButton>
 #include <functional>
 
 namespace zavovoz {
 
-class HoverAnimation;
 class SheetLabel;
 
-class ActionTestResponseHeader : public QAbstractButton {
+class ActionTestResponseHeader : public HoverButton {
     Q_OBJECT
 public:
     // `hovered` hears every enter and leave.
@@ -28,7 +27,6 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
-    HoverAnimation* m_hover;
     std::function<void(bool)> m_hovered;
     SheetLabel* m_status;
 };

@@ -3,7 +3,6 @@
 #include "DesignSystem/ColorToken.h"
 #include "DesignSystem/ColumnTypeIcon.h"
 #include "DesignSystem/DesignTokens.h"
-#include "DesignSystem/HoverAnimation.h"
 #include "DesignSystem/Rows/SheetIconTile.h"
 #include "DesignSystem/SafeSymbol.h"
 #include "DesignSystem/SheetButton.h"
@@ -20,9 +19,8 @@ namespace zavovoz {
 
 AutomationAppSelectionCard::AutomationAppSelectionCard(
     const std::optional<AutomationAppDefinition>& app, bool showsMenu, QWidget* parent)
-    : QAbstractButton(parent)
+    : HoverButton(parent, showsMenu ? HoverTurns::withPointer : HoverTurns::byOwner)
     , m_showsMenu(showsMenu)
-    , m_hover(new HoverAnimation(this))
 {
     setMinimumHeight(52);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -68,31 +66,13 @@ void AutomationAppSelectionCard::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const qreal t = m_hover->progress();
+    const qreal t = hoverProgress();
     const QRectF body = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath shape;
     shape.addRoundedRect(body, DesignTokens::cornerRadius, DesignTokens::cornerRadius);
     painter.fillPath(shape, mixColors(DesignTokens::appBackground.resolved(), DesignTokens::hoverFill.resolved(), t));
     painter.setPen(QPen(mixColors(DesignTokens::border.resolved(), DesignTokens::borderStrong.resolved(), t), 1));
     painter.drawPath(shape);
-}
-
-void AutomationAppSelectionCard::enterEvent(QEnterEvent* event)
-{
-    QAbstractButton::enterEvent(event);
-    if (!m_showsMenu)
-        return;
-    m_hovered = true;
-    m_hover->setOn(true);
-}
-
-void AutomationAppSelectionCard::leaveEvent(QEvent* event)
-{
-    QAbstractButton::leaveEvent(event);
-    if (!m_showsMenu)
-        return;
-    m_hovered = false;
-    m_hover->setOn(false);
 }
 
 AutomationAppSelectionView::AutomationAppSelectionView(const std::optional<AutomationAppDefinition>& selectedApp,

@@ -5,8 +5,8 @@
 // Owned by its Qt parent; main thread.
 
 #include "Automation/AutomationAppRegistry.h"
+#include "DesignSystem/HoverButton.h"
 
-#include <QAbstractButton>
 #include <QMenu>
 #include <QPointer>
 #include <QWidget>
@@ -15,27 +15,21 @@
 
 namespace zavovoz {
 
-class HoverAnimation;
 class SheetButton;
 
 // The card itself; hover only tracked when it opens a menu.
-class AutomationAppSelectionCard : public QAbstractButton {
+class AutomationAppSelectionCard : public HoverButton {
     Q_OBJECT
 public:
     AutomationAppSelectionCard(
         const std::optional<AutomationAppDefinition>& app, bool showsMenu, QWidget* parent = nullptr);
     bool showsMenu() const { return m_showsMenu; }
-    bool isHovered() const { return m_hovered; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
 
 private:
     const bool m_showsMenu;
-    bool m_hovered = false;
-    HoverAnimation* m_hover;
 };
 
 class AutomationAppSelectionView : public QWidget {

@@ -2,7 +2,6 @@
 
 #include "DesignSystem/Appearance.h"
 #include "DesignSystem/DesignTokens.h"
-#include "DesignSystem/HoverAnimation.h"
 #include "DesignSystem/Rows/SheetIconTile.h"
 #include "DesignSystem/SafeSymbol.h"
 #include "DesignSystem/SheetButton.h"
@@ -24,7 +23,7 @@ constexpr qreal rowRadius = 6;
 class StarterRow : public AutomationEmptyStateRow {
 public:
     StarterRow(AutomationStarterTemplate starter, QWidget* parent)
-        : AutomationEmptyStateRow(tile(starter), title(starter), parent)
+        : AutomationEmptyStateRow(tile(starter), title(starter), HoverTurns::byOwner, parent)
     {
         setObjectName(QStringLiteral("automation-starter-row"));
         setAccessibleName(QStringLiteral("Create automation: ") + AutomationEmptyStateView::rowTitle(starter));
@@ -94,8 +93,8 @@ QWidget* zadTexts()
 
 // --- the rows ---
 
-AutomationEmptyStateRow::AutomationEmptyStateRow(QWidget* leading, QWidget* texts, QWidget* parent)
-    : QAbstractButton(parent)
+AutomationEmptyStateRow::AutomationEmptyStateRow(QWidget* leading, QWidget* texts, HoverTurns turns, QWidget* parent)
+    : HoverButton(parent, turns)
 {
     setCursor(Qt::PointingHandCursor);
     Appearance::repaintOnChange(this);
@@ -133,8 +132,7 @@ void AutomationEmptyStateRow::paintChrome(const QColor& fill, const QColor& outl
 }
 
 AutomationEmptyStateZadRow::AutomationEmptyStateZadRow(QWidget* parent)
-    : AutomationEmptyStateRow(new ZadMarkTile, zadTexts(), parent)
-    , m_hover(new HoverAnimation(this))
+    : AutomationEmptyStateRow(new ZadMarkTile, zadTexts(), HoverTurns::withPointer, parent)
 {
     setObjectName(QStringLiteral("automation-empty-state-zad-row"));
     setToolTip(QStringLiteral("Build an automation with Zad AI"));
@@ -142,35 +140,20 @@ AutomationEmptyStateZadRow::AutomationEmptyStateZadRow(QWidget* parent)
     setAccessibleDescription(QStringLiteral("Opens Zad to draft an automation from your description."));
 }
 
-bool AutomationEmptyStateZadRow::isHovered() const { return m_hover->isOn(); }
-
 QColor AutomationEmptyStateZadRow::currentFill() const
 {
-    return mixColors(DesignTokens::appBackground.resolved(), DesignTokens::hoverFill.resolved(), m_hover->progress());
+    return mixColors(DesignTokens::appBackground.resolved(), DesignTokens::hoverFill.resolved(), hoverProgress());
 }
 
 QColor AutomationEmptyStateZadRow::currentOutline() const
 {
-    return mixColors(DesignTokens::border.resolved(), DesignTokens::borderStrong.resolved(), m_hover->progress());
+    return mixColors(DesignTokens::border.resolved(), DesignTokens::borderStrong.resolved(), hoverProgress());
 }
 
 void AutomationEmptyStateZadRow::paintEvent(QPaintEvent*) { paintChrome(currentFill(), currentOutline()); }
 
-void AutomationEmptyStateZadRow::enterEvent(QEnterEvent* event)
+void AutomationEmptyStateZadRow::hoverDidChange(bool hovered)
 {
-    AutomationEmptyStateRow::enterEvent(event);
-    setHovered(true);
-}
-
-void AutomationEmptyStateZadRow::leaveEvent(QEvent* event)
-{
-    AutomationEmptyStateRow::leaveEvent(event);
-    setHovered(false);
-}
-
-void AutomationEmptyStateZadRow::setHovered(bool hovered)
-{
-    m_hover->setOn(hovered);
     arrow()->setColor(hovered ? DesignTokens::textPrimary : DesignTokens::textTertiary);
 }
 

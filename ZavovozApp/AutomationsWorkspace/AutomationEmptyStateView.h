@@ -4,23 +4,22 @@
 // the three starter automations and "Create your own". It only calls the actions it is given.
 // Owned by its Qt parent; main thread.
 
+#include "DesignSystem/HoverButton.h"
 #include "Store/AutomationManagement/StoreAutomationEditing.h"
 
-#include <QAbstractButton>
 #include <QList>
 #include <QWidget>
 #include <functional>
 
 namespace zavovoz {
 
-class HoverAnimation;
 class SafeSymbol;
 class SheetButton;
 
 // One choice of the empty state: a plain button on the panel chrome whose content (a leading
 // tile, its texts, then an arrow at the trailing edge) is inset 16 by 12 points, with a
 // rounded hit area.
-class AutomationEmptyStateRow : public QAbstractButton {
+class AutomationEmptyStateRow : public HoverButton {
     Q_OBJECT
 public:
     QSize sizeHint() const override;
@@ -29,7 +28,7 @@ public:
 
 protected:
     // Takes `leading` and `texts` as its children.
-    AutomationEmptyStateRow(QWidget* leading, QWidget* texts, QWidget* parent);
+    AutomationEmptyStateRow(QWidget* leading, QWidget* texts, HoverTurns turns, QWidget* parent);
     bool hitButton(const QPoint& pos) const override;
     void paintChrome(const QColor& fill, const QColor& outline);
 
@@ -43,19 +42,13 @@ class AutomationEmptyStateZadRow : public AutomationEmptyStateRow {
     Q_OBJECT
 public:
     explicit AutomationEmptyStateZadRow(QWidget* parent = nullptr);
-    bool isHovered() const;
     // The chrome drawn now, resolved for the current appearance.
     QColor currentFill() const;
     QColor currentOutline() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-
-private:
-    void setHovered(bool hovered);
-    HoverAnimation* m_hover;
+    void hoverDidChange(bool hovered) override;
 };
 
 class AutomationEmptyStateView : public QWidget {

@@ -65,7 +65,6 @@ struct AIRunProgress {
     qint64 failed = 0;
     qint64 cancelled = 0;
     qint64 stale = 0;
-    qint64 finished() const { return completed + failed + cancelled + stale; }
     friend bool operator==(const AIRunProgress&, const AIRunProgress&) = default;
 };
 

@@ -23,10 +23,9 @@ QPainterPath roundedBody(const QRectF& rect)
 } // namespace
 
 SheetButton::SheetButton(SheetButtonVariant variant, const QString& text, QWidget* parent)
-    : QAbstractButton(parent)
+    : HoverButton(parent, HoverTurns::withPointerWhileEnabled)
     , variant_(variant)
     , metrics_(SheetButtonStyle::metrics(variant))
-    , hover_(new HoverAnimation(this))
     , press_(new HoverAnimation(this))
 {
     setText(text);
@@ -68,9 +67,7 @@ void SheetButton::setSymbolTrailing(bool trailing)
     update();
 }
 
-bool SheetButton::isHovered() const { return hover_->isOn(); }
-
-bool SheetButton::isAnimating() const { return hover_->isRunning() || press_->isRunning(); }
+bool SheetButton::isAnimating() const { return isHoverAnimating() || press_->isRunning(); }
 
 QColor SheetButton::currentFill() const
 {
@@ -79,14 +76,14 @@ QColor SheetButton::currentFill() const
     const auto rest = SheetButtonStyle::colors(variant_, H::off, P::off).fill.resolved();
     const auto hovered = SheetButtonStyle::colors(variant_, H::on, P::off).fill.resolved();
     const auto pressed = SheetButtonStyle::colors(variant_, H::off, P::on).fill.resolved();
-    return mixColors(mixColors(rest, hovered, hover_->progress()), pressed, press_->progress());
+    return mixColors(mixColors(rest, hovered, hoverProgress()), pressed, press_->progress());
 }
 
 QColor SheetButton::currentBorder() const
 {
     const auto rest = SheetButtonStyle::colors(variant_, SheetButtonHover::off, SheetButtonPress::off).border;
     const auto hovered = SheetButtonStyle::colors(variant_, SheetButtonHover::on, SheetButtonPress::off).border;
-    return mixColors(rest.resolved(), hovered.resolved(), hover_->progress());
+    return mixColors(rest.resolved(), hovered.resolved(), hoverProgress());
 }
 
 QColor SheetButton::currentLabel() const
@@ -95,7 +92,7 @@ QColor SheetButton::currentLabel() const
     using P = SheetButtonPress;
     const auto rest = SheetButtonStyle::colors(variant_, H::off, P::off).label.resolved();
     const auto active = SheetButtonStyle::colors(variant_, H::on, P::off).label.resolved();
-    return mixColors(rest, active, qMax(hover_->progress(), press_->progress()));
+    return mixColors(rest, active, qMax(hoverProgress(), press_->progress()));
 }
 
 QSize SheetButton::sizeHint() const
@@ -159,20 +156,6 @@ void SheetButton::paintEvent(QPaintEvent*)
 bool SheetButton::hitButton(const QPoint& pos) const
 {
     return roundedBody(bodyRect()).contains(QPointF(pos) + QPointF(0.5, 0.5));
-}
-
-void SheetButton::enterEvent(QEnterEvent* event)
-{
-    if (isEnabled())
-        hover_->setOn(true);
-    QAbstractButton::enterEvent(event);
-}
-
-void SheetButton::leaveEvent(QEvent* event)
-{
-    if (isEnabled())
-        hover_->setOn(false);
-    QAbstractButton::leaveEvent(event);
 }
 
 QRectF SheetButton::bodyRect() const { return QRectF(rect()); }

@@ -4,15 +4,14 @@
 // 45 % opacity when disabled. The label is a text, a symbol or both. Hover is tracked only
 // while enabled. Owned by its Qt parent; main thread.
 
+#include "DesignSystem/HoverButton.h"
 #include "DesignSystem/SheetButtonStyle.h"
-
-#include <QAbstractButton>
 
 namespace zavovoz {
 
 class HoverAnimation;
 
-class SheetButton : public QAbstractButton {
+class SheetButton : public HoverButton {
     Q_OBJECT
 public:
     explicit SheetButton(SheetButtonVariant variant, const QString& text = {}, QWidget* parent = nullptr);
@@ -31,7 +30,6 @@ public:
     bool isSymbolTrailing() const { return symbolTrailing_; }
     void setSymbolTrailing(bool trailing);
 
-    bool isHovered() const;
     // True while a hover or press change is still easing in.
     bool isAnimating() const;
     // The colours drawn now, resolved for the current appearance.
@@ -45,8 +43,6 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     bool hitButton(const QPoint& pos) const override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
 
 private:
     QRectF bodyRect() const;
@@ -56,7 +52,6 @@ private:
     SheetButtonRole role_ = SheetButtonRole::none;
     QString symbol_;
     bool symbolTrailing_ = false;
-    HoverAnimation* hover_;
     HoverAnimation* press_;
 };
 

@@ -2,7 +2,6 @@
 
 #include "DesignSystem/Appearance.h"
 #include "DesignSystem/DesignTokens.h"
-#include "DesignSystem/HoverAnimation.h"
 
 #include <QFocusEvent>
 #include <QPainter>
@@ -17,8 +16,7 @@ constexpr qreal cornerRadius = 6;
 } // namespace
 
 StartCardSurface::StartCardSurface(QWidget* parent)
-    : QAbstractButton(parent)
-    , m_hover(new HoverAnimation(this))
+    : HoverButton(parent)
 {
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
@@ -32,7 +30,7 @@ void StartCardSurface::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const qreal progress = m_hover->progress();
+    const qreal progress = hoverProgress();
     const QColor fillColor = mixColors(fill(State::rest).resolved(), fill(State::hovered).resolved(), progress);
     const QColor outlineColor
         = mixColors(outline(State::rest).resolved(), outline(State::hovered).resolved(), progress);
@@ -63,27 +61,6 @@ void StartCardSurface::focusInEvent(QFocusEvent* event)
     QAbstractButton::focusInEvent(event);
     m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
     update();
-}
-
-void StartCardSurface::enterEvent(QEnterEvent* event)
-{
-    QAbstractButton::enterEvent(event);
-    setHovered(true);
-}
-
-void StartCardSurface::leaveEvent(QEvent* event)
-{
-    QAbstractButton::leaveEvent(event);
-    setHovered(false);
-}
-
-void StartCardSurface::setHovered(bool hovered)
-{
-    if (hovered == m_hovered)
-        return;
-    m_hovered = hovered;
-    m_hover->setOn(hovered);
-    hoverDidChange();
 }
 
 } // namespace zavovoz

@@ -5,27 +5,21 @@
 // anywhere on it clicks the button. Owned by its Qt parent; main thread.
 
 #include "DesignSystem/ColorToken.h"
-
-#include <QAbstractButton>
+#include "DesignSystem/HoverButton.h"
 
 namespace zavovoz {
 
-class HoverAnimation;
-
-class StartCardSurface : public QAbstractButton {
+class StartCardSurface : public HoverButton {
     Q_OBJECT
 public:
     // Which look fill() and outline() give: at rest or under the pointer.
     enum class State { rest, hovered };
-
-    bool isHovered() const { return m_hovered; }
 
 protected:
     explicit StartCardSurface(QWidget* parent);
 
     virtual ColorToken fill(State state) const = 0;
     virtual ColorToken outline(State state) const = 0;
-    virtual void hoverDidChange() { }
     // Child widgets let the pointer through to the card.
     static void passPointerThrough(QWidget* widget);
 
@@ -33,15 +27,9 @@ protected:
     bool hitButton(const QPoint& pos) const override;
     // The focus ring shows only for focus reached by the keyboard.
     void focusInEvent(QFocusEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
 
 private:
-    void setHovered(bool hovered);
-
-    bool m_hovered = false;
     bool m_keyboardFocus = false;
-    HoverAnimation* m_hover;
 };
 
 } // namespace zavovoz

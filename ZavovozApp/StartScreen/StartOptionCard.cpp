@@ -82,10 +82,10 @@ ColorToken StartOptionCard::outline(State state) const
     return state == State::hovered ? hoverBorder : border;
 }
 
-void StartOptionCard::hoverDidChange()
+void StartOptionCard::hoverDidChange(bool hovered)
 {
     if (m_chevron)
-        m_chevron->setColor(isHovered() ? secondaryText : tertiaryText);
+        m_chevron->setColor(hovered ? secondaryText : tertiaryText);
 }
 
 } // namespace zavovoz

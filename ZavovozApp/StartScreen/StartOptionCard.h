@@ -35,7 +35,7 @@ public:
     ColorToken outline(State state) const override;
 
 protected:
-    void hoverDidChange() override;
+    void hoverDidChange(bool hovered) override;
 
 private:
     Content m_content;

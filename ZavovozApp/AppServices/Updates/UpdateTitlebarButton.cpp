@@ -1,7 +1,6 @@
 #include "AppServices/Updates/UpdateTitlebarButton.h"
 
 #include "DesignSystem/DesignTokens.h"
-#include "DesignSystem/HoverAnimation.h"
 #include "DesignSystem/SymbolTable.h"
 
 #include <QPainter>
@@ -28,9 +27,8 @@ QPainterPath body(const QRectF& rect)
 } // namespace
 
 UpdateTitlebarButton::UpdateTitlebarButton(qreal height, QWidget* parent)
-    : QAbstractButton(parent)
+    : HoverButton(parent, HoverTurns::withPointerWhileEnabled)
     , m_height(height)
-    , m_hover(new HoverAnimation(this))
 {
     setObjectName(QLatin1String(objectNameText));
     setText(QStringLiteral("Update"));
@@ -47,16 +45,14 @@ UpdateTitlebarButton::UpdateTitlebarButton(qreal height, QWidget* parent)
     Appearance::repaintOnChange(this);
 }
 
-bool UpdateTitlebarButton::isHovered() const { return m_hover->isOn(); }
-
 qreal UpdateTitlebarButton::fillOpacity() const
 {
     if (isDown())
         return 0.82;
-    return 1.0 - (1.0 - 0.94) * m_hover->progress();
+    return 1.0 - (1.0 - 0.94) * hoverProgress();
 }
 
-qreal UpdateTitlebarButton::borderOpacity() const { return 0.14 + (0.22 - 0.14) * m_hover->progress(); }
+qreal UpdateTitlebarButton::borderOpacity() const { return 0.14 + (0.22 - 0.14) * hoverProgress(); }
 
 QSize UpdateTitlebarButton::sizeHint() const
 {
@@ -91,20 +87,6 @@ void UpdateTitlebarButton::paintEvent(QPaintEvent*)
 bool UpdateTitlebarButton::hitButton(const QPoint& pos) const
 {
     return body(QRectF(rect())).contains(QPointF(pos) + QPointF(0.5, 0.5));
-}
-
-void UpdateTitlebarButton::enterEvent(QEnterEvent* event)
-{
-    if (isEnabled())
-        m_hover->setOn(true);
-    QAbstractButton::enterEvent(event);
-}
-
-void UpdateTitlebarButton::leaveEvent(QEvent* event)
-{
-    if (isEnabled())
-        m_hover->setOn(false);
-    QAbstractButton::leaveEvent(event);
 }
 
 } // namespace zavovoz

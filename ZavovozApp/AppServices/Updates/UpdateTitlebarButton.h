@@ -4,20 +4,17 @@
 // 0.82 while pressed, with a thin white border; 45 % opacity when disabled, and hover is
 // tracked only while enabled. Owned by its Qt parent; main thread.
 
-#include <QAbstractButton>
+#include "DesignSystem/HoverButton.h"
 
 namespace zavovoz {
 
-class HoverAnimation;
-
-class UpdateTitlebarButton : public QAbstractButton {
+class UpdateTitlebarButton : public HoverButton {
     Q_OBJECT
 public:
     static constexpr const char* objectNameText = "update-titlebar-button";
 
     explicit UpdateTitlebarButton(qreal height, QWidget* parent = nullptr);
 
-    bool isHovered() const;
     // The fill's and the border's opacity drawn now.
     qreal fillOpacity() const;
     qreal borderOpacity() const;
@@ -28,12 +25,9 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     bool hitButton(const QPoint& pos) const override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
 
 private:
     qreal m_height;
-    HoverAnimation* m_hover;
 };
 
 } // namespace zavovoz

@@ -2,7 +2,6 @@
 
 #include "DesignSystem/DesignTokens.h"
 #include "DesignSystem/HairlineDivider.h"
-#include "DesignSystem/HoverAnimation.h"
 #include "DesignSystem/LayoutClearing.h"
 #include "DesignSystem/Rows/SheetElidedLabel.h"
 #include "DesignSystem/SafeSymbol.h"
@@ -62,9 +61,8 @@ void AutomationValuePickerHeader::showLevel(const QString& title, bool canGoBack
 QString AutomationValuePickerHeader::title() const { return m_title->text(); }
 
 AutomationValuePickerRow::AutomationValuePickerRow(AutomationValuePickerNode node, QWidget* parent)
-    : QAbstractButton(parent)
+    : HoverButton(parent)
     , m_node(std::move(node))
-    , m_hover(new HoverAnimation(this, HoverAnimation::Turns::withPointer))
 {
     setObjectName(QStringLiteral("value-picker-row"));
     setEnabled(!m_node.isDisabled);
@@ -117,17 +115,15 @@ AutomationValuePickerRow::AutomationValuePickerRow(AutomationValuePickerNode nod
     setAccessibleName(m_node.helpText());
 }
 
-bool AutomationValuePickerRow::isHovered() const { return m_hover->isOn(); }
-
 void AutomationValuePickerRow::paintEvent(QPaintEvent*)
 {
-    if (!isEnabled() || m_hover->progress() <= 0)
+    if (!isEnabled() || hoverProgress() <= 0)
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()), 4, 4);
-    painter.fillPath(shape, DesignTokens::hoverFill.withOpacity(m_hover->progress()).resolved());
+    painter.fillPath(shape, DesignTokens::hoverFill.withOpacity(hoverProgress()).resolved());
 }
 
 AutomationValuePickerContentView::AutomationValuePickerContentView(

@@ -6,8 +6,8 @@
 // thread.
 
 #include "AutomationEditor/ValuePicker/AutomationValuePickerContent.h"
+#include "DesignSystem/HoverButton.h"
 
-#include <QAbstractButton>
 #include <QWidget>
 
 class QLineEdit;
@@ -17,7 +17,6 @@ class QVBoxLayout;
 
 namespace zavovoz {
 
-class HoverAnimation;
 class SheetButton;
 class SheetLabel;
 
@@ -38,20 +37,18 @@ private:
     SheetLabel* m_title;
 };
 
-class AutomationValuePickerRow : public QAbstractButton {
+class AutomationValuePickerRow : public HoverButton {
     Q_OBJECT
 public:
     explicit AutomationValuePickerRow(AutomationValuePickerNode node, QWidget* parent = nullptr);
 
     const AutomationValuePickerNode& node() const { return m_node; }
-    bool isHovered() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     AutomationValuePickerNode m_node;
-    HoverAnimation* m_hover;
 };
 
 class AutomationValuePickerContentView : public QWidget {

@@ -2,7 +2,6 @@
 
 #include "DesignSystem/Appearance.h"
 #include "DesignSystem/DesignTokens.h"
-#include "DesignSystem/HoverAnimation.h"
 #include "DesignSystem/Surfaces/KitShapes.h"
 #include "DesignSystem/SymbolTable.h"
 
@@ -17,9 +16,8 @@ constexpr qreal symbolGap = 6;
 } // namespace
 
 SheetDashedAddButton::SheetDashedAddButton(const QString& title, FontToken font, QWidget* parent)
-    : QAbstractButton(parent)
+    : HoverButton(parent)
     , m_font(font)
-    , m_hover(new HoverAnimation(this, HoverAnimation::Turns::withPointer))
 {
     setText(title);
     setToolTip(title);
@@ -31,8 +29,6 @@ SheetDashedAddButton::SheetDashedAddButton(const QString& title, FontToken font,
     Appearance::repaintOnChange(this);
 }
 
-bool SheetDashedAddButton::isHovered() const { return m_hover->isOn(); }
-
 QSize SheetDashedAddButton::sizeHint() const
 {
     return { qCeil(fontMetrics().horizontalAdvance(text()) + m_font.size + symbolGap + 32), 76 };
@@ -42,7 +38,7 @@ void SheetDashedAddButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     const QRectF box(rect());
-    const QColor fill = m_hover->fill();
+    const QColor fill = hoverFill();
     KitShapes::fillAndStroke(painter, box, radius, fill, std::nullopt);
     painter.setRenderHint(QPainter::Antialiasing);
     QPen pen(DesignTokens::border.resolved(), lineWidth, Qt::CustomDashLine, Qt::FlatCap, Qt::MiterJoin);

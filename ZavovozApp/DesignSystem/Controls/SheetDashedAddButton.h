@@ -4,19 +4,15 @@
 // parent; main thread.
 
 #include "DesignSystem/FontToken.h"
-
-#include <QAbstractButton>
+#include "DesignSystem/HoverButton.h"
 
 namespace zavovoz {
 
-class HoverAnimation;
-
-class SheetDashedAddButton : public QAbstractButton {
+class SheetDashedAddButton : public HoverButton {
     Q_OBJECT
 public:
     SheetDashedAddButton(const QString& title, FontToken font, QWidget* parent = nullptr);
 
-    bool isHovered() const;
     QSize sizeHint() const override;
 
 protected:
@@ -25,7 +21,6 @@ protected:
 
 private:
     FontToken m_font;
-    HoverAnimation* m_hover;
 };
 
 } // namespace zavovoz

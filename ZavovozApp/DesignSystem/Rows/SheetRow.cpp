@@ -1,7 +1,6 @@
 #include "DesignSystem/Rows/SheetRow.h"
 
 #include "DesignSystem/Appearance.h"
-#include "DesignSystem/HoverAnimation.h"
 #include "DesignSystem/Surfaces/KitShapes.h"
 
 #include <QHBoxLayout>
@@ -10,9 +9,8 @@
 namespace zavovoz {
 
 SheetRow::SheetRow(SheetRowKind kind, QWidget* parent)
-    : QAbstractButton(parent)
+    : HoverButton(parent)
     , m_kind(kind)
-    , m_hover(new HoverAnimation(this))
     , m_content(new QHBoxLayout(this))
 {
     setAttribute(Qt::WA_Hover);
@@ -34,8 +32,6 @@ void SheetRow::setSelected(bool selected)
     selectionDidChange();
     update();
 }
-
-bool SheetRow::isHovered() const { return m_hover->isOn(); }
 
 SheetRowColors SheetRow::currentColors() const
 {
@@ -65,7 +61,7 @@ void SheetRow::paintEvent(QPaintEvent*)
     const auto selection = m_selected ? SheetRowSelection::on : SheetRowSelection::off;
     const auto rest = SheetRowStyle::colors(m_kind, selection, SheetRowHover::off, m_baseFill, m_drawsBaseStroke);
     const auto hovered = SheetRowStyle::colors(m_kind, selection, SheetRowHover::on, m_baseFill, m_drawsBaseStroke);
-    const qreal progress = m_hover->progress();
+    const qreal progress = hoverProgress();
     const QColor fill = mixColors(rest.fill.resolved(), hovered.fill.resolved(), progress);
     const QColor restOutline = rest.outline ? rest.outline->resolved() : QColor(Qt::transparent);
     const QColor hoveredOutline = hovered.outline ? hovered.outline->resolved() : QColor(Qt::transparent);
@@ -79,26 +75,6 @@ bool SheetRow::hitButton(const QPoint& pos) const
     return KitShapes::roundedRect(surfaceRect(), SheetRowStyle::radius).contains(QPointF(pos) + QPointF(0.5, 0.5));
 }
 
-void SheetRow::enterEvent(QEnterEvent* event)
-{
-    setHovered(true);
-    QAbstractButton::enterEvent(event);
-}
-
-void SheetRow::leaveEvent(QEvent* event)
-{
-    setHovered(false);
-    QAbstractButton::leaveEvent(event);
-}
-
-void SheetRow::setHovered(bool hovered)
-{
-    if (!isEnabled() && m_disabledHover == DisabledHover::ignored)
-        return;
-    if (m_hover->isOn() == hovered)
-        return;
-    m_hover->setOn(hovered);
-    emit hoverChanged(hovered);
-}
+void SheetRow::hoverDidChange(bool hovered) { emit hoverChanged(hovered); }
 
 } // namespace zavovoz

@@ -4,23 +4,20 @@
 // here) and the pointer, easing with the hover animation. The hit area is the rounded
 // rectangle; the row's content goes in contentLayout(). Owned by its Qt parent; main thread.
 
+#include "DesignSystem/HoverButton.h"
 #include "DesignSystem/Rows/SheetRowStyle.h"
 
-#include <QAbstractButton>
 #include <QMargins>
 
 class QHBoxLayout;
 
 namespace zavovoz {
 
-class HoverAnimation;
-
-class SheetRow : public QAbstractButton {
+class SheetRow : public HoverButton {
     Q_OBJECT
 public:
     bool isSelected() const { return m_selected; }
     void setSelected(bool selected);
-    bool isHovered() const;
     // The colours the row shows once the hover easing has settled.
     SheetRowColors currentColors() const;
     QRectF surfaceRect() const;
@@ -38,26 +35,24 @@ protected:
     // Space outside the rounded rectangle, still part of the widget but not of the hit area.
     void setSurfaceMargins(const QMargins& margins);
     void setBaseLook(ColorToken baseFill, bool drawsBaseStroke);
-    void setDisabledHover(DisabledHover policy) { m_disabledHover = policy; }
+    void setDisabledHover(DisabledHover policy)
+    {
+        setHoverTurns(policy == DisabledHover::ignored ? HoverTurns::withPointerWhileEnabled : HoverTurns::withPointer);
+    }
     // Widgets of the row that must not take the pointer from it.
     static void passPointerThrough(QWidget* widget);
     virtual void selectionDidChange() { }
 
     void paintEvent(QPaintEvent* event) override;
     bool hitButton(const QPoint& pos) const override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
+    void hoverDidChange(bool hovered) override;
 
 private:
-    void setHovered(bool hovered);
-
     SheetRowKind m_kind;
     bool m_selected = false;
     ColorToken m_baseFill = ColorToken::clear();
     bool m_drawsBaseStroke = false;
-    DisabledHover m_disabledHover = DisabledHover::follows;
     QMargins m_surfaceMargins;
-    HoverAnimation* m_hover;
     QHBoxLayout* m_content;
 };
 

@@ -85,7 +85,7 @@ public:
     QList<AutomationRunLogItem> automationRunLog(
         const QUuid& projectID, qint64 limit, const std::optional<QUuid>& automationID = std::nullopt) const;
 
-    // Which rows of a recording are written, with their ids made beforehand (this file's own).
+    // Which rows of a recording are written, their ids made beforehand (AutomationRunRowPlan.h).
     struct RowPlan;
 
     // {"message": …, "outputs": {…}} with outputs left out when absent.

@@ -4,49 +4,18 @@
 #include "Store/Context/StoreAreas.h"
 #include "Store/Context/StoreContext.h"
 #include "Store/Editing/CellEditing.h"
-#include "Store/Models/AIRunModel.h"
-#include "Store/Models/CheckURLRunModel.h"
 #include "Store/Models/GridSessionModel.h"
 #include "Store/Selection/StoreSelection.h"
 #include "Store/Views/StoreVisibleGrid.h"
 
 namespace zavovoz {
 
-namespace {
-
-// States of other tables, and of cells without a record or field, do not survive.
-template <typename State>
-QHash<CellAddress, State> statesByTableAddress(const QHash<TableCellKey, State>& states, const SpreadsheetSheet& table)
-{
-    QHash<CellAddress, State> byAddress;
-    for (auto it = states.cbegin(); it != states.cend(); ++it) {
-        const std::optional<qint64> row = table.rowForRecordID(it.key().recordID);
-        const qsizetype column = table.fieldIDs().indexOf(it.key().fieldID);
-        if (row && column >= 0)
-            byAddress.insert(CellAddress(*row, column + 1), it.value());
-    }
-    return byAddress;
-}
-
-template <typename State>
-QHash<TableCellKey, State> statesByCellKey(const QHash<CellAddress, State>& states, const SpreadsheetSheet& table)
-{
-    QHash<TableCellKey, State> byKey;
-    for (auto it = states.cbegin(); it != states.cend(); ++it) {
-        const std::optional<QUuid> record = table.recordID(it.key().row);
-        const std::optional<QUuid> field = table.fieldID(it.key().column);
-        if (record && field)
-            byKey.insert(TableCellKey { *record, *field }, it.value());
-    }
-    return byKey;
-}
-
-} // namespace
-
 StoreCellRuns::StoreCellRuns(StoreContext& store, Overrides overrides)
     : m_store(store)
     , m_areas(store.areas())
     , m_overrides(std::move(overrides))
+    , m_checkURLRuns(store)
+    , m_aiRuns(store)
 {
 }
 
@@ -58,30 +27,10 @@ bool StoreCellRuns::parsesCheckURL(const QString& text) const { return CheckURLP
 
 void StoreCellRuns::resetRuns()
 {
-    m_checkURLQueue.reset();
-    m_aiQueue.reset();
-    m_store.checkURLRun().setIsCheckURLRunActive(false);
-    m_store.aiRun().setIsLocalAIRunActive(false);
-}
-
-QHash<CellAddress, AICellRunState> StoreCellRuns::aiStates() const
-{
-    return statesByTableAddress(m_store.aiRun().aiCellRunStatesByCell(), m_store.workbook().activeSheet());
-}
-
-void StoreCellRuns::setAIStates(const QHash<CellAddress, AICellRunState>& states)
-{
-    m_store.aiRun().setAICellRunStatesByCell(statesByCellKey(states, m_store.workbook().activeSheet()));
-}
-
-QHash<CellAddress, CheckURLCellRunState> StoreCellRuns::checkURLStates() const
-{
-    return statesByTableAddress(m_store.checkURLRun().checkURLCellRunStatesByCell(), m_store.workbook().activeSheet());
-}
-
-void StoreCellRuns::setCheckURLStates(const QHash<CellAddress, CheckURLCellRunState>& states)
-{
-    m_store.checkURLRun().setCheckURLCellRunStatesByCell(statesByCellKey(states, m_store.workbook().activeSheet()));
+    m_checkURLRuns.dropQueue();
+    m_aiRuns.dropQueue();
+    m_checkURLRuns.setInactive();
+    m_aiRuns.setInactive();
 }
 
 QList<TableCell> StoreCellRuns::selectedTableCells()

@@ -13,6 +13,7 @@
 #include "CellRuns/CheckURLParser.h"
 #include "Model/CellRange.h"
 #include "Model/SpreadsheetSheet.h"
+#include "Store/CellRuns/CellRunKind.h"
 #include "Store/Context/SheetCommand.h"
 #include "Store/Models/CellRunStates.h"
 #include "Store/Services/CellRunServices.h"
@@ -51,7 +52,7 @@ public:
     void runCheckURLForSelection() override;
     void startCheckURLRun(const QList<TableCell>& cells, const QString& noJobText) override;
     void cancelCheckURLRun() override;
-    bool isCheckURLRunning() const { return m_checkURLQueue != nullptr; }
+    bool isCheckURLRunning() const { return m_checkURLRuns.isRunning(); }
     std::optional<QString> resolveCheckURL(const CheckURLExpression& expression, const SpreadsheetSheet& table) const;
     static QString checkURLSourceHash(const QString& raw, const QString& resolvedURL);
     QList<CheckURLJob> makeCheckURLJobs(const QList<TableCell>& cells) const;
@@ -67,7 +68,7 @@ public:
     {
         m_requestLocalAISetup = std::move(request);
     }
-    bool isLocalAIRunning() const override { return m_aiQueue != nullptr; }
+    bool isLocalAIRunning() const override { return m_aiRuns.isRunning(); }
     void requestLocalAISetup(const QString& reason) override
     {
         if (m_requestLocalAISetup)
@@ -88,11 +89,6 @@ private:
     bool admitsRun(bool sameKindRunning, const QString& runningText);
     void commitRunCells(SpreadsheetSheet& table, const QSet<CellAddress>& changed,
         const SheetCommand::CellSnapshots& before, const QString& actionName);
-    // The run states of the active table by table address; a write replaces the whole map.
-    QHash<CellAddress, AICellRunState> aiStates() const;
-    void setAIStates(const QHash<CellAddress, AICellRunState>& states);
-    QHash<CellAddress, CheckURLCellRunState> checkURLStates() const;
-    void setCheckURLStates(const QHash<CellAddress, CheckURLCellRunState>& states);
     // The cells of the active table the selected range shows, as the grid shows them.
     QList<TableCell> selectedTableCells();
     // The cells the grid shows again after `changed` landed in the active table.
@@ -102,8 +98,8 @@ private:
     StoreContext& m_store;
     StoreAreas& m_areas;
     Overrides m_overrides;
-    std::unique_ptr<CheckURLJobQueue> m_checkURLQueue;
-    std::unique_ptr<AIJobQueue> m_aiQueue;
+    CellRunKind<CheckURLRunTraits> m_checkURLRuns;
+    CellRunKind<LocalAIRunTraits> m_aiRuns;
     std::function<void(const QString& reason)> m_requestLocalAISetup;
 };
 

@@ -6,7 +6,6 @@
 #include "Store/Cloud/StoreEditGate.h"
 #include "Store/Context/StoreAreas.h"
 #include "Store/Context/StoreContext.h"
-#include "Store/Models/CheckURLRunModel.h"
 #include "Store/Recalculation/StoreRecalculation.h"
 #include "Store/Saving/StoreDirtyMarks.h"
 #include "Store/Undo/StoreUndoHistory.h"
@@ -18,10 +17,7 @@ namespace zavovoz {
 
 namespace {
 
-CheckURLCellRunState checkURLState(CellRunPhase phase, const QString& message = {})
-{
-    return CheckURLCellRunState { phase, message };
-}
+using CheckURLRuns = CellRunKind<CheckURLRunTraits>;
 
 } // namespace
 
@@ -84,37 +80,28 @@ void StoreCellRuns::runCheckURLForSelection()
 
 void StoreCellRuns::startCheckURLRun(const QList<TableCell>& cells, const QString& noJobText)
 {
-    if (!admitsRun(m_checkURLQueue != nullptr, QStringLiteral("CHECKURL is already running")))
+    if (!admitsRun(m_checkURLRuns.isRunning(), QStringLiteral("CHECKURL is already running")))
         return;
     const QList<CheckURLJob> jobs = makeCheckURLJobs(cells);
     if (jobs.isEmpty()) {
         m_store.setStatusText(noJobText);
         return;
     }
-    qint64 total = 0;
+    QList<CellAddress> queued;
     for (const CheckURLJob& job : jobs)
-        total += job.addresses.size();
+        queued.append(job.addresses);
+    const qint64 total = queued.size();
     std::shared_ptr<CheckURLPerforming> performer = m_overrides.checkURLPerformer;
     if (!performer)
         performer = std::make_shared<URLSessionCheckURLPerformer>(10);
-    m_checkURLQueue = std::make_unique<CheckURLJobQueue>(std::move(performer), total <= 500);
-    m_store.checkURLRun().setCheckURLRunProgress(CheckURLRunProgress { total, 0, 0, 0, 0 });
-    QHash<CellAddress, CheckURLCellRunState> states = checkURLStates();
-    for (const CheckURLJob& job : jobs) {
-        for (const CellAddress& address : job.addresses)
-            states.insert(address, checkURLState(CellRunPhase::queued));
-    }
-    setCheckURLStates(states);
-    m_store.checkURLRun().setIsCheckURLRunActive(true);
-    m_store.setStatusText(QStringLiteral("Checking URLs 0 of ") + QString::number(total));
-    CheckURLJobQueue* queue = m_checkURLQueue.get();
+    CheckURLJobQueue* queue
+        = m_checkURLRuns.begin(std::make_unique<CheckURLJobQueue>(std::move(performer), total <= 500), total, queued);
     // The queue dies with this object (and so with the store): nothing it reports outlives them.
     queue->run(
         jobs, [this](const QList<CheckURLJobResult>& results) { applyCheckURLResults(results); },
         [this, queue](bool cancelled) {
-            if (m_checkURLQueue.get() != queue)
-                return;
-            finishCheckURLRun(cancelled);
+            if (m_checkURLRuns.isCurrent(queue))
+                finishCheckURLRun(cancelled);
         });
 }
 
@@ -122,28 +109,25 @@ void StoreCellRuns::applyCheckURLResults(const QList<CheckURLJobResult>& results
 {
     if (results.isEmpty())
         return;
-    QHash<CellAddress, CheckURLCellRunState> states = checkURLStates();
-    std::optional<CheckURLRunProgress> progress = m_store.checkURLRun().checkURLRunProgress();
+    CheckURLRuns::States states = m_checkURLRuns.states();
+    std::optional<CheckURLRunProgress> progress = m_checkURLRuns.progress();
     SpreadsheetSheet table = m_store.workbook().activeSheet();
     SheetCommand::CellSnapshots before;
     QSet<CellAddress> changed;
-    const auto count = [&progress](qint64 CheckURLRunProgress::*counter) {
-        if (progress)
-            ++((*progress).*counter);
-    };
+    const auto note
+        = [&](const CellAddress& address, CellRunPhase phase, qint64 CheckURLRunProgress::*counter = nullptr,
+              const QString& message = {}) { CheckURLRuns::note(states, progress, address, phase, counter, message); };
     for (const CheckURLJobResult& result : results) {
         const CellAddress& address = result.address;
         switch (result.kind) {
         case CheckURLJobResult::Kind::started:
-            states.insert(address, checkURLState(CellRunPhase::running));
+            note(address, CellRunPhase::running);
             continue;
         case CheckURLJobResult::Kind::cancelled:
-            states.insert(address, checkURLState(CellRunPhase::cancelled));
-            count(&CheckURLRunProgress::cancelled);
+            note(address, CellRunPhase::cancelled, &CheckURLRunProgress::cancelled);
             continue;
         case CheckURLJobResult::Kind::stale:
-            states.insert(address, checkURLState(CellRunPhase::stale));
-            count(&CheckURLRunProgress::stale);
+            note(address, CellRunPhase::stale, &CheckURLRunProgress::stale);
             continue;
         case CheckURLJobResult::Kind::success:
         case CheckURLJobResult::Kind::unreachable:
@@ -153,8 +137,7 @@ void StoreCellRuns::applyCheckURLResults(const QList<CheckURLJobResult>& results
         const std::optional<CheckURLExpression> expression = CheckURLParser::parse(raw);
         const std::optional<QString> url = expression ? resolveCheckURL(*expression, table) : std::nullopt;
         if (!url || checkURLSourceHash(raw, *url) != result.sourceHash) {
-            states.insert(address, checkURLState(CellRunPhase::stale));
-            count(&CheckURLRunProgress::stale);
+            note(address, CellRunPhase::stale, &CheckURLRunProgress::stale);
             continue;
         }
         const Cell* current = table.cells().cell(address);
@@ -165,57 +148,26 @@ void StoreCellRuns::applyCheckURLResults(const QList<CheckURLJobResult>& results
         cell.setComputedValue(reached ? QString::number(result.statusCode) : QStringLiteral("#OFFLINE"));
         table.mutableCells().insert(address, cell);
         changed.insert(address);
-        if (reached) {
-            states.insert(address, checkURLState(CellRunPhase::done));
-            count(&CheckURLRunProgress::completed);
-        } else {
-            states.insert(address, checkURLState(CellRunPhase::failed, result.reason));
-            count(&CheckURLRunProgress::failed);
-        }
+        if (reached)
+            note(address, CellRunPhase::done, &CheckURLRunProgress::completed);
+        else
+            note(address, CellRunPhase::failed, &CheckURLRunProgress::failed, result.reason);
     }
     if (!changed.isEmpty())
         commitRunCells(table, changed, before, QStringLiteral("Run CHECKURL"));
-    setCheckURLStates(states);
-    m_store.checkURLRun().setCheckURLRunProgress(progress);
-    updateCheckURLProgress();
+    m_checkURLRuns.publish(states, progress);
 }
 
-void StoreCellRuns::updateCheckURLProgress()
-{
-    const std::optional<CheckURLRunProgress>& progress = m_store.checkURLRun().checkURLRunProgress();
-    if (!progress || !m_store.checkURLRun().isCheckURLRunActive())
-        return;
-    const qint64 processed = progress->completed + progress->failed + progress->cancelled + progress->stale;
-    m_store.setStatusText(QStringLiteral("Checking URLs ") + QString::number(processed) + QStringLiteral(" of ")
-        + QString::number(progress->total));
-}
+void StoreCellRuns::updateCheckURLProgress() { m_checkURLRuns.showProgress(); }
 
-void StoreCellRuns::finishCheckURLRun(bool cancelled)
-{
-    if (m_checkURLQueue)
-        m_checkURLQueue.release()->deleteLater();
-    m_store.checkURLRun().setIsCheckURLRunActive(false);
-    const std::optional<CheckURLRunProgress>& progress = m_store.checkURLRun().checkURLRunProgress();
-    if (cancelled)
-        m_store.setStatusText(QStringLiteral("CHECKURL cancelled"));
-    else if (!progress)
-        m_store.setStatusText(QStringLiteral("CHECKURL finished"));
-    else
-        m_store.setStatusText(QStringLiteral("CHECKURL finished: ") + QString::number(progress->completed)
-            + QStringLiteral(" reachable, ") + QString::number(progress->failed) + QStringLiteral(" offline"));
-}
+void StoreCellRuns::finishCheckURLRun(bool cancelled) { m_checkURLRuns.finish(cancelled); }
 
 void StoreCellRuns::cancelCheckURLRun()
 {
-    if (!m_checkURLQueue)
+    if (!m_checkURLRuns.isRunning())
         return;
-    m_checkURLQueue->cancel();
-    QHash<CellAddress, CheckURLCellRunState> states = checkURLStates();
-    for (auto it = states.begin(); it != states.end(); ++it) {
-        if (it->phase == CellRunPhase::queued || it->phase == CellRunPhase::running)
-            *it = checkURLState(CellRunPhase::cancelled);
-    }
-    setCheckURLStates(states);
+    m_checkURLRuns.cancelQueue();
+    m_checkURLRuns.markUnfinishedCancelled();
     m_store.setStatusText(QStringLiteral("CHECKURL cancelled"));
 }
 

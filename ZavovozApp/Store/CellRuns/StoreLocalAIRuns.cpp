@@ -9,7 +9,6 @@
 #include "Store/Cloud/StoreEditGate.h"
 #include "Store/Context/StoreAreas.h"
 #include "Store/Context/StoreContext.h"
-#include "Store/Models/AIRunModel.h"
 #include "Store/Recalculation/StoreRecalculation.h"
 #include "Store/Saving/StoreDirtyMarks.h"
 #include "Store/Services/AutomationServices.h"
@@ -25,7 +24,7 @@ namespace zavovoz {
 
 namespace {
 
-AICellRunState aiState(CellRunPhase phase, const QString& message = {}) { return AICellRunState { phase, message }; }
+using AIRuns = CellRunKind<LocalAIRunTraits>;
 
 } // namespace
 
@@ -103,7 +102,7 @@ void StoreCellRuns::runLocalAIForSelection()
 
 void StoreCellRuns::startLocalAIRun(const QList<TableCell>& cells, const QString& noJobText)
 {
-    if (!admitsRun(m_aiQueue != nullptr, QStringLiteral("Local AI is already running")))
+    if (!admitsRun(m_aiRuns.isRunning(), QStringLiteral("Local AI is already running")))
         return;
     const QList<AIJob> jobs = makeLocalAIJobs(cells);
     if (jobs.isEmpty()) {
@@ -124,20 +123,15 @@ void StoreCellRuns::startLocalAIRun(const QList<TableCell>& cells, const QString
         model = makeActiveLocalAIModel();
     }
     auto extraction = std::make_shared<AIExtractionService>(std::make_shared<LocalAIService>(std::move(model)));
-    m_aiQueue = std::make_unique<AIJobQueue>(1, std::move(extraction));
-    m_store.aiRun().setAIRunProgress(AIRunProgress { jobs.size(), 0, 0, 0, 0 });
-    QHash<CellAddress, AICellRunState> states = aiStates();
+    QList<CellAddress> queued;
     for (const AIJob& job : jobs)
-        states.insert(job.address, aiState(CellRunPhase::queued));
-    setAIStates(states);
-    m_store.aiRun().setIsLocalAIRunActive(true);
-    m_store.setStatusText(QStringLiteral("Running Local AI 0 of ") + QString::number(jobs.size()));
-    AIJobQueue* queue = m_aiQueue.get();
+        queued.append(job.address);
+    AIJobQueue* queue = m_aiRuns.begin(std::make_unique<AIJobQueue>(1, std::move(extraction)), jobs.size(), queued);
     // The queue dies with this object (and so with the store): nothing it reports outlives them.
     queue->run(
         jobs, [this](const AIJobResult& result) { applyAIJobResult(result); },
         [this, queue](bool cancelled) {
-            if (m_aiQueue.get() == queue)
+            if (m_aiRuns.isCurrent(queue))
                 finishLocalAIRun(cancelled);
         });
 }
@@ -148,33 +142,25 @@ void StoreCellRuns::applyAIJobResult(const AIJobResult& result)
         commitLocalAIResult(result);
         return;
     }
-    QHash<CellAddress, AICellRunState> states = aiStates();
-    std::optional<AIRunProgress> progress = m_store.aiRun().aiRunProgress();
+    AIRuns::States states = m_aiRuns.states();
+    std::optional<AIRunProgress> progress = m_aiRuns.progress();
     switch (result.kind) {
     case AIJobResult::Kind::started:
-        states.insert(result.address, aiState(CellRunPhase::running));
+        AIRuns::note(states, progress, result.address, CellRunPhase::running);
         break;
     case AIJobResult::Kind::failure:
-        states.insert(result.address, aiState(CellRunPhase::failed, result.message));
-        if (progress)
-            ++progress->failed;
+        AIRuns::note(states, progress, result.address, CellRunPhase::failed, &AIRunProgress::failed, result.message);
         break;
     case AIJobResult::Kind::cancelled:
-        states.insert(result.address, aiState(CellRunPhase::cancelled));
-        if (progress)
-            ++progress->cancelled;
+        AIRuns::note(states, progress, result.address, CellRunPhase::cancelled, &AIRunProgress::cancelled);
         break;
     case AIJobResult::Kind::stale:
-        states.insert(result.address, aiState(CellRunPhase::stale));
-        if (progress)
-            ++progress->stale;
+        AIRuns::note(states, progress, result.address, CellRunPhase::stale, &AIRunProgress::stale);
         break;
     case AIJobResult::Kind::success:
         break;
     }
-    setAIStates(states);
-    m_store.aiRun().setAIRunProgress(progress);
-    updateLocalAIProgress();
+    m_aiRuns.publish(states, progress);
 }
 
 void StoreCellRuns::commitLocalAIResult(const AIJobResult& result)
@@ -183,17 +169,13 @@ void StoreCellRuns::commitLocalAIResult(const AIJobResult& result)
     SpreadsheetSheet table = m_store.workbook().activeSheet();
     const QString raw = table.rawValue(address.row, address.column);
     const std::optional<AIPromptExpression> expression = AIPromptParser::parse(raw);
-    QHash<CellAddress, AICellRunState> states = aiStates();
-    std::optional<AIRunProgress> progress = m_store.aiRun().aiRunProgress();
+    AIRuns::States states = m_aiRuns.states();
+    std::optional<AIRunProgress> progress = m_aiRuns.progress();
     if (!expression
         || CellRunSources::sourceHash(raw, CellRunSources::inputText(expression->references, table))
             != result.sourceHash) {
-        states.insert(address, aiState(CellRunPhase::stale));
-        if (progress)
-            ++progress->stale;
-        setAIStates(states);
-        m_store.aiRun().setAIRunProgress(progress);
-        updateLocalAIProgress();
+        AIRuns::note(states, progress, address, CellRunPhase::stale, &AIRunProgress::stale);
+        m_aiRuns.publish(states, progress);
         return;
     }
     const Cell* current = table.cells().cell(address);
@@ -204,54 +186,24 @@ void StoreCellRuns::commitLocalAIResult(const AIJobResult& result)
         result.sourceHash, result.output, result.modelID, result.runtime, QDateTime::currentDateTimeUtc()));
     table.mutableCells().insert(address, cell);
     commitRunCells(table, { address }, { { address, before } }, QStringLiteral("Run Local AI"));
-    states.insert(address, aiState(CellRunPhase::done));
-    if (progress)
-        ++progress->completed;
-    setAIStates(states);
-    m_store.aiRun().setAIRunProgress(progress);
-    updateLocalAIProgress();
+    AIRuns::note(states, progress, address, CellRunPhase::done, &AIRunProgress::completed);
+    m_aiRuns.publish(states, progress);
 }
 
-void StoreCellRuns::updateLocalAIProgress()
-{
-    const std::optional<AIRunProgress>& progress = m_store.aiRun().aiRunProgress();
-    if (!progress || !m_store.aiRun().isLocalAIRunActive())
-        return;
-    m_store.setStatusText(QStringLiteral("Running Local AI ") + QString::number(progress->finished())
-        + QStringLiteral(" of ") + QString::number(progress->total));
-}
+void StoreCellRuns::updateLocalAIProgress() { m_aiRuns.showProgress(); }
 
-void StoreCellRuns::finishLocalAIRun(bool cancelled)
-{
-    if (m_aiQueue)
-        m_aiQueue.release()->deleteLater();
-    m_store.aiRun().setIsLocalAIRunActive(false);
-    const std::optional<AIRunProgress>& progress = m_store.aiRun().aiRunProgress();
-    if (cancelled)
-        m_store.setStatusText(QStringLiteral("Local AI cancelled"));
-    else if (!progress)
-        m_store.setStatusText(QStringLiteral("Local AI finished"));
-    else
-        m_store.setStatusText(QStringLiteral("Local AI finished: ") + QString::number(progress->completed)
-            + QStringLiteral(" completed, ") + QString::number(progress->failed) + QStringLiteral(" failed"));
-}
+void StoreCellRuns::finishLocalAIRun(bool cancelled) { m_aiRuns.finish(cancelled); }
 
 void StoreCellRuns::cancelLocalAIRun()
 {
     AutomationServices& automations = m_store.automationServices();
     const bool appRun = automations.hasAppAutomationRun();
-    if (!m_aiQueue && !appRun)
+    if (!m_aiRuns.isRunning() && !appRun)
         return;
-    if (m_aiQueue)
-        m_aiQueue->cancel();
+    m_aiRuns.cancelQueue();
     if (appRun)
         automations.cancelAppAutomationRun();
-    QHash<CellAddress, AICellRunState> states = aiStates();
-    for (auto it = states.begin(); it != states.end(); ++it) {
-        if (it->phase == CellRunPhase::queued || it->phase == CellRunPhase::running)
-            *it = aiState(CellRunPhase::cancelled);
-    }
-    setAIStates(states);
+    m_aiRuns.markUnfinishedCancelled();
     m_store.setStatusText(appRun ? QStringLiteral("Automation queue cancelled") : QStringLiteral("Local AI cancelled"));
 }
 

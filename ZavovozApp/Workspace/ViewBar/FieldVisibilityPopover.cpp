@@ -4,7 +4,6 @@
 #include "DesignSystem/ColumnTypeLabel.h"
 #include "DesignSystem/DesignTokens.h"
 #include "DesignSystem/HairlineDivider.h"
-#include "DesignSystem/HoverAnimation.h"
 #include "DesignSystem/SafeSymbol.h"
 #include "DesignSystem/ScrollingColumn.h"
 #include "DesignSystem/SheetButton.h"
@@ -25,13 +24,12 @@ namespace zavovoz {
 // --- FieldVisibilityRow ---
 
 FieldVisibilityRow::FieldVisibilityRow(SpreadsheetStore& store, qint64 column, QWidget* parent)
-    : QAbstractButton(parent)
+    : HoverButton(parent)
     , m_store(store)
     , m_column(column)
     , m_eye(new SafeSymbol(QStringLiteral("eye"), QStringLiteral("eye"), this))
     , m_label(new ColumnTypeLabel(SheetColumnType::text, QString(), this))
     , m_state(new SheetLabel(QString(), FontToken { 12, QFont::Normal }, DesignTokens::textSecondary, this))
-    , m_hover(new HoverAnimation(this, HoverAnimation::Turns::withPointer))
 {
     setObjectName(QStringLiteral("field-visibility-row-%1").arg(column));
     setAttribute(Qt::WA_Hover);
@@ -89,7 +87,7 @@ void FieldVisibilityRow::refresh()
     update();
 }
 
-void FieldVisibilityRow::paintEvent(QPaintEvent*) { m_hover->paintRoundedFill(DesignTokens::cornerRadius); }
+void FieldVisibilityRow::paintEvent(QPaintEvent*) { paintRoundedHoverFill(DesignTokens::cornerRadius); }
 
 // --- FieldVisibilityPopover ---
 

@@ -5,9 +5,9 @@
 // through its view operations. FieldVisibilityRow is one field's row. Owned by the popover
 // that shows it; the store outlives it; main thread.
 
+#include "DesignSystem/HoverButton.h"
 #include "Workspace/ViewBar/ViewBarPopover.h"
 
-#include <QAbstractButton>
 #include <QList>
 #include <QWidget>
 
@@ -16,13 +16,12 @@ class QVBoxLayout;
 namespace zavovoz {
 
 class ColumnTypeLabel;
-class HoverAnimation;
 class SafeSymbol;
 class SheetButton;
 class SheetLabel;
 class SpreadsheetStore;
 
-class FieldVisibilityRow : public QAbstractButton {
+class FieldVisibilityRow : public HoverButton {
     Q_OBJECT
 public:
     FieldVisibilityRow(SpreadsheetStore& store, qint64 column, QWidget* parent = nullptr);
@@ -43,7 +42,6 @@ private:
     SafeSymbol* m_eye;
     ColumnTypeLabel* m_label;
     SheetLabel* m_state;
-    HoverAnimation* m_hover;
 };
 
 class FieldVisibilityPopover : public ViewBarPopover {

@@ -2,7 +2,6 @@
 
 #include "DesignSystem/Appearance.h"
 #include "DesignSystem/DesignTokens.h"
-#include "DesignSystem/HoverAnimation.h"
 #include "DesignSystem/NextTurn.h"
 #include "DesignSystem/SymbolTable.h"
 #include "Workspace/ViewBar/ViewTypeLook.h"
@@ -45,10 +44,9 @@ qreal symbolBox(qreal glyph) { return glyph + 2; }
 // --- ViewBarChip ---
 
 ViewBarChip::ViewBarChip(Kind kind, const QString& title, const QString& systemImage, QWidget* parent)
-    : QAbstractButton(parent)
+    : HoverButton(parent, HoverTurns::byOwner)
     , m_kind(kind)
     , m_systemImage(systemImage)
-    , m_hover(new HoverAnimation(this))
 {
     setText(title);
     setFont(chipFont.font());
@@ -75,17 +73,6 @@ void ViewBarChip::setActive(bool active)
     update();
 }
 
-void ViewBarChip::setHovered(bool hovered)
-{
-    if (m_hovered == hovered)
-        return;
-    m_hovered = hovered;
-    // Only the menu chip eases its hover.
-    if (m_kind == Kind::menu)
-        m_hover->setOn(hovered);
-    update();
-}
-
 QSize ViewBarChip::sizeHint() const
 {
     const qreal padding = m_kind == Kind::menu ? 12 : 8;
@@ -101,7 +88,8 @@ void ViewBarChip::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF body(0, (height() - chipHeight) / 2.0, width(), chipHeight);
-    const qreal hover = m_kind == Kind::menu ? m_hover->progress() : (m_hovered ? 1.0 : 0.0);
+    // Only the menu chip eases its hover.
+    const qreal hover = m_kind == Kind::menu ? hoverProgress() : (isHovered() ? 1.0 : 0.0);
     paintChipFill(painter, body, m_active, hover);
 
     const QColor ink = DesignTokens::textPrimary.resolved();
@@ -131,24 +119,23 @@ bool ViewBarChip::hitButton(const QPoint& pos) const
 
 void ViewBarChip::enterEvent(QEnterEvent* event)
 {
-    QAbstractButton::enterEvent(event);
+    HoverButton::enterEvent(event);
     emit pointerInside(true);
 }
 
 void ViewBarChip::leaveEvent(QEvent* event)
 {
-    QAbstractButton::leaveEvent(event);
+    HoverButton::leaveEvent(event);
     emit pointerInside(false);
 }
 
 // --- ViewTabChip ---
 
 ViewTabChip::ViewTabChip(const SheetView& view, bool isSelected, qreal maxTitleWidth, QWidget* parent)
-    : QAbstractButton(parent)
+    : HoverButton(parent)
     , m_view(view)
     , m_selected(isSelected)
     , m_maxTitleWidth(maxTitleWidth)
-    , m_hover(new HoverAnimation(this, HoverAnimation::Turns::withPointer))
 {
     setText(view.name);
     setFont(chipFont.font());
@@ -159,8 +146,6 @@ ViewTabChip::ViewTabChip(const SheetView& view, bool isSelected, qreal maxTitleW
     setAttribute(Qt::WA_Hover);
     Appearance::repaintOnChange(this);
 }
-
-bool ViewTabChip::isHovered() const { return m_hover->isOn(); }
 
 QString ViewTabChip::shownTitle() const
 {
@@ -178,7 +163,7 @@ void ViewTabChip::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF body(0, (height() - chipHeight) / 2.0, width(), chipHeight);
-    paintChipFill(painter, body, m_selected, m_hover->progress());
+    paintChipFill(painter, body, m_selected, hoverProgress());
     const ViewTypeLook look = ViewTypeLook::of(m_view.type);
     SymbolTable::paint(
         painter, QRectF(12, body.top(), symbolBox(11), body.height()), look.systemImage, look.tint.resolved(), 11);

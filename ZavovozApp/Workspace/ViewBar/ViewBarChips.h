@@ -7,16 +7,14 @@
 // the name cut at a width limit). Chips report the pointer and are told whether they are
 // hovered; a tab follows the pointer itself. Owned by the bar; main thread.
 
+#include "DesignSystem/HoverButton.h"
 #include "Model/SheetView.h"
 
-#include <QAbstractButton>
 #include <optional>
 
 namespace zavovoz {
 
-class HoverAnimation;
-
-class ViewBarChip : public QAbstractButton {
+class ViewBarChip : public HoverButton {
     Q_OBJECT
 public:
     enum class Kind { menu, control };
@@ -28,8 +26,7 @@ public:
     void setSystemImage(const QString& systemImage);
     bool isActive() const { return m_active; }
     void setActive(bool active);
-    bool isHovered() const { return m_hovered; }
-    void setHovered(bool hovered);
+    using HoverButton::setHovered;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -48,18 +45,15 @@ private:
     Kind m_kind;
     QString m_systemImage;
     bool m_active = false;
-    bool m_hovered = false;
-    HoverAnimation* m_hover;
 };
 
-class ViewTabChip : public QAbstractButton {
+class ViewTabChip : public HoverButton {
     Q_OBJECT
 public:
     ViewTabChip(const SheetView& view, bool isSelected, qreal maxTitleWidth, QWidget* parent = nullptr);
 
     const SheetView& view() const { return m_view; }
     bool isSelected() const { return m_selected; }
-    bool isHovered() const;
     // The name as drawn: cut with an ellipsis at the width limit.
     QString shownTitle() const;
 
@@ -78,7 +72,6 @@ private:
     SheetView m_view;
     bool m_selected;
     qreal m_maxTitleWidth;
-    HoverAnimation* m_hover;
 };
 
 } // namespace zavovoz

@@ -2,7 +2,6 @@
 
 #include "DesignSystem/Appearance.h"
 #include "DesignSystem/DesignTokens.h"
-#include "DesignSystem/HoverAnimation.h"
 #include "DesignSystem/Rows/SheetIconTile.h"
 #include "DesignSystem/SheetLabel.h"
 #include "Workspace/ViewBar/ViewTypeLook.h"
@@ -33,9 +32,8 @@ void ViewOptionsPopover::addRow(QWidget* row)
 }
 
 ViewCreationOptionRow::ViewCreationOptionRow(SheetViewType type, QWidget* parent)
-    : QAbstractButton(parent)
+    : HoverButton(parent)
     , m_type(type)
-    , m_hover(new HoverAnimation(this, HoverAnimation::Turns::withPointer))
 {
     const ViewTypeLook look = ViewTypeLook::of(type);
     setObjectName(QStringLiteral("add-view-") + rawValue(type));
@@ -68,11 +66,9 @@ ViewCreationOptionRow::ViewCreationOptionRow(SheetViewType type, QWidget* parent
     Appearance::repaintOnChange(this);
 }
 
-bool ViewCreationOptionRow::isHovered() const { return m_hover->isOn(); }
-
 QSize ViewCreationOptionRow::sizeHint() const { return { ViewOptionsPopover::popoverWidth - 8, 50 }; }
 
-void ViewCreationOptionRow::paintEvent(QPaintEvent*) { m_hover->paintRoundedFill(DesignTokens::cornerRadius); }
+void ViewCreationOptionRow::paintEvent(QPaintEvent*) { paintRoundedHoverFill(DesignTokens::cornerRadius); }
 
 bool ViewCreationOptionRow::hitButton(const QPoint& pos) const { return rect().contains(pos); }
 

@@ -4,18 +4,16 @@
 // of the add-view list: the type's symbol in a tile, its title and what it needs, filled
 // under the pointer. Owned by the popover that shows them; main thread.
 
+#include "DesignSystem/HoverButton.h"
 #include "Model/SheetViewType.h"
 #include "Workspace/ViewBar/ViewBarPopover.h"
 
-#include <QAbstractButton>
 #include <QList>
 #include <QWidget>
 
 class QVBoxLayout;
 
 namespace zavovoz {
-
-class HoverAnimation;
 
 class ViewOptionsPopover : public ViewBarPopover {
     Q_OBJECT
@@ -30,13 +28,12 @@ private:
     QVBoxLayout* m_rows;
 };
 
-class ViewCreationOptionRow : public QAbstractButton {
+class ViewCreationOptionRow : public HoverButton {
     Q_OBJECT
 public:
     explicit ViewCreationOptionRow(SheetViewType type, QWidget* parent = nullptr);
 
     SheetViewType type() const { return m_type; }
-    bool isHovered() const;
 
     QSize sizeHint() const override;
 
@@ -46,7 +43,6 @@ protected:
 
 private:
     SheetViewType m_type;
-    HoverAnimation* m_hover;
 };
 
 } // namespace zavovoz
