@@ -5,7 +5,10 @@
 #include "EventLoopWait.h"
 #include "StoreFixture.h"
 
+#include "Automation/AutomationTemplateRenderer.h"
 #include "Model/ViewSortRule.h"
+#include "Store/AutomationManagement/StoreActionTests.h"
+#include "Store/AutomationManagement/StoreAutomationEditing.h"
 #include "Store/Editing/CellEditing.h"
 #include "Store/Models/AIRunModel.h"
 #include "Store/Models/CheckURLRunModel.h"
@@ -14,6 +17,8 @@
 #include "Store/Undo/UndoManager.h"
 #include "Support/UuidText.h"
 #include "TestSupport/StoreContextAccess.h"
+
+#include <QScopeGuard>
 
 namespace zavovoz::testing {
 namespace {
@@ -105,6 +110,40 @@ TEST_F(SelectionBridging, AnUndoOnASortedPageShowsTheSelectedRecordsTextInTheFor
     ASSERT_TRUE(manager.undo());
     EXPECT_EQ(table().rawValue(lastRow, 2), QString());
     EXPECT_EQ(store->gridSession().formulaText(), QStringLiteral("Item 599"));
+}
+
+TEST_F(SelectionBridging, AnActionsTestOnASortedPageTakesTheSelectedRecordAsItsSample)
+{
+    qputenv(StoreActionTests::localAIMockVariable, "1");
+    const auto unmock = qScopeGuard([] { qunsetenv(StoreActionTests::localAIMockVariable); });
+    AutomationAction ask = StoreAutomationEditing::blankStep();
+    ask.kind = AutomationActionKind::useAI;
+    ask.valueTemplate = AutomationTemplateRenderer::fieldToken(field(1));
+    ask.isSelected = true;
+    Automation automation;
+    automation.id = QUuid::createUuid();
+    automation.name = QStringLiteral("On new item");
+    automation.isEnabled = true;
+    automation.trigger.kind = AutomationTriggerKind::recordCreated;
+    automation.trigger.tableID = table().id();
+    automation.actions = { ask };
+    automation.action = ask;
+    Workbook workbook = store->workbook();
+    workbook.setAutomations({ automation });
+    storeContext(*store).setWorkbook(workbook);
+    sortDescending();
+    showRows(0, 240, 0);
+
+    // The grid's row 3 shows Item 598; the table's row 3 holds Item 001.
+    store->selection().selectCell(ViewCell(3, 1), ViewCell(3, 1));
+    EXPECT_EQ(store->actionTests().automationPreviewRecord(automation), QStringLiteral("Items \u00B7 Item 598"));
+    std::optional<AutomationActionTestReport> report;
+    store->actionTests().testAutomationAction(
+        automation.id, ask.id, std::nullopt, std::nullopt, [&](AutomationActionTestReport done) { report = done; });
+    ASSERT_TRUE(waitUntil([&] { return report.has_value(); }, 25000));
+    EXPECT_EQ(report->recordName, QStringLiteral("Item 598"));
+    ASSERT_EQ(report->steps.size(), 1);
+    EXPECT_EQ(report->steps.constFirst().renderedInput, QStringLiteral("Item 598"));
 }
 
 TEST_F(SelectionBridging, AddressesWithoutAKeyAndKeysWithoutAnAddress)

@@ -15,6 +15,7 @@
 #include "Store/Context/StoreAreas.h"
 #include "Store/Context/StoreContext.h"
 #include "Store/Models/CloudSessionModel.h"
+#include "Store/Selection/StoreSelection.h"
 #include "Store/Services/CloudRedditSearching.h"
 #include "Store/Services/DesktopNotifier.h"
 #include "Store/Services/LocalModelServices.h"
@@ -214,8 +215,11 @@ std::optional<QString> StoreActionTests::automationPreviewRecord(const Automatio
     const SpreadsheetSheet* table = tableWithID(workbook, automation.trigger.tableID);
     if (!table)
         return std::nullopt;
-    if (!workbook.sheets().isEmpty() && workbook.activeSheet().id() == table->id()) {
-        const qint64 row = m_store.selectedCell().row.number();
+    // The record the selected cell shows, which on a sorted page is not the table's row at the
+    // grid's place.
+    const std::optional<TableCell> selected = m_areas.selection().selectedTableCell();
+    if (selected && !workbook.sheets().isEmpty() && workbook.activeSheet().id() == table->id()) {
+        const qint64 row = selected->row.number();
         const qint64 first = table->firstRecordRow();
         if (row >= first && row <= table->rowCountHint() && !TestSupport::isAutomationSheetRowBlank(row, *table)
             && row - first < table->recordIDs().size())
@@ -281,8 +285,9 @@ std::optional<StoreActionTests::TestSampleRecord> StoreActionTests::automationTe
     }
     const qint64 first = table.firstRecordRow();
     const Workbook live = m_store.workbook();
-    if (!live.sheets().isEmpty() && live.activeSheet().id() == table.id()) {
-        const qint64 row = m_store.selectedCell().row.number();
+    const std::optional<TableCell> selected = m_areas.selection().selectedTableCell();
+    if (selected && !live.sheets().isEmpty() && live.activeSheet().id() == table.id()) {
+        const qint64 row = selected->row.number();
         if (row >= first && row <= table.rowCountHint() && !TestSupport::isAutomationSheetRowBlank(row, table)
             && row - first < table.recordIDs().size())
             return TestSampleRecord { table.recordIDs().at(row - first), row,
