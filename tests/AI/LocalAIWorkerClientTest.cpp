@@ -8,6 +8,7 @@
 #include "AI/LocalAIError.h"
 #include "AI/LocalAIModelLoadMonitor.h"
 #include "AI/LocalModelManifest.h"
+#include "TestSupport/AddressSanitized.h"
 
 #include <gtest/gtest.h>
 
@@ -199,14 +200,6 @@ struct ResidentMemory {
     qint64 now = -1;
     qint64 peak = -1;
 };
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool addressSanitized = true;
-#elif defined(__has_feature)
-constexpr bool addressSanitized = __has_feature(address_sanitizer);
-#else
-constexpr bool addressSanitized = false;
-#endif
 
 ResidentMemory residentMemory()
 {

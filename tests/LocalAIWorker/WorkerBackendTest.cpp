@@ -3,6 +3,8 @@
 
 #include "WorkerHarness.h"
 
+#include "TestSupport/AddressSanitized.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -227,7 +229,10 @@ TEST_P(EachBackend, AnAnswerPastTheSizeLimitIsRefusedWithoutBeingHeld)
             EXPECT_EQ(worker.nextReply(), errorReply(id, "Local AI returned a result the app could not read."));
         }
         const qint64 peak = peakMemory(worker.pid());
-        EXPECT_LT(peak - before, allowed) << "the worker held " << ((peak - before) >> 20) << " MiB more";
+        // The sanitizer's quarantine keeps the refused reads resident.
+        if (!addressSanitized) {
+            EXPECT_LT(peak - before, allowed) << "the worker held " << ((peak - before) >> 20) << " MiB more";
+        }
         // The server was not at fault for the worker: it is kept, and the next answer is read.
         worker.send(completeLine(2 + refused, "hello"));
         EXPECT_EQ(withoutElapsed(worker.nextReply()), result(2 + refused, "answer: hello"));
