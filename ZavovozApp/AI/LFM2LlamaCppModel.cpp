@@ -85,6 +85,7 @@ LocalAIResponse LFM2LlamaCppModel::generate(const LocalAIRequest& request, const
     } catch (const LocalHttpExchange::Error& error) {
         switch (error.failure) {
         case LocalHttpExchange::Failure::refusedAddress:
+        case LocalHttpExchange::Failure::tooLarge:
             throw LocalAIError::runtimeFailed(error.description);
         case LocalHttpExchange::Failure::cancelled:
             throw GenerationCancelled();

@@ -1,5 +1,6 @@
 #include "AI/LocalHttpExchange.h"
 
+#include "AI/LocalAIError.h"
 #include "Support/SendOnceRequest.h"
 
 #include <QEventLoop>
@@ -14,6 +15,12 @@
 #include <memory>
 
 namespace zavovoz {
+
+namespace {
+
+constexpr qint64 readBufferBytes = 1024 * 1024;
+
+} // namespace
 
 bool LocalHttpExchange::isAllowedEndpoint(const QUrl& url)
 {
@@ -45,9 +52,25 @@ LocalHttpAnswer LocalHttpExchange::postJSON(
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     QEventLoop loop;
-    // Sent once: a model asked again would generate again.
-    QNetworkReply* reply = SendOnceRequest::post(network, request, body);
+    // Sent once: a model asked again would generate again. The network layer holds little of
+    // the answer at a time; it is read here as it comes, so that one past the limit is cut off
+    // rather than held whole.
+    QNetworkReply* reply = SendOnceRequest::post(network, request, body, readBufferBytes);
     std::unique_ptr<QNetworkReply> owned(reply);
+    QByteArray answer;
+    bool tooLarge = false;
+    const auto read = [&] {
+        if (tooLarge)
+            return;
+        answer += reply->read(maximumAnswerBytes + 1 - answer.size());
+        if (answer.size() <= maximumAnswerBytes)
+            return;
+        tooLarge = true;
+        answer.clear();
+        answer.squeeze();
+        reply->abort();
+    };
+    QObject::connect(reply, &QNetworkReply::readyRead, &loop, read);
     // A time-out and a cancellation both abort the reply; the flags tell them apart.
     bool timedOut = false;
     std::atomic<bool> cancelled = false;
@@ -70,14 +93,18 @@ LocalHttpAnswer LocalHttpExchange::postJSON(
         if (!reply->isFinished())
             loop.exec();
     }
+    // What came with the end is read under the same limit.
+    read();
     if (cancelled || cancellation.isCancelled())
         throw Error { Failure::cancelled, QStringLiteral("The operation was cancelled.") };
+    if (tooLarge)
+        throw Error { Failure::tooLarge, QString::fromLatin1(LocalAIMessages::unreadableResult) };
     if (timedOut)
         throw Error { Failure::timedOut, QStringLiteral("The request timed out.") };
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid())
         throw Error { Failure::transport, reply->errorString() };
-    return { status.toInt(), reply->readAll() };
+    return { status.toInt(), answer };
 }
 
 } // namespace zavovoz

@@ -19,7 +19,11 @@ struct LocalHttpAnswer {
 
 class LocalHttpExchange {
 public:
-    enum class Failure { refusedAddress, transport, timedOut, cancelled };
+    // `tooLarge`: the answer grew past `maximumAnswerBytes`; what came of it is not kept.
+    enum class Failure { refusedAddress, transport, timedOut, cancelled, tooLarge };
+
+    // A chat's answer is a few kilobytes; a server sending more is not read further.
+    static constexpr qint64 maximumAnswerBytes = 16 * 1024 * 1024;
 
     struct Error {
         Failure failure;
@@ -29,7 +33,8 @@ public:
     // http:// to a loopback host, or https:// to any host.
     static bool isAllowedEndpoint(const QUrl& url);
 
-    // The answer of a finished exchange, whatever its status; throws Error otherwise.
+    // The answer of a finished exchange, whatever its status; throws Error otherwise. The answer
+    // is read as it comes, within the size limit.
     static LocalHttpAnswer postJSON(const QUrl& url, const QByteArray& body, std::chrono::milliseconds timeout,
         const CancellationToken& cancellation);
 };

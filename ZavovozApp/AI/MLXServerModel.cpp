@@ -75,7 +75,8 @@ LocalAIResponse MLXServerModel::generate(const LocalAIRequest& request, const Ca
     try {
         answer = LocalHttpExchange::postJSON(endpoint(), body, std::chrono::seconds(60), cancellation);
     } catch (const LocalHttpExchange::Error& error) {
-        if (error.failure == LocalHttpExchange::Failure::refusedAddress)
+        if (error.failure == LocalHttpExchange::Failure::refusedAddress
+            || error.failure == LocalHttpExchange::Failure::tooLarge)
             fail(error.description);
         fail(QStringLiteral("Could not connect to the local MLX server. Please start it using:\n"
                             "python3 -m mlx_lm.server --model <model_path> --port 8080"));

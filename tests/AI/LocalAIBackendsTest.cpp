@@ -4,6 +4,7 @@
 
 #include "LocalAIClientFixture.h"
 #include "TestSupport/FakeHttpServer.h"
+#include "WorkerHarness.h"
 
 #include "AI/LFM2LlamaCppModel.h"
 #include "AI/LiteRTCLIModel.h"
@@ -22,7 +23,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QTcpServer>
+#include <QTcpSocket>
 
 #include <future>
 #include <thread>
@@ -310,6 +313,37 @@ TEST(LocalChatServers, AChatWhoseConnectionDropsIsNeverSentAgain)
         QStringLiteral("Could not connect to the local MLX server. Please start it using:\n"
                        "python3 -m mlx_lm.server --model <model_path> --port 8080"));
     EXPECT_EQ(server.requests().size(), 2);
+}
+
+TEST(LocalChatServers, AnAnswerPastTheSizeLimitIsRefusedWithoutBeingReadWhole)
+{
+    // The worker suite's stand-in server answers 1 GiB, made as the connection takes it: with
+    // its length, and in chunks with none. Read whole, the answer would be held in memory.
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = probe.serverPort();
+    probe.close();
+    QProcess server;
+    server.start(fakeModelServerProgram(), { QStringLiteral("--port"), QString::number(port) });
+    ASSERT_TRUE(server.waitForStarted(replyLimitMilliseconds));
+    ASSERT_TRUE(spinUntil([&] {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, port);
+        return socket.waitForConnected(100);
+    }));
+    const QUrl url(QStringLiteral("http://127.0.0.1:%1").arg(port));
+    LFM2LlamaCppModel llama(QUrl(url.toString() + QStringLiteral("/v1/chat/completions")), QStringLiteral("m"));
+    MLXServerModel mlx(url);
+    for (const char* framing : { "endless", "endless-chunked" }) {
+        SCOPED_TRACE(framing);
+        const QString prompt = QStringLiteral("fake:") + QLatin1String(framing);
+        EXPECT_EQ(failureText([&] { llama.generate(requestOf(prompt), {}); }),
+            QString::fromLatin1(LocalAIMessages::unreadableResult));
+        EXPECT_EQ(failureText([&] { mlx.generate(requestOf(prompt), {}); }),
+            QString::fromLatin1(LocalAIMessages::unreadableResult));
+    }
+    server.kill();
+    server.waitForFinished(replyLimitMilliseconds);
 }
 
 TEST(LocalChatServers, PlainHttpGoesOnlyToThisComputer)
