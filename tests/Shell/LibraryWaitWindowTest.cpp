@@ -1,6 +1,6 @@
 // The project library at start-up: held by another connection, a window says so at once and
-// the library is taken once the hold goes; empty or damaged, it is refused in words (no codes,
-// no paths) and left exactly as it was.
+// the library is taken once the hold goes; empty, damaged or in a read-only folder, it is
+// refused in words (no codes, no paths) and left exactly as it was.
 
 #include "EventLoopWait.h"
 
@@ -11,6 +11,7 @@
 #include "Persistence/Repository/ProjectLibraryLoadError.h"
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Shell/LibraryWaitWindow.h"
+#include "TestSupport/ReadOnlyFolder.h"
 #include "TestSupport/TemporaryFolder.h"
 
 #include <QDir>
@@ -85,6 +86,27 @@ TEST(LibraryWaitWindow, AnEmptyOrDamagedLibraryIsRefusedInWordsAndLeftAsItWas)
         EXPECT_EQ(message, QStringLiteral("The Zavovoz project library is damaged, so Zavovoz could not start."));
         EXPECT_EQ(contents(library), held);
     }
+}
+
+TEST(LibraryWaitWindow, ALibraryInAFolderThisProgramMayNotWriteIsRefusedAsNotPermitted)
+{
+    TemporaryFolder folder;
+    const QString library = folder.filePath(QStringLiteral("Library/library.db"));
+    std::make_unique<ProjectRepository>(ProjectRepository::Location::libraryFile, library).reset();
+    const QByteArray before = contents(library);
+    const ReadOnlyFolder readOnly(folder.filePath(QStringLiteral("Library")));
+    if (!readOnly.isReadOnly())
+        GTEST_SKIP() << "no read-only file system can be mounted here";
+    QString message;
+    try {
+        ProjectRepository repository(ProjectRepository::Location::libraryFile, library);
+        ADD_FAILURE() << "the library opened";
+    } catch (const ProjectLibraryLoadError& error) {
+        message = LibraryWaitWindow::failureMessage(error);
+        EXPECT_TRUE(error.description().contains(library));
+    }
+    EXPECT_EQ(message, QStringLiteral("Zavovoz is not permitted to open its project library, so it could not start."));
+    EXPECT_EQ(contents(library), before);
 }
 
 // PNG grabs for a person to look at, light and dark, at the default and minimum size; only

@@ -1,5 +1,5 @@
 // Opening a library project whose file this version cannot use as its own (a newer version's,
-// empty, not SQLite, cut short) or that another connection holds: the window says why in words
+// empty, not SQLite, cut short, in a read-only folder) or that another connection holds: the window says why in words
 // and the file stays exactly as it was; a held file is waited for with a word on screen and
 // opened once the hold goes.
 
@@ -13,6 +13,7 @@
 #include "Store/Models/CloudIdentityModel.h"
 #include "Store/Models/ProjectLibraryModel.h"
 #include "Support/UuidText.h"
+#include "TestSupport/ReadOnlyFolder.h"
 #include "TestSupport/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -130,6 +131,23 @@ TEST_F(UnusableProjectFiles, AreRefusedInWordsAndLeftExactlyAsTheyWere)
         EXPECT_FALSE(
             QFileInfo::exists(path + QStringLiteral("-wal")) && QFileInfo(path + QStringLiteral("-wal")).size() > 0);
     }
+}
+
+TEST_F(UnusableProjectFiles, AFileInAFolderThisProgramMayNotWriteIsRefusedAsNotPermitted)
+{
+    const QUuid id = createProject(40);
+    const ReadOnlyFolder readOnly(QFileInfo(path).absolutePath());
+    if (!readOnly.isReadOnly())
+        GTEST_SKIP() << "no read-only file system can be mounted here";
+    const QByteArray before = contents(path);
+
+    store->openProject(id, QStringLiteral("Opened project"));
+    ASSERT_TRUE(waitUntil([&] { return store->alertMessage().has_value(); }, 30000));
+
+    EXPECT_EQ(store->alertMessage(), QStringLiteral("Zavovoz is not permitted to open this project's file."));
+    EXPECT_FALSE(store->hasActiveDocument());
+    EXPECT_FALSE(store->projectLibrary().openingProjectID());
+    EXPECT_EQ(contents(path), before);
 }
 
 TEST_F(UnusableProjectFiles, AHeldFileIsWaitedForWithAWordOnScreenAndOpenedOnceTheHoldGoes)
