@@ -31,6 +31,20 @@ QByteArray contents(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// The window's words for a library that cannot be opened; the error kept for the log names
+// the file.
+QString refusalOf(const QString& library)
+{
+    try {
+        ProjectRepository repository(ProjectRepository::Location::libraryFile, library);
+        ADD_FAILURE() << "the library opened";
+    } catch (const ProjectLibraryLoadError& error) {
+        EXPECT_TRUE(error.description().contains(library));
+        return LibraryWaitWindow::failureMessage(error);
+    }
+    return QString();
+}
+
 TEST(LibraryWaitWindow, AHeldLibraryIsWaitedForWithAWordOnScreenAndTakenOnceTheHoldGoes)
 {
     TemporaryFolder folder;
@@ -74,16 +88,8 @@ TEST(LibraryWaitWindow, AnEmptyOrDamagedLibraryIsRefusedInWordsAndLeftAsItWas)
             ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
             file.write(held);
         }
-        QString message;
-        try {
-            ProjectRepository repository(ProjectRepository::Location::libraryFile, library);
-            ADD_FAILURE() << "the library opened";
-        } catch (const ProjectLibraryLoadError& error) {
-            message = LibraryWaitWindow::failureMessage(error);
-            // The log keeps the file.
-            EXPECT_TRUE(error.description().contains(library));
-        }
-        EXPECT_EQ(message, QStringLiteral("The Zavovoz project library is damaged, so Zavovoz could not start."));
+        EXPECT_EQ(
+            refusalOf(library), QStringLiteral("The Zavovoz project library is damaged, so Zavovoz could not start."));
         EXPECT_EQ(contents(library), held);
     }
 }
@@ -97,15 +103,8 @@ TEST(LibraryWaitWindow, ALibraryInAFolderThisProgramMayNotWriteIsRefusedAsNotPer
     const ReadOnlyFolder readOnly(folder.filePath(QStringLiteral("Library")));
     if (!readOnly.isReadOnly())
         GTEST_SKIP() << "no read-only file system can be mounted here";
-    QString message;
-    try {
-        ProjectRepository repository(ProjectRepository::Location::libraryFile, library);
-        ADD_FAILURE() << "the library opened";
-    } catch (const ProjectLibraryLoadError& error) {
-        message = LibraryWaitWindow::failureMessage(error);
-        EXPECT_TRUE(error.description().contains(library));
-    }
-    EXPECT_EQ(message, QStringLiteral("Zavovoz is not permitted to open its project library, so it could not start."));
+    EXPECT_EQ(refusalOf(library),
+        QStringLiteral("Zavovoz is not permitted to open its project library, so it could not start."));
     EXPECT_EQ(contents(library), before);
 }
 
