@@ -272,8 +272,7 @@ void ModelServerBackend::readChatBody(QNetworkReply* reply)
         return;
     // Silence is the transfer time-out's; a server that keeps sending is cut off at the
     // deadline or at the size limit, whichever comes first, and nothing more is held.
-    m_body += reply->read(maximumAnswerBytes + 1 - m_body.size());
-    if (m_body.size() > maximumAnswerBytes)
+    if (!SendOnceRequest::readWithin(*reply, m_body, maximumAnswerBytes))
         m_cutoff = Cutoff::tooLarge;
     else if (m_clock() > m_chatDeadline)
         m_cutoff = Cutoff::pastDeadline;

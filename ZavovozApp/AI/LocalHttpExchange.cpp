@@ -60,14 +60,9 @@ LocalHttpAnswer LocalHttpExchange::postJSON(
     QByteArray answer;
     bool tooLarge = false;
     const auto read = [&] {
-        if (tooLarge)
-            return;
-        answer += reply->read(maximumAnswerBytes + 1 - answer.size());
-        if (answer.size() <= maximumAnswerBytes)
+        if (tooLarge || SendOnceRequest::readWithin(*reply, answer, maximumAnswerBytes))
             return;
         tooLarge = true;
-        answer.clear();
-        answer.squeeze();
         reply->abort();
     };
     QObject::connect(reply, &QNetworkReply::readyRead, &loop, read);

@@ -78,6 +78,16 @@ QNetworkReply* SendOnceRequest::post(
     return reply;
 }
 
+bool SendOnceRequest::readWithin(QNetworkReply& reply, QByteArray& body, qint64 limitBytes)
+{
+    body += reply.read(limitBytes + 1 - body.size());
+    if (body.size() <= limitBytes)
+        return true;
+    body.clear();
+    body.squeeze();
+    return false;
+}
+
 void SendOnceRequest::useOwnConnection(QNetworkRequest& request)
 {
     // Closed after the answer, the connection is never offered to a later request (nor to the

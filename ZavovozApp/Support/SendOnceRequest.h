@@ -22,6 +22,10 @@ public:
     // answer comes in ahead of the cap.
     static QNetworkReply* post(
         QNetworkAccessManager& network, QNetworkRequest request, const QByteArray& body, qint64 readBufferBytes = 0);
+    // Adds what the reply holds to `body` while it stays within `limitBytes`. False once the
+    // answer would pass it: `body` is then emptied and released; the caller aborts the reply
+    // (after noting why: the abort reports the reply finished at once).
+    static bool readWithin(QNetworkReply& reply, QByteArray& body, qint64 limitBytes);
     // For a request without a body (its own connection only; Qt may still repeat it once when
     // that connection drops before the answer).
     static void useOwnConnection(QNetworkRequest& request);
