@@ -524,6 +524,87 @@ TEST_F(CloudSaveRecoveryTest, AWindowClosedAfterASaveWithoutAUsableAnswerSendsTh
     EXPECT_TRUE(recoveryCopyCells(QStringLiteral("Roadmap"), 2, 2).isEmpty());
 }
 
+TEST_F(CloudSaveRecoveryTest, EverySaveSentWithoutAnAnswerIsRememberedUntilTheServiceIsSeenToHoldOneOrNone)
+{
+    // The service takes a save and the answer is lost, or refuses one outright; each sends a
+    // new edit, so no two of them send the same project.
+    enum class Sent { lost, refused };
+    enum class Then { save, close, closeUntilTheNextRun };
+    const struct {
+        const char* name;
+        QList<Sent> sent;
+        Then then;
+    } cases[] = {
+        { "lost, 503, 503, save", { Sent::lost, Sent::refused, Sent::refused }, Then::save },
+        { "lost, lost, save", { Sent::lost, Sent::lost }, Then::save },
+        { "lost, 503, 503, close", { Sent::lost, Sent::refused, Sent::refused }, Then::close },
+        { "lost, lost, close", { Sent::lost, Sent::lost }, Then::close },
+        { "lost, 503, close, sent by the next run", { Sent::lost, Sent::refused }, Then::closeUntilTheNextRun },
+    };
+    const FakeHttpServer::Answer lostAnswer { 500, { { "Content-Type", "text/html" } },
+        "<html><body>Oops</body></html>" };
+    const FakeCloudProjectService::Refusal down { 503, "unavailable", "Down." };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        store = makeCloudStore();
+        const QUuid id = service.addProject(QStringLiteral("Roadmap"), tasksWorkbook());
+        openInStore(*store, id);
+        editTakingTheLock(*store, QStringLiteral("edit 0"), ViewCell(2, 2));
+        for (qsizetype step = 0; step < c.sent.size(); ++step) {
+            if (step > 0)
+                store->editing().setCellValue(QStringLiteral("edit %1").arg(step), ViewCell(2, 2));
+            if (c.sent[step] == Sent::lost)
+                service.loseNextAnswer(id, "POST", QStringLiteral("/changes"), lostAnswer);
+            else
+                service.refuseNext(id, "POST", QStringLiteral("/changes"), down);
+            saveNow(*store);
+            ASSERT_EQ(store->alertMessage(), QStringLiteral("The cloud project could not be saved."));
+            ASSERT_FALSE(store->cloudSession().zavovozCloudConflictState().has_value());
+            store->setAlertMessage(std::nullopt);
+        }
+        // The service holds the first save only.
+        ASSERT_EQ(storedProject(id).activeSheet().rawValue(2, 2), "edit 0");
+        store->editing().setCellValue(QStringLiteral("last"), ViewCell(3, 1));
+
+        switch (c.then) {
+        case Then::save:
+            saveNow(*store);
+            EXPECT_FALSE(store->cloudSession().zavovozCloudConflictState().has_value());
+            EXPECT_EQ(store->statusText(), QStringLiteral("Saved Roadmap"));
+            EXPECT_FALSE(store->alertMessage().has_value());
+            EXPECT_FALSE(store->isDirty());
+            closeProject();
+            break;
+        case Then::close:
+            closeProject();
+            waitForFlushes();
+            EXPECT_EQ(statusOf(id), CloudProjectSaveStatus::saved()) << statusOf(id).message().toStdString();
+            break;
+        case Then::closeUntilTheNextRun:
+            // The flush meets the service down too; the next run sends it from its file.
+            service.refuseNext(id, "POST", QStringLiteral("/changes"), down);
+            closeProject();
+            waitForFlushes();
+            ASSERT_EQ(statusOf(id).kind(), CloudProjectSaveStatus::Kind::failed);
+            pump(200); // the lock goes back
+            store.reset();
+            store = makeCloudStore();
+            ASSERT_TRUE(waitUntil(
+                [&] {
+                    return store->cloudSession().cloudProjectSaveStatuses().contains(id)
+                        && statusOf(id).kind() != CloudProjectSaveStatus::Kind::saving;
+                },
+                10'000));
+            EXPECT_EQ(statusOf(id), CloudProjectSaveStatus::saved()) << statusOf(id).message().toStdString();
+            break;
+        }
+        const Workbook stored = storedProject(id);
+        EXPECT_EQ(stored.activeSheet().rawValue(2, 2), QStringLiteral("edit %1").arg(c.sent.size() - 1));
+        EXPECT_EQ(stored.activeSheet().rawValue(3, 1), "last");
+        EXPECT_TRUE(recoveryCopyCells(QStringLiteral("Roadmap"), 2, 2).isEmpty());
+    }
+}
+
 TEST_F(CloudSaveRecoveryTest, ASaveWhoseAnswerTricklesEndsAtTheRequestsDeadline)
 {
     auto waitClock = std::make_shared<ManualCloudWaitClock>();

@@ -52,9 +52,7 @@ std::optional<PendingCloudFlush> CloudProjectSaving::makePendingCloudFlush() con
     flush.lastSavedShapes = m_lastSavedShapes;
     flush.patchSavesSinceSnapshot = m_patchSavesSinceSnapshot;
     flush.snapshotRequested = m_snapshotRequested;
-    if (m_unansweredSave && m_unansweredSave->projectID == project->id
-        && m_unansweredSave->expectedVersion == project->latestVersion)
-        flush.unansweredWorkbook = m_unansweredSave->workbook;
+    flush.unansweredWorkbooks = unansweredWorkbooks(project->id, project->latestVersion);
     const auto rename = session.cloudProjectRenameTasks.constFind(project->id);
     if (rename != session.cloudProjectRenameTasks.constEnd() && !rename->isFinished())
         flush.renameTask = *rename;
@@ -278,19 +276,21 @@ void CloudProjectSaving::checkWhetherFlushLanded(
             const StoredCloudProject stored = fetchStoredCloudProject(*client, flush.projectID);
             if (holdsSameContent(stored.workbook, flush.workbook))
                 return { Landed::flush, stored.summary };
-            if (flush.unansweredWorkbook && holdsSameContent(stored.workbook, *flush.unansweredWorkbook))
-                return { Landed::unansweredSave, stored.summary };
+            for (const Workbook& unanswered : flush.unansweredWorkbooks) {
+                if (holdsSameContent(stored.workbook, unanswered))
+                    return { Landed::unansweredSave, stored.summary };
+            }
             return { Landed::no, stored.summary };
         },
         [this, alive, flush, conflict, done](const Outcome& outcome) {
             if (alive.expired())
                 return;
             if (outcome.first == Landed::unansweredSave) {
-                // The save before the flush landed: the flush goes whole from the version it made.
+                // A save before the flush landed: the flush goes whole from the version it made.
                 PendingCloudFlush after = flush;
                 after.expectedVersion = outcome.second.latestVersion;
                 after.snapshotRequested = true;
-                after.unansweredWorkbook.reset();
+                after.unansweredWorkbooks.clear();
                 sendFlush(after, FlushLock::asHeld, done);
                 return;
             }
@@ -410,10 +410,9 @@ void CloudProjectSaving::keepRecoveryCopyOfFlush(PendingCloudFlush& flush)
 
 void CloudProjectSaving::releaseFlushLock(const PendingCloudFlush& flush, const std::optional<QString>& token)
 {
-    const auto& open = m_store.cloudSession().activeZavovozCloudProject();
     // A release racing the reopened project's own lock request could end that lock.
     const std::shared_ptr<FlushTask> task = m_flushTasks.value(flush.projectID);
-    if (!token || (open && open->id == flush.projectID) || (task && task->reopening))
+    if (!token || isSavedProjectOpen(flush.projectID) || (task && task->reopening))
         return;
     m_lock.startCloudEditLockRelease(flush.projectID, *token);
 }

@@ -67,6 +67,24 @@ void CloudProjectSaving::setSavedState(
     m_lastSavedShapes = std::move(shapes);
     m_patchSavesSinceSnapshot = patchSavesSinceSnapshot;
     m_snapshotRequested = snapshotRequested;
+    // A project installed is read from the service: nothing sent before is waited on.
+    m_unansweredSaves.clear();
+}
+
+bool CloudProjectSaving::isSavedProjectOpen(const QUuid& projectID) const
+{
+    const auto& open = m_store.cloudSession().activeZavovozCloudProject();
+    return open && open->id == projectID;
+}
+
+QList<Workbook> CloudProjectSaving::unansweredWorkbooks(const QUuid& projectID, qint64 expectedVersion) const
+{
+    QList<Workbook> workbooks;
+    for (const UnansweredSave& save : m_unansweredSaves) {
+        if (save.projectID == projectID && save.expectedVersion == expectedVersion)
+            workbooks.append(save.workbook);
+    }
+    return workbooks;
 }
 
 // --- the save loop ---
@@ -215,8 +233,9 @@ void CloudProjectSaving::sendSave(SaveCompletion completion, CloudSaveForm form,
             inFlight->savedVersion = response.project.latestVersion;
             inFlight->savedShapes = tableShapes(sent.workbook);
             inFlight->snapshotRequested = sent.wasPatch && response.snapshotRequested.value_or(false);
-            if (m_unansweredSave && m_unansweredSave->projectID == sent.projectID)
-                m_unansweredSave.reset();
+            // The service was at the version this save went from: it holds none of the
+            // unanswered saves before it.
+            m_unansweredSaves.removeIf([&](const UnansweredSave& save) { return save.projectID == sent.projectID; });
             applyCloudSaveResponse(response, sent);
             endSaveInFlight(inFlight);
             done();
@@ -231,8 +250,7 @@ void CloudProjectSaving::takeFailedSave(const std::exception_ptr& failure, const
     const ProjectDirtySet& taken, const std::shared_ptr<SaveInFlight>& inFlight, const std::function<void()>& done)
 {
     const auto error = cloudClientError(failure);
-    const auto& open = m_store.cloudSession().activeZavovozCloudProject();
-    if (error && isVersionConflict(*error) && open && open->id == sent.projectID) {
+    if (error && isVersionConflict(*error) && isSavedProjectOpen(sent.projectID)) {
         checkWhetherSaveLanded(failure, sent, taken, inFlight, done);
         return;
     }
@@ -244,15 +262,35 @@ void CloudProjectSaving::checkWhetherSaveLanded(const std::exception_ptr& confli
 {
     auto client = m_services.client;
     std::weak_ptr<bool> alive = m_alive;
-    runCloudCall<StoredCloudProject>(
-        m_store.storeObject(), [client, id = sent.projectID] { return fetchStoredCloudProject(*client, id); },
-        [this, alive, conflict, sent, taken, inFlight, done](const StoredCloudProject& stored) {
+    // Which of what was sent the service holds: this save (-1), one of the unanswered saves
+    // from the same version (its place among them), or none.
+    struct Landing {
+        StoredCloudProject stored;
+        bool holdsSent = false;
+        std::optional<qsizetype> unanswered;
+    };
+    const QList<Workbook> unanswered = unansweredWorkbooks(sent.projectID, sent.expectedVersion);
+    runCloudCall<Landing>(
+        m_store.storeObject(),
+        [client, id = sent.projectID, mine = sent.workbook, unanswered] {
+            Landing landing { fetchStoredCloudProject(*client, id), false, std::nullopt };
+            landing.holdsSent = holdsSameContent(landing.stored.workbook, mine);
+            for (qsizetype i = 0; !landing.holdsSent && i < unanswered.size(); ++i) {
+                if (holdsSameContent(landing.stored.workbook, unanswered.at(i))) {
+                    landing.unanswered = i;
+                    break;
+                }
+            }
+            return landing;
+        },
+        [this, alive, conflict, sent, taken, inFlight, done, unanswered](const Landing& landing) {
             if (alive.expired())
                 return;
-            const auto& open = m_store.cloudSession().activeZavovozCloudProject();
-            const bool stillOpen = open && open->id == sent.projectID;
-            const std::optional<UnansweredSave> unanswered = std::exchange(m_unansweredSave, std::nullopt);
-            if (stillOpen && holdsSameContent(stored.workbook, sent.workbook)) {
+            const bool stillOpen = isSavedProjectOpen(sent.projectID);
+            const StoredCloudProject& stored = landing.stored;
+            // The service is seen now: whatever it holds, no save sent before is waited on.
+            m_unansweredSaves.removeIf([&](const UnansweredSave& save) { return save.projectID == sent.projectID; });
+            if (stillOpen && landing.holdsSent) {
                 // An earlier save whose answer was lost took these very edits.
                 inFlight->succeeded = true;
                 inFlight->savedVersion = stored.summary.latestVersion;
@@ -267,11 +305,9 @@ void CloudProjectSaving::checkWhetherSaveLanded(const std::exception_ptr& confli
                 done();
                 return;
             }
-            if (stillOpen && unanswered && unanswered->projectID == sent.projectID
-                && unanswered->expectedVersion == sent.expectedVersion
-                && holdsSameContent(stored.workbook, unanswered->workbook)) {
-                // The unanswered save landed: what was edited since goes on from its version.
-                m_lastSavedShapes = tableShapes(unanswered->workbook);
+            if (stillOpen && landing.unanswered) {
+                // An unanswered save landed: what was edited since goes on from its version.
+                m_lastSavedShapes = tableShapes(unanswered.at(*landing.unanswered));
                 m_patchSavesSinceSnapshot = int(stored.patchSaves);
                 m_snapshotRequested = false;
                 StoreCloudAccess(m_store, m_store.cloudSignIn())
@@ -295,9 +331,8 @@ void CloudProjectSaving::giveBackFailedSave(const std::exception_ptr& failure, c
     const ProjectDirtySet& taken, const std::shared_ptr<SaveInFlight>& inFlight, const std::function<void()>& done)
 {
     m_store.cloudSession().setIsZavovozCloudSyncing(false);
-    const auto& open = m_store.cloudSession().activeZavovozCloudProject();
     endSaveInFlight(inFlight);
-    if (!open || open->id != sent.projectID) {
+    if (!isSavedProjectOpen(sent.projectID)) {
         // The window moved on: a flush captured meanwhile took the marks back.
         done();
         return;
@@ -309,9 +344,10 @@ void CloudProjectSaving::giveBackFailedSave(const std::exception_ptr& failure, c
         return;
     }
     // Without a usable answer the service may hold the save all the same: a conflict met next
-    // is checked against it.
+    // is checked against it and against every save sent without an answer before it, since
+    // any one of them may be the one the service took.
     if (saveFailureOf(error) == SaveFailure::other)
-        m_unansweredSave = UnansweredSave { sent.projectID, sent.expectedVersion, sent.workbook };
+        rememberUnansweredSave(UnansweredSave { sent.projectID, sent.expectedVersion, sent.workbook });
     handleCloudSaveFailure(failure, sent.projectID);
     done();
 }
@@ -320,8 +356,7 @@ void CloudProjectSaving::applyCloudSaveResponse(const cloud::ZavovozCloudSaveRes
 {
     CloudSessionModel& session = m_store.cloudSession();
     session.setIsZavovozCloudSyncing(false);
-    const auto& open = session.activeZavovozCloudProject();
-    if (!open || open->id != sent.projectID) {
+    if (!isSavedProjectOpen(sent.projectID)) {
         recordCloudProjectSummary(m_store.cloudIdentity(), response.project);
         if (!sent.wasPatch)
             rememberCloudProject(
@@ -352,6 +387,22 @@ void CloudProjectSaving::applyCloudSaveResponse(const cloud::ZavovozCloudSaveRes
         m_store.scheduleAutosave();
     }
     recordCloudProjectSummary(m_store.cloudIdentity(), response.project);
+}
+
+void CloudProjectSaving::rememberUnansweredSave(const UnansweredSave& save)
+{
+    // Saves sent again with nothing new are one save to the service.
+    for (const UnansweredSave& kept : std::as_const(m_unansweredSaves)) {
+        if (kept.projectID == save.projectID && kept.expectedVersion == save.expectedVersion
+            && kept.workbook == save.workbook)
+            return;
+    }
+    m_unansweredSaves.append(save);
+    // Each holds a copy of the workbook, so a long outage keeps the first (sent as the trouble
+    // began) and the newest; a landed save beyond them is met as the conflict state, whose
+    // recovery copy keeps every edit.
+    while (m_unansweredSaves.size() > maxUnansweredSaves)
+        m_unansweredSaves.removeAt(1);
 }
 
 void CloudProjectSaving::handleCloudSaveFailure(const std::exception_ptr& failure, const QUuid& projectID)

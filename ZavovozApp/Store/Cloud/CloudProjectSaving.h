@@ -113,6 +113,10 @@ private:
         qint64 expectedVersion = 0;
         Workbook workbook;
     };
+    // The unanswered saves of `projectID` sent from `expectedVersion`, oldest first.
+    QList<Workbook> unansweredWorkbooks(const QUuid& projectID, qint64 expectedVersion) const;
+    // Whether the cloud project `projectID` is the open one.
+    bool isSavedProjectOpen(const QUuid& projectID) const;
 
     void runPass(SaveCompletion completion, CloudSaveForm form);
     void afterPass();
@@ -131,6 +135,8 @@ private:
     void checkWhetherSaveLanded(const std::exception_ptr& conflict, const SentSave& sent, const ProjectDirtySet& taken,
         const std::shared_ptr<SaveInFlight>& inFlight, const std::function<void()>& done);
     void handleCloudSaveFailure(const std::exception_ptr& failure, const QUuid& projectID);
+    void rememberUnansweredSave(const UnansweredSave& save);
+    static constexpr qsizetype maxUnansweredSaves = 16;
     void flushPendingCloudSave(const PendingCloudFlush& flush, std::function<void()> done);
     // The lock a flush is sent under: the one it held, or one taken again after a refusal (a
     // second refusal then fails the flush).
@@ -166,7 +172,9 @@ private:
     QHash<QUuid, QFuture<void>> m_flushFileWrites; // the newest write of each project's flush file
     KeptCloudFlushFiles m_keptFiles;
     std::shared_ptr<SaveInFlight> m_saveInFlight;
-    std::optional<UnansweredSave> m_unansweredSave;
+    // Every save sent since the last answered one, until the service is seen to hold one of
+    // them or none: any of them may be what the service holds now.
+    QList<UnansweredSave> m_unansweredSaves;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutex>
@@ -57,14 +58,21 @@ ProcessClaims& claimedByThisProcess()
 
 QByteArray flushJson(const PendingCloudFlush& flush)
 {
-    return QJsonDocument(QJsonObject {
-                             { QStringLiteral("projectID"), flush.projectID.toString(QUuid::WithoutBraces) },
-                             { QStringLiteral("projectName"), flush.projectName },
-                             { QStringLiteral("expectedVersion"), flush.expectedVersion },
-                             { QStringLiteral("recoveryCopyKept"), flush.recoveryCopyKept },
-                             { QStringLiteral("workbook"), flush.workbook.toJson() },
-                         })
-        .toJson(QJsonDocument::Compact);
+    QJsonObject object {
+        { QStringLiteral("projectID"), flush.projectID.toString(QUuid::WithoutBraces) },
+        { QStringLiteral("projectName"), flush.projectName },
+        { QStringLiteral("expectedVersion"), flush.expectedVersion },
+        { QStringLiteral("recoveryCopyKept"), flush.recoveryCopyKept },
+        { QStringLiteral("workbook"), flush.workbook.toJson() },
+    };
+    // The next run meets the service holding one of these just as this one would.
+    if (!flush.unansweredWorkbooks.isEmpty()) {
+        QJsonArray unanswered;
+        for (const Workbook& workbook : flush.unansweredWorkbooks)
+            unanswered.append(workbook.toJson());
+        object.insert(QStringLiteral("unansweredWorkbooks"), unanswered);
+    }
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
 std::optional<PendingCloudFlush> flushFromJson(const QByteArray& bytes)
@@ -82,6 +90,13 @@ std::optional<PendingCloudFlush> flushFromJson(const QByteArray& bytes)
     flush.projectName = object.value(QStringLiteral("projectName")).toString();
     flush.expectedVersion = object.value(QStringLiteral("expectedVersion")).toInteger();
     flush.recoveryCopyKept = object.value(QStringLiteral("recoveryCopyKept")).toBool();
+    // Files of earlier runs have none; one that cannot be read is only not compared.
+    for (const QJsonValue& unanswered : object.value(QStringLiteral("unansweredWorkbooks")).toArray()) {
+        try {
+            flush.unansweredWorkbooks.append(Workbook::fromJson(unanswered));
+        } catch (const std::exception&) {
+        }
+    }
     flush.dirtySet.requiresFullSave = true;
     return flush;
 }

@@ -8,6 +8,7 @@
 #include "Store/Cloud/ZavovozCloudChangeOp.h"
 
 #include <QFuture>
+#include <QList>
 #include <QString>
 #include <QUuid>
 #include <optional>
@@ -30,9 +31,10 @@ struct PendingCloudFlush {
     // A flush refused for a conflict leaves its workbook as a local project once; a retry
     // that meets the conflict again makes no second copy.
     bool recoveryCopyKept = false;
-    // What a save of the project sent that got no usable answer, from the same version: when
-    // the service holds exactly that, the flush goes on from the version it made.
-    std::optional<Workbook> unansweredWorkbook;
+    // What the saves of the project sent that got no usable answer, from the same version,
+    // oldest first: when the service holds exactly one of them, the flush goes on from the
+    // version it made.
+    QList<Workbook> unansweredWorkbooks;
 };
 
 } // namespace zavovoz
