@@ -44,10 +44,9 @@ auto yieldingProjectTransaction(const ProjectRepository& repository, const QUuid
     std::optional<SqliteConnection> connection;
     return rule.run([&] {
         if (!connection) {
-            SqliteConnection opened = SqliteConnection::openExisting(path);
             // No wait inside the engine: the rule's pauses do the waiting, outside the gate.
-            ProjectRepository::applyConnectionPragmas(opened, 0);
-            connection.emplace(std::move(opened));
+            connection.emplace(ProjectRepository::openStoredFile(
+                path, ProjectFileCheck::StoredFile::project, ProjectRepository::Opening::existingOnly, 0));
         }
         WriteGateLock gate(ProjectWriteGateRegistry::gate(path));
         return ProjectRepository::withImmediateTransaction(*connection, body, oneAttempt);
@@ -62,8 +61,8 @@ template <class Body> auto readOpenProjectFile(const ProjectRepository& reposito
 {
     const QString path = repository.projectLocation(projectID).dbPath;
     return repository.busyRetryPolicy().run([&] {
-        SqliteConnection connection = SqliteConnection::openExisting(path);
-        ProjectRepository::applyConnectionPragmas(connection, repository.busyRetryPolicy().busyTimeoutMilliseconds);
+        SqliteConnection connection = ProjectRepository::openStoredFile(path, ProjectFileCheck::StoredFile::project,
+            ProjectRepository::Opening::existingOnly, repository.busyRetryPolicy().busyTimeoutMilliseconds);
         return body(connection);
     });
 }
