@@ -5,6 +5,7 @@
 
 #include "Persistence/Connections/ProjectWriteGateRegistry.h"
 #include "Persistence/Connections/WriteGateLock.h"
+#include "Persistence/Repository/AutomationRows.h"
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Persistence/Sqlite/SqliteStatement.h"
 #include "Persistence/Stored/RowReaders.h"
@@ -416,11 +417,19 @@ AutomationJobQueue::Session::Session(const ProjectRepository& repository, const 
 
 AutomationJobQueue::Session::~Session() = default;
 
-bool AutomationJobQueue::Session::enqueueAutomationJob(const AutomationJob& job)
+bool AutomationJobQueue::Session::enqueueAutomationJob(const AutomationJob& job, const Automation& automation)
 {
     Statements& statements = *m_statements;
-    return statements.transaction(
-        m_repository, [&] { return statements.write(statements.insert, insertBindings(job)) > 0; });
+    return statements.transaction(m_repository, [&] {
+        SqliteConnection& connection = statements.database.connection();
+        AutomationRows::saveOneAutomation(automation, connection, job.createdAt);
+        AutomationJob written = job;
+        if (written.triggerRecordID
+            && !connection.queryFirst(QStringLiteral("SELECT 1 FROM records WHERE id = ?"),
+                { SqlValue::uuid(*written.triggerRecordID) }, [](const SqliteRow&) {}))
+            written.triggerRecordID.reset();
+        return statements.write(statements.insert, insertBindings(written)) > 0;
+    });
 }
 
 std::optional<AutomationJob> AutomationJobQueue::Session::claimAutomationJob(
