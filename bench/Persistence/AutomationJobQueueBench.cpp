@@ -212,6 +212,7 @@ BENCHMARK(ClaimRenewAndFinishOnOneSessionBesideHeldLeases)->Arg(10'000)->Unit(be
 struct HistoryProject {
     QueueProject queue;
     QUuid batchAutomationID;
+    Automation batchAutomation;
 
     explicit HistoryProject(qint64 ended)
     {
@@ -219,6 +220,7 @@ struct HistoryProject {
         QList<Automation> automations = workbook.automations();
         Automation batch = Automation::fromJson(QJsonObject { { QStringLiteral("name"), QStringLiteral("Measured") } });
         batchAutomationID = batch.id;
+        batchAutomation = batch;
         automations.append(batch);
         workbook.setAutomations(automations);
         queue.repository.saveWorkbookFully(workbook, queue.projectID, {}, ProjectRepository::LibraryUpdate::refresh);
@@ -284,10 +286,11 @@ void runJobRoad(benchmark::State& state, Road road)
                     && queue.finishAutomationJob(projectID, *claimed, claimTime);
             }
         } else if (road == Road::oneSession) {
-            // The store's road: one connection for the project's jobs, statements prepared once.
+            // The store's road: one connection for the project's jobs, statements prepared once;
+            // each row goes in with its automation, as the store writes it.
             AutomationJobQueue::Session session(project.queue.repository, projectID);
             for (const AutomationJob& job : made) {
-                const std::optional<AutomationJob> claimed = session.enqueueAutomationJob(job)
+                const std::optional<AutomationJob> claimed = session.enqueueAutomationJob(job, project.batchAutomation)
                     ? session.claimAutomationJob(job.id, owner, claimTime, lease)
                     : std::nullopt;
                 ran = ran && claimed && session.renewAutomationJobLease(job.id, owner, claimTime, lease)

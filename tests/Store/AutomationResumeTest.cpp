@@ -7,6 +7,7 @@
 #include "EventLoopWait.h"
 #include "StoreFixture.h"
 
+#include "Persistence/Stored/RowReaders.h"
 #include "Store/AutomationRuns/EngineAutomationServices.h"
 #include "Store/AutomationRuns/StoreAutomations.h"
 #include "Store/Services/Notifier.h"
@@ -301,6 +302,63 @@ TEST_F(AutomationResumeTest, AJobWhoseHolderEndedIsTakenOverAtOnceWhileALiveHold
         ASSERT_TRUE(waitUntil([&] { return ended(projectID); }, 30000)) << jobRow(projectID).toStdString();
         EXPECT_EQ(jobRow(projectID), QStringLiteral("succeeded|2|"));
         EXPECT_EQ(server.requests().size() - before, 1);
+    }
+}
+
+// An automation made and turned on in the window, by each road, and set off before any save:
+// the process is killed as soon as the job is queued. The file holds the job's row and the
+// automation it names, so that the next opening runs the job to its end.
+TEST_F(AutomationResumeTest, AJobQueuedBeforeItsAutomationIsSavedHasItsRowAndRunsAfterAKill)
+{
+    for (const char* road : { "builder", "template", "assistant", "button" }) {
+        SCOPED_TRACE(road);
+        SpreadsheetSheet tasks = typedTable(QStringLiteral("Tasks"),
+            { { QStringLiteral("Name"), SheetColumnType::text }, { QStringLiteral("Go"), SheetColumnType::button } });
+        tasks.mutableCells().insert(CellAddress(2, 1), Cell::fromRawValue(QStringLiteral("Ada")));
+        tasks.ensureStableIdentifiers();
+        const QUuid projectID = repository->createProject(Workbook(1, QStringLiteral("Work"), { tasks }, 0, {}, {}));
+        const QString path = repository->projectLocation(projectID).dbPath;
+        const auto stored = [&](const QString& sql) {
+            QString text;
+            ProjectDatabase database = repository->openProjectDatabase(path);
+            database.connection().queryFirst(sql, {}, [&](const SqliteRow& row) {
+                for (int column = 0; column < row.columnCount(); ++column)
+                    text += (column ? QStringLiteral("|") : QString())
+                        + RowReaders::rowString(row, column).value_or(QString());
+            });
+            return text;
+        };
+        const qsizetype before = server.requests().size();
+
+        QProcess runner;
+        runner.start(QStringLiteral(ZAVOVOZ_STORE_RUNNER_PATH),
+            { repository->libraryPath(), UuidText::format(projectID), QString::fromLatin1(road),
+                server.baseURL().toString() + QStringLiteral("/hook") });
+        ASSERT_TRUE(runner.waitForStarted(30000));
+        QByteArray said;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                said += runner.readAllStandardOutput();
+                return said.contains("queued\n");
+            },
+            30000))
+            << said.toStdString() << runner.readAllStandardError().toStdString();
+        kill(runner);
+
+        EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM automation_jobs")), QStringLiteral("1"));
+        EXPECT_EQ(stored(QStringLiteral("SELECT automations.is_enabled FROM automation_jobs "
+                                        "JOIN automations ON automations.id = automation_jobs.automation_id "
+                                        "WHERE automations.deleted_at IS NULL")),
+            QStringLiteral("1"));
+        openLoaded(projectID);
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                return !store->automationServices().hasAppAutomationRun()
+                    && stored(QStringLiteral("SELECT status FROM automation_jobs")) == QStringLiteral("succeeded");
+            },
+            30000))
+            << stored(QStringLiteral("SELECT status, attempt_count, error_message FROM automation_jobs")).toStdString();
+        EXPECT_GE(server.requests().size() - before, 1);
     }
 }
 

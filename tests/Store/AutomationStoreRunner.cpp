@@ -3,10 +3,18 @@
 // background writer until a line "save" comes on standard input. It says "save waiting" when a
 // save is held and "drained" once the app automation queue has ended the run.
 //   AutomationStoreRunner LIBRARY PROJECT
+// Given a road and a URL, once the project is in it makes an automation that calls the URL by
+// that road (builder, template, assistant, button), turns it on and edits the first record's
+// first field (or presses its button in the second field) before any save: it says "queued"
+// once the job is queued, for the test to kill it then.
+//   AutomationStoreRunner LIBRARY PROJECT ROAD URL
 
 #include "Persistence/Repository/ProjectRepository.h"
+#include "Store/AutomationManagement/StoreAutomationEditing.h"
+#include "Store/AutomationManagement/StoreButtonRuns.h"
 #include "Store/AutomationRuns/EngineAutomationServices.h"
 #include "Store/Core/SpreadsheetStore.h"
+#include "Store/Editing/CellEditing.h"
 #include "Store/Models/CloudIdentityModel.h"
 #include "Store/Saving/ProjectAutosaveWriter.h"
 #include "Support/UuidText.h"
@@ -55,6 +63,60 @@ private:
     std::shared_ptr<QSemaphore> m_gate;
     QThreadPool m_pool;
 };
+
+// The automation that calls `url` when the first field of a record of the first table changes,
+// or when the button of its second field is pressed.
+Automation callingAutomation(const Workbook& workbook, const QString& url, bool button)
+{
+    const SpreadsheetSheet& table = workbook.sheets().constFirst();
+    AutomationAction call = AutomationAction::make();
+    call.kind = AutomationActionKind::httpRequest;
+    call.valueTemplate = url;
+    call.isSelected = true;
+    Automation automation;
+    automation.id = QUuid::createUuid();
+    automation.name = QStringLiteral("Call");
+    automation.trigger.tableID = table.id();
+    automation.trigger.isSelected = true;
+    if (button) {
+        automation.trigger.kind = AutomationTriggerKind::buttonClick;
+        automation.trigger.fieldID = table.fieldID(2);
+    } else {
+        automation.trigger.kind = AutomationTriggerKind::recordUpdated;
+        automation.trigger.watchedFieldIDs = QList<QUuid> { *table.fieldID(1) };
+    }
+    automation.actions = { call };
+    automation.action = call;
+    return automation;
+}
+
+// Makes the automation by `road`, turns it on and sets it off.
+void makeAndSetOff(SpreadsheetStore& store, const QString& road, const QString& url)
+{
+    StoreAutomationEditing& editing = store.automationEditing();
+    const bool button = road == QLatin1String("button");
+    const Automation draft = callingAutomation(store.workbook(), url, button);
+    std::optional<QUuid> id;
+    if (road == QLatin1String("assistant")) {
+        id = editing.addZadAutomation(draft);
+    } else {
+        id = road == QLatin1String("template")
+            ? editing.createAutomationFromTemplate(AutomationStarterTemplate::updateFieldOnChange)
+            : editing.createAutomation();
+        if (id)
+            editing.updateAutomation(*id, StoreAutomationEditing::updatedStatus(),
+                [&](Automation& stored) { StoreAutomationEditing::applyAutomationDraft(stored, draft); });
+    }
+    if (!id) {
+        std::fprintf(stderr, "no automation made: %s\n", qPrintable(store.statusText()));
+        return;
+    }
+    editing.setAutomationEnabled(*id, true);
+    if (button)
+        store.buttonRuns().pressButton(TableCell(TableRow(2), 2));
+    else
+        store.editing().setCellValue(QStringLiteral("Changed"), ViewCell(2, 1));
+}
 
 } // namespace
 
@@ -112,5 +174,22 @@ int main(int argc, char** argv)
             drained();
     });
     watch.start(5);
+
+    if (arguments.size() >= 5) {
+        const QString road = arguments[3];
+        const QString url = arguments[4];
+        QObject::connect(&store, &SpreadsheetStore::statusTextChanged, &application, [&store] {
+            if (store.statusText().startsWith(QStringLiteral("Queued ")))
+                say("queued");
+        });
+        auto* loaded = new QTimer(&application);
+        QObject::connect(loaded, &QTimer::timeout, &application, [&store, loaded, road, url] {
+            if (!store.activeProjectID() || store.isFullWorkbookLoading())
+                return;
+            loaded->stop();
+            makeAndSetOff(store, road, url);
+        });
+        loaded->start(5);
+    }
     return application.exec();
 }

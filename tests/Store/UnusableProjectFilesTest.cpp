@@ -1,7 +1,7 @@
-// Opening a library project whose file this version cannot use as its own (a newer version's,
-// empty, not SQLite, cut short, in a read-only folder) or that another connection holds: the window says why in words
-// and the file stays exactly as it was; a held file is waited for with a word on screen and
-// opened once the hold goes.
+// Opening a library project whose file this version cannot use as its own (a newer version's
+// in either journal mode, another program's, empty, not SQLite, cut short, in a read-only folder) or that another
+// connection holds: the window says why in words and the file stays exactly as it was; a held file is waited for with a
+// word on screen and opened once the hold goes.
 
 #include "EventLoopWait.h"
 #include "StoreBuilder.h"
@@ -103,6 +103,21 @@ TEST_F(UnusableProjectFiles, AreRefusedInWordsAndLeftExactlyAsTheyWere)
                     "UPDATE project_meta SET schema_version = 99;");
             },
             QStringLiteral("This project needs a newer version of Zavovoz.") },
+        { "written by a newer version, in a rollback journal as a copy by another tool is",
+            [](const QString& file) {
+                changeWithSqlite(file,
+                    "PRAGMA journal_mode = DELETE;"
+                    "INSERT INTO schema_migrations(version, name, applied_at) VALUES (99, 'future', 0);");
+            },
+            QStringLiteral("This project needs a newer version of Zavovoz.") },
+        { "another program's database",
+            [](const QString& file) {
+                QFile::remove(file);
+                QFile::remove(file + QStringLiteral("-wal"));
+                QFile::remove(file + QStringLiteral("-shm"));
+                changeWithSqlite(file, "PRAGMA journal_mode = DELETE; CREATE TABLE notes (id INTEGER PRIMARY KEY);");
+            },
+            damaged },
         { "empty", [](const QString& file) { replaceContents(file, {}); }, damaged },
         { "not SQLite", [](const QString& file) { replaceContents(file, "Name,Amount\nPen,3\n"); }, damaged },
         { "cut short",

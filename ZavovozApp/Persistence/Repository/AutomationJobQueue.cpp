@@ -5,6 +5,7 @@
 
 #include "Persistence/Connections/ProjectWriteGateRegistry.h"
 #include "Persistence/Connections/WriteGateLock.h"
+#include "Persistence/Repository/AutomationRows.h"
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Persistence/Sqlite/SqliteStatement.h"
 #include "Persistence/Stored/RowReaders.h"
@@ -44,10 +45,9 @@ auto yieldingProjectTransaction(const ProjectRepository& repository, const QUuid
     std::optional<SqliteConnection> connection;
     return rule.run([&] {
         if (!connection) {
-            SqliteConnection opened = SqliteConnection::openExisting(path);
             // No wait inside the engine: the rule's pauses do the waiting, outside the gate.
-            ProjectRepository::applyConnectionPragmas(opened, 0);
-            connection.emplace(std::move(opened));
+            connection.emplace(ProjectRepository::openStoredFile(
+                path, ProjectFileCheck::StoredFile::project, ProjectRepository::Opening::existingOnly, 0));
         }
         WriteGateLock gate(ProjectWriteGateRegistry::gate(path));
         return ProjectRepository::withImmediateTransaction(*connection, body, oneAttempt);
@@ -62,8 +62,8 @@ template <class Body> auto readOpenProjectFile(const ProjectRepository& reposito
 {
     const QString path = repository.projectLocation(projectID).dbPath;
     return repository.busyRetryPolicy().run([&] {
-        SqliteConnection connection = SqliteConnection::openExisting(path);
-        ProjectRepository::applyConnectionPragmas(connection, repository.busyRetryPolicy().busyTimeoutMilliseconds);
+        SqliteConnection connection = ProjectRepository::openStoredFile(path, ProjectFileCheck::StoredFile::project,
+            ProjectRepository::Opening::existingOnly, repository.busyRetryPolicy().busyTimeoutMilliseconds);
         return body(connection);
     });
 }
@@ -417,11 +417,19 @@ AutomationJobQueue::Session::Session(const ProjectRepository& repository, const 
 
 AutomationJobQueue::Session::~Session() = default;
 
-bool AutomationJobQueue::Session::enqueueAutomationJob(const AutomationJob& job)
+bool AutomationJobQueue::Session::enqueueAutomationJob(const AutomationJob& job, const Automation& automation)
 {
     Statements& statements = *m_statements;
-    return statements.transaction(
-        m_repository, [&] { return statements.write(statements.insert, insertBindings(job)) > 0; });
+    return statements.transaction(m_repository, [&] {
+        SqliteConnection& connection = statements.database.connection();
+        AutomationRows::saveOneAutomation(automation, connection, job.createdAt);
+        AutomationJob written = job;
+        if (written.triggerRecordID
+            && !connection.queryFirst(QStringLiteral("SELECT 1 FROM records WHERE id = ?"),
+                { SqlValue::uuid(*written.triggerRecordID) }, [](const SqliteRow&) {}))
+            written.triggerRecordID.reset();
+        return statements.write(statements.insert, insertBindings(written)) > 0;
+    });
 }
 
 std::optional<AutomationJob> AutomationJobQueue::Session::claimAutomationJob(

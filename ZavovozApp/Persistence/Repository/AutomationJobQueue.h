@@ -6,6 +6,7 @@
 // Synchronous on the caller's thread; throws on failure. The repository owns this and must
 // outlive it.
 
+#include "Model/Automation/Automation.h"
 #include "Model/Automation/AutomationJob.h"
 
 #include <QDateTime>
@@ -96,8 +97,12 @@ public:
         Session(const Session&) = delete;
         Session& operator=(const Session&) = delete;
 
-        // True when the row was inserted (false: its unique key or id is stored already).
-        bool enqueueAutomationJob(const AutomationJob& job);
+        // True when the row was inserted (false: its unique key or id is stored already). The
+        // job's automation is written first in the same transaction, as it is at queueing, so
+        // that a job queued before the project's next save has the automation it names in the
+        // file and finds it when it is resumed; a trigger record the file does not hold yet
+        // is left out of the row (the trigger it keeps names it).
+        bool enqueueAutomationJob(const AutomationJob& job, const Automation& automation);
         std::optional<AutomationJob> claimAutomationJob(
             const QUuid& jobID, const QString& leaseOwner, const QDateTime& now, std::chrono::milliseconds lease);
         bool renewAutomationJobLease(

@@ -353,6 +353,31 @@ QList<Automation> AutomationRows::loadAutomations(SqliteConnection& connection)
     return automations;
 }
 
+namespace {
+
+void saveWithSchedule(const Automation& automation, const QSet<QUuid>& liveTables, const QSet<QUuid>& liveFields,
+    SqliteConnection& connection, qint64 nowMs, QSet<QUuid>& keptSchedules)
+{
+    saveAutomation(automation, liveTables, liveFields, connection, nowMs);
+    if (automation.trigger.kind == AutomationTriggerKind::scheduledTime && automation.schedule) {
+        keptSchedules.insert(automation.schedule->id());
+        saveSchedule(*automation.schedule, automation.id, connection, nowMs);
+    } else {
+        connection.execute(QString::fromLatin1(schedulesOfAutomationDelete),
+            { SqlValue(nowMs), SqlValue(nowMs), SqlValue::uuid(automation.id) });
+    }
+}
+
+} // namespace
+
+void AutomationRows::saveOneAutomation(const Automation& automation, SqliteConnection& connection, const QDateTime& now)
+{
+    QSet<QUuid> keptSchedules;
+    saveWithSchedule(automation, liveIDs("SELECT id FROM app_tables WHERE deleted_at IS NULL", connection),
+        liveIDs("SELECT id FROM fields WHERE deleted_at IS NULL", connection), connection,
+        TimeStamps::milliseconds(now), keptSchedules);
+}
+
 void AutomationRows::saveAutomations(
     const QList<Automation>& automations, SqliteConnection& connection, const QDateTime& now)
 {
@@ -366,16 +391,8 @@ void AutomationRows::saveAutomations(
     const QSet<QUuid> liveTables = liveIDs("SELECT id FROM app_tables WHERE deleted_at IS NULL", connection);
     const QSet<QUuid> liveFields = liveIDs("SELECT id FROM fields WHERE deleted_at IS NULL", connection);
     const qint64 nowMs = TimeStamps::milliseconds(now);
-    for (const Automation& automation : automations) {
-        saveAutomation(automation, liveTables, liveFields, connection, nowMs);
-        if (automation.trigger.kind == AutomationTriggerKind::scheduledTime && automation.schedule) {
-            keptSchedules.insert(automation.schedule->id());
-            saveSchedule(*automation.schedule, automation.id, connection, nowMs);
-        } else {
-            connection.execute(QString::fromLatin1(schedulesOfAutomationDelete),
-                { SqlValue(nowMs), SqlValue(nowMs), SqlValue::uuid(automation.id) });
-        }
-    }
+    for (const Automation& automation : automations)
+        saveWithSchedule(automation, liveTables, liveFields, connection, nowMs, keptSchedules);
     for (const QUuid& id : storedAutomations)
         if (!keptAutomations.contains(id))
             connection.execute(

@@ -47,6 +47,10 @@ public:
     static void saveAutomations(
         const QList<Automation>& automations, SqliteConnection& connection, const QDateTime& now);
 
+    // Inside the caller's write transaction: writes one automation's row (and its schedule) as
+    // saveAutomations does, leaving the project's other automations as they are.
+    static void saveOneAutomation(const Automation& automation, SqliteConnection& connection, const QDateTime& now);
+
     // The configuration a save stores for `automation`, given the project's live field ids.
     static StoredAutomationConfig storedConfig(const Automation& automation, const QSet<QUuid>& liveFieldIDs);
 };

@@ -42,9 +42,8 @@ std::shared_ptr<ProjectConnectionActor> ProjectConnectionRegistry::actor(
         // file a moment ago has set it up before this one looks at it, so a new project's file is
         // never refused as empty.
         WriteGateLock gateLock(gate);
-        ProjectFileCheck::refuseUnusableFile(key);
-        opened.emplace(SqliteConnection::open(key));
-        ProjectRepository::applyConnectionPragmas(*opened, repository.busyRetryPolicy().busyTimeoutMilliseconds);
+        opened.emplace(ProjectRepository::openStoredFile(key, ProjectFileCheck::StoredFile::project,
+            ProjectRepository::Opening::createIfMissing, repository.busyRetryPolicy().busyTimeoutMilliseconds));
         repository.migrateProjectSchema(*opened);
     }
     SqliteConnection connection = std::move(*opened);

@@ -68,8 +68,8 @@ ProjectRepository::ProjectRepository(Location location, const std::optional<QStr
         ProjectFileCheck::refuseUnusableFile(m_libraryPath);
         if (!PrivateFolder::createPath(m_projectsDirectory))
             throw DatabaseError::engine(14, QStringLiteral("unable to create folder ") + m_projectsDirectory);
-        m_libraryConnection = SqliteConnection::open(m_libraryPath);
-        applyConnectionPragmas(*m_libraryConnection, m_busyPolicy.busyTimeoutMilliseconds);
+        m_libraryConnection = openStoredFile(m_libraryPath, ProjectFileCheck::StoredFile::library,
+            Opening::createIfMissing, m_busyPolicy.busyTimeoutMilliseconds);
         migrateLibrarySchema();
     } catch (const std::exception& failure) {
         m_libraryConnection.reset();
@@ -124,6 +124,21 @@ void ProjectRepository::applyConnectionPragmas(SqliteConnection& connection, int
                          "PRAGMA synchronous = NORMAL;"));
 }
 
+SqliteConnection ProjectRepository::openStoredFile(
+    const QString& path, ProjectFileCheck::StoredFile kind, Opening opening, int busyTimeoutMilliseconds)
+{
+    ProjectFileCheck::refuseUnusableFile(path);
+    SqliteConnection connection
+        = opening == Opening::createIfMissing ? SqliteConnection::open(path) : SqliteConnection::openExisting(path);
+    connection.executeScript(QStringLiteral("PRAGMA busy_timeout = ") + QString::number(busyTimeoutMilliseconds)
+        + QStringLiteral(";\nPRAGMA foreign_keys = ON;"));
+    // A file in a rollback journal has its header rewritten by the switch to the write-ahead
+    // log, so whether it is ours is decided first, by reading alone.
+    ProjectFileCheck::refuseForeignOrNewer(connection, kind);
+    connection.executeScript(QStringLiteral("PRAGMA journal_mode = WAL;\nPRAGMA synchronous = NORMAL;"));
+    return connection;
+}
+
 qint64 ProjectRepository::execute(const QString& sql, const QList<SqlValue>& bindings, SqliteConnection& connection)
 {
     return connection.execute(sql, bindings);
@@ -131,9 +146,8 @@ qint64 ProjectRepository::execute(const QString& sql, const QList<SqlValue>& bin
 
 SqliteConnection ProjectRepository::openLibraryConnection() const
 {
-    SqliteConnection connection = SqliteConnection::open(m_libraryPath);
-    applyConnectionPragmas(connection, m_busyPolicy.busyTimeoutMilliseconds);
-    return connection;
+    return openStoredFile(m_libraryPath, ProjectFileCheck::StoredFile::library, Opening::createIfMissing,
+        m_busyPolicy.busyTimeoutMilliseconds);
 }
 
 void ProjectRepository::migrateProjectSchema(SqliteConnection& connection) const
@@ -146,13 +160,11 @@ ProjectDatabase ProjectRepository::openProjectDatabase(const QString& databaseFi
     const QString path = cleanAbsolute(databaseFilePath);
     createParentFolder(path);
     WriteGateLock gateLock(ProjectWriteGateRegistry::gate(path));
-    // Before the open, which would take an empty file for a new one and set it up; under the
-    // gate, so that a file another caller of this process is still setting up is not taken for
-    // an empty one.
-    ProjectFileCheck::refuseUnusableFile(path);
+    // The file is checked under the gate, so that a file another caller of this process is still
+    // setting up is not taken for an empty one.
     return m_busyPolicy.run([&] {
-        SqliteConnection connection = SqliteConnection::open(path);
-        applyConnectionPragmas(connection, m_busyPolicy.busyTimeoutMilliseconds);
+        SqliteConnection connection = openStoredFile(path, ProjectFileCheck::StoredFile::project,
+            Opening::createIfMissing, m_busyPolicy.busyTimeoutMilliseconds);
         migrateProjectSchema(connection);
         return ProjectDatabase(path, std::move(connection));
     });

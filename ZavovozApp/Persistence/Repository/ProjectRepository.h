@@ -21,6 +21,7 @@
 #include "Persistence/Repository/RecordConditionQuery.h"
 #include "Persistence/Repository/RecordLinkStore.h"
 #include "Persistence/Repository/TableWindowReader.h"
+#include "Persistence/Schema/ProjectFileCheck.h"
 #include "Persistence/Sqlite/BusyRetryPolicy.h"
 #include "Persistence/Sqlite/SqliteConnection.h"
 #include "Persistence/Sqlite/SqliteTransaction.h"
@@ -100,6 +101,15 @@ public:
 
     static qint64 execute(const QString& sql, const QList<SqlValue>& bindings, SqliteConnection& connection);
     static void applyConnectionPragmas(SqliteConnection& connection, int busyTimeoutMilliseconds = 15000);
+    // A connection to a stored file, with the connection pragmas. The file is refused
+    // (ProjectFileRefusal) when this version cannot use it as a file of `kind` (empty, damaged,
+    // another program's, a newer version's) before any statement that may write it runs, its
+    // journal mode included, so that a refused file stays exactly as it was. Every road to a
+    // library or project file opens it here; a file being built from nothing may take
+    // applyConnectionPragmas alone.
+    enum class Opening { createIfMissing, existingOnly };
+    static SqliteConnection openStoredFile(
+        const QString& path, ProjectFileCheck::StoredFile kind, Opening opening, int busyTimeoutMilliseconds);
 
     // BEGIN IMMEDIATE, body, COMMIT; a failed body or commit rolls back; busy failures
     // repeat the whole attempt, body included, under `policy`.

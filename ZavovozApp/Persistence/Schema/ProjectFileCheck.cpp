@@ -1,5 +1,6 @@
 #include "Persistence/Schema/ProjectFileCheck.h"
 
+#include "Persistence/Schema/ProjectSchemaScripts.h"
 #include "Persistence/Sqlite/BusyRetryPolicy.h"
 #include "Persistence/Sqlite/DatabaseError.h"
 #include "Persistence/Sqlite/SqliteConnection.h"
@@ -51,6 +52,15 @@ qint64 highestVersion(SqliteConnection& connection, const QString& table, const 
         [&](const SqliteRow& row) { highest = row.columnType(0) == SqlValue::Type::null ? 0 : row.rawInteger(0); });
     return highest;
 }
+
+bool hasTable(SqliteConnection& connection, const char* name)
+{
+    return connection.queryFirst(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"),
+        { SqlValue(QString::fromLatin1(name)) }, [](const SqliteRow&) {});
+}
+
+// The library's own schema version (its migration rows hold nothing else).
+constexpr int librarySchemaVersion = 1;
 
 // The header is read through the engine's own file handle: closing a descriptor of our own on
 // the file would drop every lock the connections of this process hold on it.
@@ -121,6 +131,29 @@ void ProjectFileCheck::refuseNewerSchema(SqliteConnection& connection, int curre
     if (highest > currentVersion)
         throw ProjectFileRefusal(ProjectFileRefusal::Kind::newerVersion,
             QStringLiteral("schema version %1, this version knows %2").arg(highest).arg(currentVersion));
+}
+
+void ProjectFileCheck::refuseForeignOrNewer(SqliteConnection& connection, StoredFile kind)
+{
+    const bool anyTable = connection.queryFirst(
+        QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table'"), {}, [](const SqliteRow&) {});
+    if (!anyTable)
+        return;
+    const bool migrated = hasTable(connection, "schema_migrations");
+    if (kind == StoredFile::project) {
+        if (!migrated && !hasTable(connection, "project_meta"))
+            throw ProjectFileRefusal(
+                ProjectFileRefusal::Kind::damaged, QStringLiteral("the file holds another program's tables"));
+        refuseNewerSchema(connection, ProjectSchemaScripts::currentVersion);
+        return;
+    }
+    if (!migrated && !hasTable(connection, "projects"))
+        throw ProjectFileRefusal(
+            ProjectFileRefusal::Kind::damaged, QStringLiteral("the file holds another program's tables"));
+    const qint64 version = highestVersion(connection, QStringLiteral("schema_migrations"), QStringLiteral("version"));
+    if (version > librarySchemaVersion)
+        throw ProjectFileRefusal(ProjectFileRefusal::Kind::newerVersion,
+            QStringLiteral("library schema version %1, this version knows %2").arg(version).arg(librarySchemaVersion));
 }
 
 bool ProjectFileCheck::isWriteHeldElsewhere(const QString& path, int momentMilliseconds)

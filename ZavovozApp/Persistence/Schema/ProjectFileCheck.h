@@ -37,6 +37,14 @@ public:
     // `currentVersion` (its migration rows or its project_meta say so). Reads only.
     static void refuseNewerSchema(SqliteConnection& connection, int currentVersion);
 
+    // The two kinds of file this program keeps.
+    enum class StoredFile { project, library };
+    // Throws ProjectFileRefusal when the database `connection` holds is not a `kind` this
+    // version may use: another program's (tables, none of ours: damaged) or a newer version's
+    // (newerVersion). A database without tables passes (its creator sets it up). Reads only, so
+    // it runs before anything that may write the file, its journal mode included.
+    static void refuseForeignOrNewer(SqliteConnection& connection, StoredFile kind);
+
     // Whether another connection holds the write lock of the file at `path` for longer than
     // `momentMilliseconds` (an open migrates, which waits for it); the caller's thread waits
     // that long at most. Refuses an unusable file first; writes nothing.

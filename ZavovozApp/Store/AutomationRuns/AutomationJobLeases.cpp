@@ -47,9 +47,11 @@ template <class Write> auto AutomationJobLeases::onSession(const QUuid& projectI
     }
 }
 
-bool AutomationJobLeases::enqueueAutomationJob(const QUuid& projectID, const AutomationJob& job)
+bool AutomationJobLeases::enqueueAutomationJob(
+    const QUuid& projectID, const AutomationJob& job, const Automation& automation)
 {
-    return onSession(projectID, [&](AutomationJobQueue::Session& jobs) { return jobs.enqueueAutomationJob(job); });
+    return onSession(
+        projectID, [&](AutomationJobQueue::Session& jobs) { return jobs.enqueueAutomationJob(job, automation); });
 }
 
 AutomationJobLeases::ClaimResult AutomationJobLeases::claimAutomationJob(

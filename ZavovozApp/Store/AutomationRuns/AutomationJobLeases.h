@@ -43,9 +43,9 @@ public:
 
     const QString& workerID() const { return m_workerID; }
 
-    // Writes a new job row of the project; false when its unique key is stored already. Throws
-    // when the file cannot be written.
-    bool enqueueAutomationJob(const QUuid& projectID, const AutomationJob& job);
+    // Writes a new job row of the project, with its automation as it is now; false when its
+    // unique key is stored already. Throws when the file cannot be written.
+    bool enqueueAutomationJob(const QUuid& projectID, const AutomationJob& job, const Automation& automation);
 
     // Claims the request's row for this store; a request without project or job has nothing
     // to claim and counts as claimed.

@@ -68,7 +68,7 @@ void StoreAutomations::queueAutomationJobs(const QList<Automation>& automations,
             bool written = false;
             try {
                 // On the connection the job's claim and end use too.
-                written = m_jobLeases.enqueueAutomationJob(*projectID, job);
+                written = m_jobLeases.enqueueAutomationJob(*projectID, job, automation);
                 m_jobsQueuedHere.insert(job.id);
             } catch (const std::exception& failure) {
                 // The run still goes to the queue; it only cannot be resumed after a restart.

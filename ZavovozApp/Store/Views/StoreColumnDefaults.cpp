@@ -178,8 +178,8 @@ void StoreColumnDefaults::loadRecordTimes()
             applyRecordTimes(times);
     });
     watcher->setFuture(PoolTask::run(*m_pool, [path, tableIDs] {
-        SqliteConnection connection = SqliteConnection::open(path);
-        ProjectRepository::applyConnectionPragmas(connection);
+        SqliteConnection connection = ProjectRepository::openStoredFile(
+            path, ProjectFileCheck::StoredFile::project, ProjectRepository::Opening::existingOnly, 15000);
         Times times;
         for (const QUuid& tableID : tableIDs) {
             for (const StoredRecord& record : ProjectReader::loadRecords(tableID, connection))
