@@ -7,6 +7,8 @@
 #include "Shell/Commands/AppCommands.h"
 #include "Shell/VerificationOutput.h"
 #include "Store/AutomationManagement/StoreAppConnections.h"
+#include "Store/Core/DocumentOpening.h"
+#include "Store/Core/EntryOperations.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Models/GridSessionModel.h"
 #include "Store/Models/ProjectLibraryModel.h"
@@ -92,9 +94,18 @@ void ProjectWindow::openInitialProject()
     if (m_didOpenInitialProject)
         return;
     m_didOpenInitialProject = true;
+    // The open runs past this call (its shell is read off the main thread, and its activation
+    // shows the data section): the opening step ends once the open has.
+    QPointer<ProjectWindow> self(this);
+    const auto opened = [self](bool) {
+        if (self)
+            self->finishOpeningStep();
+    };
     if (m_projectID) {
-        m_store->openProject(*m_projectID, QStringLiteral("Opened project"));
-    } else if (const std::optional<QUrl> pending = m_delegate.takePendingOpenURL()) {
+        m_store->opening().openProject(*m_projectID, QStringLiteral("Opened project"), opened);
+        return;
+    }
+    if (const std::optional<QUrl> pending = m_delegate.takePendingOpenURL()) {
         handleOpenURL(*pending);
     } else if (m_initialProject == AppDelegate::InitialProject::latest) {
         // The identity service is configured in a verification launch only when the harness's
@@ -104,7 +115,8 @@ void ProjectWindow::openInitialProject()
             openVerificationCloudProject(*cloudProject);
             return;
         }
-        m_store->openLatestProject();
+        m_store->entryOperations().openLatestProject(opened);
+        return;
     }
     finishOpeningStep();
 }

@@ -51,7 +51,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // The opening step's end: the verification workspace section, then its output.
+    // The opening step's end, once the window's project is open (or its open has failed): the
+    // verification workspace section, then its output.
     void finishOpeningStep();
     // Opens the cloud project once the identity client has loaded, and ends the opening step
     // when the store is done opening it (whether it opened or not).

@@ -20,6 +20,7 @@
 #include <QProcess>
 #include <QSet>
 #include <csignal>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
 #include <sys/stat.h>
@@ -62,35 +63,91 @@ protected:
     TemporaryFolder home;
 };
 
-struct SeedCase {
-    const char* seed;
-    const char* workbookName;
+// Which half of the workspace's Tables | Automations control is filled dark in the screenshot
+// (its selected segment): "data", "automations", or "" when the window shows no such control.
+QString shownSection(const QImage& image)
+{
+    // The control sits in the top bar, above the middle of its text.
+    const int y = 50;
+    const QRgb page = image.pixel(8, y);
+    const auto differs = [](QRgb a, QRgb b) {
+        return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) > 24;
+    };
+    int pillStart = -1;
+    int pillEnd = -1;
+    qint64 darkSum = 0;
+    int darkCount = 0;
+    for (int x = image.width() / 4; x < image.width() * 3 / 4; ++x) {
+        const QRgb pixel = image.pixel(x, y);
+        if (!differs(pixel, page))
+            continue;
+        if (pillStart < 0)
+            pillStart = x;
+        pillEnd = x;
+        if (qGray(pixel) < 80) {
+            darkSum += x;
+            ++darkCount;
+        }
+    }
+    if (pillStart < 0 || darkCount < 20)
+        return QString();
+    return double(darkSum) / darkCount > (pillStart + pillEnd) / 2.0 ? QStringLiteral("automations")
+                                                                     : QStringLiteral("data");
+}
+
+struct VerificationCase {
+    const char* seed; // none when null
+    const char* workspace; // the section asked for; none when null
+    const char* windowSize; // as given; none when null
+    // What the report and the screenshot then show.
+    const char* workbookName; // none: the start screen
     const char* activeSheetName;
+    const char* reportedWorkspace;
+    QSize size;
 };
 
-TEST_F(ExecutableRunTest, AVerificationRunOfEachSeedWritesItsReportAndScreenshotAndQuits)
+// Every option of a verification launch, each with and without a seed: the section asked for is
+// the one the first window shows once its project is open (the open reads its shell off the main
+// thread and shows the data section as it activates it), the report says it, and the window
+// takes the size asked for.
+TEST_F(ExecutableRunTest, EveryVerificationOptionHoldsWithAndWithoutASeed)
 {
-    const SeedCase cases[] = {
-        { "blank", "Untitled", "Table" },
-        { "sales-crm", "Sales CRM", "Accounts" },
-        { "project-tracker", "Project Tracker", "Getting started" },
+    const VerificationCase cases[] = {
+        { nullptr, "automations", "1200x800", nullptr, nullptr, "automations", QSize(1200, 800) },
+        { nullptr, nullptr, nullptr, nullptr, nullptr, "data", QSize(1180, 760) },
+        { "blank", "automations", "1200x800", "Untitled", "Table", "automations", QSize(1200, 800) },
+        { "blank", "data", nullptr, "Untitled", "Table", "data", QSize(1180, 760) },
+        { "sales-crm", "automations", nullptr, "Sales CRM", "Accounts", "automations", QSize(1180, 760) },
+        { "sales-crm", "data", "1200x800", "Sales CRM", "Accounts", "data", QSize(1200, 800) },
+        { "project-tracker", "automations", "1200x800", "Project Tracker", "Getting started", "automations",
+            QSize(1200, 800) },
+        { "project-tracker", nullptr, nullptr, "Project Tracker", "Getting started", "data", QSize(1180, 760) },
     };
-    for (const SeedCase& testCase : cases) {
-        SCOPED_TRACE(testCase.seed);
-        const QString root = home.filePath(QStringLiteral("root-%1").arg(testCase.seed));
+    int index = 0;
+    for (const VerificationCase& testCase : cases) {
+        const QString name = QStringLiteral("%1-%2-%3")
+                                 .arg(QString::fromUtf8(testCase.seed ? testCase.seed : "none"),
+                                     QString::fromUtf8(testCase.workspace ? testCase.workspace : "none"))
+                                 .arg(index++);
+        SCOPED_TRACE(name.toStdString());
+        const QString root = home.filePath(QStringLiteral("root-") + name);
         // Folders that do not exist yet are made for both files.
-        const QString report = home.filePath(QStringLiteral("out/%1/report/report.json").arg(testCase.seed));
-        const QString screenshot = home.filePath(QStringLiteral("out/%1/shot.png").arg(testCase.seed));
+        const QString report = home.filePath(QStringLiteral("out/%1/report/report.json").arg(name));
+        const QString screenshot = home.filePath(QStringLiteral("out/%1/shot.png").arg(name));
+        QStringList arguments = { QStringLiteral("--zavovoz-verification-root"), root,
+            QStringLiteral("--zavovoz-verification-disable-recents"), QStringLiteral("--zavovoz-verification-report"),
+            report, QStringLiteral("--zavovoz-verification-screenshot"), screenshot,
+            QStringLiteral("--zavovoz-verification-quit-after-report") };
+        if (testCase.seed)
+            arguments << QStringLiteral("--zavovoz-verification-seed-project") << QString::fromUtf8(testCase.seed);
+        if (testCase.workspace)
+            arguments << QStringLiteral("--zavovoz-verification-open-workspace")
+                      << QString::fromUtf8(testCase.workspace);
+        if (testCase.windowSize)
+            arguments << QStringLiteral("--zavovoz-verification-window-size") << QString::fromUtf8(testCase.windowSize);
         QByteArray errors;
-        const int status = run({ QStringLiteral("--zavovoz-verification-root"), root,
-                                   QStringLiteral("--zavovoz-verification-disable-recents"),
-                                   QStringLiteral("--zavovoz-verification-seed-project"),
-                                   QString::fromUtf8(testCase.seed), QStringLiteral("--zavovoz-verification-report"),
-                                   report, QStringLiteral("--zavovoz-verification-screenshot"), screenshot,
-                                   QStringLiteral("--zavovoz-verification-window-size"), QStringLiteral("1200x800"),
-                                   QStringLiteral("--zavovoz-verification-quit-after-report") },
-            environment(), &errors);
-        EXPECT_EQ(status, 0) << errors.toStdString();
+        // The quit after the report: the run ends by itself.
+        EXPECT_EQ(run(arguments, environment(), &errors), 0) << errors.toStdString();
         EXPECT_FALSE(errors.contains("Verification")) << errors.toStdString();
 
         QFile file(report);
@@ -102,64 +159,51 @@ TEST_F(ExecutableRunTest, AVerificationRunOfEachSeedWritesItsReportAndScreenshot
             "windowVisible", "windowWidth", "workbookName", "workspace" };
         EXPECT_EQ(object.keys(), keys);
         EXPECT_TRUE(text.startsWith("{\n    \"activeSheetName\""));
-        EXPECT_EQ(object["hasActiveDocument"], true);
-        EXPECT_EQ(object["workbookName"], QString::fromUtf8(testCase.workbookName));
-        EXPECT_EQ(object["activeSheetName"], QString::fromUtf8(testCase.activeSheetName));
-        EXPECT_EQ(object["workspace"], QStringLiteral("data"));
+        const bool seeded = testCase.workbookName != nullptr;
+        EXPECT_EQ(object["hasActiveDocument"], seeded);
+        if (seeded) {
+            EXPECT_EQ(object["workbookName"], QString::fromUtf8(testCase.workbookName));
+            EXPECT_EQ(object["activeSheetName"], QString::fromUtf8(testCase.activeSheetName));
+        }
+        EXPECT_EQ(object["workspace"], QString::fromUtf8(testCase.reportedWorkspace));
         EXPECT_EQ(object["startScreenCloudItemCount"], 0);
-        EXPECT_EQ(object["startScreenLocalItemCount"], 1);
-        EXPECT_EQ(object["libraryProjectCount"], 1);
+        EXPECT_EQ(object["startScreenLocalItemCount"], seeded ? 1 : 0);
+        // The library is the root's own.
+        EXPECT_EQ(object["libraryProjectCount"], seeded ? 1 : 0);
         EXPECT_EQ(object["recentFileCount"], 0);
         EXPECT_TRUE(object["alertMessage"].isNull());
-        EXPECT_EQ(object["windowTitle"], QString::fromUtf8(testCase.workbookName) + QStringLiteral(" - Zavovoz"));
+        EXPECT_EQ(object["windowTitle"],
+            seeded ? QString::fromUtf8(testCase.workbookName) + QStringLiteral(" - Zavovoz")
+                   : QStringLiteral("Zavovoz"));
         EXPECT_EQ(object["windowVisible"], true);
-        EXPECT_EQ(object["windowWidth"], 1200);
-        EXPECT_EQ(object["windowHeight"], 800);
+        EXPECT_EQ(object["windowWidth"], testCase.size.width());
+        EXPECT_EQ(object["windowHeight"], testCase.size.height());
 
-        // The screenshot is the window: its size, the window's own background in a corner, and
-        // the content drawn over it.
+        // The screenshot is the window: its size, the window's own background in a corner, the
+        // content drawn over it, and the section the report names.
         const QImage image(screenshot);
         ASSERT_FALSE(image.isNull());
-        EXPECT_EQ(image.size(), QSize(1200, 800));
-        const QRgb corner = image.pixel(image.width() - 2, 2);
-        EXPECT_EQ(qAlpha(corner), 255);
+        EXPECT_EQ(image.size(), testCase.size);
+        EXPECT_EQ(qAlpha(image.pixel(image.width() - 2, 2)), 255);
         QSet<QRgb> colours;
         for (int y = 0; y < image.height(); y += 3) {
             for (int x = 0; x < image.width(); x += 3)
                 colours.insert(image.pixel(x, y));
         }
         EXPECT_GT(colours.size(), 2);
-        // The open project's workspace: the sidebar column's background at the left edge, and
-        // inside the detail card the grid's own drawing.
-        EXPECT_EQ(image.pixel(40, image.height() / 2), qRgb(0xFC, 0xFB, 0xFA));
-        QSet<QRgb> card;
-        for (int x = 240; x < 700; x += 2)
-            card.insert(image.pixel(x, 200));
-        EXPECT_GT(card.size(), 2);
+        EXPECT_EQ(shownSection(image), seeded ? QString::fromUtf8(testCase.reportedWorkspace) : QString());
+        if (seeded) {
+            // The open project's workspace: the sidebar column's background at the left edge.
+            EXPECT_EQ(image.pixel(40, image.height() / 2), qRgb(0xFC, 0xFB, 0xFA));
+        }
+        if (seeded && QString::fromUtf8(testCase.reportedWorkspace) == QStringLiteral("data")) {
+            // Inside the detail card, the grid's own drawing.
+            QSet<QRgb> card;
+            for (int x = 240; x < 700; x += 2)
+                card.insert(image.pixel(x, 200));
+            EXPECT_GT(card.size(), 2);
+        }
     }
-}
-
-TEST_F(ExecutableRunTest, TheWorkspaceArgumentSwitchesTheFirstWindowAndReportsIt)
-{
-    const QString report = home.filePath(QStringLiteral("report.json"));
-    QByteArray errors;
-    ASSERT_EQ(run({ QStringLiteral("--zavovoz-verification-root"), home.filePath(QStringLiteral("root")),
-                      QStringLiteral("--zavovoz-verification-open-workspace"), QStringLiteral("automations"),
-                      QStringLiteral("--zavovoz-verification-report"), report,
-                      QStringLiteral("--zavovoz-verification-quit-after-report") },
-                  environment(), &errors),
-        0)
-        << errors.toStdString();
-    QFile file(report);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QJsonObject object = QJsonDocument::fromJson(file.readAll()).object();
-    EXPECT_EQ(object["workspace"], QStringLiteral("automations"));
-    // Nothing seeded: the window stays on its start screen at its default size.
-    EXPECT_EQ(object["hasActiveDocument"], false);
-    EXPECT_EQ(object["libraryProjectCount"], 0);
-    EXPECT_EQ(object["windowTitle"], QStringLiteral("Zavovoz"));
-    EXPECT_EQ(object["windowWidth"], 1180);
-    EXPECT_EQ(object["windowHeight"], 760);
 }
 
 TEST_F(ExecutableRunTest, ADataFolderThatCannotBeMadeIsReportedBeforeAnyProjectExists)

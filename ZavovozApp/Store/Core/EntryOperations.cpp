@@ -5,6 +5,7 @@
 #include "Store/Cloud/StoreEditGate.h"
 #include "Store/Core/DocumentClosing.h"
 #include "Store/Core/DocumentCreation.h"
+#include "Store/Core/DocumentOpening.h"
 
 #include "Store/Core/SpreadsheetStore.h"
 
@@ -109,10 +110,16 @@ QList<StartScreenItem> EntryOperations::cloudStartScreenItems() const
 
 // --- the latest project and files handed to the application ---
 
-void EntryOperations::openLatestProject()
+void EntryOperations::openLatestProject(std::function<void(bool opened)> done)
 {
-    if (m_store.m_hasActiveDocument)
+    const auto answer = [&done](bool opened) {
+        if (done)
+            done(opened);
+    };
+    if (m_store.m_hasActiveDocument) {
+        answer(false);
         return;
+    }
     std::optional<QUuid> latest;
     try {
         latest = m_store.m_projectRepository.latestProjectID();
@@ -120,10 +127,14 @@ void EntryOperations::openLatestProject()
         Logging::error(
             "SpreadsheetStore", QStringLiteral("latest project unavailable: ") + ProjectRepository::errorText(failure));
         m_store.loadLibraryList();
+        answer(false);
         return;
     }
-    if (latest)
-        m_store.openProject(*latest, QStringLiteral("Opened latest project"));
+    if (!latest) {
+        answer(false);
+        return;
+    }
+    m_store.opening().openProject(*latest, QStringLiteral("Opened latest project"), std::move(done));
 }
 
 void EntryOperations::openExternalFile(const QUrl& url)

@@ -30,7 +30,9 @@ public:
 
     QList<StartScreenItem> libraryStartScreenItems() const;
     QList<StartScreenItem> cloudStartScreenItems() const;
-    void openLatestProject();
+    // `done`, when given, hears whether the latest project became the open one (false also
+    // when there is none), once its open has ended.
+    void openLatestProject(std::function<void(bool opened)> done = {});
     void openExternalFile(const QUrl& url);
     // Files handed over together become projects one after another, each once the creation
     // and opening before it have ended.
