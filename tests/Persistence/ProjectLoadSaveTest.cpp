@@ -3,6 +3,7 @@
 
 #include "ProjectContentFixture.h"
 
+#include "Model/AICellResult.h"
 #include "Model/SelectCellValue.h"
 #include "Persistence/Repository/ProjectReader.h"
 #include "Persistence/Repository/ProjectRepository.h"
@@ -177,6 +178,33 @@ TEST_F(ProjectLoadSave, richProjectRoundTripsWithItsDerivedCells)
     // A second save of the loaded workbook changes nothing that a load shows.
     repository.saveWorkbookFully(loaded, project, {});
     EXPECT_EQ(ProjectContentFixture::withFixedViewTimes(repository.loadWorkbook(project)), loaded);
+}
+
+TEST_F(ProjectLoadSave, aWholeWriteRewritesSelectTextButKeepsWhatACanonicalSelectCellHolds)
+{
+    // An AI answer on a select cell whose text is already canonical survives both whole
+    // writes, as it survives a save of the table; a text that changes becomes a plain cell.
+    Workbook workbook = ProjectContentFixture::richWorkbook();
+    SpreadsheetSheet& people = workbook.mutableSheets()[0];
+    Cell answered = people.cells().value(CellAddress(2, 7));
+    answered.setAiResult(
+        AICellResult("hash", "Red", "model-1", LocalAIRuntime::mock, TimeStamps::fromMilliseconds(1700000000000)));
+    people.mutableCells().insert(CellAddress(2, 7), answered);
+    Cell spelled = Cell::fromRawValue("blue");
+    spelled.setAiResult(answered.aiResult());
+    people.mutableCells().insert(CellAddress(3, 7), spelled);
+
+    const QUuid project = repository.createProject(workbook);
+    for (const char* road : { "first write", "full rewrite" }) {
+        SCOPED_TRACE(road);
+        if (QByteArray(road) == "full rewrite")
+            repository.saveWorkbookFully(repository.loadWorkbook(project), project, {});
+        const SpreadsheetSheet loaded = repository.loadWorkbook(project).sheets().at(0);
+        EXPECT_EQ(loaded.rawValue(2, 7), "Red");
+        EXPECT_EQ(loaded.cells().value(CellAddress(2, 7)).aiResult(), answered.aiResult());
+        EXPECT_EQ(loaded.rawValue(3, 7), "Blue");
+        EXPECT_FALSE(loaded.cells().value(CellAddress(3, 7)).aiResult());
+    }
 }
 
 TEST_F(ProjectLoadSave, aTableFromAnOpenShellIsNeverRewrittenWhole)

@@ -159,5 +159,37 @@ TEST_F(ClearCells, ADocumentOutsideTheLibraryClearsInMemoryWhateverTheSize)
     EXPECT_EQ(items().rawValue(3, status), QStringLiteral("Done"));
 }
 
+TEST_F(ClearCells, ASelectionReachingIntoTheHeaderRowKeepsTheFieldNames)
+{
+    // The header row holds the field names and is no row of the grid's order: a clear from it
+    // starts at the first record, on either road.
+    for (const bool library : { true, false }) {
+        SCOPED_TRACE(library ? "a saved project" : "a document outside the library");
+        if (library) {
+            openProject();
+        } else {
+            store = builder().autosave(StoreBuilder::Autosave::longWaits).clipboard(clipboard).build();
+            storeContext(*store).setWorkbook(
+                Workbook(1, QStringLiteral("Loose"), { itemsTable(peopleTable()) }, 0, {}, {}));
+            storeContext(*store).setHasActiveDocument(true);
+        }
+        select(CellAddress(1, name), CellAddress(3, qty));
+        store->editing().clearSelection();
+
+        EXPECT_EQ(store->statusText(), QStringLiteral("Cleared A1:B3"));
+        EXPECT_EQ(items().rawValue(1, name), QStringLiteral("Name"));
+        EXPECT_EQ(items().rawValue(1, qty), QStringLiteral("Qty"));
+        EXPECT_FALSE(items().cells().contains(CellAddress(2, name)));
+        EXPECT_FALSE(items().cells().contains(CellAddress(3, qty)));
+        EXPECT_EQ(items().rawValue(4, name), QStringLiteral("Mug"));
+        if (library) {
+            ASSERT_TRUE(waitForBulkEdits());
+            save();
+            EXPECT_EQ(stored().rawValue(1, name), QStringLiteral("Name"));
+            EXPECT_EQ(stored().rawValue(2, name), QString());
+        }
+    }
+}
+
 } // namespace
 } // namespace zavovoz::testing

@@ -172,6 +172,41 @@ TEST_F(CloudAccountRefreshTest, AnUnreachableLocalServiceIsRetriedFiveTimesThenR
     EXPECT_TRUE(accountRefreshSettled());
 }
 
+TEST_F(CloudAccountRefreshTest, AWaitingRetryOfTheSharedAccountRefreshOutlivesAClosingWindow)
+{
+    // Every window shows the account as being checked while the retry waits, so no window's
+    // close may end it: the windows that remain get its answer.
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const quint16 port = closed.serverPort();
+    closed.close();
+    qputenv("ZAVOVOZ_CLOUD_API_BASE_URL", QStringLiteral("http://127.0.0.1:%1").arg(port).toUtf8());
+    store.reset();
+    const auto window = [&] {
+        ZavovozCloudBridge::Options options = bridgeOptions();
+        options.retrySecondMilliseconds = 1000;
+        return StoreBuilder(*repository, identity)
+            .signIn(cloudSignIn)
+            .cloudBridge(ZavovozCloudBridge::factory(options))
+            .build();
+    };
+    for (const bool closingTheScheduler : { true, false }) {
+        SCOPED_TRACE(closingTheScheduler ? "the window that scheduled it closes" : "another window closes");
+        std::unique_ptr<SpreadsheetStore> scheduler = window();
+        std::unique_ptr<SpreadsheetStore> other = window();
+        scheduler->cloudBridge().refreshCloudAccount();
+        ASSERT_TRUE(waitUntil([&] { return identity.cloudAccountRefreshRetryAttempt == 1; }, 10000));
+        (closingTheScheduler ? scheduler : other).reset();
+
+        // The first retry runs after its second, fails as the first load did and schedules the next.
+        EXPECT_TRUE(waitUntil([&] { return identity.cloudAccountRefreshRetryAttempt == 2; }, 10000));
+        EXPECT_FALSE(identity.hasLoadedInitialCloudData());
+        if (identity.cloudAccountRefreshRetryTask)
+            identity.cloudAccountRefreshRetryTask->cancel();
+        identity.cloudAccountRefreshRetryAttempt = 0;
+    }
+}
+
 TEST_F(CloudAccountRefreshTest, ARefusedSessionResetsTheIdentityClientOncePerSignIn)
 {
     answerBootstrap();

@@ -7,6 +7,7 @@
 #include "Store/AutomationManagement/StoreAppConnections.h"
 #include "Store/Cloud/CloudDiskQueue.h"
 #include "Store/Cloud/StoreCloudAccess.h"
+#include "Store/Core/DataDeletion.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Models/AutomationRuntimeModel.h"
 #include "Store/Models/CloudIdentityModel.h"
@@ -152,14 +153,26 @@ bool ZavovozCloudBridge::scheduleCloudAccountRefreshRetry(const std::exception_p
     if (identity.cloudAccountRefreshRetryTask)
         identity.cloudAccountRefreshRetryTask->cancel();
     ++identity.cloudAccountRefreshRetryAttempt;
-    auto* task = new CloudTask(this);
+    // Every window shows the account as being checked until the retry ends, so the retry is
+    // the process's: a window that closes meanwhile leaves it to the windows that remain.
+    auto* task = new CloudTask(&identity);
     identity.cloudAccountRefreshRetryTask = task;
     const qint64 seconds = std::min<qint64>(identity.cloudAccountRefreshRetryAttempt, 5);
-    QTimer::singleShot(static_cast<int>(seconds) * m_retrySecondMilliseconds, task, [this, task] {
-        task->deleteLater();
-        m_store.cloudIdentity().cloudAccountRefreshRetryTask.clear();
-        refreshCloudAccount();
-    });
+    QTimer::singleShot(static_cast<int>(seconds) * m_retrySecondMilliseconds, task,
+        [scheduler = QPointer<ZavovozCloudBridge>(this), task, shared = &identity] {
+            task->deleteLater();
+            shared->cloudAccountRefreshRetryTask.clear();
+            if (scheduler) {
+                scheduler->refreshCloudAccount();
+                return;
+            }
+            for (SpreadsheetStore* store : DataDeletion::liveStores()) {
+                if (&store->cloudIdentity() == shared) {
+                    store->cloudBridge().refreshCloudAccount();
+                    return;
+                }
+            }
+        });
     return true;
 }
 
