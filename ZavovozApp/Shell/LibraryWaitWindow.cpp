@@ -6,6 +6,7 @@
 #include "DesignSystem/Toasts/SheetProgressSpinner.h"
 #include "Persistence/Repository/ProjectLibraryLoadError.h"
 #include "Persistence/Schema/ProjectFileCheck.h"
+#include "Store/Context/DiskFullText.h"
 #include "Support/Logging.h"
 
 #include <QEventLoop>
@@ -120,6 +121,8 @@ QString LibraryWaitWindow::failureMessage(const ProjectLibraryLoadError& error)
         return QStringLiteral("The Zavovoz project library is damaged, so Zavovoz could not start.");
     case ProjectFileCheck::Failure::notPermitted:
         return QStringLiteral("Zavovoz is not permitted to open its project library, so it could not start.");
+    case ProjectFileCheck::Failure::diskFull:
+        return DiskFullText::text();
     case ProjectFileCheck::Failure::newerVersion:
     case ProjectFileCheck::Failure::other:
         break;

@@ -8,6 +8,7 @@
 #include "Persistence/Connections/ProjectConnectionActor.h"
 #include "Persistence/Repository/ProjectConnectionRegistry.h"
 #include "Persistence/Sqlite/SqliteRow.h"
+#include "Store/Context/DiskFullText.h"
 #include "TestSupport/LogCapture.h"
 
 namespace zavovoz::testing {
@@ -78,7 +79,8 @@ TEST_F(FullDiskPaste, ARefusedPasteLeavesTheOpenEditsAsTheyWereAndTheNextSaveWri
     ASSERT_TRUE(store->editing().pasteFromClipboard());
     ASSERT_TRUE(waitForBulkEdits());
 
-    EXPECT_EQ(store->alertMessage(), BulkTableEdits::notAppliedAlert);
+    // The engine says the disk is full: so do the words.
+    EXPECT_EQ(store->alertMessage(), DiskFullText::text());
     EXPECT_EQ(store->projectDirtySet().changedCells.size(), 3);
     EXPECT_EQ(store->projectDirtySet(), before) << "nothing of the refused paste is left to write";
     EXPECT_TRUE(store->isDirty());

@@ -13,6 +13,10 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <sqlite3.h>
+
+#include <cerrno>
+
 namespace zavovoz {
 
 namespace {
@@ -41,6 +45,17 @@ CREATE INDEX IF NOT EXISTS idx_projects_list ON projects(deleted_at, updated_at 
 
 QString cleanAbsolute(const QString& path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
 
+// A folder that could not be made; for want of room the disk is told as full, as the engine
+// tells it.
+[[noreturn]] void failFolder(const QString& folder)
+{
+    const int error = errno;
+    if (error == ENOSPC || error == EDQUOT)
+        throw DatabaseError::engine(SQLITE_FULL,
+            QStringLiteral("unable to create folder ") + folder + QStringLiteral(": no space left on the disk"));
+    throw DatabaseError::engine(SQLITE_CANTOPEN, QStringLiteral("unable to create folder ") + folder);
+}
+
 } // namespace
 
 ProjectRepository::ProjectRepository(Location location, const std::optional<QString>& libraryPath)
@@ -67,7 +82,7 @@ ProjectRepository::ProjectRepository(Location location, const std::optional<QStr
         // An empty or damaged library is refused as it is, never set up anew over what it held.
         ProjectFileCheck::refuseUnusableFile(m_libraryPath);
         if (!PrivateFolder::createPath(m_projectsDirectory))
-            throw DatabaseError::engine(14, QStringLiteral("unable to create folder ") + m_projectsDirectory);
+            failFolder(m_projectsDirectory);
         m_libraryConnection = openStoredFile(m_libraryPath, ProjectFileCheck::StoredFile::library,
             Opening::createIfMissing, m_busyPolicy.busyTimeoutMilliseconds);
         migrateLibrarySchema();
@@ -101,7 +116,7 @@ void ProjectRepository::createParentFolder(const QString& filePath)
 {
     const QString folder = QFileInfo(filePath).absolutePath();
     if (!PrivateFolder::createPath(folder))
-        throw DatabaseError::engine(14, QStringLiteral("unable to create folder ") + folder);
+        failFolder(folder);
 }
 
 QString ProjectRepository::errorText(const std::exception& failure) { return BusyRetryPolicy::failureText(failure); }

@@ -176,6 +176,8 @@ ProjectFileCheck::Failure ProjectFileCheck::failureOf(const std::exception& fail
 {
     if (const auto* refusal = dynamic_cast<const ProjectFileRefusal*>(&failure))
         return refusal->kind() == ProjectFileRefusal::Kind::newerVersion ? Failure::newerVersion : Failure::damaged;
+    if (DatabaseError::isDiskFull(failure))
+        return Failure::diskFull;
     if (BusyRetryPolicy::isBusyFailure(BusyRetryPolicy::failureText(failure)))
         return Failure::busy;
     const auto* engine = dynamic_cast<const DatabaseError*>(&failure);

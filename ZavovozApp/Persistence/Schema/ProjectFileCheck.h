@@ -52,7 +52,7 @@ public:
     static bool isWriteHeldElsewhere(const QString& path, int momentMilliseconds = momentaryHoldMilliseconds);
 
     // What a person is told of a failure to open a file.
-    enum class Failure { busy, damaged, notPermitted, newerVersion, other };
+    enum class Failure { busy, damaged, notPermitted, newerVersion, diskFull, other };
     static Failure failureOf(const std::exception& failure);
     static Failure failureOf(const std::exception_ptr& failure);
 };

@@ -1,8 +1,44 @@
 #include "Persistence/Sqlite/DatabaseError.h"
 
+#include <QByteArray>
+#include <QException>
+
 #include <sqlite3.h>
 
+#include <cerrno>
+#include <cstring>
+#include <sys/statvfs.h>
+
 namespace zavovoz {
+
+namespace {
+
+// Less free than this on the file's disk when its I/O failed counts as no room.
+constexpr unsigned long long noRoomBytes = 64 * 1024;
+
+bool diskHadNoRoom(int resultCode, sqlite3* database)
+{
+    const int primary = resultCode & 0xff;
+    if (primary == SQLITE_FULL)
+        return true;
+    if ((primary != SQLITE_IOERR && primary != SQLITE_CANTOPEN) || !database)
+        return false;
+    const int systemError = sqlite3_system_errno(database);
+    if (systemError == ENOSPC || systemError == EDQUOT)
+        return true;
+    const char* file = sqlite3_db_filename(database, "main");
+    if (primary != SQLITE_IOERR || !file || !*file)
+        return false;
+    QByteArray folder(file);
+    const qsizetype slash = folder.lastIndexOf('/');
+    folder = slash > 0 ? folder.left(slash) : QByteArray(".");
+    struct statvfs disk { };
+    if (::statvfs(folder.constData(), &disk) != 0)
+        return false;
+    return static_cast<unsigned long long>(disk.f_bavail) * disk.f_frsize < noRoomBytes;
+}
+
+} // namespace
 
 DatabaseError::DatabaseError(Kind kind, int resultCode, QString message, QString description)
     : ZavovozError(std::move(description))
@@ -15,8 +51,37 @@ DatabaseError::DatabaseError(Kind kind, int resultCode, QString message, QString
 DatabaseError DatabaseError::engine(int resultCode, const QString& message)
 {
     const QString text = message.isEmpty() ? QString::fromUtf8(sqlite3_errstr(resultCode)) : message;
-    return DatabaseError(
+    DatabaseError error(
         Kind::engine, resultCode, text, text + QStringLiteral(" (") + codeName(resultCode) + QLatin1Char(')'));
+    error.m_diskFull = (resultCode & 0xff) == SQLITE_FULL;
+    return error;
+}
+
+DatabaseError DatabaseError::engine(int resultCode, const QString& message, sqlite3* database)
+{
+    DatabaseError error = engine(resultCode, message);
+    error.m_diskFull = diskHadNoRoom(resultCode, database);
+    return error;
+}
+
+bool DatabaseError::isDiskFull(const std::exception& failure)
+{
+    if (const auto* unhandled = dynamic_cast<const QUnhandledException*>(&failure))
+        return isDiskFull(unhandled->exception());
+    const auto* engine = dynamic_cast<const DatabaseError*>(&failure);
+    return engine && engine->isDiskFull();
+}
+
+bool DatabaseError::isDiskFull(const std::exception_ptr& failure)
+{
+    try {
+        if (failure)
+            std::rethrow_exception(failure);
+    } catch (const std::exception& error) {
+        return isDiskFull(error);
+    } catch (...) {
+    }
+    return false;
 }
 
 DatabaseError DatabaseError::typeMismatch(int column, const QString& expected, const QString& found)

@@ -166,7 +166,7 @@ void registerFunction(
     const int rc = sqlite3_create_function_v2(database, name, arguments,
         SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr, function, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
-        throw DatabaseError::engine(rc, QString::fromUtf8(sqlite3_errmsg(database)));
+        throw DatabaseError::engine(rc, QString::fromUtf8(sqlite3_errmsg(database)), database);
 }
 
 } // namespace
@@ -192,8 +192,9 @@ SqliteConnection SqliteConnection::openExisting(const QString& path)
     const int rc = sqlite3_open_v2(encoded.constData(), &database, SQLITE_OPEN_READWRITE, nullptr);
     if (rc != SQLITE_OK) {
         const QString message = database ? QString::fromUtf8(sqlite3_errmsg(database)) : QString();
+        const DatabaseError error = DatabaseError::engine(rc, message, database);
         sqlite3_close_v2(database);
-        throw DatabaseError::engine(rc, message);
+        throw error;
     }
     SqliteConnection connection(database, path);
     registerFunctions(database);
@@ -305,7 +306,7 @@ void SqliteConnection::executeScript(const QString& sql)
     if (rc != SQLITE_OK) {
         const QString message = error ? QString::fromUtf8(error) : QString::fromUtf8(sqlite3_errmsg(m_database));
         sqlite3_free(error);
-        throw DatabaseError::engine(rc, message);
+        throw DatabaseError::engine(rc, message, m_database);
     }
 }
 
@@ -351,7 +352,7 @@ void SqliteConnection::setTriggers(Triggers triggers)
     const int rc = sqlite3_db_config(
         m_database, SQLITE_DBCONFIG_ENABLE_TRIGGER, triggers == Triggers::enabled ? 1 : 0, &applied);
     if (rc != SQLITE_OK)
-        throw DatabaseError::engine(rc, QString::fromUtf8(sqlite3_errmsg(m_database)));
+        throw DatabaseError::engine(rc, QString::fromUtf8(sqlite3_errmsg(m_database)), m_database);
 }
 
 int SqliteConnection::boundValueLimit() const { return sqlite3_limit(m_database, SQLITE_LIMIT_VARIABLE_NUMBER, -1); }

@@ -138,7 +138,7 @@ void SqliteStatement::reset()
 
 void SqliteStatement::fail(int resultCode) const
 {
-    throw DatabaseError::engine(resultCode, QString::fromUtf8(sqlite3_errmsg(m_database)));
+    throw DatabaseError::engine(resultCode, QString::fromUtf8(sqlite3_errmsg(m_database)), m_database);
 }
 
 } // namespace zavovoz

@@ -6,6 +6,7 @@
 #include "Automation/AutomationPass.h"
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Persistence/Repository/TableCellKey.h"
+#include "Store/Context/DiskFullText.h"
 #include "Store/Context/StoreAreas.h"
 #include "Store/Context/StoreContext.h"
 #include "Store/Models/GridSessionModel.h"
@@ -265,7 +266,7 @@ bool StoreAutomations::saveProjectBeforeAutomationRun(const QUuid& projectID)
     } catch (const std::exception& failure) {
         Logging::error(
             "AutomationRuns", QStringLiteral("save before run failed: ") + ProjectRepository::errorText(failure));
-        m_store.setAlertMessage(QStringLiteral("The project could not be saved."));
+        m_store.setAlertMessage(DiskFullText::orElse(failure, QStringLiteral("The project could not be saved.")));
         m_store.setStatusText(QStringLiteral("Automation could not run because the project could not be saved"));
         return false;
     }

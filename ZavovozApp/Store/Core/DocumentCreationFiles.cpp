@@ -4,6 +4,7 @@
 #include "Store/Core/SpreadsheetStore.h"
 
 #include "ImportExport/SpreadsheetFileImport.h"
+#include "Store/Context/DiskFullText.h"
 #include "Store/Core/DocumentOpening.h"
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Models/ProjectLibraryModel.h"
@@ -38,6 +39,8 @@ ProjectImportProgress importProgress(const QString& title, const QString& fileNa
 // why; any other failure is the plain import alert.
 QString importFailureAlert(const std::exception_ptr& failure)
 {
+    if (DatabaseError::isDiskFull(failure))
+        return DiskFullText::text();
     try {
         std::rethrow_exception(failure);
     } catch (const std::exception& error) {
@@ -268,7 +271,7 @@ void DocumentCreation::importFile(const QUrl& url)
                 try {
                     imported = read.result();
                 } catch (...) {
-                    m_store.setAlertMessage(importFailedAlert);
+                    m_store.setAlertMessage(importFailureAlert(std::current_exception()));
                     return;
                 }
                 // The tables were meant for the document open when the import began.

@@ -16,6 +16,7 @@
 #include "Persistence/Window/SheetSortIndexes.h"
 #include "Store/Cloud/CloudBridge.h"
 #include "Store/Cloud/StoreCloudAccess.h"
+#include "Store/Context/DiskFullText.h"
 #include "Store/Data/TableDataSource.h"
 #include "Store/Data/WindowFormulaValues.h"
 #include "Store/Models/CloudSessionModel.h"
@@ -62,6 +63,8 @@ QString openFailureAlert(const std::exception_ptr& failure)
         return QStringLiteral("Zavovoz is not permitted to open this project's file.");
     case ProjectFileCheck::Failure::newerVersion:
         return QStringLiteral("This project needs a newer version of Zavovoz.");
+    case ProjectFileCheck::Failure::diskFull:
+        return DiskFullText::text();
     case ProjectFileCheck::Failure::other:
         break;
     }
@@ -338,9 +341,10 @@ void DocumentOpening::stampRecentlyOpened(const QUuid& projectID)
         watcher->deleteLater();
         try {
             m_store.projectLibrary().setLibraryProjects(watcher->future().result());
-        } catch (const std::exception&) {
+        } catch (const std::exception& failure) {
             m_store.projectLibrary().setLibraryProjects({});
-            m_store.setAlertMessage(QStringLiteral("The project library could not be loaded."));
+            m_store.setAlertMessage(
+                DiskFullText::orElse(failure, QStringLiteral("The project library could not be loaded.")));
         }
     });
     const ProjectRepository* repository = &m_store.m_projectRepository;

@@ -14,6 +14,7 @@
 #include "Store/Cloud/StoreCloudAccess.h"
 #include "Store/Cloud/StoreCloudAccount.h"
 #include "Store/Cloud/StoreEditGate.h"
+#include "Store/Context/DiskFullText.h"
 #include "Store/Core/DataDeletion.h"
 #include "Store/Core/DocumentClosing.h"
 #include "Store/Core/DocumentCreation.h"
@@ -240,9 +241,9 @@ void SpreadsheetStore::loadLibraryList()
     try {
         const QList<ProjectSummary> projects = m_projectRepository.listProjects();
         m_parts->projectLibrary->setLibraryProjects(projects);
-    } catch (const std::exception&) {
+    } catch (const std::exception& failure) {
         m_parts->projectLibrary->setLibraryProjects({});
-        setAlertMessage(QStringLiteral("The project library could not be loaded."));
+        setAlertMessage(DiskFullText::orElse(failure, QStringLiteral("The project library could not be loaded.")));
     }
 }
 

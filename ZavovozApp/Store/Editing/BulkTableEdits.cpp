@@ -2,6 +2,7 @@
 
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Persistence/Sqlite/CancellationError.h"
+#include "Store/Context/DiskFullText.h"
 #include "Store/Context/StoreAreas.h"
 #include "Store/Context/StoreContext.h"
 #include "Store/EditEngine/TableEditEngine.h"
@@ -279,7 +280,8 @@ void BulkTableEdits::handleTableEditFailure(const QueuedTableEditJob& job, const
         return;
     }
     // Only an edit the workbook already holds is still open; any other one is gone.
-    m_store.setAlertMessage(isHeldInMemory(command.kind) ? stillOpenAlert : notAppliedAlert);
+    m_store.setAlertMessage(
+        DiskFullText::orElse(failure, isHeldInMemory(command.kind) ? stillOpenAlert : notAppliedAlert));
 }
 
 // --- the deferred background publish ---
@@ -301,9 +303,10 @@ void BulkTableEdits::scheduleDeferredBackgroundPublish(
         if (m_store.activeProjectID() == projectID) {
             try {
                 m_store.projectLibrary().setLibraryProjects(m_store.projectRepository().listProjects());
-            } catch (const std::exception&) {
+            } catch (const std::exception& failure) {
                 m_store.projectLibrary().setLibraryProjects({});
-                m_store.setAlertMessage(QStringLiteral("The project library could not be loaded."));
+                m_store.setAlertMessage(
+                    DiskFullText::orElse(failure, QStringLiteral("The project library could not be loaded.")));
             }
             m_store.automationServices().scheduleAutomationPass(*before, changedAddresses, hold);
         }

@@ -7,6 +7,7 @@
 #include "Store/Cloud/CloudBridge.h"
 #include "Store/Context/CloudState.h"
 #include "Store/Context/DirtyState.h"
+#include "Store/Context/DiskFullText.h"
 #include "Store/Context/DocumentState.h"
 #include "Store/Context/SaveTarget.h"
 #include "Store/Context/SelectionState.h"
@@ -191,9 +192,10 @@ bool LocalSaveQueue::startSaveJob(const LocalProjectSaveRequest& request)
                 const bool fallback = future.result();
                 finishLocalSave(*snapshot, request, fallback);
             } catch (const std::exception& failure) {
-                recoverFromLocalSaveFailure(ProjectRepository::errorText(failure), *snapshot, request);
+                recoverFromLocalSaveFailure(
+                    ProjectRepository::errorText(failure), DatabaseError::isDiskFull(failure), *snapshot, request);
             } catch (...) {
-                recoverFromLocalSaveFailure(QStringLiteral("unknown error"), *snapshot, request);
+                recoverFromLocalSaveFailure(QStringLiteral("unknown error"), false, *snapshot, request);
             }
         }
         if (ProjectAutosaveWriter* writer = m_save.projectAutosaveWriter())
@@ -237,8 +239,8 @@ void LocalSaveQueue::finishLocalSave(
     requestLocalSave({ .reason = LocalProjectSaveReason::autosave });
 }
 
-void LocalSaveQueue::recoverFromLocalSaveFailure(
-    const QString& error, const ProjectAutosaveSnapshot& snapshot, const LocalProjectSaveRequest& request)
+void LocalSaveQueue::recoverFromLocalSaveFailure(const QString& error, bool diskFull,
+    const ProjectAutosaveSnapshot& snapshot, const LocalProjectSaveRequest& request)
 {
     if (m_document.activeProjectID() != snapshot.projectID)
         return;
@@ -250,14 +252,15 @@ void LocalSaveQueue::recoverFromLocalSaveFailure(
     m_dirty.setProjectDirtySet(dirty);
     if (!m_dirty.isDirty())
         m_dirty.setIsDirty(true);
-    // A failure is never silent: the status says so whether or not an alert is shown.
-    m_status.setStatusText(saveFailedStatus);
+    // A failure is never silent: the status says so whether or not an alert is shown; a full
+    // disk is named with what to do, since nothing else will let the save through.
+    m_status.setStatusText(diskFull ? DiskFullText::text() : saveFailedStatus);
     if (snapshot.workbookRevision != m_document.workbookRevision()) {
         requestLocalSave({ .reason = LocalProjectSaveReason::autosave });
         return;
     }
     if (request.showsUserFailure)
-        m_status.setAlertMessage(saveFailedAlert);
+        m_status.setAlertMessage(diskFull ? DiskFullText::text() : saveFailedAlert);
     // The unchanged workbook is tried again after a short wait; an edit restarts the
     // ordinary autosave wait before that.
     m_autosave.scheduleRetry();
@@ -279,9 +282,10 @@ void LocalSaveQueue::markSavedCurrentRevision(const ProjectAutosaveSnapshot& sna
                 return;
             try {
                 m_models.projectLibrary().setLibraryProjects(watcher->future().result());
-            } catch (const std::exception&) {
+            } catch (const std::exception& failure) {
                 m_models.projectLibrary().setLibraryProjects({});
-                m_status.setAlertMessage(QStringLiteral("The project library could not be loaded."));
+                m_status.setAlertMessage(
+                    DiskFullText::orElse(failure, QStringLiteral("The project library could not be loaded.")));
             }
         });
         watcher->setFuture(writer->refreshLibraryAfterSave(projectID, snapshot.workbook.name()));
@@ -302,9 +306,10 @@ void LocalSaveQueue::reloadLibraryList()
 {
     try {
         m_models.projectLibrary().setLibraryProjects(m_save.projectRepository().listProjects());
-    } catch (const std::exception&) {
+    } catch (const std::exception& failure) {
         m_models.projectLibrary().setLibraryProjects({});
-        m_status.setAlertMessage(QStringLiteral("The project library could not be loaded."));
+        m_status.setAlertMessage(
+            DiskFullText::orElse(failure, QStringLiteral("The project library could not be loaded.")));
     }
 }
 
@@ -330,9 +335,9 @@ void LocalSaveQueue::saveProjectNow(SaveCompletion completion)
                 ProjectAutosaveWriter::writeSnapshot(m_save.projectRepository(), *snapshot,
                     ProjectRepository::LibraryUpdate::refresh, ProjectAutosaveWriter::FallbackLog::skip);
                 finishSnapshotSaveNow(*snapshot);
-            } catch (const std::exception&) {
+            } catch (const std::exception& failure) {
                 if (m_document.activeProjectID() == snapshot->projectID) {
-                    m_status.setAlertMessage(saveFailedAlert);
+                    m_status.setAlertMessage(DiskFullText::orElse(failure, saveFailedAlert));
                     m_autosave.scheduleRetry();
                 }
             }
@@ -377,8 +382,8 @@ void LocalSaveQueue::saveDirectly()
     } catch (const std::exception&) {
         try {
             repository.saveWorkbookFully(workbook, *projectID, {}, ProjectRepository::LibraryUpdate::refresh);
-        } catch (const std::exception&) {
-            m_status.setAlertMessage(saveFailedAlert);
+        } catch (const std::exception& failure) {
+            m_status.setAlertMessage(DiskFullText::orElse(failure, saveFailedAlert));
             m_autosave.scheduleRetry();
             return;
         }

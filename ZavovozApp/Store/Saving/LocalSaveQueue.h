@@ -85,8 +85,8 @@ private:
     bool startSaveJob(const LocalProjectSaveRequest& request);
     void finishLocalSave(
         const ProjectAutosaveSnapshot& snapshot, const LocalProjectSaveRequest& request, bool fallback);
-    void recoverFromLocalSaveFailure(
-        const QString& error, const ProjectAutosaveSnapshot& snapshot, const LocalProjectSaveRequest& request);
+    void recoverFromLocalSaveFailure(const QString& error, bool diskFull, const ProjectAutosaveSnapshot& snapshot,
+        const LocalProjectSaveRequest& request);
     void finishSnapshotSaveNow(const ProjectAutosaveSnapshot& snapshot);
     void saveDirectly();
     enum class LibraryBookkeeping { onWriter, here };
