@@ -5,11 +5,10 @@
 #include "DesignSystem/Rows/SheetIconTile.h"
 #include "DesignSystem/SheetButton.h"
 #include "DesignSystem/SheetLabel.h"
+#include "DesignSystem/ZavovozLogoView.h"
 #include "StartScreen/SettingsBlocks.h"
 
 #include <QBoxLayout>
-#include <QPainter>
-#include <QPainterPath>
 #include <QResizeEvent>
 
 namespace zavovoz {
@@ -18,35 +17,6 @@ namespace {
 
 constexpr int columnMaximumWidth = 920;
 constexpr int sidePadding = 48;
-
-// The product wordmark: a brand-yellow mark and the name, drawn in the kit's fonts.
-class Wordmark final : public QWidget {
-public:
-    explicit Wordmark(QWidget* parent)
-        : QWidget(parent)
-    {
-        setFixedSize(124, 30);
-        setAccessibleName(QStringLiteral("Zavovoz"));
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF mark(0, 3, 24, 24);
-        QPainterPath path;
-        path.addRoundedRect(mark, 6, 6);
-        painter.fillPath(path, DesignTokens::brandYellow.resolved());
-        painter.setPen(DesignTokens::onBrand.resolved());
-        painter.setFont(FontToken { 15, QFont::Bold }.font());
-        painter.drawText(mark, Qt::AlignCenter, QStringLiteral("Z"));
-        painter.setPen(DesignTokens::textPrimary.resolved());
-        painter.setFont(FontToken { 19, QFont::DemiBold }.font());
-        painter.drawText(
-            QRectF(32, 0, width() - 32, height()), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Zavovoz"));
-    }
-};
 
 SheetLabel* wrappingLabel(const QString& text, FontToken font, ColorToken color, QWidget* parent)
 {
@@ -128,7 +98,12 @@ QLayout* OnboardingView::makeHeader()
 {
     auto* header = new QVBoxLayout();
     header->setSpacing(16);
-    header->addWidget(new Wordmark(m_column), 0, Qt::AlignLeft);
+    auto* logoRow = new QHBoxLayout();
+    auto* logo = new ZavovozLogoView(m_column);
+    logo->setFixedSize(124, 30);
+    logoRow->addWidget(logo, 0, Qt::AlignVCenter);
+    logoRow->addStretch(1);
+    header->addLayout(logoRow);
     auto* titles = new QVBoxLayout();
     titles->setSpacing(8);
     auto* title = wrappingLabel(

@@ -4,11 +4,15 @@
 
 #include "StartScreenFixture.h"
 
+#include "DesignSystem/Appearance.h"
+#include "DesignSystem/DesignTokens.h"
 #include "DesignSystem/SheetButton.h"
+#include "DesignSystem/ZavovozLogoView.h"
 #include "StartScreen/OnboardingCompletion.h"
 #include "StartScreen/OnboardingView.h"
 #include "Store/Cloud/StoreCloudAccount.h"
 
+#include <QDir>
 #include <QScrollBar>
 #include <QTest>
 
@@ -96,6 +100,70 @@ TEST_F(OnboardingViewTest, TheCardsStandSideBySideWhileTheColumnHoldsBothAndStac
         EXPECT_TRUE(view->widget()->rect().contains(
             view->cloudButton()->mapTo(view->widget(), view->cloudButton()->rect().bottomRight())));
     }
+}
+
+TEST_F(OnboardingViewTest, TheHeaderShowsTheProductWordmarkInItsFrameInBothAppearances)
+{
+    // Without the wordmark image the logo writes "zavovoz" in the kit's face, 32 points
+    // (pixels here), black and italic, in the primary text colour of the appearance.
+    const QFont font = ZavovozLogoView::fallbackFont();
+    EXPECT_EQ(font.pixelSize(), 32);
+    EXPECT_EQ(font.weight(), QFont::Black);
+    EXPECT_TRUE(font.italic());
+    EXPECT_EQ(font.families().value(0), QStringLiteral("Inter"));
+    for (const AppearanceMode mode : { AppearanceMode::light, AppearanceMode::dark }) {
+        SCOPED_TRACE(mode == AppearanceMode::dark ? "dark" : "light");
+        Appearance::instance().setMode(mode);
+        auto view = makeView();
+        showAt(*view, { 1180, 760 });
+        const QList<ZavovozLogoView*> logos = view->findChildren<ZavovozLogoView*>();
+        ASSERT_EQ(logos.size(), 1);
+        ZavovozLogoView* logo = logos.first();
+        EXPECT_EQ(logo->size(), QSize(124, 30));
+        EXPECT_EQ(logo->accessibleName(), QStringLiteral("Zavovoz"));
+        EXPECT_FALSE(logo->showsImage());
+        const QImage image = logo->grab().toImage();
+        const QColor ink = DesignTokens::textPrimary.resolved();
+        const QColor page = image.pixelColor(0, 0);
+        int inked = 0;
+        int edgeInk = 0; // the name is whole: no ink on the frame's left or right edge
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                if (qAbs(pixel.red() - ink.red()) < 8 && qAbs(pixel.green() - ink.green()) < 8
+                    && qAbs(pixel.blue() - ink.blue()) < 8)
+                    ++inked;
+                if ((x == 0 || x == image.width() - 1) && pixel != page)
+                    ++edgeInk;
+            }
+        }
+        EXPECT_GT(inked, 200);
+        EXPECT_EQ(edgeInk, 0);
+    }
+    Appearance::instance().setMode(AppearanceMode::light);
+}
+
+// Saves the page for a person to look at, light and dark, at the window's default and minimum
+// size; runs only when ZAVOVOZ_GRAB_DIR names a folder.
+TEST_F(OnboardingViewTest, GrabLightAndDark)
+{
+    const QString folder = qEnvironmentVariable("ZAVOVOZ_GRAB_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "ZAVOVOZ_GRAB_DIR is not set";
+    QDir().mkpath(folder);
+    for (const AppearanceMode mode : { AppearanceMode::light, AppearanceMode::dark }) {
+        Appearance::instance().setMode(mode);
+        for (const QSize size : { QSize(1180, 760), QSize(1080, 720) }) {
+            auto view = makeView();
+            showAt(*view, size);
+            const QString name = QStringLiteral("%1/onboarding-%2-%3x%4.png")
+                                     .arg(folder, mode == AppearanceMode::dark ? "dark" : "light")
+                                     .arg(size.width())
+                                     .arg(size.height());
+            EXPECT_TRUE(view->grab().save(name));
+        }
+    }
+    Appearance::instance().setMode(AppearanceMode::light);
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "Store/Models/AutomationRuntimeModel.h"
 #include "Store/Models/CheckURLRunModel.h"
 #include "Store/Models/CloudIdentityModel.h"
+#include "Store/Models/CloudTask.h"
 #include "Store/Models/ProjectLibraryModel.h"
 #include "Store/Selection/StoreSelection.h"
 #include "Store/Services/AppDataRemoval.h"
@@ -31,6 +32,7 @@
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <unistd.h>
 
 namespace zavovoz::testing {
@@ -221,6 +223,32 @@ TEST_F(DataDeletionTest, EveryLiveStoreIsResetAndUnsavedEditsAreNotWritten)
     SpreadsheetStore* gone = other.get();
     other.reset();
     EXPECT_FALSE(DataDeletion::liveStores().contains(gone));
+}
+
+TEST_F(DataDeletionTest, NoAccountRefreshOrRetryOutlivesTheDeletion)
+{
+    // The shared identity's running refreshes and a waiting retry, each with the work that
+    // would run when it comes due.
+    int fired = 0;
+    for (QPointer<CloudTask>* task : { &identity.cloudAccountRefreshRetryTask, &identity.cloudAccountRefreshTask,
+             &identity.cloudProjectsRefreshTask }) {
+        auto* running = new CloudTask(&identity);
+        *task = running;
+        QTimer::singleShot(200, running, [&fired] { ++fired; });
+    }
+    identity.cloudAccountRefreshRetryAttempt = 2;
+
+    bool finished = false;
+    EXPECT_FALSE(deleteAll(*store, finished));
+    ASSERT_TRUE(finished);
+    EXPECT_FALSE(identity.cloudAccountRefreshRetryTask);
+    EXPECT_FALSE(identity.cloudAccountRefreshTask);
+    EXPECT_FALSE(identity.cloudProjectsRefreshTask);
+    EXPECT_EQ(identity.cloudAccountRefreshRetryAttempt, 0);
+    runEventLoop(300);
+    EXPECT_EQ(fired, 0);
+    EXPECT_FALSE(identity.cloudAccount());
+    EXPECT_TRUE(identity.hasLoadedInitialCloudData());
 }
 
 TEST_F(DataDeletionTest, AFailedProjectDeletionLeavesTheDocumentWithItsWorkStopped)

@@ -14,6 +14,7 @@
 #include "Store/Models/CheckURLRunModel.h"
 #include "Store/Models/CloudIdentityModel.h"
 #include "Store/Models/CloudSessionModel.h"
+#include "Store/Models/CloudTask.h"
 #include "Store/Models/GridSessionModel.h"
 #include "Store/Models/ProjectLibraryModel.h"
 #include "Store/Saving/AutosaveScheduler.h"
@@ -159,6 +160,13 @@ void DataDeletion::resetAfterDataDeletion()
     identity.setCloudProjects({});
     identity.setCachedCloudProjects({});
     identity.setCloudAccountLoadErrorMessage(std::nullopt);
+    // A refresh still running, or a retry waiting, would bring the deleted account back.
+    for (QPointer<CloudTask>* task : { &identity.cloudAccountRefreshRetryTask, &identity.cloudAccountRefreshTask,
+             &identity.cloudProjectsRefreshTask }) {
+        if (*task)
+            (*task)->cancel();
+        task->clear();
+    }
     identity.cloudAccountRefreshRetryAttempt = 0;
     identity.cloudAccountRefreshRequestID.reset();
     identity.cloudProjectsRefreshRequestID.reset();

@@ -1,7 +1,8 @@
-#include "Workspace/ZavovozLogoView.h"
+#include "DesignSystem/ZavovozLogoView.h"
 
 #include "DesignSystem/Appearance.h"
 #include "DesignSystem/DesignTokens.h"
+#include "DesignSystem/FontToken.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -25,9 +26,8 @@ ZavovozLogoView::ZavovozLogoView(QWidget* parent)
 
 QFont ZavovozLogoView::fallbackFont()
 {
-    QFont font;
-    font.setPointSizeF(32);
-    font.setWeight(QFont::Black);
+    // The kit's own face, as every system font of the design is.
+    QFont font = FontToken { 32, QFont::Black }.font();
     font.setItalic(true);
     return font;
 }
@@ -50,9 +50,20 @@ void ZavovozLogoView::paintEvent(QPaintEvent*)
         painter.drawPixmap(target, m_wordmark, QRectF(m_wordmark.rect()));
         return;
     }
-    painter.setFont(fallbackFont());
+    const QFont font = fallbackFont();
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setFont(font);
     painter.setPen(DesignTokens::textPrimary.resolved());
-    painter.drawText(rect(), Qt::AlignCenter, fallbackText());
+    // The onboarding frame is narrower than the name at full size in this face: the name is
+    // shrunk to fit, as the image would be, rather than cut at both ends. Its ink is centred
+    // across (the slant leaves the advance off centre) and its line box down.
+    const QFontMetricsF metrics(font);
+    const QRectF ink = metrics.tightBoundingRect(fallbackText());
+    const qreal room = width() - 2.0;
+    const qreal scale = ink.width() > room ? room / ink.width() : 1.0;
+    painter.translate(width() / 2.0, height() / 2.0);
+    painter.scale(scale, scale);
+    painter.drawText(QPointF(-ink.center().x(), (metrics.ascent() - metrics.descent()) / 2), fallbackText());
 }
 
 } // namespace zavovoz

@@ -17,7 +17,7 @@ public:
     explicit ZavovozLogoView(QWidget* parent = nullptr);
 
     bool showsImage() const { return !m_wordmark.isNull(); }
-    // The fallback text's font: 32 points, black weight, italic.
+    // The fallback text's font: the kit's face at 32 points (pixels here), black weight, italic.
     static QFont fallbackFont();
     QSize sizeHint() const override;
 
