@@ -53,7 +53,7 @@ protected:
         ZavovozCloudBridge::Options options;
         options.client.tokens = tokens;
         options.appDataFolder = folder.filePath(QStringLiteral("AppData"));
-        options.retrySecondMilliseconds = 20;
+        options.retrySecondMilliseconds = 1000;
         return options;
     }
     std::unique_ptr<SpreadsheetStore> makeCloudStore()
