@@ -315,7 +315,10 @@ TEST_F(CloudProjectWindowsTest, EveryRoadOutOfACloudProjectLeavesItOnlyOnceItsLa
             },
             10'000))
             << store.statusText().toStdString();
-        const QString text = QStringLiteral("edited before ") + QString::fromLatin1(road.name);
+        // The library outlives the test, recovery copies included: each edit is its own.
+        const QString text
+            = QStringLiteral("edited before %1 %2")
+                  .arg(QString::fromLatin1(road.name), QUuid::createUuid().toString(QUuid::WithoutBraces));
         store.editing().setCellValue(text, ViewCell(2, 2));
         ASSERT_TRUE(waitUntil([&] { return !store.cloudSession().isCloudEditLockAcquiring(); }, 10'000));
         ASSERT_FALSE(editKept(id, name, text));
@@ -353,8 +356,16 @@ TEST_F(CloudProjectWindowsTest, EveryRoadOutOfACloudProjectLeavesItOnlyOnceItsLa
             disk.release(); // nothing waits for it
         road.road(*window);
         if (road.diskHeld) {
-            waitUntil([] { return false; }, 300);
+            // The window stays on the project, saving it, and takes no more edits of it.
+            ASSERT_TRUE(waitUntil([&] { return keptWhenLeft || store.statusText() == "Saving project"; }, 10'000))
+                << store.statusText().toStdString();
+            waitUntil([] { return false; }, 100);
             EXPECT_FALSE(keptWhenLeft.has_value()) << "the window left the project before its edit was on disk";
+            if (!keptWhenLeft) {
+                store.editing().setCellValue(QStringLiteral("typed while leaving"), ViewCell(2, 1));
+                EXPECT_EQ(store.workbook().activeSheet().rawValue(2, 1), "Plan");
+                EXPECT_EQ(store.statusText(), QStringLiteral("Saving project"));
+            }
             releaseDisk.dismiss();
             disk.release();
         }
