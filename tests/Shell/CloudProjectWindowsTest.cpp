@@ -1,10 +1,12 @@
-// Two windows of one run on one cloud account, with the real cloud bridge on a fake of the
+// Windows of one run on one cloud account, with the real cloud bridge on a fake of the
 // service on 127.0.0.1: what a window that holds a cloud project shows when another window's
-// start screen deletes that project.
+// start screen deletes that project, and where a cloud edit is when a window leaves its project.
 
 #include "DelegateTestSupport.h"
 #include "EventLoopWait.h"
+#include "ScriptedFilePanels.h"
 
+#include "DesignSystem/SheetButton.h"
 #include "DesignSystem/SheetLabel.h"
 #include "DesignSystem/Toasts/SheetToastView.h"
 #include "Persistence/Repository/AppDataDirectory.h"
@@ -13,6 +15,8 @@
 #include "Shell/ProjectWindow.h"
 #include "StartScreen/SavedSpreadsheetRow.h"
 #include "StartScreen/SavedSpreadsheetsList.h"
+#include "Store/Cloud/CloudDiskQueue.h"
+#include "Store/Cloud/StoreCloudAccount.h"
 #include "Store/CloudSync/ZavovozCloudBridge.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Editing/CellEditing.h"
@@ -22,12 +26,18 @@
 #include "TestSupport/TemporaryFolder.h"
 #include "Toasts/SheetToastStack.h"
 #include "Workspace/MainWindowView.h"
+#include "Workspace/Title/ProjectTitleOverlay.h"
+#include "Workspace/Title/ProjectToolbarTitleControl.h"
 
 #include <QDir>
 #include <QEnterEvent>
+#include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -79,6 +89,7 @@ protected:
     {
         StoreServices services;
         services.cloudSignIn = std::make_shared<FakeSignIn>();
+        services.filePanels = filePanels;
         ZavovozCloudBridge::Options options;
         options.client.tokens = std::make_shared<FakeCloudSessionTokens>();
         options.appDataFolder = appData.filePath(QStringLiteral("AppData"));
@@ -136,7 +147,30 @@ protected:
         return cells;
     }
 
+    // Where the cell (2, 2) of the cloud project `id` is `text` on this computer or at the
+    // service: the service's snapshot or a patch it took, the project's kept background save,
+    // or a recovery copy in the library.
+    bool editKept(const QUuid& id, const QString& name, const QString& text)
+    {
+        if (service.project(id).snapshot.activeSheet().rawValue(2, 2) == text)
+            return true;
+        for (const QJsonArray& patch : service.acceptedPatches(id)) {
+            if (QJsonDocument(patch).toJson().contains(text.toUtf8()))
+                return true;
+        }
+        QFile kept(appData.filePath(QStringLiteral("AppData/Cloud/PendingFlushes/"))
+            + id.toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".json"));
+        if (kept.open(QIODevice::ReadOnly)) {
+            const QJsonObject flush = QJsonDocument::fromJson(kept.readAll()).object();
+            if (flush.value(QStringLiteral("workbook")).isObject()
+                && Workbook::fromJson(flush.value(QStringLiteral("workbook"))).activeSheet().rawValue(2, 2) == text)
+                return true;
+        }
+        return recoveryCopyCells(name).contains(text);
+    }
+
     FakeCloudProjectService service;
+    std::shared_ptr<ScriptedFilePanels> filePanels = std::make_shared<ScriptedFilePanels>();
     QJsonArray listed;
     TemporaryFolder appData;
     std::unique_ptr<AppDelegate> delegate;
@@ -205,6 +239,141 @@ TEST_F(CloudProjectWindowsTest, AProjectDeletedFromAnotherWindowsStartScreenIsLe
     EXPECT_TRUE(service.requestsTo(path + QStringLiteral("/changes")).isEmpty());
     EXPECT_TRUE(service.requestsTo(path + QStringLiteral("/snapshot")).isEmpty());
     EXPECT_FALSE(held.alertMessage());
+}
+
+TEST_F(CloudProjectWindowsTest, EveryRoadOutOfACloudProjectLeavesItOnlyOnceItsLastEditIsOnDisk)
+{
+    const QString incoming = appData.filePath(QStringLiteral("Incoming.csv"));
+    {
+        QFile file(incoming);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("Name\nimported\n");
+    }
+    const QUrl incomingURL = QUrl::fromLocalFile(incoming);
+    using Road = std::function<void(ProjectWindow&)>;
+    const struct {
+        const char* name;
+        Road road;
+        // The background save's file is held up on its way to disk while the road is taken.
+        bool diskHeld = true;
+    } roads[] = {
+        { "the toolbar's Back button",
+            [](ProjectWindow& window) {
+                auto* overlay = window.mainView().findChild<ProjectTitleOverlay*>();
+                ASSERT_NE(overlay, nullptr);
+                QTest::mouseClick(overlay->control()->backButton()->button(), Qt::LeftButton);
+            } },
+        { "closing the window", [](ProjectWindow& window) { window.close(); } },
+        { "a library project opened",
+            [this](ProjectWindow& window) {
+                StartScreenItem item;
+                item.source = StartScreenItem::Source::project(delegate->projectRepository().createBlankProject());
+                window.store().openStartScreenItem(item);
+            } },
+        { "another cloud project opened",
+            [this](ProjectWindow& window) {
+                StartScreenItem item;
+                item.source = StartScreenItem::Source::zavovozCloud(addListedProject(QStringLiteral("Other")));
+                window.store().openStartScreenItem(item);
+            } },
+        { "a recent file opened",
+            [incomingURL](ProjectWindow& window) {
+                StartScreenItem item;
+                item.source = StartScreenItem::Source::file(incomingURL);
+                window.store().openStartScreenItem(item);
+            } },
+        { "File, Open",
+            [this, incomingURL](ProjectWindow& window) {
+                filePanels->openAnswers = { incomingURL };
+                window.mainView().focusedCommands().openDocument();
+            } },
+        { "a file handed over by a second launch",
+            [this, incoming](ProjectWindow&) { delegate->handleForwardedArguments({ incoming }); } },
+        { "signing out", [](ProjectWindow& window) { window.store().cloudAccount().signOutOfCloud(); } },
+        { "deleting the open project",
+            [](ProjectWindow& window) {
+                window.store().cloudBridge().deleteCloudProject(
+                    window.store().cloudSession().activeZavovozCloudProject()->id);
+            },
+            false },
+        { "quitting", [this](ProjectWindow&) { delegate->requestQuit(); }, false },
+    };
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.name);
+        delegate.reset();
+        const QString name = QStringLiteral("Roadmap");
+        const QUuid id = addListedProject(name);
+        makeDelegate();
+        QPointer<ProjectWindow> window = startScreenWindow();
+        SpreadsheetStore& store = window->store();
+        store.cloudBridge().openCloudProject(id);
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                const auto& open = store.cloudSession().activeZavovozCloudProject();
+                return open && open->id == id && !store.projectLibrary().isProjectOpening()
+                    && window->mainView().route() == MainWindowRoute::workspace;
+            },
+            10'000))
+            << store.statusText().toStdString();
+        // The library outlives the test, recovery copies included: each edit is its own.
+        const QString text
+            = QStringLiteral("edited before %1 %2")
+                  .arg(QString::fromLatin1(road.name), QUuid::createUuid().toString(QUuid::WithoutBraces));
+        store.editing().setCellValue(text, ViewCell(2, 2));
+        ASSERT_TRUE(waitUntil([&] { return !store.cloudSession().isCloudEditLockAcquiring(); }, 10'000));
+        ASSERT_FALSE(editKept(id, name, text));
+
+        // The first moment the window no longer shows the project (or is gone, or has quit).
+        std::optional<bool> keptWhenLeft;
+        bool ended = false; // the window went, or the application is about to end
+        const auto look = [&] {
+            if (keptWhenLeft)
+                return;
+            bool left = ended || !window;
+            if (!left) {
+                const auto& open = window->store().cloudSession().activeZavovozCloudProject();
+                left = window->mainView().route() != MainWindowRoute::workspace || !window->store().hasActiveDocument()
+                    || !open || open->id != id;
+            }
+            if (left)
+                keptWhenLeft = editKept(id, name, text);
+        };
+        QObject watcher;
+        QObject::connect(&window->mainView(), &MainWindowView::routeChanged, &watcher, look);
+        QObject::connect(&store, &SpreadsheetStore::hasActiveDocumentChanged, &watcher, look);
+        const auto end = [&] {
+            ended = true;
+            look();
+        };
+        QObject::connect(window, &QObject::destroyed, &watcher, end);
+        QObject::connect(delegate.get(), &AppDelegate::terminationApproved, &watcher, end);
+
+        QSemaphore disk;
+        auto releaseDisk = qScopeGuard([&] { disk.release(); });
+        if (road.diskHeld)
+            CloudDiskQueue::shared().enqueue([&disk] { disk.acquire(); });
+        else
+            disk.release(); // nothing waits for it
+        road.road(*window);
+        if (road.diskHeld) {
+            // The window stays on the project, saving it, and takes no more edits of it.
+            ASSERT_TRUE(waitUntil([&] { return keptWhenLeft || store.statusText() == "Saving project"; }, 10'000))
+                << store.statusText().toStdString();
+            waitUntil([] { return false; }, 100);
+            EXPECT_FALSE(keptWhenLeft.has_value()) << "the window left the project before its edit was on disk";
+            if (!keptWhenLeft) {
+                store.editing().setCellValue(QStringLiteral("typed while leaving"), ViewCell(2, 1));
+                EXPECT_EQ(store.workbook().activeSheet().rawValue(2, 1), "Plan");
+                EXPECT_EQ(store.statusText(), QStringLiteral("Saving project"));
+            }
+            releaseDisk.dismiss();
+            disk.release();
+        }
+        ASSERT_TRUE(waitUntil([&] { return keptWhenLeft.has_value(); }, 10'000));
+        EXPECT_TRUE(*keptWhenLeft) << "the window left the project before its edit was on disk";
+        // And the edit reaches the service, or the recovery copy of a project that is gone.
+        EXPECT_TRUE(waitUntil([&] { return editKept(id, name, text); }, 10'000));
+    }
 }
 
 } // namespace

@@ -1,9 +1,10 @@
 // A process for the killed-save test: opens a cloud project of the fake service in a window's
 // store, edits one cell and closes the project, which hands the edit to a background save, and
 // then keeps running until it is killed.
-//   CloudFlushRunner LIBRARY APPDATA PROJECT TEXT
-// The service's address comes from ZAVOVOZ_CLOUD_API_BASE_URL. Writes "closed" once the
-// project is closed and its save has started.
+//   CloudFlushRunner LIBRARY APPDATA PROJECT TEXT [left]
+// The service's address comes from ZAVOVOZ_CLOUD_API_BASE_URL. Writes "closed" once the close
+// has answered that the project is closed; with "left", as the toolbar's Back button does not
+// wait for that answer, once the window no longer shows the project.
 
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Store/Cloud/CloudProjectSync.h"
@@ -47,6 +48,7 @@ int main(int argc, char** argv)
     const QString appData = arguments[2];
     const QUuid projectID = *UuidText::parse(arguments[3]);
     const QString text = arguments[4];
+    const bool reportsLeaving = arguments.size() > 5 && arguments[5] == QLatin1String("left");
     ProjectRepository repository(ProjectRepository::Location::libraryFile, arguments[1]);
     CloudIdentityModel identity;
     identity.setHasLoadedInitialCloudData(true);
@@ -76,10 +78,20 @@ int main(int argc, char** argv)
             store.editing().setCellValue(text, ViewCell(2, 2));
             step = 2;
         } else if (step == 2 && !store.cloudSession().isCloudEditLockAcquiring()) {
-            store.closeActiveDocument([](bool closed) {
-                std::printf("%s\n", closed ? "closed" : "refused");
-                std::fflush(stdout);
-            });
+            if (reportsLeaving) {
+                QObject::connect(&store, &SpreadsheetStore::hasActiveDocumentChanged, &store, [&store] {
+                    if (store.hasActiveDocument())
+                        return;
+                    std::printf("closed\n");
+                    std::fflush(stdout);
+                });
+                store.closeActiveDocument();
+            } else {
+                store.closeActiveDocument([](bool closed) {
+                    std::printf("%s\n", closed ? "closed" : "refused");
+                    std::fflush(stdout);
+                });
+            }
             step = 3;
             steps.stop();
         }

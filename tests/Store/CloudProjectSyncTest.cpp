@@ -346,9 +346,9 @@ TEST_F(CloudProjectSyncTest, AClosedProjectsFlushReportsItsOutcomeAndAFailedOneC
             service.refuseNext(id, "POST", "/changes", refusal);
         bool closed = false;
         store->closeActiveDocument([&](bool answer) { closed = answer; });
-        EXPECT_FALSE(store->hasActiveDocument());
         EXPECT_EQ(store->cloudSession().cloudProjectSaveStatuses().value(id), CloudProjectSaveStatus::saving());
         ASSERT_TRUE(waitUntil([&] { return closed; }, 10'000));
+        EXPECT_FALSE(store->hasActiveDocument());
         bool flushed = false;
         store->cloudBridge().waitForBackgroundCloudFlushes([&] { flushed = true; });
         ASSERT_TRUE(waitUntil([&] { return flushed; }, 10'000));

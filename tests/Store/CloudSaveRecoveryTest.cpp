@@ -393,7 +393,7 @@ TEST_F(CloudSaveRecoveryTest, ASaveOutWhenItsProcessIsKilledIsSentByTheNextRunAn
     }
 }
 
-TEST_F(CloudSaveRecoveryTest, AnEditClosedIntoABackgroundSaveOutlivesAKillAtAnyMomentAfterTheClose)
+TEST_F(CloudSaveRecoveryTest, AnEditClosedIntoABackgroundSaveOutlivesAKillAtAnyMomentAfterTheWindowLeftIt)
 {
     // Tasks with 20,000 records: writing the save's file down takes a good part of a second.
     Workbook large = tasksWorkbook();
@@ -411,12 +411,18 @@ TEST_F(CloudSaveRecoveryTest, AnEditClosedIntoABackgroundSaveOutlivesAKillAtAnyM
     for (int kill = 1; kill <= 12; ++kill) {
         const int moment = momentAfterTheClose(random);
         SCOPED_TRACE(moment);
+        // Every other kill follows the moment the window stops showing the project, as after
+        // the toolbar's Back button, which does not wait for the close's answer.
+        const bool atTheStartScreen = kill % 2 == 0;
+        SCOPED_TRACE(atTheStartScreen ? "when the start screen shows" : "when the close answers");
         const QUuid id = service.addProject(QStringLiteral("Roadmap"), large);
         const QString text = QStringLiteral("kill %1").arg(kill);
+        QStringList arguments { folder.filePath(QStringLiteral("KilledLibrary/library.db")), appData,
+            id.toString(QUuid::WithoutBraces), text };
+        if (atTheStartScreen)
+            arguments.append(QStringLiteral("left"));
         QProcess runner;
-        runner.start(QStringLiteral(ZAVOVOZ_CLOUD_FLUSH_RUNNER_PATH),
-            { folder.filePath(QStringLiteral("KilledLibrary/library.db")), appData, id.toString(QUuid::WithoutBraces),
-                text });
+        runner.start(QStringLiteral(ZAVOVOZ_CLOUD_FLUSH_RUNNER_PATH), arguments);
         ASSERT_TRUE(runner.waitForStarted(30'000));
         QByteArray said;
         ASSERT_TRUE(waitUntil(

@@ -81,7 +81,8 @@ public:
 
     // --- what closing, quitting and the start screen ask of the cloud side ---
     // Hands what the open cloud project has not sent yet to a background flush that outlives
-    // the close; false when nothing is pending.
+    // the close; false when nothing is pending. Either way no save of the open project is
+    // sent after this, and the answers of one out now are those of a project left behind.
     virtual bool startBackgroundFlushOfActiveProject() { return false; }
     // `then` once every background flush started so far is on disk, where a process that
     // ends meanwhile leaves it for the next run; at once when none is being written.

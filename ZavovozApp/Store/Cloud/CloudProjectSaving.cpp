@@ -67,14 +67,22 @@ void CloudProjectSaving::setSavedState(
     m_lastSavedShapes = std::move(shapes);
     m_patchSavesSinceSnapshot = patchSavesSinceSnapshot;
     m_snapshotRequested = snapshotRequested;
-    // A project installed is read from the service: nothing sent before is waited on.
+    // A project installed is read from the service: nothing sent before is waited on, and it
+    // is saved again, the one the window left included.
     m_unansweredSaves.clear();
+    m_leftProjectID.reset();
+}
+
+void CloudProjectSaving::leaveActiveProject()
+{
+    if (const auto& open = m_store.cloudSession().activeZavovozCloudProject())
+        m_leftProjectID = open->id;
 }
 
 bool CloudProjectSaving::isSavedProjectOpen(const QUuid& projectID) const
 {
     const auto& open = m_store.cloudSession().activeZavovozCloudProject();
-    return open && open->id == projectID;
+    return open && open->id == projectID && m_leftProjectID != projectID;
 }
 
 QList<Workbook> CloudProjectSaving::unansweredWorkbooks(const QUuid& projectID, qint64 expectedVersion) const
@@ -159,7 +167,7 @@ void CloudProjectSaving::performCloudSavePass(SaveCompletion completion, CloudSa
 {
     CloudSessionModel& session = m_store.cloudSession();
     const auto project = session.activeZavovozCloudProject();
-    if (!project) {
+    if (!project || !isSavedProjectOpen(project->id)) {
         done();
         return;
     }
@@ -196,7 +204,7 @@ void CloudProjectSaving::sendSave(SaveCompletion completion, CloudSaveForm form,
 {
     CloudSessionModel& session = m_store.cloudSession();
     const auto project = session.activeZavovozCloudProject();
-    if (!project || (!m_store.isDirty() && m_store.projectDirtySet().isEmpty())) {
+    if (!project || !isSavedProjectOpen(project->id) || (!m_store.isDirty() && m_store.projectDirtySet().isEmpty())) {
         done();
         return;
     }

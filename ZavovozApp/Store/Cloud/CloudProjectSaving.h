@@ -56,6 +56,9 @@ public:
     void runCloudAutosave();
 
     std::optional<PendingCloudFlush> makePendingCloudFlush() const;
+    // The window leaves the open project: no save of it is sent from now on. Ends when a
+    // project is installed (setSavedState).
+    void leaveActiveProject();
     void startBackgroundCloudFlush(const PendingCloudFlush& flush);
     void retryFailedCloudFlush(const QUuid& projectID);
     bool hasFailedFlush(const QUuid& projectID) const { return m_pendingFailedFlushes.contains(projectID); }
@@ -115,7 +118,8 @@ private:
     };
     // The unanswered saves of `projectID` sent from `expectedVersion`, oldest first.
     QList<Workbook> unansweredWorkbooks(const QUuid& projectID, qint64 expectedVersion) const;
-    // Whether the cloud project `projectID` is the open one.
+    // The open cloud project `projectID`, unless the window is leaving it: a save then
+    // sends nothing more for it and treats its answers as those of a project left behind.
     bool isSavedProjectOpen(const QUuid& projectID) const;
 
     void runPass(SaveCompletion completion, CloudSaveForm form);
@@ -175,6 +179,7 @@ private:
     // Every save sent since the last answered one, until the service is seen to hold one of
     // them or none: any of them may be what the service holds now.
     QList<UnansweredSave> m_unansweredSaves;
+    std::optional<QUuid> m_leftProjectID; // the open project the window is leaving
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

@@ -95,6 +95,8 @@ void ZavovozCloudBridge::autosaveActiveCloudProject() { m_sync->saving().runClou
 bool ZavovozCloudBridge::startBackgroundFlushOfActiveProject()
 {
     const std::optional<PendingCloudFlush> flush = m_sync->saving().makePendingCloudFlush();
+    // The window still shows the project until the flush is on disk, but saves no more of it.
+    m_sync->saving().leaveActiveProject();
     if (!flush)
         return false;
     // The flush gives the lock back when it is done; the project leaves the window now.

@@ -56,6 +56,11 @@ void DocumentClosing::closeActiveDocument(std::function<void(bool)> done)
         if (done)
             done(closed);
     };
+    // A close asked for while the window leaves its cloud project ends with that one.
+    if (m_leaving) {
+        m_leaving->answers.append(answer);
+        return;
+    }
     // A window is reported closed only once the saves it handed to the background are on
     // disk: a process that ends right after the close then leaves them for the next run.
     const std::function<void(bool)> answerOnDisk = [this, answer](bool closed) {
@@ -82,8 +87,39 @@ void DocumentClosing::closeActiveDocument(std::function<void(bool)> done)
     } else {
         m_store.cloudBridge().releaseCloudEditLock();
     }
-    resetDocumentState();
-    answerOnDisk(true);
+    // The window stays on the project until the flush is on disk, so that whatever shows next
+    // (the start screen, another project, the end of the process) finds it there; meanwhile
+    // nothing changes the project, whose last state the flush holds.
+    auto leaving = std::make_shared<Leaving>();
+    leaving->answers.append(answer);
+    m_leaving = leaving;
+    stopDocumentWork();
+    m_store.setStatusText(savingProjectStatus);
+    m_store.cloudBridge().afterCloudFlushesOnDisk([this, leaving] {
+        if (m_leaving != leaving)
+            return;
+        if (m_store.m_hasActiveDocument)
+            resetDocumentState();
+        else
+            finishLeaving();
+    });
+}
+
+bool DocumentClosing::admitsChanges()
+{
+    if (!m_leaving)
+        return true;
+    m_store.setStatusText(savingProjectStatus);
+    return false;
+}
+
+void DocumentClosing::finishLeaving()
+{
+    const std::shared_ptr<Leaving> leaving = std::exchange(m_leaving, nullptr);
+    if (!leaving)
+        return;
+    for (const auto& answer : std::as_const(leaving->answers))
+        answer(true);
 }
 
 bool DocumentClosing::saveLocalRecoveryCopy()
@@ -145,7 +181,7 @@ void DocumentClosing::finishClosingLocalDocument(const std::function<void(bool)>
         conclude();
         return;
     }
-    m_store.setStatusText(QStringLiteral("Saving project"));
+    m_store.setStatusText(savingProjectStatus);
     QPointer<SpreadsheetStore> self(&m_store);
     m_store.saveProject([self, conclude] {
         if (self)
@@ -168,13 +204,18 @@ void DocumentClosing::resetCloudProjectState()
     cloud.setIsZavovozCloudRefreshing(false);
 }
 
-void DocumentClosing::resetDocumentState()
+void DocumentClosing::stopDocumentWork()
 {
     m_store.opening().abandonFullWorkbookLoad();
     m_store.automationServices().stopAutomationScheduler();
     m_store.cellRunServices().resetRuns();
     finishBulkTableEdit();
     m_store.autosaveScheduler().cancelAutosave();
+}
+
+void DocumentClosing::resetDocumentState()
+{
+    stopDocumentWork();
     resetCloudProjectState();
     m_store.setActiveProjectID(std::nullopt);
     m_store.projectLibrary().setIsProjectOpening(false);
@@ -187,6 +228,9 @@ void DocumentClosing::resetDocumentState()
     m_store.setStatusText(QStringLiteral("Ready"));
     scheduleClosedDocumentCleanup();
     m_store.opening().scheduleDeferredStartScreenRefresh();
+    // However the project went (its close, or its deletion meanwhile), the closes that waited
+    // for it are done.
+    finishLeaving();
 }
 
 void DocumentClosing::scheduleClosedDocumentCleanup()

@@ -411,6 +411,8 @@ bool DocumentOpening::holdsOperations() const
 
 bool DocumentOpening::admitChange(std::function<void()> again)
 {
+    if (!m_store.closing().admitsChanges())
+        return false;
     if (!holdsOperations())
         return true;
     if (again)
@@ -632,6 +634,8 @@ void DocumentOpening::activateDocument(
 {
     ++m_openGeneration;
     abandonFullWorkbookLoad();
+    // The project the window was leaving is no longer shown: its closes are done.
+    m_store.closing().finishLeaving();
 
     Workbook workbook = document;
     workbook.setName(settledDocumentName(workbook.name(), fileURL));
