@@ -24,7 +24,7 @@
 // (answer, then exit), "bad-utf8" (404 with a body that is not UTF-8), "endless" (status 200
 // and a body of 1 GiB, made as the connection takes it and never held whole), "endless-chunked"
 // (the same in chunked transfer encoding, with no length), "trickle"
-// (status 200 and a byte every 50 ms, never ending), "raw" (status 200) or a status code;
+// (status 200 with no length and a byte every 50 ms, never ending), "raw" (status 200) or a status code;
 // the lines after it are the body.
 
 #include <QCoreApplication>
@@ -254,8 +254,9 @@ private:
 
     static void trickle(QTcpSocket* socket)
     {
-        socket->write("HTTP/1.1 200 Fake\r\nContent-Type: application/json\r\nContent-Length: 1000000000\r\n"
-                      "Connection: close\r\n\r\n");
+        // With no length, which a reader would refuse at once past its limit: the answer ends
+        // when the connection does.
+        socket->write("HTTP/1.1 200 Fake\r\nContent-Type: application/json\r\nConnection: close\r\n\r\n");
         auto* timer = new QTimer(socket);
         connect(timer, &QTimer::timeout, socket, [socket] { socket->write(" "); });
         timer->start(50);
