@@ -10,6 +10,7 @@
 #include <QFutureWatcher>
 #include <QPromise>
 #include <QUuid>
+#include <algorithm>
 #include <exception>
 #include <memory>
 

@@ -24,6 +24,8 @@
 
 #include <memory>
 #include <ostream>
+#include <string>
+#include <vector>
 
 using namespace zavovoz;
 using namespace zavovoz::testing;

@@ -6,6 +6,7 @@
 // Each ends when the reader goes away. Header-only (POSIX sockets, no Qt), for the tests' own
 // servers and for the fake model server program alike.
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cctype>

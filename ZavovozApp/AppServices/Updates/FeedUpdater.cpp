@@ -9,6 +9,8 @@
 #include <QProcessEnvironment>
 #include <QSettings>
 
+#include <algorithm>
+
 namespace zavovoz {
 
 namespace {
