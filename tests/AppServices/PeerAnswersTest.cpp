@@ -84,6 +84,7 @@ constexpr qint64 slackBytes = qint64(8) << 20;
 struct ProbeResult {
     QString outcome;
     qint64 held = -1;
+    int exitCode = -1; // not 0 also when a sanitizer found something in the probe
     QByteArray output;
 };
 
@@ -102,6 +103,7 @@ ProbeResult probe(const QStringList& arguments, const QProcessEnvironment& envir
         return result;
     }
     result.output = process.readAllStandardOutput() + process.readAllStandardError();
+    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     for (const QByteArray& line : result.output.split('\n')) {
         if (line.startsWith("outcome: "))
             result.outcome = QString::fromUtf8(line.mid(9));
@@ -131,6 +133,7 @@ TEST_P(EveryPeerByEveryFraming, TheReadHoldsNoMoreThanTheRoadsLimitAndEndsInTheR
             QProcessEnvironment::systemEnvironment());
         EXPECT_GE(server.requests(), 1) << result.output.toStdString();
     }
+    EXPECT_EQ(result.exitCode, 0) << result.output.toStdString();
     const bool slow = framing == PeerFraming::trickle || framing == PeerFraming::silence;
     EXPECT_EQ(result.outcome, QString::fromLatin1(slow ? road.refusedSlow : road.refusedTooLarge))
         << result.output.toStdString();
