@@ -2,16 +2,12 @@
 
 #include "ServerIdentity.h"
 
-#include "Support/SendOnceRequest.h"
+#include "Support/BoundedHTTPExchange.h"
 #include "Support/TextServices.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QNetworkAccessManager>
-#include <QNetworkProxy>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QProcess>
 #include <QStringDecoder>
 #include <QTimer>
@@ -35,8 +31,8 @@ constexpr int readinessAttempts = 300;
 constexpr int readinessTimeoutMilliseconds = 250;
 constexpr int readinessPauseMilliseconds = 100;
 constexpr int chatTimeoutMilliseconds = 120000;
-// What the network layer may hold of an answer before this reads it.
-constexpr qint64 chatReadBufferBytes = 1024 * 1024;
+// A readiness answer is a status and a few words.
+constexpr qint64 readinessAnswerBytes = 64 * 1024;
 
 // The operating system picks a free port of 127.0.0.1; the socket is closed before the
 // server starts, and the server binds the port itself.
@@ -63,12 +59,11 @@ QUrl serverURL(quint16 port, const QString& path)
     return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path));
 }
 
-std::optional<int> httpStatus(QNetworkReply* reply)
+std::optional<int> httpStatus(const BoundedHTTPAnswer& answer)
 {
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid())
+    if (answer.end != BoundedHTTPAnswer::End::answered)
         return std::nullopt;
-    return status.toInt();
+    return answer.status;
 }
 
 } // namespace
@@ -97,7 +92,6 @@ QString WorkerRuntimeError::errorDescription() const
 ModelServerBackend::ModelServerBackend(const WorkerConfiguration& configuration, QObject* parent, Clock clock)
     : QObject(parent)
     , m_configuration(configuration)
-    , m_network(new QNetworkAccessManager(this))
     , m_pause(new QTimer(this))
     , m_clock(clock ? std::move(clock) : Clock([] {
         return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -105,8 +99,6 @@ ModelServerBackend::ModelServerBackend(const WorkerConfiguration& configuration,
             .count();
     }))
 {
-    // The servers are on loopback; a proxy of the environment must not see the prompts.
-    m_network->setProxy(QNetworkProxy::NoProxy);
     m_pause->setSingleShot(true);
     m_pause->setInterval(readinessPauseMilliseconds);
     connect(m_pause, &QTimer::timeout, this, [this] {
@@ -210,23 +202,26 @@ void ModelServerBackend::attemptReadiness()
         fail(QString::fromLatin1(couldNotStart));
         return;
     }
-    QNetworkRequest request(serverURL(*m_serverPort, readinessPath()));
-    request.setTransferTimeout(readinessTimeoutMilliseconds);
-    // Closed after its answer, so that the chat never goes out on a connection the server may be
-    // closing.
-    SendOnceRequest::useOwnConnection(request);
-    QNetworkReply* reply = m_network->get(request);
-    m_pending = reply;
-    connect(reply, &QNetworkReply::finished, this, [this, reply] { readinessAnswered(reply); });
+    // On a connection of its own (the exchange's way), so that the chat never goes out on a
+    // connection the server may be closing. The system's clock times it, whatever the chat's.
+    BoundedHTTPRequest request;
+    request.url = serverURL(*m_serverPort, readinessPath());
+    BoundedHTTPLimits limits;
+    limits.answerBytes = readinessAnswerBytes;
+    limits.totalMilliseconds = readinessTimeoutMilliseconds;
+    limits.silenceMilliseconds = readinessTimeoutMilliseconds;
+    auto* exchange = new BoundedHTTPExchange(std::move(request), std::move(limits), this);
+    m_pending = exchange;
+    exchange->start([this, exchange](const BoundedHTTPAnswer& answer) { readinessAnswered(exchange, answer); });
 }
 
-void ModelServerBackend::readinessAnswered(QNetworkReply* reply)
+void ModelServerBackend::readinessAnswered(BoundedHTTPExchange* exchange, const BoundedHTTPAnswer& answer)
 {
-    reply->deleteLater();
-    if (m_pending != reply)
+    exchange->deleteLater();
+    if (m_pending != exchange)
         return;
     m_pending = nullptr;
-    const std::optional<int> status = httpStatus(reply);
+    const std::optional<int> status = httpStatus(answer);
     // Only an answer that comes while the launched server still runs, from a socket that
     // server holds, is its answer: whatever else answers on its port is another program.
     if (status && isReady(*status) && serverRunning()
@@ -252,57 +247,38 @@ void ModelServerBackend::sendChatCompletion()
     input.maxOutputTokens = m_command.maxOutputTokens.value_or(512);
     input.stop = m_command.stop.value_or(QStringList());
     const QByteArray body = QJsonDocument(chatBody(input)).toJson(QJsonDocument::Compact);
-    QNetworkRequest request(serverURL(*m_serverPort, chatPath()));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    request.setTransferTimeout(chatTimeoutMilliseconds);
-    m_body.clear();
-    m_cutoff = Cutoff::none;
-    m_chatDeadline = m_clock() + chatDeadlineMilliseconds;
-    // Sent once, with no retry: a model asked again would generate again. The network layer
-    // holds little of the answer at a time; this reads it as it comes.
-    QNetworkReply* reply = SendOnceRequest::post(*m_network, request, body, chatReadBufferBytes);
-    m_pending = reply;
-    connect(reply, &QNetworkReply::readyRead, this, [this, reply] { readChatBody(reply); });
-    connect(reply, &QNetworkReply::finished, this, [this, reply] { chatAnswered(reply); });
+    BoundedHTTPRequest request;
+    request.method = QByteArrayLiteral("POST");
+    request.url = serverURL(*m_serverPort, chatPath());
+    request.headers = { { QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json") } };
+    request.body = body;
+    // Sent once, with no retry: a model asked again would generate again. The answer is read
+    // as it comes; a server that keeps sending is cut off at the deadline or at the size
+    // limit, whichever comes first, and one silent for the time-out is given up.
+    BoundedHTTPLimits limits;
+    limits.answerBytes = maximumAnswerBytes;
+    limits.totalMilliseconds = chatDeadlineMilliseconds;
+    limits.silenceMilliseconds = chatTimeoutMilliseconds;
+    limits.clock = m_clock;
+    auto* exchange = new BoundedHTTPExchange(std::move(request), std::move(limits), this);
+    m_pending = exchange;
+    exchange->start([this, exchange](const BoundedHTTPAnswer& answer) { chatAnswered(exchange, answer); });
 }
 
-void ModelServerBackend::readChatBody(QNetworkReply* reply)
+void ModelServerBackend::chatAnswered(BoundedHTTPExchange* exchange, const BoundedHTTPAnswer& reply)
 {
-    if (m_pending != reply || m_cutoff != Cutoff::none)
+    exchange->deleteLater();
+    if (m_pending != exchange)
         return;
-    // Silence is the transfer time-out's; a server that keeps sending is cut off at the
-    // deadline or at the size limit, whichever comes first, and nothing more is held.
-    if (!SendOnceRequest::readWithin(*reply, m_body, maximumAnswerBytes))
-        m_cutoff = Cutoff::tooLarge;
-    else if (m_clock() > m_chatDeadline)
-        m_cutoff = Cutoff::pastDeadline;
-    if (m_cutoff == Cutoff::none)
-        return;
-    m_body.clear();
-    m_body.squeeze();
-    reply->abort();
-}
-
-void ModelServerBackend::chatAnswered(QNetworkReply* reply)
-{
-    reply->deleteLater();
-    if (m_pending != reply)
-        return;
-    // What came with the end is read under the same limits.
-    readChatBody(reply);
     m_pending = nullptr;
-    if (m_cutoff == Cutoff::tooLarge) {
+    if (reply.end == BoundedHTTPAnswer::End::tooLarge) {
         fail(QString::fromLatin1(unreadableResult));
         return;
     }
-    if (m_cutoff == Cutoff::pastDeadline) {
-        fail(QString::fromLatin1(messages::couldNotFinish));
-        return;
-    }
     const std::optional<int> status = httpStatus(reply);
-    const QByteArray body = std::exchange(m_body, {});
-    // No HTTP answer: refused, lost, timed out, or aborted because the completion was
-    // cancelled.
+    const QByteArray& body = reply.body;
+    // No HTTP answer: refused, lost, silent, past the deadline, or ended because the completion
+    // was cancelled.
     if (!status) {
         fail(QString::fromLatin1(messages::couldNotFinish));
         return;
@@ -380,17 +356,15 @@ void ModelServerBackend::cancelTask()
     if (m_stage == Stage::startingServer) {
         // The pending readiness request and the pause end at once; the completion ends as
         // cancelled.
-        if (QNetworkReply* reply = m_pending) {
+        if (BoundedHTTPExchange* exchange = m_pending) {
             m_pending = nullptr;
-            reply->disconnect(this);
-            reply->abort();
-            reply->deleteLater();
+            exchange->deleteLater();
         }
         m_pause->stop();
         QMetaObject::invokeMethod(this, &ModelServerBackend::attemptReadiness, Qt::QueuedConnection);
     } else if (m_stage == Stage::chatting) {
-        if (QNetworkReply* reply = m_pending)
-            reply->abort();
+        if (BoundedHTTPExchange* exchange = m_pending)
+            exchange->cancel();
     }
 }
 

@@ -16,10 +16,13 @@
 #include <functional>
 #include <optional>
 
-class QNetworkAccessManager;
-class QNetworkReply;
 class QProcess;
 class QTimer;
+
+namespace zavovoz {
+class BoundedHTTPExchange;
+struct BoundedHTTPAnswer;
+} // namespace zavovoz
 
 namespace zavovoz::worker {
 
@@ -104,17 +107,15 @@ private:
 
     void startServerIfNeeded();
     void attemptReadiness();
-    void readinessAnswered(QNetworkReply* reply);
+    void readinessAnswered(BoundedHTTPExchange* exchange, const BoundedHTTPAnswer& answer);
     void sendChatCompletion();
-    void readChatBody(QNetworkReply* reply);
-    void chatAnswered(QNetworkReply* reply);
+    void chatAnswered(BoundedHTTPExchange* exchange, const BoundedHTTPAnswer& answer);
     QString parseAnswer(const QByteArray& body) const;
     bool serverRunning() const;
     void forgetServer(bool terminate);
     void finish(CompletionOutcome outcome);
     void fail(const QString& description);
 
-    QNetworkAccessManager* m_network;
     QTimer* m_pause;
     QProcess* m_serverProcess = nullptr;
     std::optional<quint16> m_serverPort;
@@ -125,13 +126,8 @@ private:
     QElapsedTimer m_started;
     bool m_cancelled = false;
     int m_attempt = 0;
-    QPointer<QNetworkReply> m_pending;
+    QPointer<BoundedHTTPExchange> m_pending;
     Clock m_clock;
-    // The chat answer read so far, and why its reading was cut off, if it was.
-    enum class Cutoff { none, tooLarge, pastDeadline };
-    QByteArray m_body;
-    Cutoff m_cutoff = Cutoff::none;
-    qint64 m_chatDeadline = 0;
 };
 
 } // namespace zavovoz::worker

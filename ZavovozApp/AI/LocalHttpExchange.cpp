@@ -1,26 +1,11 @@
 #include "AI/LocalHttpExchange.h"
 
 #include "AI/LocalAIError.h"
-#include "Support/SendOnceRequest.h"
+#include "Support/BoundedHTTPExchange.h"
 
-#include <QEventLoop>
 #include <QHostAddress>
-#include <QNetworkAccessManager>
-#include <QNetworkProxy>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QTimer>
-
-#include <atomic>
-#include <memory>
 
 namespace zavovoz {
-
-namespace {
-
-constexpr qint64 readBufferBytes = 1024 * 1024;
-
-} // namespace
 
 bool LocalHttpExchange::isAllowedEndpoint(const QUrl& url)
 {
@@ -36,8 +21,8 @@ bool LocalHttpExchange::isAllowedEndpoint(const QUrl& url)
     return !address.isNull() && address.isLoopback();
 }
 
-LocalHttpAnswer LocalHttpExchange::postJSON(
-    const QUrl& url, const QByteArray& body, std::chrono::milliseconds timeout, const CancellationToken& cancellation)
+LocalHttpAnswer LocalHttpExchange::postJSON(const QUrl& url, const QByteArray& body, std::chrono::milliseconds timeout,
+    const CancellationToken& cancellation, std::function<qint64()> clock)
 {
     if (!isAllowedEndpoint(url))
         throw Error { Failure::refusedAddress,
@@ -45,61 +30,36 @@ LocalHttpAnswer LocalHttpExchange::postJSON(
     if (cancellation.isCancelled())
         throw Error { Failure::cancelled, QStringLiteral("The operation was cancelled.") };
 
-    QNetworkAccessManager network;
-    // The exchange goes to the address given, never through a proxy of the environment.
-    network.setProxy(QNetworkProxy::NoProxy);
-    QNetworkRequest request(url);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    QEventLoop loop;
-    // Sent once: a model asked again would generate again. The network layer holds little of
-    // the answer at a time; it is read here as it comes, so that one past the limit is cut off
-    // rather than held whole.
-    QNetworkReply* reply = SendOnceRequest::post(network, request, body, readBufferBytes);
-    std::unique_ptr<QNetworkReply> owned(reply);
-    QByteArray answer;
-    bool tooLarge = false;
-    const auto read = [&] {
-        if (tooLarge || SendOnceRequest::readWithin(*reply, answer, maximumAnswerBytes))
-            return;
-        tooLarge = true;
-        reply->abort();
-    };
-    QObject::connect(reply, &QNetworkReply::readyRead, &loop, read);
-    // A time-out and a cancellation both abort the reply; the flags tell them apart.
-    bool timedOut = false;
-    std::atomic<bool> cancelled = false;
-    QTimer timer;
-    timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, reply, [&] {
-        timedOut = true;
-        reply->abort();
-    });
-    timer.start(timeout);
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    {
-        // The callback is gone before the reply is; an abort posted to a reply that is gone by
-        // then is dropped with it.
-        const CancellationCallback onCancel(cancellation, [&cancelled, reply] {
-            cancelled = true;
-            QMetaObject::invokeMethod(
-                reply, [reply] { reply->abort(); }, Qt::QueuedConnection);
-        });
-        if (!reply->isFinished())
-            loop.exec();
-    }
-    // What came with the end is read under the same limit.
-    read();
-    if (cancelled || cancellation.isCancelled())
+    // Sent once, on a connection of its own: a model asked again would generate again. The
+    // answer is read as it comes, so that one past the limit is cut off rather than held.
+    BoundedHTTPRequest request;
+    request.method = QByteArrayLiteral("POST");
+    request.url = url;
+    request.headers = { { QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json") } };
+    request.body = body;
+    BoundedHTTPLimits limits;
+    limits.answerBytes = maximumAnswerBytes;
+    limits.totalMilliseconds = timeout.count();
+    limits.silenceMilliseconds = timeout.count();
+    limits.clock = std::move(clock);
+    limits.cancelled = [cancellation] { return cancellation.isCancelled(); };
+    const BoundedHTTPAnswer answer = BoundedHTTPExchange::run(std::move(request), std::move(limits));
+    using End = BoundedHTTPAnswer::End;
+    switch (answer.end) {
+    case End::answered:
+        return { answer.status, answer.body };
+    case End::cancelled:
         throw Error { Failure::cancelled, QStringLiteral("The operation was cancelled.") };
-    if (tooLarge)
+    case End::tooLarge:
         throw Error { Failure::tooLarge, QString::fromLatin1(LocalAIMessages::unreadableResult) };
-    if (timedOut)
+    case End::silent:
+    case End::pastDeadline:
         throw Error { Failure::timedOut, QStringLiteral("The request timed out.") };
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid())
-        throw Error { Failure::transport, reply->errorString() };
-    return { status.toInt(), answer };
+    case End::notHTTP:
+    case End::failed:
+        break;
+    }
+    throw Error { Failure::transport, answer.errorString };
 }
 
 } // namespace zavovoz

@@ -9,6 +9,7 @@
 #include <QUrl>
 
 #include <chrono>
+#include <functional>
 
 namespace zavovoz {
 
@@ -34,9 +35,10 @@ public:
     static bool isAllowedEndpoint(const QUrl& url);
 
     // The answer of a finished exchange, whatever its status; throws Error otherwise. The answer
-    // is read as it comes, within the size limit.
+    // is read as it comes, within the size limit, and the whole exchange ends after `timeout`
+    // on `clock` (a steady clock in milliseconds; none: the system's).
     static LocalHttpAnswer postJSON(const QUrl& url, const QByteArray& body, std::chrono::milliseconds timeout,
-        const CancellationToken& cancellation);
+        const CancellationToken& cancellation, std::function<qint64()> clock = {});
 };
 
 } // namespace zavovoz

@@ -24,6 +24,8 @@ QString httpErrorDescription(AutomationHTTPRequestError::Kind kind)
         return QStringLiteral("HTTP request did not return an HTTP response");
     case Kind::timeout:
         return QStringLiteral("HTTP request timed out");
+    case Kind::responseTooLarge:
+        return QStringLiteral("HTTP response is larger than 4 MB");
     case Kind::invalidHeaderValue:
     case Kind::unsuccessfulStatus:
         break;

@@ -21,6 +21,7 @@ public:
         invalidHeaderName,
         nonHTTPResponse,
         timeout,
+        responseTooLarge,
     };
 
     explicit AutomationHTTPRequestError(Kind kind);

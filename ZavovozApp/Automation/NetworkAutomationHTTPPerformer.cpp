@@ -1,19 +1,16 @@
 #include "Automation/NetworkAutomationHTTPPerformer.h"
 
 #include "Automation/AutomationHTTPRequestError.h"
-#include "Support/ExchangeNetwork.h"
+#include "Support/BoundedHTTPExchange.h"
 #include "Support/LoggableURL.h"
 #include "Support/Logging.h"
 #include "Support/TextServices.h"
 #include "Support/TransportError.h"
 
 #include <QFutureWatcher>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QPointer>
 #include <QPromise>
 #include <QUuid>
+#include <algorithm>
 #include <exception>
 #include <memory>
 
@@ -45,9 +42,9 @@ struct HttpExchange {
     QByteArray body;
     int timeoutMilliseconds = 0;
     int redirects = 0;
-    bool cancelledByCaller = false;
-    // The exchange's own manager, deleted once the answer, the failure or the cancel has come.
-    QPointer<QNetworkAccessManager> network;
+    // The whole request, its redirects included, ends by this time of `clock`.
+    std::function<qint64()> clock;
+    qint64 endsAt = 0;
 };
 
 void httpSend(const std::shared_ptr<HttpExchange>& exchange);
@@ -59,11 +56,11 @@ void httpFail(HttpExchange& exchange, const std::exception_ptr& failure)
 }
 
 // The next hop of a redirect answer; none when the answer is to be taken as it is.
-bool httpFollowRedirect(HttpExchange& exchange, QNetworkReply& reply, int status)
+bool httpFollowRedirect(HttpExchange& exchange, const BoundedHTTPAnswer& reply, int status)
 {
     if (status != 301 && status != 302 && status != 303 && status != 307 && status != 308)
         return false;
-    const QByteArray location = reply.rawHeader("Location").trimmed();
+    const QByteArray location = reply.header("Location").value_or(QByteArray()).trimmed();
     if (location.isEmpty() || exchange.redirects >= NetworkAutomationHTTPPerformer::maximumRedirects)
         return false;
     const QUrl target = exchange.url.resolved(QUrl::fromEncoded(location));
@@ -85,44 +82,51 @@ bool httpFollowRedirect(HttpExchange& exchange, QNetworkReply& reply, int status
     return true;
 }
 
-void httpFinish(const std::shared_ptr<HttpExchange>& exchange, QNetworkReply& reply)
+void httpFinish(const std::shared_ptr<HttpExchange>& exchange, const BoundedHTTPAnswer& reply)
 {
-    const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const QNetworkReply::NetworkError error = reply.error();
-    if (!status.isValid()) {
-        if (error == QNetworkReply::NoError) {
-            httpLogError(QStringLiteral("HTTP %1 response was not HTTP").arg(exchange->requestID));
-            httpFail(*exchange,
-                std::make_exception_ptr(AutomationHTTPRequestError(AutomationHTTPRequestError::Kind::nonHTTPResponse)));
-            return;
-        }
-        if (error == QNetworkReply::TimeoutError
-            || (error == QNetworkReply::OperationCanceledError && !exchange->cancelledByCaller)) {
-            httpLogError(QStringLiteral("HTTP %1 request timed out %2").arg(exchange->requestID, exchange->loggedURL));
-            httpFail(*exchange,
-                std::make_exception_ptr(AutomationHTTPRequestError(AutomationHTTPRequestError::Kind::timeout)));
-            return;
-        }
-        const QString description = reply.errorString();
+    using End = BoundedHTTPAnswer::End;
+    switch (reply.end) {
+    case End::answered:
+        break;
+    case End::notHTTP:
+        httpLogError(QStringLiteral("HTTP %1 response was not HTTP").arg(exchange->requestID));
+        httpFail(*exchange,
+            std::make_exception_ptr(AutomationHTTPRequestError(AutomationHTTPRequestError::Kind::nonHTTPResponse)));
+        return;
+    case End::silent:
+    case End::pastDeadline:
+        httpLogError(QStringLiteral("HTTP %1 request timed out %2").arg(exchange->requestID, exchange->loggedURL));
+        httpFail(
+            *exchange, std::make_exception_ptr(AutomationHTTPRequestError(AutomationHTTPRequestError::Kind::timeout)));
+        return;
+    case End::tooLarge:
+        httpLogError(QStringLiteral("HTTP %1 response too large %2").arg(exchange->requestID, exchange->loggedURL));
+        httpFail(*exchange,
+            std::make_exception_ptr(AutomationHTTPRequestError(AutomationHTTPRequestError::Kind::responseTooLarge)));
+        return;
+    case End::cancelled:
+    case End::failed: {
+        const QString description = reply.end == End::cancelled ? QStringLiteral("cancelled") : reply.errorString;
         httpLogError(QStringLiteral("HTTP %1 request failed %2: %3")
                          .arg(exchange->requestID, exchange->loggedURL, LoggableURL::throughout(description)));
         httpFail(
             *exchange, std::make_exception_ptr(TransportError(TransportError::Kind::connectionFailed, description)));
         return;
     }
-    const int code = status.toInt();
+    }
+    const int code = reply.status;
     if (httpFollowRedirect(*exchange, reply, code)) {
         httpSend(exchange);
         return;
     }
-    const QByteArray bytes = reply.readAll();
+    const QByteArray& bytes = reply.body;
     const QString body = AutomationHTTPResponse::decodedBody(bytes);
-    const QUrl url = reply.url().isEmpty() ? exchange->url : reply.url();
+    const QUrl url = exchange->url;
     const QString loggedURL = LoggableURL::of(url);
     if (code >= 200 && code <= 299) {
-        const std::optional<QString> contentType = reply.hasRawHeader("Content-Type")
-            ? std::optional<QString>(QString::fromUtf8(reply.rawHeader("Content-Type")))
-            : std::nullopt;
+        const std::optional<QByteArray> header = reply.header("Content-Type");
+        const std::optional<QString> contentType
+            = header ? std::optional<QString>(QString::fromUtf8(*header)) : std::nullopt;
         httpLogInfo(QStringLiteral("HTTP %1 response status=%2 url=%3 contentType=%4 bodyBytes=%5")
                         .arg(exchange->requestID, QString::number(code), loggedURL,
                             contentType ? *contentType : QStringLiteral("unknown"), QString::number(bytes.size())));
@@ -140,39 +144,37 @@ void httpFinish(const std::shared_ptr<HttpExchange>& exchange, QNetworkReply& re
 
 void httpSend(const std::shared_ptr<HttpExchange>& exchange)
 {
-    QNetworkRequest request(exchange->url);
-    request.setTransferTimeout(exchange->timeoutMilliseconds);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    BoundedHTTPRequest request;
+    request.method = exchange->method;
+    request.url = exchange->url;
     for (const AutomationHTTPRenderedHeader& header : std::as_const(exchange->headers))
-        request.setRawHeader(header.name.toUtf8(), header.value.toUtf8());
-    if (!exchange->network)
-        exchange->network = ExchangeNetwork::make();
-    QNetworkAccessManager& manager = *exchange->network;
-    QNetworkReply* reply = exchange->method == "POST" ? manager.sendCustomRequest(request, "POST", exchange->body)
-                                                      : manager.get(request);
-    // Cancelling the caller's future aborts the transfer.
-    auto* watcher = new QFutureWatcher<AutomationHTTPResponse>(reply);
-    QObject::connect(watcher, &QFutureWatcherBase::canceled, reply, [exchange, reply] {
-        exchange->cancelledByCaller = true;
-        reply->abort();
-    });
+        request.headers.append({ header.name.toUtf8(), header.value.toUtf8() });
+    if (exchange->method == "POST")
+        request.body = exchange->body;
+    BoundedHTTPLimits limits;
+    limits.answerBytes = NetworkAutomationHTTPPerformer::maximumAnswerBytes;
+    limits.totalMilliseconds = std::max<qint64>(0, exchange->endsAt - exchange->clock());
+    limits.silenceMilliseconds = exchange->timeoutMilliseconds;
+    limits.clock = exchange->clock;
+    auto* transfer = new BoundedHTTPExchange(std::move(request), std::move(limits));
+    // Cancelling the caller's future ends the transfer.
+    auto* watcher = new QFutureWatcher<AutomationHTTPResponse>(transfer);
+    QObject::connect(watcher, &QFutureWatcherBase::canceled, transfer, [transfer] { transfer->cancel(); });
     watcher->setFuture(exchange->promise.future());
-    QObject::connect(reply, &QNetworkReply::finished, reply, [exchange, reply] {
-        reply->deleteLater();
+    transfer->start([exchange, transfer](const BoundedHTTPAnswer& answer) {
+        transfer->deleteLater();
         if (exchange->promise.isCanceled())
             exchange->promise.finish();
         else
-            httpFinish(exchange, *reply);
-        // A redirect's next hop goes out on the same manager; anything else ends the exchange.
-        if (exchange->promise.future().isFinished())
-            exchange->network->deleteLater();
+            httpFinish(exchange, answer);
     });
 }
 
 } // namespace
 
-NetworkAutomationHTTPPerformer::NetworkAutomationHTTPPerformer(double timeoutSeconds)
+NetworkAutomationHTTPPerformer::NetworkAutomationHTTPPerformer(double timeoutSeconds, std::function<qint64()> clock)
     : m_timeoutSeconds(timeoutSeconds)
+    , m_clock(clock ? std::move(clock) : std::function<qint64()>(BoundedHTTPExchange::steadyMilliseconds))
 {
 }
 
@@ -221,6 +223,8 @@ QFuture<AutomationHTTPResponse> NetworkAutomationHTTPPerformer::perform(const Au
     if (request.method == AutomationHTTPMethod::post)
         exchange->body = bodyBytes;
     exchange->timeoutMilliseconds = int(m_timeoutSeconds * 1000.0);
+    exchange->clock = m_clock;
+    exchange->endsAt = m_clock() + qint64(totalTimeouts * m_timeoutSeconds * 1000.0);
     QStringList names;
     for (const AutomationHTTPRenderedHeader& header : std::as_const(exchange->headers))
         names.append(header.name);

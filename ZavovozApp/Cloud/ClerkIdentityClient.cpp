@@ -80,10 +80,12 @@ QUrl ClerkIdentityClient::configuredBaseURL()
 
 QString ClerkIdentityClient::clientTokenAccount() { return QStringLiteral("identity-client"); }
 
-ClerkIdentityClient::ClerkIdentityClient(QUrl baseURL, std::shared_ptr<CredentialStore> credentials, QObject* parent)
+ClerkIdentityClient::ClerkIdentityClient(
+    QUrl baseURL, std::shared_ptr<CredentialStore> credentials, QObject* parent, std::function<qint64()> clock)
     : QObject(parent)
     , m_baseURL(std::move(baseURL))
     , m_credentials(std::move(credentials))
+    , m_clock(std::move(clock))
 {
 }
 
@@ -216,7 +218,11 @@ QByteArray ClerkIdentityClient::call(const QByteArray& method, const QString& pa
         headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
     if (clientToken && !clientToken->isEmpty())
         headers.append(qMakePair(QByteArray("Authorization"), "Bearer " + clientToken->toUtf8()));
-    const CloudHTTPAnswer answer = exchangeCloudHTTP(url, method, headers, body, timeoutMilliseconds);
+    // An answer still coming after twice the time-out is trickling.
+    const std::optional<CloudHTTPDeadline> deadline = m_clock
+        ? std::optional<CloudHTTPDeadline>(CloudHTTPDeadline { m_clock, 2 * qint64(timeoutMilliseconds) })
+        : std::nullopt;
+    const CloudHTTPAnswer answer = exchangeCloudHTTP(url, method, headers, body, timeoutMilliseconds, deadline);
     if (answer.failure) {
         if (answer.failure->code == CloudLoadingError::cancelled)
             throw CloudTaskCancelled();

@@ -16,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -89,7 +90,9 @@ public:
     // The account under which the client token is kept in the credential store.
     static QString clientTokenAccount();
 
-    ClerkIdentityClient(QUrl baseURL, std::shared_ptr<CredentialStore> credentials, QObject* parent = nullptr);
+    // `clock`: a steady clock in milliseconds for each answer's whole time (none: the system's).
+    ClerkIdentityClient(QUrl baseURL, std::shared_ptr<CredentialStore> credentials, QObject* parent = nullptr,
+        std::function<qint64()> clock = {});
 
     // Takes the key and options, then tries to load the client's state: true once loaded (the
     // service answered, a signed-out answer included). A service that cannot be reached leaves
@@ -148,6 +151,7 @@ private:
 
     const QUrl m_baseURL;
     const std::shared_ptr<CredentialStore> m_credentials;
+    const std::function<qint64()> m_clock;
     mutable QMutex m_mutex;
     QString m_publishableKey;
     ClerkClientOptions m_options;

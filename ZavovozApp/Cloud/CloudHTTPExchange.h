@@ -1,16 +1,16 @@
 #pragma once
-// One HTTP exchange on a network manager of its own, waited for in a local event
-// loop: the answer's status and body, or why loading failed (its own time-out and the
-// current CloudCancellation told apart from other aborts). Any thread but one that must keep
-// answering events meanwhile. `timeoutMilliseconds` is the longest silence of the exchange; a
-// deadline, when given, bounds the whole exchange, so an answer that trickles cannot hold it.
-// An answer longer than cloudAnswerByteLimit is not read: it comes back as no HTTP answer.
+// One HTTP exchange, read within limits (Support/BoundedHTTPExchange) and waited for in a
+// local event loop: the answer's status and body, or why loading failed (its own time-out and
+// the current CloudCancellation told apart from other aborts). Any thread but one that must
+// keep answering events meanwhile. `timeoutMilliseconds` is the longest silence of the
+// exchange; the deadline bounds the whole exchange (without one, twice the time-out), so an
+// answer that trickles cannot hold it. An answer longer than cloudAnswerByteLimit is not read
+// past the limit: it comes back as no HTTP answer.
 
 #include "Cloud/ZavovozCloudClient.h"
 
 #include <QByteArray>
 #include <QList>
-#include <QNetworkRequest>
 #include <QPair>
 #include <functional>
 #include <optional>

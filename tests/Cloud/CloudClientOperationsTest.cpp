@@ -183,8 +183,8 @@ TEST_F(CloudClientOperationsTest, uploadFilesToTheGrantedAddress)
 
 // A pool thread lives on after its task, until the process ends: a network manager (and the
 // thread it runs its connections on) that an exchange kept for it would end only then, racing
-// the exit.
-TEST_F(CloudClientOperationsTest, anExchangeEndsTheNetworkThreadItStartedBeforeItReturns)
+// the exit. The exchange reads its answer on the calling thread and starts none.
+TEST_F(CloudClientOperationsTest, anExchangeLeavesNoNetworkThreadBehind)
 {
     const QByteArray networkThread = "QNetworkAccess"; // "QNetworkAccessManager thread", as the system cuts it
     const int before = threadsNamed(networkThread);
@@ -193,10 +193,10 @@ TEST_F(CloudClientOperationsTest, anExchangeEndsTheNetworkThreadItStartedBeforeI
             200, FakeCloudServer::envelope(QJsonObject { { "projects", QJsonArray { opsSummary("A") } } }), 300));
     auto fetched = PoolTask::run(*QThreadPool::globalInstance(), [&] { return client().fetchProjects().size(); });
     ASSERT_TRUE(server.waitForRequests(1, 10'000));
-    EXPECT_EQ(threadsNamed(networkThread), before + 1); // the exchange's own, while it waits for the answer
+    EXPECT_EQ(threadsNamed(networkThread), before);
     ASSERT_TRUE(waitForCondition([&] { return fetched.isFinished(); }, 10'000));
     EXPECT_EQ(fetched.result(), 1);
-    EXPECT_TRUE(waitForCondition([&] { return threadsNamed(networkThread) == before; }, 5'000));
+    EXPECT_EQ(threadsNamed(networkThread), before);
 }
 
 } // namespace

@@ -23,8 +23,9 @@
 // the first line is "hold" (never answer), "close" (drop the connection), "exit-after"
 // (answer, then exit), "bad-utf8" (404 with a body that is not UTF-8), "endless" (status 200
 // and a body of 1 GiB, made as the connection takes it and never held whole), "endless-chunked"
-// (the same in chunked transfer encoding, with no length), "trickle"
-// (status 200 and a byte every 50 ms, never ending), "raw" (status 200) or a status code;
+// (the same in chunked transfer encoding, with no length), "frame:<name>" (a framing of
+// TestSupport/PeerFramings.h), "trickle"
+// (status 200 with no length and a byte every 50 ms, never ending), "raw" (status 200) or a status code;
 // the lines after it are the body.
 
 #include <QCoreApplication>
@@ -41,11 +42,19 @@
 #include <QThread>
 #include <QTimer>
 
-#include <memory>
+#include "TestSupport/PeerFramings.h"
 
+#include <memory>
+#include <thread>
+
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
+
+using zavovoz::testing::PeerFraming;
+using zavovoz::testing::peerFramingNamed;
+using zavovoz::testing::sendPeerFraming;
 
 void logEvent(QJsonObject event)
 {
@@ -205,6 +214,8 @@ private:
             stream(socket, qint64(1) << 30, Framing::chunked);
         } else if (word == QLatin1String("trickle")) {
             trickle(socket);
+        } else if (word.startsWith(QLatin1String("frame:"))) {
+            frame(socket, word.mid(6));
         } else if (word == QLatin1String("bad-utf8")) {
             answer(socket, 404, "Model not found \xc3(");
         } else if (word == QLatin1String("raw")) {
@@ -252,10 +263,27 @@ private:
         more();
     }
 
+    // One of the hostile framings of the peer tests, written on a thread of its own from a
+    // blocking copy of the connection, until the worker goes away.
+    static void frame(QTcpSocket* socket, const QString& name)
+    {
+        const std::optional<PeerFraming> framing = peerFramingNamed(name.toStdString());
+        const int fd = ::dup(int(socket->socketDescriptor()));
+        socket->abort();
+        if (!framing || fd < 0)
+            return;
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        std::thread([fd, framing] {
+            sendPeerFraming(fd, *framing);
+            ::close(fd);
+        }).detach();
+    }
+
     static void trickle(QTcpSocket* socket)
     {
-        socket->write("HTTP/1.1 200 Fake\r\nContent-Type: application/json\r\nContent-Length: 1000000000\r\n"
-                      "Connection: close\r\n\r\n");
+        // With no length, which a reader would refuse at once past its limit: the answer ends
+        // when the connection does.
+        socket->write("HTTP/1.1 200 Fake\r\nContent-Type: application/json\r\nConnection: close\r\n\r\n");
         auto* timer = new QTimer(socket);
         connect(timer, &QTimer::timeout, socket, [socket] { socket->write(" "); });
         timer->start(50);

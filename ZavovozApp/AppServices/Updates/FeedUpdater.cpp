@@ -1,22 +1,19 @@
 #include "AppServices/Updates/FeedUpdater.h"
 
 #include "AppServices/Updates/UpdateNotices.h"
+#include "Support/BoundedHTTPExchange.h"
 #include "Support/TextServices.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QProcessEnvironment>
 #include <QSettings>
+
+#include <algorithm>
 
 namespace zavovoz {
 
 namespace {
-
-constexpr int feedTimeoutMilliseconds = 15000;
-constexpr qint64 maximumFeedBytes = 64 * 1024;
 
 QUrl feedURLFrom(const QString& text)
 {
@@ -42,22 +39,17 @@ FeedUpdaterSettings FeedUpdaterSettings::read(const QProcessEnvironment& environ
 }
 
 FeedUpdater::FeedUpdater(FeedUpdaterSettings settings, SoftwareUpdaterDelegate& delegate,
-    std::shared_ptr<UpdateNotices> notices, QObject* parent)
+    std::shared_ptr<UpdateNotices> notices, QObject* parent, std::function<qint64()> clock)
     : SoftwareUpdater(parent)
     , m_settings(std::move(settings))
     , m_delegate(delegate)
     , m_notices(std::move(notices))
-    , m_network(new QNetworkAccessManager(this))
+    , m_clock(clock ? std::move(clock) : std::function<qint64()>(BoundedHTTPExchange::steadyMilliseconds))
 {
 }
 
-FeedUpdater::~FeedUpdater()
-{
-    if (m_reply) {
-        m_reply->disconnect(this);
-        m_reply->abort();
-    }
-}
+// A check still under way ends with its exchange, a child of this.
+FeedUpdater::~FeedUpdater() = default;
 
 void FeedUpdater::start()
 {
@@ -96,28 +88,59 @@ void FeedUpdater::fetch(CheckKind kind)
 {
     if (!canCheckForUpdates())
         return;
-    QNetworkRequest request(m_settings.feedURL);
-    request.setTransferTimeout(feedTimeoutMilliseconds);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    m_reply = m_network->get(request);
-    QNetworkReply* reply = m_reply;
-    connect(reply, &QNetworkReply::finished, this, [this, reply, kind] { finish(reply, kind); });
+    send(m_settings.feedURL, kind, 0, m_clock() + totalTimeouts * qint64(feedTimeoutMilliseconds));
     emit canCheckForUpdatesChanged(false);
 }
 
-void FeedUpdater::finish(QNetworkReply* reply, CheckKind kind)
+void FeedUpdater::send(const QUrl& url, CheckKind kind, int redirects, qint64 endsAt)
 {
-    reply->deleteLater();
+    BoundedHTTPRequest request;
+    request.url = url;
+    BoundedHTTPLimits limits;
+    limits.answerBytes = maximumFeedBytes;
+    limits.silenceMilliseconds = feedTimeoutMilliseconds;
+    limits.totalMilliseconds = std::max<qint64>(0, endsAt - m_clock());
+    limits.clock = m_clock;
+    auto* exchange = new BoundedHTTPExchange(std::move(request), std::move(limits), this);
+    m_reply = exchange;
+    exchange->start([this, exchange, url, kind, redirects, endsAt](const BoundedHTTPAnswer& answer) {
+        exchange->deleteLater();
+        finish(answer, url, kind, redirects, endsAt);
+    });
+}
+
+void FeedUpdater::finish(const BoundedHTTPAnswer& answer, const QUrl& url, CheckKind kind, int redirects, qint64 endsAt)
+{
+    using End = BoundedHTTPAnswer::End;
+    const int status = answer.end == End::answered ? answer.status : 0;
+    // A redirect is followed, never from https to http.
+    if (status == 301 || status == 302 || status == 303 || status == 307 || status == 308) {
+        const QUrl target = url.resolved(QUrl::fromEncoded(answer.header("Location").value_or(QByteArray()).trimmed()));
+        const QString scheme = target.scheme().toLower();
+        const bool lessSafe = url.scheme().toLower() == QLatin1String("https") && scheme != QLatin1String("https");
+        if (redirects < maximumRedirects && target.isValid() && !target.host().isEmpty() && !lessSafe
+            && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))) {
+            send(target, kind, redirects + 1, endsAt);
+            return;
+        }
+    }
     m_reply = nullptr;
     emit canCheckForUpdatesChanged(canCheckForUpdates());
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() != QNetworkReply::NoError || status != 200) {
-        const QString error = status > 0 ? QStringLiteral("The update feed answered with status %1.").arg(status)
-                                         : reply->errorString();
+    if (answer.end == End::tooLarge || answer.end == End::notHTTP) {
+        report(kind, std::nullopt, {}, QStringLiteral("The update feed could not be read."));
+        return;
+    }
+    if (answer.end == End::silent || answer.end == End::pastDeadline) {
+        report(kind, std::nullopt, {}, QStringLiteral("The update feed did not answer in time."));
+        return;
+    }
+    if (answer.end != End::answered || status != 200) {
+        const QString error
+            = status > 0 ? QStringLiteral("The update feed answered with status %1.").arg(status) : answer.errorString;
         report(kind, std::nullopt, {}, error);
         return;
     }
-    const QByteArray body = reply->read(maximumFeedBytes);
+    const QByteArray& body = answer.body;
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
     const QString version = TextServices::trimmed(document.object().value(QLatin1String("version")).toString());

@@ -8,16 +8,18 @@
 
 #include "AppServices/Updates/SoftwareUpdater.h"
 
+#include <QPointer>
 #include <QUrl>
+#include <functional>
 #include <memory>
 
-class QNetworkAccessManager;
-class QNetworkReply;
 class QProcessEnvironment;
 class QSettings;
 
 namespace zavovoz {
 
+class BoundedHTTPExchange;
+struct BoundedHTTPAnswer;
 class UpdateNotices;
 
 struct FeedUpdaterSettings {
@@ -36,8 +38,16 @@ struct FeedUpdaterSettings {
 class FeedUpdater : public SoftwareUpdater {
     Q_OBJECT
 public:
+    // The feed is a few lines: a larger answer is not read. A check, its redirects included,
+    // ends after this many of its time-outs however its answer still moves.
+    static constexpr qint64 maximumFeedBytes = 64 * 1024;
+    static constexpr int feedTimeoutMilliseconds = 15000;
+    static constexpr int totalTimeouts = 2;
+    static constexpr int maximumRedirects = 5;
+
+    // `clock`: a steady clock in milliseconds for a check's whole time (none: the system's).
     FeedUpdater(FeedUpdaterSettings settings, SoftwareUpdaterDelegate& delegate, std::shared_ptr<UpdateNotices> notices,
-        QObject* parent = nullptr);
+        QObject* parent = nullptr, std::function<qint64()> clock = {});
     ~FeedUpdater() override;
 
     void start() override;
@@ -56,15 +66,16 @@ public:
 private:
     enum class CheckKind { silent, userStarted };
     void fetch(CheckKind kind);
-    void finish(QNetworkReply* reply, CheckKind kind);
+    void send(const QUrl& url, CheckKind kind, int redirects, qint64 endsAt);
+    void finish(const BoundedHTTPAnswer& answer, const QUrl& url, CheckKind kind, int redirects, qint64 endsAt);
     void report(
         CheckKind kind, const std::optional<QString>& version, const QUrl& page, const std::optional<QString>& error);
 
     FeedUpdaterSettings m_settings;
     SoftwareUpdaterDelegate& m_delegate;
     std::shared_ptr<UpdateNotices> m_notices;
-    QNetworkAccessManager* m_network;
-    QNetworkReply* m_reply = nullptr;
+    std::function<qint64()> m_clock;
+    QPointer<BoundedHTTPExchange> m_reply;
     bool m_started = false;
 };
 

@@ -1,7 +1,7 @@
 #include "ImportExport/GoogleSheets/GoogleSheetsImportClient.h"
 
 #include "ImportExport/GoogleSheets/GoogleSheetsImportError.h"
-#include "Support/ExchangeNetwork.h"
+#include "Support/BoundedHTTPExchange.h"
 #include "Support/LoggableURL.h"
 #include "Support/Logging.h"
 #include "Support/TextServices.h"
@@ -11,9 +11,6 @@
 #include <QFutureWatcher>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPromise>
 #include <QRegularExpression>
 #include <exception>
@@ -50,35 +47,36 @@ std::pair<QString, QString> refusal(const QByteArray& body)
     return { code.isString() ? code.toString() : QStringLiteral("unknown"), message.toString() };
 }
 
-// The caller's own cancellation never gets here; a request that the network manager cancelled
-// is the one whose answer stopped coming within the timeout.
-TransportError transportError(const QNetworkReply& reply)
+// Steps 7 to 10 of an answer: the response, or the error the caller receives. The caller's own
+// cancellation never gets here.
+GoogleSheetsImportResponse interpret(
+    const BoundedHTTPAnswer& reply, const QString& sheetID, const QElapsedTimer& started)
 {
-    switch (reply.error()) {
-    case QNetworkReply::OperationCanceledError:
-    case QNetworkReply::TimeoutError:
-        return TransportError(TransportError::Kind::timedOut, QStringLiteral("The request timed out."));
-    default:
-        return TransportError(TransportError::Kind::connectionFailed, reply.errorString());
-    }
-}
-
-// Steps 7 to 10 of an answer: the response, or the error the caller receives.
-GoogleSheetsImportResponse interpret(QNetworkReply& reply, const QString& sheetID, const QElapsedTimer& started)
-{
-    const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid()) {
-        if (reply.error() != QNetworkReply::NoError)
-            throw transportError(reply);
+    using End = BoundedHTTPAnswer::End;
+    switch (reply.end) {
+    case End::answered:
+        break;
+    case End::notHTTP:
         logLine(QStringLiteral("Desktop response was not HTTP sheet_id=") + sheetID + QStringLiteral(" elapsed_ms=")
             + QString::number(elapsedMilliseconds(started)));
         throw GoogleSheetsImportError(GoogleSheetsImportError::Kind::invalidResponse);
+    case End::tooLarge:
+        // An answer past the limit is not one this client can read.
+        logLine(QStringLiteral("Desktop response too large sheet_id=") + sheetID + QStringLiteral(" elapsed_ms=")
+            + QString::number(elapsedMilliseconds(started)));
+        throw GoogleSheetsImportError(GoogleSheetsImportError::Kind::invalidResponse);
+    case End::silent:
+    case End::pastDeadline:
+        throw TransportError(TransportError::Kind::timedOut, QStringLiteral("The request timed out."));
+    case End::cancelled:
+    case End::failed:
+        throw TransportError(TransportError::Kind::connectionFailed, reply.errorString);
     }
-    const QByteArray body = reply.readAll();
+    const QByteArray& body = reply.body;
     const QByteArray header("X-Zavovoz-Import-Request-Id");
-    const QString requestID
-        = reply.hasRawHeader(header) ? QString::fromUtf8(reply.rawHeader(header)) : QStringLiteral("missing");
-    const int code = status.toInt();
+    const std::optional<QByteArray> sent = reply.header(header);
+    const QString requestID = sent ? QString::fromUtf8(*sent) : QStringLiteral("missing");
+    const int code = reply.status;
     logLine(QStringLiteral("Desktop response received sheet_id=") + sheetID + QStringLiteral(" api_request_id=")
         + requestID + QStringLiteral(" status=") + QString::number(code) + QStringLiteral(" bytes=")
         + QString::number(body.size()) + QStringLiteral(" elapsed_ms=")
@@ -108,8 +106,9 @@ GoogleSheetsImportResponse interpret(QNetworkReply& reply, const QString& sheetI
 
 QString GoogleSheetsImportClient::builtInBaseAddress() { return QStringLiteral("https://zavovoz.app"); }
 
-GoogleSheetsImportClient::GoogleSheetsImportClient(int timeoutMilliseconds)
+GoogleSheetsImportClient::GoogleSheetsImportClient(int timeoutMilliseconds, std::function<qint64()> clock)
     : m_timeoutMilliseconds(timeoutMilliseconds)
+    , m_clock(std::move(clock))
 {
 }
 
@@ -168,29 +167,32 @@ QFuture<GoogleSheetsImportResponse> GoogleSheetsImportClient::importSheet(const 
     logLine(QStringLiteral("Desktop request started sheet_id=") + sheetID + QStringLiteral(" endpoint=")
         + LoggableURL::of(endpoint));
 
-    QNetworkRequest request(endpoint);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    request.setRawHeader("Accept", "application/json");
-    request.setTransferTimeout(m_timeoutMilliseconds);
-    const QByteArray body
+    BoundedHTTPRequest request;
+    request.method = QByteArrayLiteral("POST");
+    request.url = endpoint;
+    request.headers = { { QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json") },
+        { QByteArrayLiteral("Accept"), QByteArrayLiteral("application/json") } };
+    request.body
         = QJsonDocument(QJsonObject { { QStringLiteral("sheetUrl"), sheetURL } }).toJson(QJsonDocument::Compact);
-    // The request's own manager, ended with its answer.
-    QNetworkAccessManager* const network = ExchangeNetwork::make();
-    QNetworkReply* reply = network->post(request, body);
+    BoundedHTTPLimits limits;
+    limits.answerBytes = maximumAnswerBytes;
+    limits.silenceMilliseconds = m_timeoutMilliseconds;
+    limits.totalMilliseconds = totalTimeouts * qint64(m_timeoutMilliseconds);
+    limits.clock = m_clock;
+    auto* exchange = new BoundedHTTPExchange(std::move(request), std::move(limits));
 
-    // Cancelling the caller's future aborts the request; the reply then ends as cancelled.
-    auto* watcher = new QFutureWatcher<GoogleSheetsImportResponse>(reply);
-    QObject::connect(watcher, &QFutureWatcherBase::canceled, reply, &QNetworkReply::abort);
+    // Cancelling the caller's future ends the request.
+    auto* watcher = new QFutureWatcher<GoogleSheetsImportResponse>(exchange);
+    QObject::connect(watcher, &QFutureWatcherBase::canceled, exchange, [exchange] { exchange->cancel(); });
     watcher->setFuture(future);
-    QObject::connect(reply, &QNetworkReply::finished, reply, [promise, reply, network, sheetID, started] {
-        reply->deleteLater();
-        network->deleteLater();
+    exchange->start([promise, exchange, sheetID, started](const BoundedHTTPAnswer& answer) {
+        exchange->deleteLater();
         if (promise->isCanceled()) {
             promise->finish();
             return;
         }
         try {
-            promise->addResult(interpret(*reply, sheetID, *started));
+            promise->addResult(interpret(answer, sheetID, *started));
         } catch (...) {
             promise->setException(std::current_exception());
         }
