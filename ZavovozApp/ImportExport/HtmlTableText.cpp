@@ -274,7 +274,17 @@ private:
     {
         if (!m_cell || m_depth < 1)
             return;
-        QString decoded = decodeEntities(text);
+        QString decoded;
+        if (m_cell->keepsSpace) {
+            // The source's line ends are line feeds, as a browser reads them; a carriage return
+            // written as a reference stays one.
+            QString source = text.toString();
+            source.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+            source.replace(u'\r', u'\n');
+            decoded = decodeEntities(source);
+        } else {
+            decoded = decodeEntities(text);
+        }
         // Line breaks of the source are white space; only <br> and blocks break a line.
         if (!m_cell->keepsSpace) {
             for (QChar& c : decoded) {
@@ -301,9 +311,7 @@ private:
         if (!m_cell)
             return;
         QString text = m_cell->text;
-        if (m_cell->keepsSpace)
-            text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        else
+        if (!m_cell->keepsSpace)
             text = collapsed(text);
         const qsizetype column = m_row.size();
         m_row.append(text);
@@ -394,9 +402,9 @@ QString HtmlTableText::html(const DelimitedRows& rows)
         html += QStringLiteral("<tr>");
         for (const QString& text : row) {
             QString escaped = text.toHtmlEscaped();
-            escaped.replace(QStringLiteral("\r\n"), QStringLiteral("<br>"));
+            // A carriage return is kept as a reference, which reads back as itself.
+            escaped.replace(u'\r', QStringLiteral("&#13;"));
             escaped.replace(u'\n', QStringLiteral("<br>"));
-            escaped.replace(u'\r', QStringLiteral("<br>"));
             html += QStringLiteral("<td>") + escaped + QStringLiteral("</td>");
         }
         html += QStringLiteral("</tr>");

@@ -12,8 +12,8 @@ namespace zavovoz {
 class HtmlTableText {
 public:
     // A UTF-8 document holding one table, a row per row and a cell per text, escaped, line
-    // feeds as <br>. The table keeps its white space (pre-wrap), so reading it back gives the
-    // texts exactly.
+    // feeds as <br> and carriage returns as references. The table keeps its white space
+    // (pre-wrap), so reading it back gives the texts exactly.
     static QString html(const DelimitedRows& rows);
     // The cell texts of the first table, row by row: entities decoded, <br> and the ends of
     // blocks inside a cell as line feeds, white space collapsed as a browser shows it unless

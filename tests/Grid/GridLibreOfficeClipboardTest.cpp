@@ -74,8 +74,7 @@ protected:
     QString office;
 };
 
-// Values a user could hold, with what a spreadsheet shows for them: a tab becomes a space,
-// as in the plain-text form.
+// Values a user could hold, with what a spreadsheet shows for them: a tab becomes a space.
 const QList<QStringList> heldValues { { "42", "-3.25", "a\tb" }, { "line one\nline two", "say \"hi\", ok", "" },
     { QString::fromUtf8("Gr\u00fc\u00dfe \u4e2d\u6587 \U0001F600"), "<tag> & amp", "x" } };
 const QList<QStringList> shownValues { { "42", "-3.25", "a b" }, { "line one\nline two", "say \"hi\", ok", "" },
@@ -93,9 +92,9 @@ TEST_F(GridLibreOfficeClipboardTest, ACopiedBlockOpensInCalcWithEveryValueInPlac
     select(CellAddress(2, 2), CellAddress(4, 4));
     key(Qt::Key_C, Qt::ControlModifier);
     ASSERT_TRUE(clipboard->markup);
-    // The plain form holds the same block for programs that read only that.
+    // The plain form holds the same block, exactly, for programs that read only that.
     ASSERT_TRUE(clipboard->text);
-    EXPECT_EQ(TabSeparatedText::rows(*clipboard->text), shownValues);
+    EXPECT_EQ(TabSeparatedText::rows(*clipboard->text), heldValues);
 
     QDir().mkpath(folder.filePath("out"));
     ASSERT_TRUE(writeUtf8(folder.filePath("copied.html"), *clipboard->markup));

@@ -194,21 +194,49 @@ TEST(TabSeparatedText, PastesRows)
         { "lines with commas", "x,y\n1,2", { { "x", "y" }, { "1", "2" } } },
         { "lines with semicolons", "a;b\r\nc;d", { { "a", "b" }, { "c", "d" } } },
         { "single word", "word", { { "word" } } },
+        // A quote means quoting only around a whole field, as in text with a tab; a file's
+        // reading would open quotes at each of these and merge the lines into one field.
+        { "lines holding inch marks and quoted words", "5\" screen\n12\"\nsay \"hi\" now",
+            { { "5\" screen" }, { "12\"" }, { "say \"hi\" now" } } },
+        { "a whole quoted line", "\"boxed\"\nnext", { { "boxed" }, { "next" } } },
+        { "quotes inside a field stay, also around a comma", "ab\"c,d\"e", { { "ab\"c", "d\"e" } } },
+        { "a quoted field holds a line break", "\"two\nlines\",x", { { "two\nlines", "x" } } },
+        { "a quote left open stays", "\"open, and on", { { "\"open", " and on" } } },
+        { "a final line break adds no row", "a\nb\n", { { "a" }, { "b" } } },
+        { "a quoted empty last line is a row", "a\n\"\"", { { "a" }, { "" } } },
         { "empty text", "", {} },
     };
     for (const PasteCase& c : cases)
         EXPECT_EQ(TabSeparatedText::rows(c.text), c.expected) << c.label;
 }
 
-TEST(TabSeparatedText, CopiesAndPastesBack)
+TEST(TabSeparatedText, CopiesWhatPastesBackExactly)
 {
-    EXPECT_EQ(TabSeparatedText::text({ { "a\tb", "c" }, { "d", "e" } }), "a b\tc\nd\te");
-    const DelimitedRows block { { "one\ntwo", "cr\rhere", "plain" }, { "say \"hi\"", "", "\"quoted\"" } };
-    const QString copied = TabSeparatedText::text(block);
-    EXPECT_EQ(copied, "\"one\ntwo\"\t\"cr\rhere\"\tplain\nsay \"hi\"\t\t\"\"\"quoted\"\"\"");
-    EXPECT_EQ(TabSeparatedText::rows(copied), block);
-    // A single copied cell has no tab and goes through the delimited parser.
-    EXPECT_EQ(TabSeparatedText::rows(TabSeparatedText::text({ { "x\ny" } })), (DelimitedRows { { "x\ny" } }));
+    const QStringList texts { "5\" screen", "\"boxed\"", "say \"hi\" now", "12\"", "\"", "a\tb", "top\nbottom",
+        "cr\rhere", "Berlin, Germany", "x;y", "", "plain", "" };
+    // Copied as a block the texts read as they are but for what the tabs and lines would split.
+    EXPECT_EQ(TabSeparatedText::text({ { "5\" screen", "Berlin, Germany" }, { "\"boxed\"", "a\tb" } }),
+        "5\" screen\tBerlin, Germany\n\"\"\"boxed\"\"\"\t\"a\tb\"");
+    // A column has no tab: a comma or a semicolon would split its line, an empty last line is no row.
+    EXPECT_EQ(TabSeparatedText::text({ { "5\" screen" }, { "Berlin, Germany" }, { "" } }),
+        "5\" screen\n\"Berlin, Germany\"\n\"\"");
+    EXPECT_EQ(TabSeparatedText::text({ { "12\"" } }), "12\"");
+
+    QList<std::pair<std::string, DelimitedRows>> shapes;
+    for (const QString& text : texts)
+        shapes.append({ "one cell " + text.toStdString(), { { text } } });
+    DelimitedRows column;
+    for (const QString& text : texts)
+        column.append({ text });
+    shapes.append({ "a column", column });
+    shapes.append({ "a row", { texts } });
+    DelimitedRows block;
+    for (qsizetype i = 0; i + 1 < texts.size(); i += 2)
+        block.append({ texts.at(i), texts.at(i + 1) });
+    shapes.append({ "a block", block });
+    shapes.append({ "a column of empty cells", { { "" }, { "" } } });
+    for (const auto& [what, rows] : shapes)
+        EXPECT_EQ(TabSeparatedText::rows(TabSeparatedText::text(rows)), rows) << what;
 }
 
 } // namespace

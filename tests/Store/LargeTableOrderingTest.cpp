@@ -8,6 +8,7 @@
 #include "Persistence/Connections/ProjectWriteGateRegistry.h"
 #include "Persistence/Window/SheetSortIndexes.h"
 #include "Store/Editing/CellEditing.h"
+#include "Store/Models/GridSessionModel.h"
 #include "Store/Selection/StoreSelection.h"
 #include "Store/Views/StoreViews.h"
 #include "Store/Views/StoreVisibleGrid.h"
@@ -93,6 +94,39 @@ TEST_F(LargeTableOrderingTest, ASortShowsNoRecordUntilItsOrderIsInAndAnEditMeanw
     EXPECT_EQ(typed, 1);
     for (qint64 record = 1; record <= recordsWithData; ++record)
         ASSERT_EQ(after.rawValue(record + 1, 1), QStringLiteral("Item %1").arg(record));
+}
+
+// The selected record stays selected while the sorted order is worked out: the formula bar
+// keeps its text, a text typed into the selection meanwhile lands on it, and once the rows are
+// in the selection shows it at its place of the view.
+TEST_F(LargeTableOrderingTest, TheSelectedRecordStaysSelectedWhileItsOrderIsWorkedOut)
+{
+    const SpreadsheetSheet before = store->workbook().activeSheet();
+    const qint64 header = before.firstRecordRow() - 1;
+    const qint64 record = 1500;
+    store->selection().selectCell(ViewCell(record + header, 1), ViewCell(record + header, 1));
+    const QUuid recordID = *before.recordID(record + header);
+    ProjectWriteGate& gate = ProjectWriteGateRegistry::gate(repository->projectLocation(projectID).dbPath);
+    gate.lock();
+    store->views().sortByColumn(2, ViewSortDirection::descending);
+    ASSERT_EQ(store->visibleGrid().visibleGridCache().grid.rows.size(), 1);
+    ASSERT_TRUE(store->gridSession().selectedCellKey());
+    EXPECT_EQ(store->gridSession().selectedCellKey()->recordID, recordID);
+    EXPECT_EQ(store->gridSession().formulaText(), QStringLiteral("Item %1").arg(record));
+    store->editing().setCellValue(QStringLiteral("Typed meanwhile"), store->selectedCell());
+    gate.unlock();
+
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const std::optional<TableDataWindow> window = store->activeTableDataWindow();
+            return window && !window->rows.isEmpty() && window->rows.first().displayIndex == 0;
+        },
+        30000));
+    const SpreadsheetSheet after = store->workbook().activeSheet();
+    EXPECT_EQ(after.rawValue(record + header, 1), QStringLiteral("Typed meanwhile"));
+    EXPECT_EQ(after.recordIDs().size(), before.recordIDs().size());
+    EXPECT_EQ(store->gridSession().selectedCellKey()->recordID, recordID);
+    EXPECT_EQ(store->selectedCell(), ViewCell(recordsWithData - record + 1 + header, 1));
 }
 
 // A change of the view's sorts that asks for no rows itself: the grid, finding no row to show,

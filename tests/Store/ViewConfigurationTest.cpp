@@ -301,10 +301,11 @@ TEST_F(ViewConfiguration, SelectionLeavesHiddenColumnsAndFilteredRows)
     const QUuid ink = *table().recordID(4);
     store->selection().selectCell(ViewCell(3, note), ViewCell(3, note));
     views().toggleColumnVisibility(note);
-    // The row stays shown but the column went: the first shown row and column.
+    // The row stays shown but the column went: the first shown field of the same record, so
+    // that the next typed text still goes to the record selected.
     EXPECT_EQ(store->gridSession().selectedCellKey()->fieldID, fieldOf(name));
-    EXPECT_NE(store->gridSession().selectedCellKey()->recordID, cup);
-    EXPECT_EQ(store->gridSession().formulaText(), "Pen");
+    EXPECT_EQ(store->gridSession().selectedCellKey()->recordID, cup);
+    EXPECT_EQ(store->gridSession().formulaText(), "Cup");
     EXPECT_EQ(store->selectedRange().start, store->selectedCell().address());
     EXPECT_EQ(store->selectedRange().end, store->selectedCell().address());
 

@@ -10,6 +10,7 @@
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Saving/AutosaveScheduler.h"
 #include "Store/Saving/LocalSaveQueue.h"
+#include "Store/Views/StoreViews.h"
 #include "Store/Views/StoreVisibleGrid.h"
 #include "Support/Logging.h"
 
@@ -134,6 +135,7 @@ void SpreadsheetStore::loadActiveTableWindow(qint64 from, qint64 to)
                 return;
             setActiveTableDataWindow(laidOver);
             refreshVisibleGridData();
+            m_parts->views->keepSelectionVisibleOnArrivedRows();
         } catch (const std::exception& failure) {
             Logging::error(
                 "SpreadsheetStore", QStringLiteral("row window failed: ") + ProjectRepository::errorText(failure));

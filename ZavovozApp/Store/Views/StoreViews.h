@@ -78,8 +78,12 @@ public:
     static double columnWidth(qint64 column, const SpreadsheetSheet& sheet, const SheetView& view);
     static constexpr double defaultColumnWidth = 172.0;
     // A selected cell outside the visible grid moves to its first row and column, with the
-    // range and the formula text.
+    // range and the formula text; one whose field alone is hidden moves to the first shown
+    // field of its row. While the grid waits for a large table's view order the selection
+    // stays on its record until the rows arrive (keepSelectionVisibleOnArrivedRows).
     void ensureSelectionVisible();
+    // Rows of the active table arrived: a check the grid's wait put off runs now.
+    void keepSelectionVisibleOnArrivedRows();
 
     // --- the table's columns ---
 
@@ -137,6 +141,8 @@ private:
 
     StoreContext& m_store;
     StoreAreas& m_areas;
+    // The table whose selection waits for its grid's rows to be checked.
+    std::optional<QUuid> m_selectionAwaitingRows;
 
     // The change mechanism: the change runs on the active view, whose updatedAt is renewed, the
     // table is published and the selection kept visible. No dirty mark, no status text: an

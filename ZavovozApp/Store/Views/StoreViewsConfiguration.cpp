@@ -294,16 +294,43 @@ void StoreViews::ensureSelectionVisible()
 {
     if (!activeTable())
         return;
-    const VisibleGrid& grid = m_areas.visibleGrid().visibleGridCache().grid;
-    const CellAddress selected = m_store.selectedCell().address();
-    if (grid.rows.contains(selected.row) && grid.columns.contains(selected.column))
+    const VisibleGridCache& cache = m_areas.visibleGrid().visibleGridCache();
+    const SpreadsheetSheet& table = m_store.workbook().activeSheet();
+    // Until a large table's order is in, no row of the grid stands for a record: the selection
+    // keeps its record and is looked at again when the rows arrive.
+    if (cache.awaitsViewOrder) {
+        m_selectionAwaitingRows = table.id();
         return;
-    const qint64 fallbackRow = m_store.workbook().activeSheet().firstRecordRow();
-    const CellAddress cell(std::max<qint64>(grid.rows.isEmpty() ? fallbackRow : grid.rows.first(), 1),
-        std::max<qint64>(grid.columns.isEmpty() ? 1 : grid.columns.first(), 1));
+    }
+    m_selectionAwaitingRows.reset();
+    const VisibleGrid& grid = cache.grid;
+    const CellAddress selected = m_store.selectedCell().address();
+    bool rowShown = grid.rows.contains(selected.row);
+    // A paged grid holds the loaded rows only; a record further down the view's order is
+    // shown as well.
+    if (!rowShown && grid.displayRowCount && *grid.displayRowCount > grid.rows.size()) {
+        const qint64 first = table.firstRecordRow();
+        rowShown = selected.row >= first && selected.row < first + *grid.displayRowCount
+            && m_areas.selection().cellAddress(m_store.gridSession().selectedCellKey(), table).has_value();
+    }
+    if (rowShown && grid.columns.contains(selected.column))
+        return;
+    // A hidden field moves the selection along its row, so that the next typed text still goes
+    // to the record it was on and not to another record out of sight.
+    const qint64 fallbackRow = table.firstRecordRow();
+    const qint64 row = rowShown ? selected.row : grid.rows.isEmpty() ? fallbackRow : grid.rows.first();
+    const CellAddress cell(
+        std::max<qint64>(row, 1), std::max<qint64>(grid.columns.isEmpty() ? 1 : grid.columns.first(), 1));
     m_store.setSelectedCell(ViewCell(cell));
     m_store.setSelectedRange(CellRange::asWritten(cell, cell));
     m_store.gridSession().setFormulaText(rawTextShownAt(cell));
+}
+
+void StoreViews::keepSelectionVisibleOnArrivedRows()
+{
+    if (!m_selectionAwaitingRows || !activeTable() || m_store.workbook().activeSheet().id() != *m_selectionAwaitingRows)
+        return;
+    ensureSelectionVisible();
 }
 
 } // namespace zavovoz

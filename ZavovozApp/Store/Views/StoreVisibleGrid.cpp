@@ -177,6 +177,7 @@ void StoreVisibleGrid::fillAwaitedRows(VisibleGridCache& cache, const Spreadshee
     cache.grid.rows.append(std::max(sheet.rowCountHint(), sheet.firstRecordRow()) + 1);
     cache.grid.displayRowCount = 1;
     cache.visibleDataRowCount = 0;
+    cache.awaitsViewOrder = true;
 }
 
 void StoreVisibleGrid::fillMemoryRows(

@@ -45,6 +45,9 @@ struct VisibleGridCache {
     // many hold data is known once the table's records are in memory.
     bool countsRecordsWithoutData = false;
     QSet<qint64> rowsWithData;
+    // The grid holds only a row past the records while a large table's view order is worked
+    // out: none of its rows stands for a record yet.
+    bool awaitsViewOrder = false;
 };
 
 } // namespace zavovoz
