@@ -132,8 +132,26 @@ void DataDeletion::whenRunsEnded(std::function<void()> done)
         });
 }
 
+namespace {
+
+// A refresh still running, or a retry waiting, would bring the deleted account back.
+void cancelAccountRefreshes(CloudIdentityModel& identity)
+{
+    for (QPointer<CloudTask>* task : { &identity.cloudAccountRefreshRetryTask, &identity.cloudAccountRefreshTask,
+             &identity.cloudProjectsRefreshTask }) {
+        if (*task)
+            (*task)->cancel();
+        task->clear();
+    }
+    identity.cloudAccountRefreshRetryAttempt = 0;
+}
+
+} // namespace
+
 void DataDeletion::cancelAllTasks()
 {
+    // Before the deletion's own work, so none of them lands while the files go.
+    cancelAccountRefreshes(m_store.cloudIdentity());
     m_store.autosaveScheduler().cancelAutosave();
     m_store.closing().cancelClosedDocumentCleanup();
     m_store.opening().cancelDeferredStartScreenRefresh();
@@ -160,14 +178,7 @@ void DataDeletion::resetAfterDataDeletion()
     identity.setCloudProjects({});
     identity.setCachedCloudProjects({});
     identity.setCloudAccountLoadErrorMessage(std::nullopt);
-    // A refresh still running, or a retry waiting, would bring the deleted account back.
-    for (QPointer<CloudTask>* task : { &identity.cloudAccountRefreshRetryTask, &identity.cloudAccountRefreshTask,
-             &identity.cloudProjectsRefreshTask }) {
-        if (*task)
-            (*task)->cancel();
-        task->clear();
-    }
-    identity.cloudAccountRefreshRetryAttempt = 0;
+    cancelAccountRefreshes(identity);
     identity.cloudAccountRefreshRequestID.reset();
     identity.cloudProjectsRefreshRequestID.reset();
     identity.setLocallyDeletedCloudProjectIDs({});
