@@ -29,6 +29,24 @@ void FormulaEngineRegistry::store(const SheetFormulaGraph& graph, const Spreadsh
     m_graphs.insert(sheet.id(), graph);
 }
 
+SheetFormulaGraph FormulaEngineRegistry::updatedGraph(
+    const SpreadsheetSheet& sheet, const QSet<CellAddress>& changedCells)
+{
+    const std::lock_guard<std::mutex> lock(m_lock);
+    const auto found = m_graphs.find(sheet.id());
+    if (found == m_graphs.end()) {
+        // Content seen without a formula before the edit holds none but those it wrote.
+        SheetFormulaGraph graph;
+        if (sheet.cellsBaseRevision() != 0 && knownFormulaFree(sheet.id(), sheet.cellsBaseRevision()))
+            graph.update(changedCells, sheet);
+        else
+            graph = SheetFormulaGraph::build(sheet);
+        return *m_graphs.insert(sheet.id(), std::move(graph));
+    }
+    found->update(changedCells, sheet);
+    return *found;
+}
+
 void FormulaEngineRegistry::removeGraph(const SpreadsheetSheet& sheet)
 {
     const std::lock_guard<std::mutex> lock(m_lock);
@@ -67,6 +85,11 @@ void FormulaEngineRegistry::noteFormulaFree(const QUuid& sheetID, quint64 cellsR
 bool FormulaEngineRegistry::isKnownFormulaFree(const QUuid& sheetID, quint64 cellsRevision)
 {
     const std::lock_guard<std::mutex> lock(m_lock);
+    return knownFormulaFree(sheetID, cellsRevision);
+}
+
+bool FormulaEngineRegistry::knownFormulaFree(const QUuid& sheetID, quint64 cellsRevision) const
+{
     const auto found = m_formulaFreeRevisions.constFind(sheetID);
     if (found != m_formulaFreeRevisions.cend() && *found == cellsRevision)
         return true;

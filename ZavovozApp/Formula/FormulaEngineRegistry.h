@@ -26,6 +26,10 @@ public:
     // The stored graph of the table, or one built from it now and stored.
     SheetFormulaGraph graph(const SpreadsheetSheet& sheet, Rebuild rebuild = Rebuild::ifMissing);
     void store(const SheetFormulaGraph& graph, const SpreadsheetSheet& sheet);
+    // The stored graph brought up to date with the changed cells of the table in place (so
+    // that a large graph is not copied for one edit), or one built from the table now and
+    // stored; a copy of it.
+    SheetFormulaGraph updatedGraph(const SpreadsheetSheet& sheet, const QSet<CellAddress>& changedCells);
     void removeGraph(const SpreadsheetSheet& sheet);
     // Drops the graphs of tables that left their document: closed, replaced or deleted.
     void removeGraphs(const QList<QUuid>& sheetIDs);
@@ -53,6 +57,8 @@ public:
 
 private:
     FormulaEngineRegistry() = default;
+    // isKnownFormulaFree with the lock held.
+    bool knownFormulaFree(const QUuid& sheetID, quint64 cellsRevision) const;
 
     std::mutex m_lock;
     QHash<QUuid, SheetFormulaGraph> m_graphs;

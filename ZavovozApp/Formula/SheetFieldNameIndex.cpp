@@ -15,16 +15,13 @@ SheetFieldNameIndex::Index SheetFieldNameIndex::build(const SpreadsheetSheet& sh
     Index index;
     if (!sheet.usesHeaderRow())
         return index;
+    // Row 1 alone: a formula typed into a large table must not read all of its cells.
     QList<std::pair<qint64, QString>> headers;
-    for (auto it = sheet.cells().constBegin(); it != sheet.cells().constEnd(); ++it) {
-        if (it.key().row != 1)
-            continue;
-        QString name = TextServices::trimmed(it.value().rawValue.toString());
+    for (const auto& [column, cell] : sheet.cells().rowCells(1)) {
+        QString name = TextServices::trimmed(cell->rawValue.toString());
         if (!name.isEmpty())
-            headers.append({ it.key().column, std::move(name) });
+            headers.append({ column, std::move(name) });
     }
-    std::sort(
-        headers.begin(), headers.end(), [](const auto& left, const auto& right) { return left.first < right.first; });
     for (const auto& [column, name] : headers) {
         const QString key = TextServices::folded(name);
         if (!index.contains(key))

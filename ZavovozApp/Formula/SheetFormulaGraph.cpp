@@ -120,8 +120,10 @@ void SheetFormulaGraph::addParsedFormula(const CellAddress& address, const QStri
     }
     // Unreadable formulas read nothing; their evaluation reports the error.
     dependencies.source = source;
-    for (qint64 column : std::as_const(dependencies.fieldColumns))
-        formulaColumnsByFieldColumn[column].insert(address.column);
+    for (qint64 column : std::as_const(dependencies.fieldColumns)) {
+        if (++m_fieldNamings[{ column, address.column }] == 1)
+            formulaColumnsByFieldColumn[column].insert(address.column);
+    }
     for (const CellAddress& cell : std::as_const(dependencies.cells))
         dependentsByCell[cell].insert(address);
     if (!dependencies.ranges.isEmpty())
@@ -139,11 +141,20 @@ void SheetFormulaGraph::removeFormula(const CellAddress& address)
     formulas.remove(address);
     m_rangeIndex.reset();
     for (qint64 field : removed.fieldColumns) {
-        bool stillNamed = false;
-        for (auto it = formulas.constBegin(); it != formulas.constEnd() && !stillNamed; ++it)
-            stillNamed = it.key().column == address.column && it.value().fieldColumns.contains(field);
-        if (stillNamed)
-            continue;
+        // How many formulas of the column name the field, kept as they come and go, so that
+        // removing one does not look through every other formula.
+        const auto named = m_fieldNamings.find({ field, address.column });
+        if (named != m_fieldNamings.end()) {
+            if (--named.value() > 0)
+                continue;
+            m_fieldNamings.erase(named);
+        } else {
+            bool stillNamed = false;
+            for (auto it = formulas.constBegin(); it != formulas.constEnd() && !stillNamed; ++it)
+                stillNamed = it.key().column == address.column && it.value().fieldColumns.contains(field);
+            if (stillNamed)
+                continue;
+        }
         const auto entry = formulaColumnsByFieldColumn.find(field);
         if (entry == formulaColumnsByFieldColumn.end())
             continue;
@@ -164,27 +175,58 @@ void SheetFormulaGraph::removeFormula(const CellAddress& address)
 
 bool SheetFormulaGraph::update(const QSet<CellAddress>& changedCells, const SpreadsheetSheet& sheet)
 {
-    bool changed = false;
-    std::optional<SheetFieldNameIndex::Index> index;
+    QList<std::pair<CellAddress, std::optional<QString>>> edits;
     for (const CellAddress& address : changedCells) {
-        const std::optional<QString> text = formulaText(sheet, address);
+        std::optional<QString> text = formulaText(sheet, address);
         const FormulaCellDependencies* existing = std::as_const(formulas).find(address);
+        if (text ? !existing || existing->source != *text : existing != nullptr)
+            edits.append({ address, std::move(text) });
+    }
+    if (edits.isEmpty())
+        return false;
+    // Most of the table's formulas rewritten (a paste over a formula column): one build reads
+    // filled-down formulas as shared trees, which registering each on its own does not.
+    if (edits.size() > rebuiltUpdateEdits && edits.size() * 2 > formulas.size()) {
+        *this = build(sheet);
+        return true;
+    }
+    // A few edits patch the ordered ranges, in place when no other graph shares them; a
+    // table of many range formulas would otherwise sort them all again for each typed formula.
+    std::shared_ptr<const RangeIndex> kept = edits.size() <= patchedRangeEdits ? m_rangeIndex : nullptr;
+    std::shared_ptr<RangeIndex> patched;
+    std::optional<SheetFieldNameIndex::Index> index;
+    for (const auto& [address, text] : std::as_const(edits)) {
+        const FormulaCellDependencies* existing = std::as_const(formulas).find(address);
+        const bool hadRanges = existing && !existing->ranges.isEmpty();
+        removeFormula(address);
         if (text) {
-            if (existing && existing->source == *text)
-                continue;
             if (!index)
                 index = SheetFieldNameIndex::build(sheet);
-            removeFormula(address);
             addFormula(address, *text, sheet, *index);
-            changed = true;
-        } else if (existing) {
-            removeFormula(address);
-            changed = true;
+        }
+        const FormulaCellDependencies* added = std::as_const(formulas).find(address);
+        const bool hasRanges = added && !added->ranges.isEmpty();
+        if (!kept || (!hadRanges && !hasRanges))
+            continue;
+        if (!patched) {
+            patched = kept.use_count() == 1 ? std::const_pointer_cast<RangeIndex>(kept)
+                                            : std::make_shared<RangeIndex>(*kept);
+            kept = patched;
+        }
+        if (hadRanges)
+            std::erase_if(patched->entries, [&](const RangeIndex::Entry& entry) { return entry.formula == address; });
+        if (!hasRanges)
+            continue;
+        for (const CellRange& range : added->ranges) {
+            const Rectangle area(range);
+            const auto place = std::upper_bound(patched->entries.begin(), patched->entries.end(), area.top,
+                [](qint64 top, const RangeIndex::Entry& entry) { return top < entry.area.top; });
+            patched->entries.insert(place, { area, address });
+            patched->maxHeight = std::max(patched->maxHeight, area.bottom - area.top);
         }
     }
-    if (changed)
-        m_rangeIndex = makeRangeIndex();
-    return changed;
+    m_rangeIndex = kept ? kept : makeRangeIndex();
+    return true;
 }
 
 bool SheetFormulaGraph::formulaSourcesChanged(
@@ -300,22 +342,18 @@ std::pair<QSet<CellAddress>, FormulaRecalcStats> SheetFormulaGraph::affectedForm
     FormulaRangeAggregates::shared().cellsChanged(
         sheet, sheet.cellsBaseRevision(), QList<CellAddress>(changedCells.begin(), changedCells.end()));
     FormulaEngineRegistry& registry = FormulaEngineRegistry::shared();
-    SheetFormulaGraph graph = registry.graph(sheet);
-    bool rebuild = false;
-    if (sheet.usesHeaderRow()) {
-        rebuild = std::any_of(
+    const bool headerChanged = sheet.usesHeaderRow()
+        && std::any_of(
             changedCells.begin(), changedCells.end(), [](const CellAddress& address) { return address.row == 1; });
-    }
-    if (!rebuild)
-        rebuild = graph.formulaSourcesChanged(changedCells, sheet);
-    if (rebuild) {
+    if (headerChanged) {
         const SheetFormulaGraph rebuilt = registry.buildAndStore(sheet);
         QSet<CellAddress> affected = rebuilt.formulaAddresses();
         const qint64 count = affected.size();
         return { std::move(affected), { count, 0, true } };
     }
-    if (graph.update(changedCells, sheet))
-        registry.store(graph, sheet);
+    // A formula written, changed or removed changes the graph by itself alone: the formulas
+    // that read its cell are reached below, like those of a value typed there.
+    const SheetFormulaGraph graph = registry.updatedGraph(sheet, changedCells);
     QSet<CellAddress> affected = graph.transitiveDependents(changedCells, SheetFormulaGraph::ChangedFormulas::included);
     const qint64 count = affected.size();
     return { std::move(affected), { count, 0, false } };

@@ -57,8 +57,10 @@ public:
     QSet<CellAddress> rollupFormulaAddresses() const;
 
     // The formulas of the table (already holding the change) to recompute, keeping the
-    // table's graph in the registry current: updated for value edits, rebuilt when a formula
-    // or a header of a table with a header row changed. Any thread.
+    // table's graph in the registry current: updated by what changed (a formula written,
+    // changed or removed is re-registered alone, with the formulas that read its cell), and
+    // rebuilt, with every formula affected, when a header of a table with a header row
+    // changed, since that may change what every field reference names. Any thread.
     static std::pair<QSet<CellAddress>, FormulaRecalcStats> affectedFormulas(
         const SpreadsheetSheet& sheet, const QSet<CellAddress>& changedCells);
 
@@ -71,6 +73,13 @@ private:
     // incremental walks need not gather them again; none after addFormula or removeFormula
     // until the next of those, and then each walk gathers its own.
     std::shared_ptr<const RangeIndex> m_rangeIndex;
+    // Up to this many formula edits of one update patch the range index; more rebuild it.
+    static constexpr qsizetype patchedRangeEdits = 8;
+    // More formula edits than this in one update, rewriting most formulas, build the graph anew.
+    static constexpr qsizetype rebuiltUpdateEdits = 4096;
+    // How many formulas of a column (second) name a field column (first): a field stays
+    // under formulaColumnsByFieldColumn while one of them does.
+    QHash<std::pair<qint64, qint64>, qint64> m_fieldNamings;
 
     std::shared_ptr<const RangeIndex> makeRangeIndex() const;
 };

@@ -1,5 +1,7 @@
 #include "Model/SheetCells.h"
 
+#include <limits>
+
 #include <algorithm>
 
 namespace zavovoz {
@@ -124,6 +126,20 @@ void SheetCells::settle(size_t& entry, int& slot) const
 {
     const std::vector<Entry>& entries = d->entries;
     slot = entry < entries.size() ? entries[entry].block->nextPresent(0) : 0;
+}
+
+QList<std::pair<qint64, const Cell*>> SheetCells::rowCells(qint64 row) const
+{
+    QList<std::pair<qint64, const Cell*>> cells;
+    const qint64 blockRow = blockRowOf(row);
+    const int slot = slotOf(row);
+    const std::vector<Entry>& entries = d->entries;
+    for (size_t entry = lowerBound(blockRow, std::numeric_limits<qint64>::min());
+         entry < entries.size() && entries[entry].blockRow == blockRow; ++entry) {
+        if (entries[entry].block->has(slot))
+            cells.append({ entries[entry].column, &cellAt(entry, slot) });
+    }
+    return cells;
 }
 
 const Cell* SheetCells::cell(const CellAddress& address) const

@@ -136,6 +136,8 @@ public:
     Cell value(const CellAddress& address) const;
     Cell value(const CellAddress& address, const Cell& fallback) const;
     QList<CellAddress> keys() const;
+    // The cells of one row by column, in column order, without a pass over the other rows.
+    QList<std::pair<qint64, const Cell*>> rowCells(qint64 row) const;
     QList<Cell> values() const;
 
     const_iterator find(const CellAddress& address) const;

@@ -4,8 +4,8 @@
 // a rollup. Two edits, picked with --benchmark_filter:
 //  - typedValue: a new price in record 50,000: three formulas of that row and the ten
 //    rollups are recomputed;
-//  - typedFormula: a new Plus formula in that record: the table's graph is rebuilt and all
-//    300,000 formulas are recomputed, in the background.
+//  - typedFormula: a new Plus formula in that record: the graph takes the formula alone, and
+//    it and the Triple formula reading it are recomputed before the edit returns.
 // Each edit is typed into the active Items table through the cell edit command. The iteration
 // time is the main thread's time until the edit returns; "settled_ms" the time
 // until the recalculated values are in the workbook (the background result published).

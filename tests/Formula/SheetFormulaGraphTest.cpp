@@ -130,12 +130,21 @@ TEST(SheetFormulaGraph, AffectedFormulasUpdateOrRebuildTheCachedGraph)
     EXPECT_EQ(stats, (FormulaRecalcStats { 3, 0, false }));
     EXPECT_TRUE(FormulaEngineRegistry::shared().storedGraph(sheet.id()).has_value());
 
-    // Changing a formula, or any header, rebuilds and affects every formula.
+    // A changed formula is re-registered alone and affects itself and its readers; a changed
+    // header rebuilds and affects every formula.
     put(sheet, "D4", "=8");
     std::tie(affected, stats) = SheetFormulaGraph::affectedFormulas(sheet, cells({ "D4" }));
-    EXPECT_EQ(stats, (FormulaRecalcStats { 5, 0, true }));
-    EXPECT_EQ(affected, cells({ "B2", "B3", "D2", "D3", "D4" }));
+    EXPECT_EQ(stats, (FormulaRecalcStats { 1, 0, false }));
+    EXPECT_EQ(affected, cells({ "D4" }));
+    put(sheet, "D5", "=D4*2");
+    std::tie(affected, stats) = SheetFormulaGraph::affectedFormulas(sheet, cells({ "D5" }));
+    EXPECT_EQ(affected, cells({ "D5" }));
+    put(sheet, "D4", "=9");
+    std::tie(affected, stats) = SheetFormulaGraph::affectedFormulas(sheet, cells({ "D4" }));
+    EXPECT_EQ(affected, cells({ "D4", "D5" }));
+    EXPECT_EQ(*FormulaEngineRegistry::shared().storedGraph(sheet.id()), SheetFormulaGraph::build(sheet));
     std::tie(affected, stats) = SheetFormulaGraph::affectedFormulas(sheet, cells({ "C1" }));
+    EXPECT_EQ(affected, cells({ "B2", "B3", "D2", "D3", "D4", "D5" }));
     EXPECT_TRUE(stats.rebuiltGraph);
     sheet.setUsesHeaderRow(false);
     std::tie(affected, stats) = SheetFormulaGraph::affectedFormulas(sheet, cells({ "C1" }));
@@ -150,6 +159,59 @@ TEST(SheetFormulaGraph, AffectedFormulasUpdateOrRebuildTheCachedGraph)
     EXPECT_EQ(sheet.cells().value(at("D3")).computedValue(), "21");
     EXPECT_EQ(sheet.cells().value(at("B3")).computedValue(), std::nullopt); // another record
     FormulaEngineRegistry::shared().removeGraph(sheet);
+}
+
+// Each formula edit changes the cached graph by what it changes: the graph equals one built
+// afresh, and recomputing the formulas it reports gives every formula the value a whole
+// recalculation of the table gives it.
+TEST(SheetFormulaGraph, FormulaEditsUpdateTheGraphAsAWholeRebuildWould)
+{
+    const struct Case {
+        const char* what;
+        QList<std::pair<const char*, QString>> edits; // applied at once; an empty text clears
+    } cases[] = {
+        { "a formula added over a value that others read", { { "A3", "=A2*10" } } },
+        { "a formula added that nothing reads", { { "F9", "=2+3" } } },
+        { "references changed", { { "B2", "=A3+1" } } },
+        { "a range changed", { { "C2", "=SUM(A2:A5)" } } },
+        { "a field reference added", { { "E3", "={Price}+100" } } },
+        { "a formula removed", { { "B2", "" } } },
+        { "a range formula removed", { { "C2", "" } } },
+        { "a cycle made", { { "A2", "=D2" } } },
+        { "a formula turned into plain text", { { "B2", "42" } } },
+        { "an unreadable formula", { { "B2", "=1+" } } },
+        { "several at once", { { "A2", "7" }, { "D2", "=C2-B2" }, { "F2", "=SUM(B2:B4)" } } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SpreadsheetSheet sheet
+            = makeSheet({ { "A1", "Price" }, { "B1", "Plus" }, { "C1", "Sum" }, { "D1", "Twice" }, { "E1", "Named" },
+                            { "A2", "1" }, { "A3", "2" }, { "A4", "3" }, { "B2", "=A2+1" }, { "B3", "=B2+A3" },
+                            { "B4", "=B3*2" }, { "C2", "=SUM(A2:A4)" }, { "C3", "=C2+B4" }, { "D2", "=B2*2" },
+                            { "E2", "={Price}*2" }, { "E4", "=E2+C3" } },
+                true);
+        FormulaEvaluator::recalculateSheet(sheet, {});
+        FormulaEngineRegistry& registry = FormulaEngineRegistry::shared();
+        QSet<CellAddress> changed;
+        for (const auto& [a1, text] : c.edits) {
+            if (text.isEmpty())
+                sheet.mutableCells().remove(at(a1));
+            else
+                put(sheet, a1, text);
+            changed.insert(at(a1));
+        }
+        const auto [affected, stats] = SheetFormulaGraph::affectedFormulas(sheet, changed);
+        EXPECT_FALSE(stats.rebuiltGraph);
+        EXPECT_EQ(*registry.storedGraph(sheet.id()), SheetFormulaGraph::build(sheet));
+        FormulaEvaluator::applyValues(FormulaEvaluator::evaluateFormulas(sheet, affected, {}), sheet);
+
+        SpreadsheetSheet whole = sheet;
+        FormulaEvaluator::recalculateSheet(whole, {});
+        for (auto it = whole.cells().cbegin(); it != whole.cells().cend(); ++it)
+            EXPECT_EQ(sheet.cells().value(it.key()).computedValue(), it.value().computedValue())
+                << it.key().a1Reference().toStdString();
+        registry.removeGraph(sheet);
+    }
 }
 
 // The registry's graph, kept current edit by edit, must equal a graph built afresh.

@@ -114,5 +114,38 @@ TEST_F(GridShownValuesTest, ABackgroundRecalculationsValuesAreShownAsItPublishes
     EXPECT_EQ(shownAtPublish, QStringLiteral("20|20"));
 }
 
+TEST_F(GridShownValuesTest, ATypedFormulaShowsItsValueAtTheReturnInATableOfManyFormulas)
+{
+    // More formulas than are recomputed while an edit waits read Notes of row 2; none reads Name.
+    const qint64 readers = StoreRecalculation::synchronousFormulaLimit + 44;
+    const struct Case {
+        const char* what;
+        CellAddress typed; // table row, column
+        qint64 shownRow;
+        QString readerAfter; // what a formula reading Notes of row 2 shows once all is recomputed
+    } cases[] = {
+        { "a cell that every formula reads", CellAddress(2, notes), 1, QStringLiteral("5") },
+        { "a cell that no formula reads", CellAddress(4, name), 3, QStringLiteral("n") },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SpreadsheetSheet table = makeTable(QStringLiteral("Items"), 1000);
+        table.mutableCells().insert(CellAddress(2, notes), Cell::fromRawValue(QStringLiteral("n")));
+        for (qint64 row = 3; row < 3 + readers; ++row)
+            table.mutableCells().insert(CellAddress(row, notes), Cell::fromRawValue(QStringLiteral("=F2")));
+        openProject(repository->createProject(Workbook(1, QStringLiteral("Grid project"), { table }, 0, {}, {})));
+        showGrid();
+        grid().setConfirmationPresenter(presenter);
+        grid().setFocus();
+
+        type(c.typed, QStringLiteral("=2+3"));
+        EXPECT_EQ(painted(c.shownRow, c.typed.column), QStringLiteral("5"));
+        // The formulas reading it follow when the background recalculation publishes.
+        ASSERT_TRUE(waitFor([&] { return storeAreas(*store).recalculation().runningRecalculationCount() == 0; }));
+        settle();
+        EXPECT_EQ(painted(12, notes), c.readerAfter);
+    }
+}
+
 } // namespace
 } // namespace zavovoz::testing

@@ -188,6 +188,19 @@ TEST_F(GridWindows, OnlyTheLastOfQuickLoadsIsShown)
     EXPECT_EQ(store->visibleGrid().actualPosition(281, 1), CellAddress(282, 1));
 }
 
+TEST_F(GridWindows, ARowPastTheLoadedRowsStandsForTheRecordAtItsPlace)
+{
+    // The first window holds places 0 to 319 of 400; rows past them stand for their places
+    // both ways, and a row past the table keeps its place beyond the last record.
+    StoreVisibleGrid& visible = store->visibleGrid();
+    ASSERT_LT(store->activeTableDataWindow()->rows.size(), recordCount);
+    for (const qint64 row : { 390, 401, 430 }) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(visible.extendedDisplayPosition(row, 1), CellAddress(row - 1, 1));
+        EXPECT_EQ(visible.actualPosition(row - 1, 1), CellAddress(row, 1));
+    }
+}
+
 TEST_F(GridWindows, AWindowReadForAnotherViewOrderIsDropped)
 {
     const std::shared_ptr<TableDataSource> source

@@ -213,8 +213,10 @@ private:
     // Starts the AI prompt and URL-check runs of the written cells that hold them.
     // The fill as a paste: each display row of `rows` takes its block row's texts, references
     // shifted to the cell written; the table cells written are added to `written`.
-    PasteInput fillPasteInput(const QList<QPair<qint64, qsizetype>>& rows, const QList<QList<CellAddress>>& block,
-        qint64 shownLeft, const SpreadsheetSheet& active, QList<TableCell>& written);
+    // None when a record of the block or of a row it reaches is not known.
+    std::optional<PasteInput> fillPasteInput(const QList<QPair<qint64, qsizetype>>& rows,
+        const QList<QList<CellAddress>>& block, qint64 shownLeft, const SpreadsheetSheet& active,
+        QList<TableCell>& written);
     void startCellRuns(const QList<TableCell>& written);
     // Whether the grid position's raw or shown text is not blank.
     bool holdsData(const CellAddress& address) const;
@@ -224,10 +226,16 @@ private:
         qint64 neighbourDisplayColumn, const VisibleGrid& grid, const SpreadsheetSheet& sheet);
     bool neighbourHasDataBeside(
         qint64 topDisplayRow, qint64 bottomDisplayRow, qint64 neighbourDisplayColumn, const VisibleGrid& grid);
+    // lastDataRowBeside for a paged grid of a table whole in memory, over every record of the
+    // view's order below the bottom, loaded by the grid or not.
+    std::optional<qint64> lastRecordWithDataBeside(
+        qint64 bottomDisplayRow, qint64 neighbourDisplayColumn, const VisibleGrid& grid, const SpreadsheetSheet& sheet);
     // A record row of a file column of the active table.
     bool isFileCell(qint64 row, qint64 column) const;
     static QString finishAIPromptText();
     static QString finishCheckURLText();
+    // The one sentence of a fill that cannot be made.
+    static QString fillRefusedText();
 
     StoreContext& m_store;
     StoreAreas& m_areas;

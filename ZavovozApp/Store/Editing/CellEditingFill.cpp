@@ -44,6 +44,8 @@ QList<QPair<qint64, qsizetype>> fillRows(qint64 shownTop, qint64 shownBottom, qi
 
 } // namespace
 
+QString CellEditing::fillRefusedText() { return QStringLiteral("These cells could not be filled"); }
+
 void CellEditing::fill(const ViewCell& start, const ViewCell& end, ViewRow target)
 {
     if (!m_store.admitChange([this, start, end, target] { fill(start, end, target); }) || !m_store.ensureCanEdit())
@@ -57,17 +59,24 @@ void CellEditing::fill(const ViewCell& start, const ViewCell& end, ViewRow targe
     const qint64 right = corners.end.column;
     const std::optional<CellAddress> first = positions.displayPosition(top, left);
     const std::optional<CellAddress> second = positions.displayPosition(bottom, right);
-    if (!first || !second)
+    // A fill that cannot be placed says so: the person let go of the handle expecting one.
+    if (!first || !second) {
+        m_store.setStatusText(fillRefusedText());
         return;
+    }
     const qint64 shownTop = std::max<qint64>(1, std::min(first->row, second->row));
     const qint64 shownBottom = std::max<qint64>(1, std::max(first->row, second->row));
     const qint64 shownLeft = std::max<qint64>(1, std::min(first->column, second->column));
     const std::optional<CellAddress> shownTarget = positions.extendedDisplayPosition(targetRow, right);
-    if (!shownTarget)
+    if (!shownTarget) {
+        m_store.setStatusText(fillRefusedText());
         return;
+    }
     const QList<QList<CellAddress>> source = positions.cellAddresses(corners.start, corners.end);
-    if (source.isEmpty() || source.first().isEmpty())
+    if (source.isEmpty() || source.first().isEmpty()) {
+        m_store.setStatusText(fillRefusedText());
         return;
+    }
     const QList<QPair<qint64, qsizetype>> rows = fillRows(shownTop, shownBottom, shownTarget->row, source.size());
     if (rows.isEmpty())
         return;
@@ -76,10 +85,18 @@ void CellEditing::fill(const ViewCell& start, const ViewCell& end, ViewRow targe
     const std::optional<TableRow> anchorRow = m_areas.selection().tableRow(ViewRow(top), active);
     if (!anchorRow) {
         Logging::info("Editing", QStringLiteral("a fill from a row whose record is not known was dropped"));
+        m_store.setStatusText(fillRefusedText());
         return;
     }
     QList<TableCell> written;
-    PasteInput input = fillPasteInput(rows, source, shownLeft, active, written);
+    std::optional<PasteInput> placed = fillPasteInput(rows, source, shownLeft, active, written);
+    // Part of a fill is no fill: a record of the block or of the rows it reaches is not known.
+    if (!placed) {
+        Logging::info("Editing", QStringLiteral("a fill over rows whose records are not known was dropped"));
+        m_store.setStatusText(fillRefusedText());
+        return;
+    }
+    PasteInput& input = *placed;
     const QString status = QStringLiteral("Filled ") + CellAddress::columnLetters(left) + QString::number(top)
         + QLatin1Char(':') + CellAddress::columnLetters(std::max<qint64>(1, right))
         + QString::number(std::max<qint64>(1, targetRow));
@@ -100,7 +117,7 @@ void CellEditing::fill(const ViewCell& start, const ViewCell& end, ViewRow targe
     startCellRuns(written);
 }
 
-PasteInput CellEditing::fillPasteInput(const QList<QPair<qint64, qsizetype>>& rows,
+std::optional<PasteInput> CellEditing::fillPasteInput(const QList<QPair<qint64, qsizetype>>& rows,
     const QList<QList<CellAddress>>& block, qint64 shownLeft, const SpreadsheetSheet& active, QList<TableCell>& written)
 {
     StoreVisibleGrid& positions = m_areas.visibleGrid();
@@ -117,7 +134,7 @@ PasteInput CellEditing::fillPasteInput(const QList<QPair<qint64, qsizetype>>& ro
             const std::optional<TableCell> to
                 = selection.tableCell(ViewCell(positions.actualCellAddress(row, shownLeft + j)), active);
             if (!read || !to)
-                continue;
+                return std::nullopt;
             const CellAddress source = read->address();
             const CellAddress into = to->address();
             texts.append(FormulaReferenceAdjuster::shiftReferences(
@@ -182,8 +199,10 @@ std::optional<qint64> CellEditing::lastDataRowBeside(qint64 topDisplayRow, qint6
 {
     const std::optional<TableDataWindow>& window = m_store.activeTableDataWindow();
     const bool paged = window && window->tableID == sheet.id();
-    // Rows past the loaded page are not read: with the table in its own order the fill goes
-    // to its last record once the neighbour has data beside the block.
+    if (paged && sheet.recordsLoaded())
+        return lastRecordWithDataBeside(bottomDisplayRow, neighbourDisplayColumn, grid, sheet);
+    // The shell of a project still opening knows only its loaded page: with the table in its
+    // own order the fill goes to its last record once the neighbour has data beside the block.
     if (paged && sheet.activeView().activeFilters().isEmpty() && sheet.activeView().sorts.isEmpty()
         && bottomDisplayRow < window->totalRowCount
         && neighbourHasDataBeside(topDisplayRow, bottomDisplayRow, neighbourDisplayColumn, grid))
@@ -198,6 +217,29 @@ std::optional<qint64> CellEditing::lastDataRowBeside(qint64 topDisplayRow, qint6
             last = row;
     }
     return last;
+}
+
+std::optional<qint64> CellEditing::lastRecordWithDataBeside(
+    qint64 bottomDisplayRow, qint64 neighbourDisplayColumn, const VisibleGrid& grid, const SpreadsheetSheet& sheet)
+{
+    // The grid counts every record of the view's order, also those past the rows it has
+    // loaded, and the whole table is in memory: the records are read at their places, from the
+    // last one up, so that a neighbour full to the end answers at once.
+    const qint64 rowCount = grid.rows.size();
+    const qint64 limit = std::max(grid.displayRowCount.value_or(rowCount), rowCount);
+    const qint64 column = actualCell(grid, sheet, 1, neighbourDisplayColumn).column;
+    const StoreSelection& selection = m_areas.selection();
+    for (qint64 row = limit; row > bottomDisplayRow; --row) {
+        const std::optional<TableRow> record
+            = selection.tableRow(ViewRow(actualCell(grid, sheet, row, neighbourDisplayColumn).row), sheet);
+        if (!record)
+            continue;
+        const qint64 tableRow = record->number();
+        if (!TextServices::trimmed(sheet.rawValue(tableRow, column)).isEmpty()
+            || !TextServices::trimmed(sheet.displayValue(tableRow, column)).isEmpty())
+            return row;
+    }
+    return std::nullopt;
 }
 
 bool CellEditing::neighbourHasDataBeside(

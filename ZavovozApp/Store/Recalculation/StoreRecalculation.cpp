@@ -135,6 +135,20 @@ FormulaRecalcStats StoreRecalculation::recalculateFormulasAfterEdit(
     }
     const qint64 generation = advanceGeneration(table.id());
     if (affected.size() > synchronousFormulaLimit) {
+        // The formulas the edit wrote show their own values when it returns; the formulas
+        // that read them follow from the background job.
+        QSet<CellAddress> written;
+        for (const CellAddress& address : changed) {
+            if (affected.contains(address))
+                written.insert(address);
+        }
+        if (!written.isEmpty() && written.size() <= synchronousFormulaLimit) {
+            const FormulaEvaluator::Results own = changedResults(
+                FormulaEvaluator::evaluateFormulas(table, written, makeFormulaEvaluationContext(std::nullopt, table)),
+                table);
+            FormulaEvaluator::applyValues(own, table);
+            markRecomputed(table, own);
+        }
         startBackgroundJob(table, affected, allChanged, generation);
         m_unpublishedChanges.insert(table.id(), allChanged);
         return stats;

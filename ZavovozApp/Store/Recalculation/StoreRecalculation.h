@@ -35,9 +35,9 @@ public:
     StoreRecalculation(StoreContext& store, StoreDirtyMarks& dirtyMarks);
 
     // `table` is the edited table, not yet stored back; it comes back with its recomputed
-    // values (synchronous) or as it was given (background, published later with the status
-    // "Recalculated N formulas"). Other tables whose rollups read the change are stored, so
-    // the caller stores `table` into the workbook as it stands after the call.
+    // values (synchronous), or with only the values of the formulas written by the edit
+    // (background: the rest published later with the status "Recalculated N formulas"). Other tables whose rollups read
+    // the change are stored, so the caller stores `table` into the workbook as it stands after the call.
     FormulaRecalcStats recalculateFormulasAfterEdit(SpreadsheetSheet& table, const QSet<CellAddress>& changed);
     // For a table whose cells were put back or replaced wholesale (undo and redo): every
     // recalculation still running for it is overtaken, then as recalculateFormulasAfterEdit.

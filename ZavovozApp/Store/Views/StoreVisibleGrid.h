@@ -68,7 +68,8 @@ public:
     // The display cell of an actual cell; none when its column is not shown. A row not shown
     // takes the row less the header offset.
     std::optional<CellAddress> displayPosition(qint64 row, qint64 column);
-    // As displayPosition, but a row not shown is placed only beyond the table and the last
+    // As displayPosition, but a row not shown is placed only past the rows the grid has loaded
+    // (the record at that place of a paged view's order), or beyond the table and the last
     // shown row (for fills that run past the end).
     std::optional<CellAddress> extendedDisplayPosition(qint64 row, qint64 column);
     // The actual cell shown at a display cell; past the shown rows and columns the display

@@ -39,7 +39,13 @@ std::optional<CellAddress> StoreVisibleGrid::extendedDisplayPosition(qint64 row,
         displayRow != cache.rowDisplayIndexByActual.cend())
         return CellAddress(*displayRow, *displayColumn);
     const QList<qint64>& rows = cache.grid.rows;
-    const qint64 lastShown = rows.isEmpty() ? activeHeaderOffset(m_store) : rows.last();
+    const qint64 header = activeHeaderOffset(m_store);
+    // A paged grid counts the view's records past the rows it has loaded: such a row stands for
+    // the record at its place of the view's order, as actualPosition reads it back.
+    const qint64 place = row - header;
+    if (place > rows.size() && cache.grid.displayRowCount && place <= *cache.grid.displayRowCount)
+        return CellAddress(place, *displayColumn);
+    const qint64 lastShown = rows.isEmpty() ? header : rows.last();
     if (row <= m_store.workbook().activeSheet().rowCountHint() || row <= lastShown)
         return std::nullopt;
     return CellAddress(rows.size() + (row - lastShown), *displayColumn);
