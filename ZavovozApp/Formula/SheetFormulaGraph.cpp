@@ -214,7 +214,8 @@ bool SheetFormulaGraph::update(const QSet<CellAddress>& changedCells, const Spre
             kept = patched;
         }
         if (hadRanges)
-            std::erase_if(patched->entries, [&](const RangeIndex::Entry& entry) { return entry.formula == address; });
+            std::erase_if(patched->entries,
+                [&edited = address](const RangeIndex::Entry& entry) { return entry.formula == edited; });
         if (!hasRanges)
             continue;
         for (const CellRange& range : added->ranges) {
