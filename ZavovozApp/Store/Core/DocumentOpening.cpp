@@ -392,12 +392,22 @@ void DocumentOpening::proceedProjectOpen(const ProjectOpenShell& shell, const QS
 
 void DocumentOpening::stampRecentlyOpened(const QUuid& projectID)
 {
-    // Off the main thread, as the shell was read; the list that follows orders by the stamp.
+    // The list that follows orders by the stamp.
+    readLibraryList(projectID);
+}
+
+void DocumentOpening::readLibraryList(const std::optional<QUuid>& openedProjectID)
+{
+    // Off the main thread, as the shell is read: on a busy disk the library's pages alone hold
+    // the read for tens of milliseconds. The list of the last read asked for is the one shown.
     if (!m_fullLoadPool)
         m_fullLoadPool = new QThreadPool(&m_store);
+    const qint64 generation = ++m_libraryReadGeneration;
     auto* watcher = new QFutureWatcher<QList<ProjectSummary>>(&m_store);
-    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [this, watcher] {
+    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [this, watcher, generation] {
         watcher->deleteLater();
+        if (generation != m_libraryReadGeneration)
+            return;
         try {
             m_store.projectLibrary().setLibraryProjects(watcher->future().result());
         } catch (const std::exception&) {
@@ -406,8 +416,9 @@ void DocumentOpening::stampRecentlyOpened(const QUuid& projectID)
         }
     });
     const ProjectRepository* repository = &m_store.m_projectRepository;
-    watcher->setFuture(PoolTask::run(*m_fullLoadPool, [repository, projectID] {
-        repository->markProjectOpened(projectID);
+    watcher->setFuture(PoolTask::run(*m_fullLoadPool, [repository, openedProjectID] {
+        if (openedProjectID)
+            repository->markProjectOpened(*openedProjectID);
         return repository->listProjects();
     }));
 }
@@ -752,7 +763,7 @@ void DocumentOpening::runDeferredStartScreenRefresh()
 {
     if (m_store.m_hasActiveDocument)
         return;
-    m_store.loadLibraryList();
+    readLibraryList(std::nullopt);
     m_store.cloudBridge().refreshCloudProjects(CloudListRefresh::joinRunning);
     m_store.entryOperations().refreshRecentFiles();
 }

@@ -102,6 +102,9 @@ private:
     void finishProjectOpen();
     // The recently-opened stamp and then the library list, read again, off the main thread.
     void stampRecentlyOpened(const QUuid& projectID);
+    // The library list read again off the main thread, after stamping the project opened when
+    // one is given; only the last read asked for lands.
+    void readLibraryList(const std::optional<QUuid>& openedProjectID);
     // The open document's first automation selected, interrupted runs resumed, the scheduler on.
     void startDocumentAutomations();
     void startFullWorkbookLoad(const QUuid& projectID);
@@ -128,6 +131,7 @@ private:
     QObject* m_fullLoadContext = nullptr; // child of the store; the running load's watcher
     QThreadPool* m_fullLoadPool = nullptr; // child of the store; joined when the store goes
     QTimer* m_deferredStartScreenRefreshTimer = nullptr; // child of the store, made on first use
+    qint64 m_libraryReadGeneration = 0; // the last library list read asked for
 };
 
 } // namespace zavovoz
