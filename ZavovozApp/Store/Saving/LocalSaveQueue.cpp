@@ -251,7 +251,7 @@ void LocalSaveQueue::recoverFromLocalSaveFailure(
     if (!m_dirty.isDirty())
         m_dirty.setIsDirty(true);
     // A failure is never silent: the status says so whether or not an alert is shown.
-    m_status.setStatusText(saveFailedStatus);
+    m_status.reportStatus(saveFailedStatus, StatusReport::saveFailed);
     if (snapshot.workbookRevision != m_document.workbookRevision()) {
         requestLocalSave({ .reason = LocalProjectSaveReason::autosave });
         return;
@@ -294,7 +294,7 @@ void LocalSaveQueue::markSavedCurrentRevision(const ProjectAutosaveSnapshot& sna
         }
         reloadLibraryList();
     }
-    m_status.setStatusText(QStringLiteral("Saved ") + snapshot.title);
+    m_status.reportStatus(QStringLiteral("Saved ") + snapshot.title, StatusReport::saved);
     m_save.noteProjectPersisted(snapshot.dirtySet);
 }
 
@@ -386,7 +386,7 @@ void LocalSaveQueue::saveDirectly()
     m_dirty.setProjectDirtySet({});
     m_dirty.setIsDirty(false);
     reloadLibraryList();
-    m_status.setStatusText(QStringLiteral("Saved ") + m_status.documentTitle());
+    m_status.reportStatus(QStringLiteral("Saved ") + m_status.documentTitle(), StatusReport::saved);
     m_save.noteProjectPersisted(dirty);
 }
 
