@@ -24,6 +24,7 @@
 #include "StartScreen/TemplatesSheet.h"
 #include "Store/Cloud/StoreEditGate.h"
 #include "Store/Core/DocumentCreation.h"
+#include "Store/Core/DocumentOpening.h"
 #include "Store/Core/EntryOperations.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Models/CloudIdentityModel.h"
@@ -188,9 +189,10 @@ EmptyStateView::~EmptyStateView() = default;
 
 EmptyStateInputs EmptyStateView::inputsFromStore(SpreadsheetStore& store)
 {
+    // While the open waits for another program's hold, another project may be chosen instead.
     return { store.entryOperations().cloudStartScreenItems(), store.entryOperations().libraryStartScreenItems(),
         store.editGate().cloudAccountStatusText(), !store.cloudIdentity().hasLoadedInitialCloudData(),
-        store.projectLibrary().openingProjectID() };
+        store.opening().isWaitingForHeldFile() ? std::nullopt : store.projectLibrary().openingProjectID() };
 }
 
 void EmptyStateView::setInputs(const EmptyStateInputs& inputs)
@@ -659,8 +661,8 @@ void EmptyStateView::refreshImportProgress()
     }
     if (!m_progressOverlay) {
         SpreadsheetStore* store = &m_store;
-        m_progressOverlay
-            = new StartScreenImportProgressOverlay(*progress, this, [store] { store->creation().cancelImport(); });
+        m_progressOverlay = new StartScreenImportProgressOverlay(
+            *progress, this, [store] { StartScreenImportProgressOverlay::cancelShownProgress(*store); });
         m_progressOverlay->setGeometry(rect());
         m_progressOverlay->show();
         m_progressOverlay->raise();

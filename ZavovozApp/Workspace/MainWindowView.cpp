@@ -166,7 +166,7 @@ void MainWindowView::observeStore()
     // A file opened from a project shows the same progress as the start screen, over the project.
     connect(&library, &ProjectLibraryModel::projectImportProgressChanged, this, &MainWindowView::refreshImportProgress);
     for (auto signal : { &ProjectLibraryModel::libraryProjectsChanged, &ProjectLibraryModel::recentFilesChanged,
-             &ProjectLibraryModel::openingProjectIDChanged })
+             &ProjectLibraryModel::openingProjectIDChanged, &ProjectLibraryModel::projectImportProgressChanged })
         connect(&library, signal, this, &MainWindowView::scheduleStartScreenInputs);
     for (auto signal : { &CloudIdentityModel::cloudAccountChanged, &CloudIdentityModel::cloudProjectsChanged,
              &CloudIdentityModel::cachedCloudProjectsChanged, &CloudIdentityModel::hasLoadedInitialCloudDataChanged,
@@ -291,8 +291,8 @@ void MainWindowView::refreshImportProgress()
         return;
     }
     SpreadsheetStore* store = &m_store;
-    m_importProgressOverlay
-        = new StartScreenImportProgressOverlay(*progress, this, [store] { store->creation().cancelImport(); });
+    m_importProgressOverlay = new StartScreenImportProgressOverlay(
+        *progress, this, [store] { StartScreenImportProgressOverlay::cancelShownProgress(*store); });
     m_importProgressOverlay->show();
     m_importProgressOverlay->raise();
 }

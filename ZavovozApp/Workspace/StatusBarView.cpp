@@ -261,9 +261,7 @@ StatusBarView::StatusBarView(SpreadsheetStore& store, QWidget* parent)
 void StatusBarView::noteStatusReported()
 {
     const QString& text = m_store.statusText();
-    // A save's own report says what the save state says: it neither shows over nor ends the
-    // report of the person's last action.
-    if (text.isEmpty() || text == QStringLiteral("Saved ") + m_store.documentTitle())
+    if (text.isEmpty())
         return;
     m_statusReport = text;
     // On screen at the next paint, without waiting for the bar's other fields.
@@ -346,6 +344,12 @@ void StatusBarView::observeStore()
     connect(&m_store.checkURLRun(), &CheckURLRunModel::isCheckURLRunActiveChanged, this, later);
     connect(&m_store.automationRuntime(), &AutomationRuntimeModel::automationQueueProgressChanged, this, later);
     connect(&m_store.toasts(), &StoreToasts::statusReported, this, [this] { noteStatusReported(); });
+    // A save's own report says what the save state says: it neither shows over nor ends the
+    // report of the person's last action, unless that report is a failed save's.
+    connect(&m_store.toasts(), &StoreToasts::statusReportEnded, this, [this] {
+        m_statusReport.reset();
+        refreshMessage();
+    });
 }
 
 void StatusBarView::scheduleRefresh()

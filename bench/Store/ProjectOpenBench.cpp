@@ -13,7 +13,12 @@
 // project file, the library and their logs dropped from the system's cache just before).
 // Then, on the opened project, the view sorted by a number and by a text as the view bar sorts
 // it: the time until the sorted first rows are shown and the longest main-thread block until
-// then. Pick cases with --benchmark_filter.
+// then. And closing the project until the start screen has read the library again, then opening
+// it again whole, with the disk idle and busy (another writer syncing a large file all the
+// while, the library's and the project's pages dropped before the close):
+// close_open_longest_block_ms is the longest the main thread was held over both, which the
+// window would have frozen for (under 16 ms, a frame, on a busy disk too). Pick cases with
+// --benchmark_filter.
 
 #include "BenchSupport/BenchEventLoop.h"
 #include "BenchSupport/BenchMeasures.h"
@@ -36,9 +41,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -193,6 +201,108 @@ void BM_OpenProject(benchmark::State& state)
     state.counters["longest_block_ms"] = double(longest) / 1e6;
 }
 
+// Another program keeping the disk busy while it lives: it writes a large file beside the
+// projects and syncs it, again and again.
+class BusyDisk {
+public:
+    explicit BusyDisk(const QString& path)
+        : m_path(QFile::encodeName(path))
+        , m_writer([this] { run(); })
+    {
+    }
+    ~BusyDisk()
+    {
+        m_stop = true;
+        m_writer.join();
+        ::unlink(m_path.constData());
+    }
+    BusyDisk(const BusyDisk&) = delete;
+    BusyDisk& operator=(const BusyDisk&) = delete;
+
+private:
+    void run()
+    {
+        const int descriptor = ::open(m_path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (descriptor < 0)
+            return;
+        std::vector<char> chunk(4 << 20, 'x');
+        while (!m_stop) {
+            for (int i = 0; i < 8 && !m_stop; ++i) {
+                if (::write(descriptor, chunk.data(), chunk.size()) < 0)
+                    break;
+            }
+            ::fdatasync(descriptor);
+            ::lseek(descriptor, 0, SEEK_SET);
+        }
+        ::close(descriptor);
+    }
+
+    QByteArray m_path;
+    std::atomic<bool> m_stop { false };
+    std::thread m_writer;
+};
+
+enum class Disk { idle = 0, busy = 1 };
+
+// The project closed until the start screen has read the library again (its refresh runs a
+// moment after the close), then opened again whole; the longest main-thread block over both.
+void BM_CloseAndOpenProject(benchmark::State& state)
+{
+    const StoredBenchProject& stored = BenchProjects::stored(state.range(0));
+    OpenWindow window;
+    SpreadsheetStore& store = *window.store;
+    double firstRows = 0;
+    double whole = 0;
+    if (!openProject(state, store, stored, firstRows, whole))
+        return;
+    std::unique_ptr<BusyDisk> busy;
+    if (Disk(state.range(1)) == Disk::busy)
+        busy = std::make_unique<BusyDisk>(BenchProjects::scratchPath(QStringLiteral("busy-disk")));
+    qint64 longest = 0;
+    double seconds = 0;
+    for (auto _ : state) {
+        if (busy)
+            dropCachedPages(stored);
+        heartbeat().reset();
+        QElapsedTimer timer;
+        timer.start();
+        bool closed = false;
+        heartbeat().timeCall([&] { store.closeActiveDocument([&](bool) { closed = true; }); });
+        QElapsedTimer sinceClosed;
+        const bool refreshed = runPainting(store, [&] {
+            if (!closed || store.hasActiveDocument())
+                return false;
+            if (!sinceClosed.isValid())
+                sinceClosed.start();
+            // The start screen's refresh waits 30 ms after the close, then reads the library.
+            return sinceClosed.elapsed() >= 250;
+        });
+        const qint64 closeLongest = heartbeat().longestNanoseconds;
+        double rows = 0;
+        double loaded = 0;
+        if (!refreshed || !openProject(state, store, stored, rows, loaded))
+            break;
+        longest = std::max({ longest, closeLongest, heartbeat().longestNanoseconds });
+        const double spent = double(timer.nsecsElapsed()) / 1e9;
+        seconds += spent;
+        state.SetIterationTime(spent);
+    }
+    const double iterations = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["close_open_ms"] = seconds * 1e3 / iterations;
+    state.counters["close_open_longest_block_ms"] = double(longest) / 1e6;
+    closeDocument(store, stored.records);
+}
+
+void sizesIdleAndBusy(benchmark::internal::Benchmark* benchmark)
+{
+    for (const qint64 records : { qint64(10000), qint64(100000), qint64(1000000) }) {
+        if (records == 1000000 && !BenchMeasures::millionRecordsEnabled())
+            continue;
+        for (const Disk disk : { Disk::idle, Disk::busy })
+            benchmark->Args({ records, qint64(disk) });
+    }
+}
+
 enum class SortedBy { number = 6, text = 2 };
 
 // The opened project's view sorted by a column, and back to no sorts, each until its first
@@ -236,6 +346,11 @@ void BM_SortOpenedProject(benchmark::State& state, SortedBy column)
 } // namespace
 
 BENCHMARK(BM_OpenProject)->Apply(sizesWarmAndCold)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CloseAndOpenProject)
+    ->Apply(sizesIdleAndBusy)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SortOpenedProject, by_number, SortedBy::number)
     ->Apply(BenchMeasures::flatSizes)
     ->Iterations(3)

@@ -179,7 +179,9 @@ TEST_F(UnusableProjectFiles, AHeldFileIsWaitedForWithAWordOnScreenAndOpenedOnceT
     EXPECT_EQ(notice->title, QStringLiteral("Opening project"));
     EXPECT_EQ(notice->message,
         QStringLiteral("Another program is using this project. It opens as soon as that program lets go of it."));
-    EXPECT_FALSE(notice->canCancel);
+    // The wait can be cancelled, and leaves the screen beneath to be used.
+    EXPECT_TRUE(notice->canCancel);
+    EXPECT_TRUE(notice->waitsForHeldFile);
     EXPECT_FALSE(store->hasActiveDocument());
 
     holder.release();

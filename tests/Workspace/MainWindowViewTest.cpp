@@ -15,6 +15,7 @@
 #include "DesignSystem/SheetLabel.h"
 #include "StartScreen/ImportProgressContent.h"
 #include "Store/Core/DocumentCreation.h"
+#include "Store/Core/DocumentOpening.h"
 #include "Store/Models/ProjectLibraryModel.h"
 #include "Workspace/Banners/TableImportProgressBanner.h"
 #include "Zad/ZadProjectFlow.h"
@@ -53,6 +54,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -65,6 +67,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <chrono>
 #include <utility>
 
 namespace zavovoz::testing {
@@ -158,42 +161,163 @@ protected:
     std::unique_ptr<MainWindowView> view;
 };
 
-TEST_F(MainWindowViewTest, AProjectAnotherProgramHoldsIsWaitedForOverTheStartScreenAndOpensOnceItLetsGo)
+// The card over the start screen keeps its word: it waits for as long as another program
+// holds the project (past the busy rule's 15 s too) and opens it once that program lets go;
+// its Cancel and Escape end the wait, the start screen then as it was and the project left
+// unopened; another project chosen meanwhile opens instead.
+TEST_F(MainWindowViewTest, AProjectAnotherProgramHoldsIsWaitedForUntilItLetsGoOrThePersonChoosesOtherwise)
+{
+    enum class Then { waits, cancelClicked, escapePressed, otherProjectChosen };
+    struct Case {
+        const char* name;
+        Then then;
+        std::chrono::milliseconds hold; // until the other program lets go
+    };
+    using namespace std::chrono_literals;
+    const Case cases[] = {
+        { "a hold shorter than the busy rule", Then::waits, 3s },
+        { "a hold longer than the busy rule", Then::waits, 17s },
+        { "the wait cancelled", Then::cancelClicked, 3s },
+        { "the wait cancelled with Escape", Then::escapePressed, 3s },
+        { "another project chosen meanwhile", Then::otherProjectChosen, 3s },
+    };
+    completeOnboarding();
+    const QUuid held = createProject();
+    const QUuid other = createProject();
+    showView();
+    const QString waitingText
+        = QStringLiteral("Another program is using this project. It opens as soon as that program lets go of it.");
+    const auto rowOf = [&](const QUuid& id) -> QWidget* {
+        const QString text = id.toString(QUuid::WithoutBraces);
+        for (QWidget* shown : view->screen()->findChildren<QWidget*>()) {
+            if (shown->objectName().startsWith(QStringLiteral("start-screen-project-row-"))
+                && shown->objectName().contains(text, Qt::CaseInsensitive) && shown->isVisible())
+                return shown;
+        }
+        return nullptr;
+    };
+    const auto overlay = [&] { return view->findChild<StartScreenImportProgressOverlay*>(); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(view->route(), MainWindowRoute::startScreen);
+        const QString statusBefore = store->statusText();
+        auto holder = std::make_unique<HeldByAnotherProgram>(repository->projectLocation(held).dbPath);
+        ASSERT_TRUE(holder->holds());
+        QElapsedTimer sinceHeld;
+        sinceHeld.start();
+
+        // The person clicks the project's row on the start screen.
+        ASSERT_TRUE(waitFor([&] { return rowOf(held) != nullptr; }));
+        QWidget* row = rowOf(held);
+        QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
+        EXPECT_FALSE(store->alertMessage());
+        ASSERT_TRUE(waitFor([&] { return overlay() != nullptr; }));
+        EXPECT_TRUE(overlay()->isVisible());
+        EXPECT_EQ(overlay()->content()->titleLabel()->text(), QStringLiteral("Opening project"));
+        EXPECT_EQ(overlay()->content()->messageLabel()->text(), waitingText);
+        ASSERT_NE(overlay()->cancelButton(), nullptr);
+        EXPECT_TRUE(overlay()->cancelButton()->isVisible());
+        EXPECT_TRUE(overlay()->cancelButton()->isEnabled());
+        EXPECT_EQ(view->route(), MainWindowRoute::startScreen);
+
+        switch (c.then) {
+        case Then::waits:
+            if (c.hold > 16s) {
+                // Past the busy rule's limit, the card is still up and nothing was refused.
+                QTest::qWait(int(16000 - sinceHeld.elapsed()));
+                EXPECT_NE(overlay(), nullptr);
+                EXPECT_FALSE(store->alertMessage());
+                EXPECT_EQ(view->route(), MainWindowRoute::startScreen);
+            }
+            QTest::qWait(std::max(0, int(c.hold.count() - sinceHeld.elapsed())));
+            holder->release();
+            ASSERT_TRUE(waitFor([&] { return view->route() == MainWindowRoute::workspace; }));
+            EXPECT_EQ(overlay(), nullptr);
+            EXPECT_EQ(store->activeProjectID(), held);
+            EXPECT_FALSE(store->alertMessage());
+            break;
+        case Then::cancelClicked:
+        case Then::escapePressed:
+            if (c.then == Then::cancelClicked)
+                QTest::mouseClick(
+                    overlay()->cancelButton(), Qt::LeftButton, {}, overlay()->cancelButton()->rect().center());
+            else {
+                // The person's window has the keyboard.
+                QApplication::setActiveWindow(view.get());
+                QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : view.get(), Qt::Key_Escape);
+            }
+            // The start screen as it was: no card, nothing opening, its rows to be chosen.
+            EXPECT_EQ(overlay(), nullptr);
+            EXPECT_EQ(view->route(), MainWindowRoute::startScreen);
+            EXPECT_FALSE(store->projectLibrary().openingProjectID());
+            EXPECT_EQ(store->statusText(), statusBefore);
+            EXPECT_FALSE(store->alertMessage());
+            ASSERT_TRUE(waitFor([&] { return rowOf(held) && rowOf(held)->isEnabled(); }));
+            holder->release();
+            QTest::qWait(2000);
+            EXPECT_FALSE(store->hasActiveDocument()) << "a cancelled wait opens nothing once the program lets go";
+            EXPECT_EQ(view->route(), MainWindowRoute::startScreen);
+            break;
+        case Then::otherProjectChosen: {
+            QWidget* otherRow = nullptr;
+            ASSERT_TRUE(waitFor([&] { return (otherRow = rowOf(other)) && otherRow->isEnabled(); }));
+            QTest::mouseClick(otherRow, Qt::LeftButton, {}, otherRow->rect().center());
+            ASSERT_TRUE(waitFor([&] { return view->route() == MainWindowRoute::workspace; }));
+            EXPECT_EQ(store->activeProjectID(), other);
+            EXPECT_EQ(overlay(), nullptr);
+            holder->release();
+            QTest::qWait(2000);
+            EXPECT_EQ(store->activeProjectID(), other) << "the project let go of later is not opened over it";
+            EXPECT_FALSE(store->alertMessage());
+            break;
+        }
+        }
+        holder.reset();
+        // Back to the start screen for the next case.
+        if (store->hasActiveDocument()) {
+            bool closed = false;
+            store->closeActiveDocument([&](bool) { closed = true; });
+            ASSERT_TRUE(waitFor([&] { return closed && view->route() == MainWindowRoute::startScreen; }));
+        }
+    }
+}
+
+// The wait's card with its Cancel, grabbed in both appearances at the window's default and
+// minimum sizes (with ZAVOVOZ_SCREENSHOT_DIR set, saved there to be looked at).
+TEST_F(MainWindowViewTest, TheHeldProjectsCardShowsItsCancelInBothAppearances)
 {
     completeOnboarding();
-    const QUuid id = createProject();
+    const QUuid held = createProject();
     showView();
-    ASSERT_EQ(view->route(), MainWindowRoute::startScreen);
-    auto holder = std::make_unique<HeldByAnotherProgram>(repository->projectLocation(id).dbPath);
+    auto holder = std::make_unique<HeldByAnotherProgram>(repository->projectLocation(held).dbPath);
     ASSERT_TRUE(holder->holds());
-
-    // The person clicks the project's row on the start screen.
-    QWidget* row = nullptr;
-    ASSERT_TRUE(waitFor([&] {
-        for (QWidget* shown : view->screen()->findChildren<QWidget*>()) {
-            if (shown->objectName().startsWith(QStringLiteral("start-screen-project-row-")) && shown->isVisible())
-                row = shown;
-        }
-        return row != nullptr;
-    }));
-    QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
-    // Nothing was refused and nothing else opened: the window waits for the file.
-    EXPECT_FALSE(store->alertMessage());
-    EXPECT_EQ(view->route(), MainWindowRoute::startScreen);
+    store->opening().openProject(held, QStringLiteral("Opened project"));
     ASSERT_TRUE(waitFor([&] { return view->findChild<StartScreenImportProgressOverlay*>() != nullptr; }));
     const auto* overlay = view->findChild<StartScreenImportProgressOverlay*>();
-    EXPECT_TRUE(overlay->isVisible());
-    EXPECT_EQ(overlay->content()->titleLabel()->text(), QStringLiteral("Opening project"));
-    EXPECT_EQ(overlay->content()->messageLabel()->text(),
-        QStringLiteral("Another program is using this project. It opens as soon as that program lets go of it."));
-    EXPECT_FALSE(overlay->cancelButton() && overlay->cancelButton()->isVisible());
-    EXPECT_EQ(view->route(), MainWindowRoute::startScreen);
-
+    const QString shots = qEnvironmentVariable("ZAVOVOZ_SCREENSHOT_DIR");
+    for (const AppearanceMode mode : { AppearanceMode::light, AppearanceMode::dark }) {
+        Appearance::instance().setMode(mode);
+        for (const QSize size : { QSize(1180, 760), QSize(1080, 720) }) {
+            view->resize(size);
+            QTest::qWait(50);
+            // The card whole inside the window, its Cancel inside the card.
+            const QRect card(overlay->findChild<QWidget*>(QStringLiteral("start-screen-import-progress-panel"))
+                                 ->mapTo(view.get(), QPoint(0, 0)),
+                overlay->findChild<QWidget*>(QStringLiteral("start-screen-import-progress-panel"))->size());
+            EXPECT_TRUE(view->rect().contains(card));
+            const QRect cancel(
+                overlay->cancelButton()->mapTo(view.get(), QPoint(0, 0)), overlay->cancelButton()->size());
+            EXPECT_TRUE(card.contains(cancel));
+            if (!shots.isEmpty())
+                view->grab().save(QDir(shots).filePath(QStringLiteral("held-project-card-%1-%2x%3.png")
+                                                           .arg(Appearance::rawValue(mode))
+                                                           .arg(size.width())
+                                                           .arg(size.height())));
+        }
+    }
+    Appearance::instance().setMode(AppearanceMode::light);
+    store->opening().cancelHeldFileWait();
     holder->release();
-    ASSERT_TRUE(waitFor([&] { return view->route() == MainWindowRoute::workspace; }));
-    EXPECT_EQ(view->findChild<StartScreenImportProgressOverlay*>(), nullptr);
-    EXPECT_EQ(store->activeProjectID(), id);
-    EXPECT_FALSE(store->alertMessage());
 }
 
 TEST_F(MainWindowViewTest, OnboardingComesFirstThenTheOpenProjectsWorkspace)

@@ -214,17 +214,20 @@ std::optional<AutomationRunSummary> StoreAutomations::runAutomations(const Autom
         if (appRun.isEmpty() && nested.isEmpty())
             return std::nullopt;
     } else if (appRun.isEmpty()) {
+        // Told after the text of the edit that ran them, which must not hide them again.
         if (summary.appliedCount <= 0) {
-            m_store.setStatusText(summary.results.isEmpty() ? QStringLiteral("Automation needs setup")
-                                                            : summary.results.constFirst().message);
+            m_store.reportStatus(summary.results.isEmpty() ? QStringLiteral("Automation needs setup")
+                                                           : summary.results.constFirst().message,
+                StatusReport::followingOutcome);
         } else {
             if (!projectID) {
                 m_store.markFullSaveRequired();
                 m_store.setIsDirty(true);
             }
-            m_store.setStatusText(summary.appliedCount == 1
+            m_store.reportStatus(summary.appliedCount == 1
                     ? QStringLiteral("Ran automation")
-                    : QStringLiteral("Ran %1 automations").arg(summary.appliedCount));
+                    : QStringLiteral("Ran %1 automations").arg(summary.appliedCount),
+                StatusReport::followingOutcome);
         }
     }
     AutomationRunSummary result = summary;

@@ -387,7 +387,7 @@ void CloudProjectSaving::applyCloudSaveResponse(const cloud::ZavovozCloudSaveRes
     m_lock.syncCloudEditState();
     if (sent.revision == m_store.workbookRevision() || sent.completion == SaveCompletion::awaited) {
         m_store.setIsDirty(false);
-        m_store.setStatusText(QStringLiteral("Saved ") + m_store.documentTitle());
+        m_store.reportStatus(QStringLiteral("Saved ") + m_store.documentTitle(), StatusReport::saved);
         // Edits made while an awaited save was out still wait in the marks: they go next.
         if (!m_store.projectDirtySet().isEmpty())
             m_store.scheduleAutosave();

@@ -169,7 +169,7 @@ void DocumentClosing::finishClosingLocalDocument(const std::function<void(bool)>
         if (m_store.hasUnsavedWork()) {
             // Closing would drop edits the file does not hold: the project stays open, says
             // so, and its autosave goes on trying.
-            m_store.setStatusText(LocalSaveQueue::saveFailedStatus);
+            m_store.reportStatus(LocalSaveQueue::saveFailedStatus, StatusReport::saveFailed);
             m_store.setAlertMessage(LocalSaveQueue::saveFailedAlert);
             answer(false);
             return;

@@ -13,6 +13,7 @@
 #include "Links/WorkbookLinkIntegrity.h"
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Persistence/Schema/ProjectFileCheck.h"
+#include "Persistence/Sqlite/CancellationError.h"
 #include "Persistence/Window/SheetSortIndexes.h"
 #include "Store/Cloud/CloudBridge.h"
 #include "Store/Cloud/StoreCloudAccess.h"
@@ -78,6 +79,8 @@ ProjectImportProgress busyFileProgress()
     progress.title = QStringLiteral("Opening project");
     progress.message = QStringLiteral("Another program is using this project. It opens as soon as that program lets "
                                       "go of it.");
+    progress.canCancel = true;
+    progress.waitsForHeldFile = true;
     return progress;
 }
 
@@ -189,6 +192,11 @@ void DocumentOpening::openProject(
         if (done)
             done(opened);
     };
+    // The person chose this project while another one waits for a program's hold on its file:
+    // that wait ends, and this one opens.
+    if (isWaitingForHeldFile() && !m_store.projectLibrary().isProjectOpening()
+        && m_store.projectLibrary().openingProjectID() != projectID)
+        cancelHeldFileWait();
     if (m_store.projectLibrary().isProjectOpening() || m_isOpeningProject) {
         answer(false);
         return;
@@ -273,16 +281,30 @@ SpreadsheetStore* DocumentOpening::windowHoldingCloudProject(const QUuid& cloudP
     return nullptr;
 }
 
+DocumentOpening::~DocumentOpening()
+{
+    // The pool, a child of the store, joins its threads after this: a wait must end first.
+    if (m_shellRead)
+        m_shellRead->cancelled->store(true);
+}
+
 void DocumentOpening::readOpenShell(const QUuid& projectID, std::function<void(std::optional<ProjectOpenShell>)> then)
 {
     if (!m_fullLoadPool)
         m_fullLoadPool = new QThreadPool(&m_store);
+    auto cancelled = std::make_shared<std::atomic<bool>>(false);
+    m_shellRead = ShellRead { cancelled, std::move(then) };
     // A watcher of the store's: a closed window drops the answer. Nothing of the opening reads
     // the tables' record counts, and at a million records counting them would take a tenth of
     // a second: the active table's rows come with their own count.
     auto* watcher = new QFutureWatcher<ProjectOpenShell>(&m_store);
-    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [this, watcher, then = std::move(then)] {
+    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [this, watcher, cancelled] {
         watcher->deleteLater();
+        // A read whose wait was cancelled has been answered already.
+        if (cancelled->load() || !m_shellRead || m_shellRead->cancelled != cancelled)
+            return;
+        const std::function<void(std::optional<ProjectOpenShell>)> handOver = std::move(m_shellRead->then);
+        m_shellRead.reset();
         clearBusyFileNotice();
         std::optional<ProjectOpenShell> shell;
         try {
@@ -290,18 +312,58 @@ void DocumentOpening::readOpenShell(const QUuid& projectID, std::function<void(s
         } catch (...) {
             m_store.setAlertMessage(openFailureAlert(std::current_exception()));
         }
-        then(std::move(shell));
+        handOver(std::move(shell));
     });
     const ProjectRepository* repository = &m_store.m_projectRepository;
     // The watcher outlives the task: the pool, made before it, is joined first when the store goes.
     QObject* context = watcher;
-    const auto whileBusy = [this, context] {
+    auto told = std::make_shared<std::atomic<bool>>(false);
+    const auto whileBusy = [this, context, told, cancelled] {
+        told->store(true);
         QMetaObject::invokeMethod(
-            context, [this] { showBusyFileNotice(); }, Qt::QueuedConnection);
+            context,
+            [this, cancelled] {
+                // A wait ended meanwhile shows no card.
+                if (m_shellRead && m_shellRead->cancelled == cancelled && !cancelled->load())
+                    showBusyFileNotice();
+            },
+            Qt::QueuedConnection);
     };
-    watcher->setFuture(PoolTask::run(*m_fullLoadPool, [repository, projectID, whileBusy] {
-        return repository->loadOpenShell(projectID, ShellRecordCounts::leftOut, whileBusy);
+    watcher->setFuture(PoolTask::run(*m_fullLoadPool, [repository, projectID, whileBusy, told, cancelled] {
+        for (;;) {
+            try {
+                return repository->loadOpenShell(projectID, ShellRecordCounts::leftOut, whileBusy);
+            } catch (const std::exception& failure) {
+                // Once the window has said the project opens as soon as the other program lets
+                // go, it keeps its word for as long as its card is up: the busy rule's limit
+                // ends one attempt, not the wait.
+                if (!told->load() || cancelled->load()
+                    || ProjectFileCheck::failureOf(failure) != ProjectFileCheck::Failure::busy)
+                    throw;
+            }
+            const QString path = repository->projectLocation(projectID).dbPath;
+            while (!cancelled->load() && ProjectFileCheck::isWriteHeldElsewhere(path)) { }
+            CancellationError::throwIf([&cancelled] { return cancelled->load(); });
+        }
     }));
+}
+
+bool DocumentOpening::isWaitingForHeldFile() const
+{
+    return m_shellRead && m_store.projectLibrary().projectImportProgress() == busyFileProgress();
+}
+
+void DocumentOpening::cancelHeldFileWait()
+{
+    if (!isWaitingForHeldFile())
+        return;
+    // The reading thread sees it at its next look; its answer is dropped.
+    m_shellRead->cancelled->store(true);
+    const std::function<void(std::optional<ProjectOpenShell>)> handOver = std::move(m_shellRead->then);
+    m_shellRead.reset();
+    clearBusyFileNotice();
+    Logging::info("SpreadsheetStore", QStringLiteral("the wait for a project another program holds was ended"));
+    handOver(std::nullopt);
 }
 
 void DocumentOpening::showBusyFileNotice()
@@ -333,12 +395,22 @@ void DocumentOpening::proceedProjectOpen(const ProjectOpenShell& shell, const QS
 
 void DocumentOpening::stampRecentlyOpened(const QUuid& projectID)
 {
-    // Off the main thread, as the shell was read; the list that follows orders by the stamp.
+    // The list that follows orders by the stamp.
+    readLibraryList(projectID);
+}
+
+void DocumentOpening::readLibraryList(const std::optional<QUuid>& openedProjectID)
+{
+    // Off the main thread, as the shell is read: on a busy disk the library's pages alone hold
+    // the read for tens of milliseconds. The list of the last read asked for is the one shown.
     if (!m_fullLoadPool)
         m_fullLoadPool = new QThreadPool(&m_store);
+    const qint64 generation = ++m_libraryReadGeneration;
     auto* watcher = new QFutureWatcher<QList<ProjectSummary>>(&m_store);
-    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [this, watcher] {
+    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [this, watcher, generation] {
         watcher->deleteLater();
+        if (generation != m_libraryReadGeneration)
+            return;
         try {
             m_store.projectLibrary().setLibraryProjects(watcher->future().result());
         } catch (const std::exception& failure) {
@@ -348,8 +420,9 @@ void DocumentOpening::stampRecentlyOpened(const QUuid& projectID)
         }
     });
     const ProjectRepository* repository = &m_store.m_projectRepository;
-    watcher->setFuture(PoolTask::run(*m_fullLoadPool, [repository, projectID] {
-        repository->markProjectOpened(projectID);
+    watcher->setFuture(PoolTask::run(*m_fullLoadPool, [repository, openedProjectID] {
+        if (openedProjectID)
+            repository->markProjectOpened(*openedProjectID);
         return repository->listProjects();
     }));
 }
@@ -698,7 +771,7 @@ void DocumentOpening::runDeferredStartScreenRefresh()
 {
     if (m_store.m_hasActiveDocument)
         return;
-    m_store.loadLibraryList();
+    readLibraryList(std::nullopt);
     m_store.cloudBridge().refreshCloudProjects(CloudListRefresh::joinRunning);
     m_store.entryOperations().refreshRecentFiles();
 }

@@ -12,8 +12,10 @@
 #include <QString>
 #include <QUrl>
 #include <QUuid>
+#include <atomic>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QObject;
@@ -30,15 +32,25 @@ public:
         : m_store(store)
     {
     }
+    // A shell read still waiting for another program's hold stops waiting.
+    ~DocumentOpening();
+    DocumentOpening(const DocumentOpening&) = delete;
+    DocumentOpening& operator=(const DocumentOpening&) = delete;
 
     static Workbook shellWorkbook(const ProjectOpenShell& shell);
     static SpreadsheetSheet shellSheet(const ProjectTableSummary& summary);
 
     // A project already open is closed first, its saves flushed; the shell is read before
     // anything changes. A project that another window of the library holds (open or opening)
-    // is not opened here: that window is asked to come forward. `done`, when given, hears
-    // whether the project became the open one.
+    // is not opened here: that window is asked to come forward. While the shell of another
+    // project waits for another program's hold on its file, that wait ends and this project
+    // opens instead. `done`, when given, hears whether the project became the open one.
     void openProject(const QUuid& projectID, const QString& statusText, std::function<void(bool opened)> done = {});
+    // While the window says another program holds the project's file, the open waits for as
+    // long as that takes (the busy rule's own limit aside).
+    bool isWaitingForHeldFile() const;
+    // The person's Cancel of that wait: the open ends and the window is as it was before it.
+    void cancelHeldFileWait();
     void openStartScreenItem(const StartScreenItem& item);
     // `run`: the links are repaired and the table shown recomputed before it becomes the document.
     enum class IntegrityRepair { run, skipped };
@@ -78,6 +90,11 @@ private:
     // it could not be read, the alert then saying why in words. While another program holds
     // the file, the window says so.
     void readOpenShell(const QUuid& projectID, std::function<void(std::optional<ProjectOpenShell>)> then);
+    // The shell read running now: what it hands its shell to, and the flag that stops its wait.
+    struct ShellRead {
+        std::shared_ptr<std::atomic<bool>> cancelled;
+        std::function<void(std::optional<ProjectOpenShell>)> then;
+    };
     void endShellRead();
     void showBusyFileNotice();
     void clearBusyFileNotice();
@@ -85,6 +102,9 @@ private:
     void finishProjectOpen();
     // The recently-opened stamp and then the library list, read again, off the main thread.
     void stampRecentlyOpened(const QUuid& projectID);
+    // The library list read again off the main thread, after stamping the project opened when
+    // one is given; only the last read asked for lands.
+    void readLibraryList(const std::optional<QUuid>& openedProjectID);
     // The open document's first automation selected, interrupted runs resumed, the scheduler on.
     void startDocumentAutomations();
     void startFullWorkbookLoad(const QUuid& projectID);
@@ -106,10 +126,12 @@ private:
     std::optional<QUuid> m_fullLoadProjectID; // the project whose whole workbook is loading
     QList<std::function<void()>> m_editsAwaitingWorkbook;
     QString m_statusBeforeBusyNotice; // put back when the wait for a held file ends
+    std::optional<ShellRead> m_shellRead;
     bool m_runsWaitingOperation = false; // a waiting operation runs: it passes admitChange
     QObject* m_fullLoadContext = nullptr; // child of the store; the running load's watcher
     QThreadPool* m_fullLoadPool = nullptr; // child of the store; joined when the store goes
     QTimer* m_deferredStartScreenRefreshTimer = nullptr; // child of the store, made on first use
+    qint64 m_libraryReadGeneration = 0; // the last library list read asked for
 };
 
 } // namespace zavovoz

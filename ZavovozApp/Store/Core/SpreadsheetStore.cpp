@@ -62,6 +62,7 @@
 #include "Support/UuidText.h"
 
 #include <QThreadPool>
+#include <QTimer>
 
 #include <utility>
 
@@ -324,12 +325,34 @@ void SpreadsheetStore::setFileURL(const std::optional<QUrl>& value)
         emit fileURLChanged();
 }
 
-void SpreadsheetStore::setStatusText(const QString& value)
+void SpreadsheetStore::setStatusText(const QString& value) { reportStatus(value, StatusReport::outcome); }
+
+void SpreadsheetStore::reportStatus(const QString& text, StatusReport kind)
 {
-    if (assignIfChanged(m_statusText, value))
+    // Every report meets here, so here a later one of the same action is weighed against the
+    // one it follows. An operation that ran automations within itself and then says its own
+    // text again would hide what the automations did.
+    if (kind == StatusReport::outcome && m_textBeforeFollowingOutcome && text == *m_textBeforeFollowingOutcome)
+        return;
+    if (kind == StatusReport::followingOutcome) {
+        const bool turnWatched = m_textBeforeFollowingOutcome.has_value();
+        m_textBeforeFollowingOutcome = m_statusText;
+        // The operation's call ends with the turn; a later edit of the same text is its own.
+        if (!turnWatched)
+            QTimer::singleShot(0, this, [this] { m_textBeforeFollowingOutcome.reset(); });
+    } else {
+        m_textBeforeFollowingOutcome.reset();
+    }
+    const bool endsFailedSave = kind == StatusReport::saved && m_lastStatusReport == StatusReport::saveFailed;
+    m_lastStatusReport = kind;
+    if (assignIfChanged(m_statusText, text))
         emit statusTextChanged();
-    if (m_parts->toasts)
+    if (!m_parts->toasts)
+        return;
+    if (kind != StatusReport::saved)
         m_parts->toasts->noteStatusReported();
+    else if (endsFailedSave)
+        m_parts->toasts->noteStatusReportEnded();
 }
 
 void SpreadsheetStore::setAlertMessage(const std::optional<QString>& value)

@@ -225,6 +225,7 @@ private:
     void setActiveProjectID(const std::optional<QUuid>& value) override;
     void setActiveTableDataWindow(const std::optional<TableDataWindow>& value) override;
     QString shownStatusText() const override { return statusText(); }
+    void reportStatus(const QString& text, StatusReport kind) override;
     void setUndoStack(const QList<SheetCommand>& stack) override;
     void setRedoStack(const QList<SheetCommand>& stack) override;
     void clearUndoHistory() override;
@@ -284,6 +285,9 @@ private:
     bool m_isDirty = false;
     std::optional<QUrl> m_fileURL;
     QString m_statusText = QStringLiteral("Ready");
+    StatusReport m_lastStatusReport = StatusReport::outcome;
+    // While an outcome that followed the operation's own text stands in this turn: that text.
+    std::optional<QString> m_textBeforeFollowingOutcome;
     std::optional<QString> m_alertMessage;
     bool m_hasActiveDocument = false;
     std::optional<QUuid> m_activeProjectID;

@@ -272,16 +272,16 @@ void BulkTableEdits::handleTableEditFailure(const QueuedTableEditJob& job, const
     // A later submission has taken over; its own outcome speaks for the project.
     if (!banner || banner->id != command.operationID)
         return;
-    endTableEditOperation(command.operationID, std::nullopt);
     const QStringList arguments = QCoreApplication::arguments();
-    if (arguments.contains(QStringLiteral("--repository-smoke-test"))
-        || arguments.contains(QStringLiteral("--batch-bottleneck-benchmark"))) {
-        m_store.setAlertMessage(selfCheckAlert(ProjectRepository::errorText(failure)));
-        return;
-    }
     // Only an edit the workbook already holds is still open; any other one is gone.
-    m_store.setAlertMessage(
-        DiskFullText::orElse(failure, isHeldInMemory(command.kind) ? stillOpenAlert : notAppliedAlert));
+    const QString alert = arguments.contains(QStringLiteral("--repository-smoke-test"))
+            || arguments.contains(QStringLiteral("--batch-bottleneck-benchmark"))
+        ? selfCheckAlert(ProjectRepository::errorText(failure))
+        : DiskFullText::orElse(failure, isHeldInMemory(command.kind) ? stillOpenAlert : notAppliedAlert);
+    // The edit's own report ("Pasted 20000 rows") told of what did not happen: its outcome
+    // replaces it under the alert.
+    endTableEditOperation(command.operationID, alert);
+    m_store.setAlertMessage(alert);
 }
 
 // --- the deferred background publish ---

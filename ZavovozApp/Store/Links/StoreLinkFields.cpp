@@ -300,9 +300,10 @@ void StoreLinkFields::applyLinkedRecordFieldSetup(const LinkedRecordFieldSetup& 
     }
     m_areas.visibleGrid().dropVisibleGridCache();
     // A failed save says so (its alert stays): the setup is open in the window but not stored.
-    m_store.setStatusText(saveAndReloadAfterFieldSetup(before, pendingSaved, linkLists)
-            ? QStringLiteral("Linked field configured")
-            : LocalSaveQueue::saveFailedStatus);
+    if (saveAndReloadAfterFieldSetup(before, pendingSaved, linkLists))
+        m_store.setStatusText(QStringLiteral("Linked field configured"));
+    else
+        m_store.reportStatus(LocalSaveQueue::saveFailedStatus, StatusReport::saveFailed);
 }
 
 } // namespace zavovoz

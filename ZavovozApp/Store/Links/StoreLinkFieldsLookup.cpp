@@ -75,9 +75,10 @@ void StoreLinkFields::applyLookupFieldSetup(const LookupFieldSetup& setup)
     workbook.setActiveSheet(table);
     m_store.setWorkbook(workbook);
     // A failed save says so (its alert stays): the setup is open in the window but not stored.
-    m_store.setStatusText(saveAndReloadAfterFieldSetup(before, pendingSaved, {})
-            ? QStringLiteral("Lookup field configured")
-            : LocalSaveQueue::saveFailedStatus);
+    if (saveAndReloadAfterFieldSetup(before, pendingSaved, {}))
+        m_store.setStatusText(QStringLiteral("Lookup field configured"));
+    else
+        m_store.reportStatus(LocalSaveQueue::saveFailedStatus, StatusReport::saveFailed);
 }
 
 } // namespace zavovoz

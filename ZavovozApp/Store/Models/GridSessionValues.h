@@ -28,6 +28,9 @@ struct ProjectImportProgress {
     qint64 recordsWritten = 0;
     std::optional<qint64> recordCount {}; // known once the file has been read
     bool canCancel = false; // false once the project is stored, or a cancel is under way
+    // The open waits for another program's hold on the project's file: the screen beneath
+    // stays usable (another project may be chosen) and the wait can be cancelled.
+    bool waitsForHeldFile = false;
 
     // A write `written` of `total` done: the records written are the same share of the records,
     // so that the words keep to the bar's step.

@@ -44,10 +44,14 @@ public:
     // The store reported a status text, a repeat of the one it holds included (its own signal
     // tells changes only): each report is shown again.
     void noteStatusReported() { emit statusReported(); }
+    // A later outcome of the action the last report told of ended that report without one of
+    // its own: the save state tells it (a save that came through after a failed one).
+    void noteStatusReportEnded() { emit statusReportEnded(); }
 
 signals:
     void fileExportStatusChanged();
     void statusReported();
+    void statusReportEnded();
 
 private:
     void setFileExportStatus(const std::optional<FileExportStatus>& status);

@@ -254,7 +254,7 @@ void LocalSaveQueue::recoverFromLocalSaveFailure(const QString& error, bool disk
         m_dirty.setIsDirty(true);
     // A failure is never silent: the status says so whether or not an alert is shown; a full
     // disk is named with what to do, since nothing else will let the save through.
-    m_status.setStatusText(diskFull ? DiskFullText::text() : saveFailedStatus);
+    m_status.reportStatus(diskFull ? DiskFullText::text() : saveFailedStatus, StatusReport::saveFailed);
     if (snapshot.workbookRevision != m_document.workbookRevision()) {
         requestLocalSave({ .reason = LocalProjectSaveReason::autosave });
         return;
@@ -298,7 +298,7 @@ void LocalSaveQueue::markSavedCurrentRevision(const ProjectAutosaveSnapshot& sna
         }
         reloadLibraryList();
     }
-    m_status.setStatusText(QStringLiteral("Saved ") + snapshot.title);
+    m_status.reportStatus(QStringLiteral("Saved ") + snapshot.title, StatusReport::saved);
     m_save.noteProjectPersisted(snapshot.dirtySet);
 }
 
@@ -391,7 +391,7 @@ void LocalSaveQueue::saveDirectly()
     m_dirty.setProjectDirtySet({});
     m_dirty.setIsDirty(false);
     reloadLibraryList();
-    m_status.setStatusText(QStringLiteral("Saved ") + m_status.documentTitle());
+    m_status.reportStatus(QStringLiteral("Saved ") + m_status.documentTitle(), StatusReport::saved);
     m_save.noteProjectPersisted(dirty);
 }
 
