@@ -158,6 +158,8 @@ TEST_F(CloudProjectActionsTest, AProjectLeftWhileItsRenameRunsIsSavedAfterItSoNo
     listed.name = QStringLiteral("Roadmap");
     identity.setCloudProjects({ listed });
     identity.setCachedCloudProjects({ listed });
+    // Only the save's answer names the project here; a list refresh fails and keeps the lists.
+    server.refuse("GET", QStringLiteral("/api/v1/projects"), 500, QStringLiteral("internal"), QStringLiteral("Down."));
     store->editing().setCellValue(QStringLiteral("left"), ViewCell(2, 2));
     ASSERT_TRUE(waitUntil([&] { return !store->cloudSession().isCloudEditLockAcquiring(); }, 10000));
     // The service renames only a while after the rename came, and the save's answer is slow.
