@@ -10,7 +10,8 @@ EasedProgress::EasedProgress(AnimationToken timing, QObject* parent)
     , animation_(new QVariantAnimation(this))
 {
     animation_->setEasingCurve(timing.easing());
-    connect(animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) { moveTo(value.toReal()); });
+    connect(
+        animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) { moveTo(value.toReal()); });
 }
 
 void EasedProgress::setOn(bool on, Motion motion)

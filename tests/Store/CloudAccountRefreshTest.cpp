@@ -293,6 +293,66 @@ TEST_F(CloudAccountRefreshTest, ARefusedBootstrapSignsTheAccountOut)
     EXPECT_TRUE(noAppConnected());
 }
 
+// Every road to the sign-in sheet asks for a new presentation and says it opened, unless the
+// road reports why it stopped, which is the line left to read.
+TEST_F(CloudAccountRefreshTest, EveryRequestForTheSignInSheetSaysItOpenedOrWhyItWasNeeded)
+{
+    ASSERT_TRUE(waitUntil([&] { return accountRefreshSettled(); }, 10000));
+    ZavovozCloudAccount unfinished;
+    unfinished.userEmail = QStringLiteral("ana@example.com");
+    unfinished.onboardingComplete = false;
+    struct Case {
+        const char* name;
+        bool signedIn;
+        std::function<void()> ask;
+        ZavovozCloudAuthPresentationMode mode;
+        std::optional<QString> intent;
+        QString status;
+    };
+    const QString signIn = QStringLiteral("Opened Zavovoz Cloud sign in");
+    const Case cases[] = {
+        { "the account menu, signed out", false,
+            [&] { store->cloudBridge().openCloudStatus(store->editGate().cloudAccessPolicy()); },
+            ZavovozCloudAuthPresentationMode::signIn, std::nullopt, signIn },
+        { "the account menu, setup unfinished", true,
+            [&] {
+                identity.setCloudAccount(unfinished);
+                store->cloudBridge().openCloudStatus(store->editGate().cloudAccessPolicy());
+            },
+            ZavovozCloudAuthPresentationMode::setup, std::nullopt, QStringLiteral("Opened Zavovoz Cloud setup") },
+        { "a cloud link, signed out", false,
+            [&] {
+                store->cloudBridge().handleCloudRefreshLink(
+                    QUrl(QStringLiteral("zavovoz://cloud-refresh?next=migrate-library")));
+            },
+            ZavovozCloudAuthPresentationMode::signIn, QStringLiteral("migrate-library"), signIn },
+        { "the account section's own request", true,
+            [&] { store->cloudAccount().presentCloudAuth(ZavovozCloudAuthPresentationMode::signIn, std::nullopt); },
+            ZavovozCloudAuthPresentationMode::signIn, std::nullopt, signIn },
+        { "opening a cloud project, signed out", false,
+            [&] { store->cloudBridge().openCloudProject(QUuid::createUuid()); },
+            ZavovozCloudAuthPresentationMode::signIn, std::nullopt,
+            QStringLiteral("Sign in to open this Cloud project") },
+    };
+    std::optional<QUuid> lastID;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cloudSignIn->signedIn = c.signedIn;
+        identity.setCloudInitializationUnavailable(false);
+        identity.setHasLoadedInitialCloudData(true);
+        store->setStatusText(QString());
+        c.ask();
+        const auto& shown = store->cloudSession().cloudAuthPresentation();
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(shown->mode, c.mode);
+        EXPECT_EQ(shown->nextIntent, c.intent);
+        EXPECT_NE(shown->id, lastID);
+        lastID = shown->id;
+        EXPECT_EQ(store->statusText(), c.status);
+        identity.setCloudAccount(std::nullopt);
+    }
+}
+
 // --- sign-in completion and sign-out ---
 
 TEST_F(CloudAccountRefreshTest, FinishingSignInFollowsTheNextIntent)

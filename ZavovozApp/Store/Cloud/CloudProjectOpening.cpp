@@ -240,8 +240,9 @@ void CloudProjectOpening::openCloudProject(const QUuid& id)
     if (library.isProjectOpening())
         return;
     if (!m_store.hasAuthenticatedSession()) {
-        m_store.setStatusText(QStringLiteral("Sign in to open this Cloud project"));
         m_store.cloudBridge().presentCloudAuth(ZavovozCloudAuthPresentationMode::signIn, std::nullopt);
+        // Why the project did not open is the line to read, not that the sheet opened.
+        m_store.setStatusText(QStringLiteral("Sign in to open this Cloud project"));
         return;
     }
     library.setIsProjectOpening(true);

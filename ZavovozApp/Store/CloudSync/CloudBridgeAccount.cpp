@@ -365,9 +365,9 @@ void ZavovozCloudBridge::presentCloudAuth(
 {
     m_store.cloudSession().setCloudAuthPresentation(
         ZavovozCloudAuthPresentation { QUuid::createUuid(), mode, nextIntent });
-    Logging::info("ZavovozCloud",
-        mode == ZavovozCloudAuthPresentationMode::setup ? QStringLiteral("Opened Zavovoz Cloud setup")
-                                                        : QStringLiteral("Opened Zavovoz Cloud sign in"));
+    const QString opened = cloudAuthOpenedStatus(mode);
+    m_store.setStatusText(opened);
+    Logging::info("ZavovozCloud", opened);
 }
 
 void ZavovozCloudBridge::continueAfterCloudAuth(const std::optional<QString>& nextIntent)
