@@ -7,6 +7,7 @@
 #include "AutomationEditor/AutomationSidebarSection.h"
 #include "DesignSystem/ColumnTypeIcon.h"
 #include "DesignSystem/DesignTokens.h"
+#include "DesignSystem/EasedProgress.h"
 #include "DesignSystem/Rows/SheetChoiceRow.h"
 #include "DesignSystem/SheetButton.h"
 #include "DesignSystem/SheetFormField.h"
@@ -24,6 +25,7 @@ AutomationActionFormSection::AutomationActionFormSection(ActionFormStore& store,
     : QWidget(parent)
     , m_model(new ActionFormModel(store, automation, actionID, std::move(host), this))
     , m_showsSectionChrome(chrome == AutomationSectionChrome::shown)
+    , m_testResponseReveal(new EasedProgress(DesignTokens::panelAnimation, this))
 {
     setObjectName(QStringLiteral("automation-action-form"));
     m_stack = makeAutomationFormStack(this, QStringLiteral("Action"), m_showsSectionChrome);
@@ -79,6 +81,7 @@ void AutomationActionFormSection::rebuild()
     m_builtAppInputs = false;
     m_builtSubredditField = false;
     m_builtRedditSetup = false;
+    m_testResponseWasBuilt = std::exchange(m_builtTestResponse, false);
     QWidget* next = actionTypeSection();
     // What the inputs kept goes with them when they no longer show.
     if (!m_builtAppInputs)

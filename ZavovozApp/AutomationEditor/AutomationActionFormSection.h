@@ -21,6 +21,7 @@ namespace zavovoz {
 
 class AutomationDialogSummaryCard;
 class AutomationRedditSubredditList;
+class EasedProgress;
 
 class AutomationActionFormSection : public QWidget {
     Q_OBJECT
@@ -99,6 +100,11 @@ private:
     // The Reddit connection setup was built by the last rebuild, and it showed before it.
     bool m_builtRedditSetup = false;
     bool m_redditSetupOnScreen = false;
+    // How far the test's response is open: it outlives the rebuilds, so an opening or shutting
+    // goes on through them. Whether the last rebuild and the one before showed the response.
+    EasedProgress* m_testResponseReveal;
+    bool m_builtTestResponse = false;
+    bool m_testResponseWasBuilt = false;
 };
 
 } // namespace zavovoz

@@ -4,8 +4,10 @@
 #include "AutomationEditor/ActionTestResponseHeader.h"
 #include "AutomationEditor/AutomationActionInlineTestResponse.h"
 #include "DesignSystem/DesignTokens.h"
+#include "DesignSystem/EasedProgress.h"
 #include "DesignSystem/Rows/SheetElidedLabel.h"
 #include "DesignSystem/SheetButton.h"
+#include "DesignSystem/SheetDisclosure.h"
 #include "DesignSystem/SheetLabel.h"
 #include "DesignSystem/Surfaces/SheetPanelChrome.h"
 
@@ -98,13 +100,18 @@ QWidget* AutomationActionFormSection::testResponseSection()
     header->setObjectName(QStringLiteral("action-form-response-header"));
     connect(header, &ActionTestResponseHeader::clicked, this, [this] { m_model->toggleTestResponseExpanded(); });
     stack->addWidget(header);
-    if (expanded) {
+    // A response already on screen opens and shuts with the panel animation, whichever road
+    // changed it; one that just appeared shows as it is.
+    m_builtTestResponse = true;
+    m_testResponseReveal->setOn(expanded, m_testResponseWasBuilt ? Motion::animated : Motion::immediate);
+    if (expanded || m_testResponseReveal->progress() > 0) {
         const ActionFormState& s = m_model->state();
         auto* response
             = new AutomationActionInlineTestResponse(m_model->isTesting(), m_model->testReport(), s.kind, s.appID);
         response->setObjectName(QStringLiteral("action-form-response-panel"));
-        stack->addSpacing(8);
-        stack->addWidget(response);
+        auto* disclosure = new SheetDisclosure(m_testResponseReveal, response, 8);
+        disclosure->setObjectName(QStringLiteral("action-form-response-disclosure"));
+        stack->addWidget(disclosure);
     }
     return section;
 }

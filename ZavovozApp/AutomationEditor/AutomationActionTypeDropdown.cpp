@@ -34,7 +34,7 @@ bool AutomationActionTypeMenuLabel::isSelectedRow(const QAction* action)
 AutomationActionTypeDropdown::AutomationActionTypeDropdown(const QString& title, const QString& placeholder,
     AutomationActionKind selection, const QList<AutomationActionKind>& actionKinds, int maxWidth, QWidget* parent)
     : QWidget(parent)
-    , m_box(new SheetInputContainerChrome(SheetFieldSize::regular))
+    , m_box(new SheetInputContainerChrome(SheetFieldSize::regular, SheetInputContainerChrome::Hover::followsPointer))
     , m_menu(new QMenu(this))
 {
     setObjectName(QStringLiteral("action-form-type"));

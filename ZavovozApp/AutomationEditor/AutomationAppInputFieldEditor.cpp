@@ -5,6 +5,7 @@
 #include "AutomationEditor/AutomationRedditSubredditField.h"
 #include "AutomationEditor/AutomationTextDropdownField.h"
 #include "AutomationEditor/AutomationTextInputFields.h"
+#include "DesignSystem/Appearance.h"
 #include "DesignSystem/Controls/SheetInlineHint.h"
 #include "DesignSystem/DesignTokens.h"
 #include "Support/TextServices.h"
@@ -29,6 +30,16 @@ QVBoxLayout* appInputColumn(QWidget* owner, int spacing)
 namespace {
 
 using Kind = AutomationAppInputControlKind;
+
+// The toggle's title is a caption in the secondary text colour, in either appearance.
+void colorToggleLabel(QCheckBox* toggle)
+{
+    QPalette palette = toggle->palette();
+    palette.setColor(QPalette::WindowText, DesignTokens::textSecondary.resolved());
+    palette.setColor(QPalette::Disabled, QPalette::WindowText,
+        DesignTokens::textSecondary.withOpacity(DesignTokens::disabledOpacity).resolved());
+    toggle->setPalette(palette);
+}
 
 } // namespace
 
@@ -70,6 +81,8 @@ AutomationAppInputFieldEditor::AutomationAppInputFieldEditor(const QMap<QString,
     case Kind::boolean: {
         auto* toggle = new QCheckBox(field.label);
         toggle->setFont(DesignTokens::captionFont.font());
+        colorToggleLabel(toggle);
+        connect(&Appearance::instance(), &Appearance::changed, toggle, [toggle] { colorToggleLabel(toggle); });
         toggle->setChecked(toggleIsOn(value));
         connect(toggle, &QCheckBox::toggled, this,
             [write, id](bool on) { write(id, on ? QStringLiteral("true") : QStringLiteral("false")); });

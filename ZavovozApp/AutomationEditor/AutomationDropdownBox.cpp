@@ -108,7 +108,8 @@ AutomationDropdownBox::AutomationDropdownBox(const QString& title, const QString
     if (maxWidth)
         setMaximumWidth(*maxWidth);
 
-    auto* chrome = new SheetInputContainerChrome(SheetFieldSize::regular);
+    auto* chrome
+        = new SheetInputContainerChrome(SheetFieldSize::regular, SheetInputContainerChrome::Hover::followsPointer);
     chrome->addWidget(m_box, 1);
     chrome->setEnabled(!m_isOff);
     auto* layout = new QVBoxLayout(this);

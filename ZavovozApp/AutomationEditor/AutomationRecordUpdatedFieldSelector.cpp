@@ -47,7 +47,8 @@ AutomationRecordUpdatedFieldSelector::AutomationRecordUpdatedFieldSelector(const
     , m_selection(selection)
     , m_fields(fieldOptions)
     , m_isDisabled(isDisabled)
-    , m_control(new SheetInputContainerChrome(SheetFieldSize::regular))
+    , m_control(
+          new SheetInputContainerChrome(SheetFieldSize::regular, SheetInputContainerChrome::Hover::followsPointer))
     , m_summary(new SheetLabel(
           QString(), DesignTokens::bodyFont, isDisabled ? DesignTokens::textTertiary : DesignTokens::textPrimary))
     , m_chips(new QWidget)

@@ -251,6 +251,7 @@ QWidget* AutomationWebhookTriggerSetupView::urlSection(const Shown& now, const Q
     column->addLayout(header);
 
     auto* box = new SheetInputContainerChrome(SheetFieldSize::regular);
+    box->setSpacing(4);
     box->setFill(DesignTokens::appBackground);
     auto* address = new SheetLabel(url, DesignTokens::bodyFont, DesignTokens::textPrimary);
     address->setObjectName(QStringLiteral("webhook-url"));

@@ -1,11 +1,11 @@
 #include "DesignSystem/HoverAnimation.h"
 
 #include "DesignSystem/DesignTokens.h"
+#include "DesignSystem/EasedProgress.h"
 
 #include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QVariantAnimation>
 #include <QWidget>
 
 namespace zavovoz {
@@ -13,13 +13,9 @@ namespace zavovoz {
 HoverAnimation::HoverAnimation(QWidget* widget, Turns turns)
     : QObject(widget)
     , widget_(widget)
-    , animation_(new QVariantAnimation(this))
+    , progress_(new EasedProgress(DesignTokens::hoverAnimation, this))
 {
-    animation_->setEasingCurve(DesignTokens::hoverAnimation.easing());
-    connect(animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        progress_ = value.toReal();
-        widget_->update();
-    });
+    connect(progress_, &EasedProgress::progressChanged, widget, qOverload<>(&QWidget::update));
     if (turns == Turns::withPointer)
         widget->installEventFilter(this);
 }
@@ -33,23 +29,17 @@ bool HoverAnimation::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
-void HoverAnimation::setOn(bool on)
-{
-    if (on == on_)
-        return;
-    on_ = on;
-    animation_->stop();
-    const qreal target = on ? 1.0 : 0.0;
-    // A reversal part-way takes only the share of the duration that is left to go.
-    animation_->setDuration(qMax(1, qRound(DesignTokens::hoverAnimation.milliseconds * qAbs(target - progress_))));
-    animation_->setStartValue(progress_);
-    animation_->setEndValue(target);
-    animation_->start();
-}
+bool HoverAnimation::isOn() const { return progress_->isOn(); }
+
+void HoverAnimation::setOn(bool on) { progress_->setOn(on); }
+
+qreal HoverAnimation::progress() const { return progress_->progress(); }
+
+bool HoverAnimation::isRunning() const { return progress_->isRunning(); }
 
 QColor HoverAnimation::fill() const
 {
-    return mixColors(QColor(Qt::transparent), DesignTokens::hoverFill.resolved(), progress_);
+    return mixColors(QColor(Qt::transparent), DesignTokens::hoverFill.resolved(), progress());
 }
 
 void HoverAnimation::paintRoundedFill(qreal radius) const
@@ -60,7 +50,5 @@ void HoverAnimation::paintRoundedFill(qreal radius) const
     shape.addRoundedRect(QRectF(widget_->rect()), radius, radius);
     painter.fillPath(shape, fill());
 }
-
-bool HoverAnimation::isRunning() const { return animation_->state() == QAbstractAnimation::Running; }
 
 } // namespace zavovoz

@@ -1,16 +1,17 @@
 #pragma once
-// A 0-to-1 progress that eases toward on or off with the hover animation, repainting its
-// widget on every step, so hover and press changes of a control blend rather than jump.
-// Following the pointer, it turns on as the pointer enters the widget and off as it leaves;
+// A 0-to-1 progress that eases toward on or off with the hover animation (an EasedProgress),
+// repainting its widget on every step, so hover and press changes of a control blend rather
+// than jump. Following the pointer, it turns on as the pointer enters the widget and off as it leaves;
 // else its owner turns it. Owned by (and a child of) the widget it repaints; main thread.
 
 #include <QColor>
 #include <QObject>
 
-class QVariantAnimation;
 class QWidget;
 
 namespace zavovoz {
+
+class EasedProgress;
 
 class HoverAnimation : public QObject {
     Q_OBJECT
@@ -19,10 +20,10 @@ public:
 
     explicit HoverAnimation(QWidget* widget, Turns turns = Turns::byOwner);
 
-    bool isOn() const { return on_; }
+    bool isOn() const;
     // Starts easing toward 1 (on) or 0 (off) from wherever the progress is.
     void setOn(bool on);
-    qreal progress() const { return progress_; }
+    qreal progress() const;
     bool isRunning() const;
     // The hover colour as far as the progress has gone: clear at 0.
     QColor fill() const;
@@ -34,9 +35,7 @@ protected:
 
 private:
     QWidget* widget_;
-    QVariantAnimation* animation_;
-    bool on_ = false;
-    qreal progress_ = 0;
+    EasedProgress* progress_;
 };
 
 } // namespace zavovoz

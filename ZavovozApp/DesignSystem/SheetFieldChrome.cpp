@@ -37,10 +37,11 @@ void applyInputPalette(QWidget* input)
 
 } // namespace
 
-SheetFieldChrome::SheetFieldChrome(FillShape shape, HoverBorder hoverBorder, QWidget* parent)
+SheetFieldChrome::SheetFieldChrome(FillShape shape, HoverBorder hoverBorder, FocusBorder focusBorder, QWidget* parent)
     : QWidget(parent)
     , shape_(shape)
     , hoverBorder_(hoverBorder)
+    , focusBorder_(focusBorder)
     , fill_(DesignTokens::appBackground)
     , row_(new QHBoxLayout(this))
     , hover_(new HoverAnimation(this, HoverAnimation::Turns::withPointer))
@@ -71,14 +72,17 @@ void SheetFieldChrome::setFill(ColorToken fill)
 
 QColor SheetFieldChrome::currentBorderColor() const
 {
-    if (isFocused())
+    if (focusBorder_ == FocusBorder::blue && isFocused())
         return DesignTokens::blue.resolved();
     if (hoverBorder_ == HoverBorder::strong)
         return mixColors(DesignTokens::border.resolved(), DesignTokens::borderStrong.resolved(), hover_->progress());
     return DesignTokens::border.resolved();
 }
 
-qreal SheetFieldChrome::currentBorderWidth() const { return isFocused() ? focusedBorderWidth : borderWidth; }
+qreal SheetFieldChrome::currentBorderWidth() const
+{
+    return focusBorder_ == FocusBorder::blue && isFocused() ? focusedBorderWidth : borderWidth;
+}
 
 void SheetFieldChrome::styleTextInput(QWidget* input)
 {

@@ -1,9 +1,10 @@
 #pragma once
-// What every kit input shares: a filled box with a 1-point border that turns into a
-// 1.5-point blue border while the keyboard focus is inside it, and the monitor that gives
-// the focus up when the user clicks elsewhere in the window. Disabled, it shows at 45 %. Focus and hover are read from
-// Qt rather than told. The subclasses decide shape, size and padding. Owned by its Qt
-// parent; main thread.
+// What every kit input shares: a filled box with a 1-point border that, where the subclass
+// shows focus, turns into a 1.5-point blue border while the keyboard focus is inside it, and
+// the monitor that gives the focus up when the user clicks elsewhere in the window. Disabled,
+// it shows at 45 %. Focus and hover are read from Qt rather than told. The subclasses decide
+// shape, size, padding and which of the two states the border shows. Owned by its Qt parent;
+// main thread.
 
 #include "DesignSystem/ColorToken.h"
 
@@ -37,8 +38,9 @@ public:
 protected:
     enum class FillShape { rounded, plainRectangle };
     enum class HoverBorder { ignored, strong };
+    enum class FocusBorder { blue, ignored };
 
-    SheetFieldChrome(FillShape shape, HoverBorder hoverBorder, QWidget* parent);
+    SheetFieldChrome(FillShape shape, HoverBorder hoverBorder, FocusBorder focusBorder, QWidget* parent);
 
     QHBoxLayout* row() const { return row_; }
 
@@ -47,6 +49,7 @@ protected:
 private:
     FillShape shape_;
     HoverBorder hoverBorder_;
+    FocusBorder focusBorder_;
     ColorToken fill_;
     QHBoxLayout* row_;
     HoverAnimation* hover_;

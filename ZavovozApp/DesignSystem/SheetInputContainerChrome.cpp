@@ -6,15 +6,19 @@
 
 namespace zavovoz {
 
-SheetInputContainerChrome::SheetInputContainerChrome(SheetFieldSize size, QWidget* parent)
-    : SheetFieldChrome(FillShape::rounded, HoverBorder::strong, parent)
+SheetInputContainerChrome::SheetInputContainerChrome(SheetFieldSize size, Hover hover, QWidget* parent)
+    : SheetFieldChrome(FillShape::rounded, hover == Hover::followsPointer ? HoverBorder::strong : HoverBorder::ignored,
+        FocusBorder::ignored, parent)
     , size_(size)
 {
     const SheetFieldMetrics metrics = sheetFieldMetrics(size);
     row()->setContentsMargins(metrics.leadingPadding, 0, 4, 0);
+    row()->setSpacing(8);
     setFixedHeight(metrics.height);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
+
+void SheetInputContainerChrome::setSpacing(int spacing) { row()->setSpacing(spacing); }
 
 void SheetInputContainerChrome::addWidget(QWidget* widget, int stretch)
 {

@@ -7,7 +7,7 @@
 namespace zavovoz {
 
 SheetTextAreaChrome::SheetTextAreaChrome(int height, QWidget* content, QWidget* parent)
-    : SheetFieldChrome(FillShape::plainRectangle, HoverBorder::ignored, parent)
+    : SheetFieldChrome(FillShape::plainRectangle, HoverBorder::ignored, FocusBorder::blue, parent)
     , content_(content)
 {
     // Top-aligned only: a horizontal alignment would hold the text to its size hint, far

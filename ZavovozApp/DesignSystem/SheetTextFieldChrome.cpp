@@ -8,7 +8,7 @@
 namespace zavovoz {
 
 SheetTextFieldChrome::SheetTextFieldChrome(SheetFieldSize size, QLineEdit* field, QWidget* parent)
-    : SheetFieldChrome(FillShape::rounded, HoverBorder::ignored, parent)
+    : SheetFieldChrome(FillShape::rounded, HoverBorder::ignored, FocusBorder::blue, parent)
     , size_(size)
     , field_(field ? field : new QLineEdit)
 {

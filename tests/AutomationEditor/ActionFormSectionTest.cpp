@@ -15,16 +15,20 @@
 #include "DesignSystem/Appearance.h"
 #include "DesignSystem/Controls/SheetInlineHint.h"
 #include "DesignSystem/Controls/SheetLabeledSection.h"
+#include "DesignSystem/EasedProgress.h"
 #include "DesignSystem/Rows/SheetChoiceRow.h"
 #include "DesignSystem/Rows/SheetElidedLabel.h"
 #include "DesignSystem/SheetButton.h"
+#include "DesignSystem/SheetDisclosure.h"
 #include "DesignSystem/SheetInputContainerChrome.h"
 #include "DesignSystem/SheetLabel.h"
 #include "DesignSystem/SheetTextArea.h"
 
+#include <QAbstractAnimation>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QGraphicsOpacityEffect>
 #include <QMenu>
 #include <QScrollArea>
 #include <QTest>
@@ -320,12 +324,56 @@ TEST_F(ActionFormSectionTest, TheInlineTestRunsAndShowsItsReport)
     EXPECT_TRUE(named<SheetButton>(QStringLiteral("action-form-test-button"))->isEnabled());
     grabAll(QStringLiteral("action-form-test-report"));
 
-    QTest::mouseClick(header, Qt::LeftButton);
-    settle();
-    EXPECT_FALSE(form->model().state().isTestResponseExpanded);
-    EXPECT_EQ(named<QWidget>(QStringLiteral("action-form-response-panel")), nullptr);
-    EXPECT_EQ(named<QWidget>(QStringLiteral("action-form-response-header"))->accessibleDescription(),
-        QStringLiteral("Opens the response section"));
+    // The header shuts the response over 0.22 seconds, eased in and out, the panel clipped and
+    // faded as far; a rebuild on the way goes on from where it was. It opens the same way.
+    const AnimationToken panel { 220 };
+    for (const bool opening : { false, true }) {
+        SCOPED_TRACE(opening ? "opening" : "shutting");
+        QTest::mouseClick(named<QWidget>(QStringLiteral("action-form-response-header")), Qt::LeftButton);
+        settle();
+        EXPECT_EQ(form->model().state().isTestResponseExpanded, opening);
+        EXPECT_EQ(named<QWidget>(QStringLiteral("action-form-response-header"))->accessibleDescription(),
+            opening ? QStringLiteral("Closes the response section") : QStringLiteral("Opens the response section"));
+        auto* disclosure = named<SheetDisclosure>(QStringLiteral("action-form-response-disclosure"));
+        ASSERT_NE(disclosure, nullptr);
+        EasedProgress* reveal = disclosure->progress();
+        ASSERT_TRUE(reveal->isRunning());
+        QAbstractAnimation* clock = reveal->timeline();
+        clock->pause();
+        EXPECT_EQ(clock->duration(), 220);
+        const int open = disclosure->openHeight(disclosure->width());
+        ASSERT_GT(open, 8);
+        for (const int at : { 0, 55, 110, 165 }) {
+            SCOPED_TRACE(at);
+            clock->setCurrentTime(at);
+            const qreal eased = panel.valueAt(at / 220.0);
+            EXPECT_NEAR(reveal->progress(), opening ? eased : 1 - eased, 1e-6);
+            if (at == 110) {
+                store.announceChange();
+                settle();
+                disclosure = named<SheetDisclosure>(QStringLiteral("action-form-response-disclosure"));
+                ASSERT_NE(disclosure, nullptr);
+                EXPECT_EQ(disclosure->progress(), reveal);
+            }
+            settle();
+            EXPECT_EQ(disclosure->height(), qRound(reveal->progress() * open));
+            if (at == 0)
+                continue;
+            auto* fade = qobject_cast<QGraphicsOpacityEffect*>(
+                named<QWidget>(QStringLiteral("action-form-response-panel"))->graphicsEffect());
+            ASSERT_NE(fade, nullptr);
+            EXPECT_NEAR(fade->opacity(), reveal->progress(), 1e-6);
+        }
+        clock->setCurrentTime(220);
+        settle();
+        EXPECT_EQ(reveal->progress(), opening ? 1.0 : 0.0);
+        auto* panelShown = named<QWidget>(QStringLiteral("action-form-response-panel"));
+        EXPECT_EQ(panelShown != nullptr, opening);
+        if (panelShown) {
+            EXPECT_EQ(panelShown->graphicsEffect(), nullptr);
+        }
+        EXPECT_EQ(disclosure->height(), opening ? open : 0);
+    }
 
     // Hovering the header only fills it: the form is not rebuilt under the pointer. And the form
     // may go while it is hovered.

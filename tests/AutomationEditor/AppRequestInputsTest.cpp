@@ -13,13 +13,16 @@
 #include "AutomationEditor/AutomationTemplateInsertMenu.h"
 #include "AutomationEditor/AutomationTextInputFields.h"
 #include "DesignSystem/Controls/SheetSegmentedControl.h"
+#include "DesignSystem/DesignTokens.h"
 #include "DesignSystem/SheetButton.h"
+#include "DesignSystem/SheetInputContainerChrome.h"
 
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QScrollArea>
 
 namespace zavovoz::testing {
 namespace {
@@ -107,6 +110,49 @@ TEST_F(AppRequestInputsTest, TheCompanySearchSwitchesBetweenOneAndManyCompaniesK
     clickSegment(view->modePicker(), QStringLiteral("Many companies"));
     EXPECT_EQ(view->editor(Registry::minEmployeesInputID)->lineEdit()->text(), QStringLiteral("50"));
     EXPECT_TRUE(view->editor(Registry::excludeHoldingInputID)->toggle()->isChecked());
+}
+
+// An input row keeps its plain frame while typed in or pointed at, with the insert menu 8 points
+// after the text; a toggle's title is a secondary caption, in either appearance.
+TEST_F(AppRequestInputsTest, AnInputRowStaysQuietAndAToggleTitleIsSecondary)
+{
+    AutomationAppConnector::saveQuorvaneAPIKey(QStringLiteral("key"));
+    show(appStep(Registry::quorvaneAppID, Registry::companySearchActionID));
+    auto* view = named<AutomationQuorvaneCompanySearchInputView>("automation.company-search-input");
+    ASSERT_NE(view, nullptr);
+    clickSegment(view->modePicker(), QStringLiteral("Many companies"));
+    QLineEdit* line = view->editor(Registry::minEmployeesInputID)->lineEdit();
+    auto* chrome = qobject_cast<SheetInputContainerChrome*>(line->parentWidget());
+    ASSERT_NE(chrome, nullptr);
+    auto* menu = chrome->findChild<AutomationTemplateInsertMenu*>();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->x() - line->geometry().right() - 1, 8);
+
+    const QColor border = DesignTokens::border.resolved();
+    const QPoint edge(0, chrome->height() / 2);
+    QTest::mouseClick(line, Qt::LeftButton);
+    ASSERT_TRUE(line->hasFocus());
+    const QPointF centre = QRectF(chrome->rect()).center();
+    QEnterEvent enter(centre, chrome->mapTo(chrome->window(), centre), chrome->mapToGlobal(centre));
+    QApplication::sendEvent(chrome, &enter);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !chrome->isAnimating(); }, 2000));
+    EXPECT_EQ(chrome->currentBorderColor(), border);
+    EXPECT_EQ(chrome->currentBorderWidth(), 1.0);
+    const QColor shown = chrome->grab().toImage().pixelColor(edge);
+    EXPECT_LE(
+        qAbs(shown.red() - border.red()) + qAbs(shown.green() - border.green()) + qAbs(shown.blue() - border.blue()), 9)
+        << shown.name().toStdString();
+
+    for (const AppearanceMode mode : { AppearanceMode::light, AppearanceMode::dark }) {
+        Appearance::instance().setMode(mode);
+        QAbstractButton* toggle = view->editor(Registry::excludeHoldingInputID)->toggle();
+        EXPECT_EQ(toggle->palette().color(QPalette::WindowText), DesignTokens::textSecondary.resolved())
+            << Appearance::rawValue(mode).toStdString();
+    }
+    // The grabs show the focused row and the toggle.
+    if (auto* scroll = window->findChild<QScrollArea*>())
+        scroll->ensureWidgetVisible(view->editor(Registry::excludeHoldingInputID), 0, 120);
+    grabAll(QStringLiteral("app-input-row-quiet"));
 }
 
 TEST(CompanySearchModeTest, AModeThatIsNotStoredExactlyIsInferredFromTheFilters)

@@ -564,7 +564,7 @@ TEST_F(AutomationsWorkspaceScreenTest, TheStepFormShowsItsTokenAsAChipAndItsTest
     QWidget* toggle = builder()->sidebar()->findChild<QWidget*>(QStringLiteral("action-form-response-header"));
     ASSERT_NE(toggle, nullptr);
     EXPECT_EQ(toggle->accessibleName(), QStringLiteral("Response Succeeded"));
-    EXPECT_GE(response()->y(), toggle->geometry().bottom() + 8);
+    EXPECT_GE(response()->mapTo(toggle->parentWidget(), QPoint(0, 0)).y(), toggle->geometry().bottom() + 8);
     ASSERT_NE(response()->inspector(), nullptr);
     builder()
         ->sidebar()

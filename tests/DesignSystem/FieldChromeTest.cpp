@@ -63,15 +63,21 @@ TEST_F(FieldWidget, FieldSizesAndPaddingsFollowTheSize)
     }
 }
 
-TEST_F(FieldWidget, TheBorderTurnsBlueAndThickerWhileFocusedAndStrongOnHover)
+TEST_F(FieldWidget, TheBorderTurnsBlueAndThickerWhileFocusedAndAContainerStrongOnHoverOnly)
 {
     auto* field = new SheetTextFieldChrome(SheetFieldSize::regular);
-    auto* container = new SheetInputContainerChrome(SheetFieldSize::compact);
-    container->addWidget(new QLineEdit, 1);
+    auto* container
+        = new SheetInputContainerChrome(SheetFieldSize::compact, SheetInputContainerChrome::Hover::followsPointer);
+    auto* containerLine = new QLineEdit;
+    container->addWidget(containerLine, 1);
+    auto* quiet = new SheetInputContainerChrome(SheetFieldSize::regular);
+    auto* quietLine = new QLineEdit;
+    quiet->addWidget(quietLine, 1);
     auto* area = new SheetTextArea(90, 300);
     auto* titled = new SheetFormField(QStringLiteral("Name"), DesignTokens::captionMediumFont, field);
     layout->addWidget(titled);
     layout->addWidget(container);
+    layout->addWidget(quiet);
     layout->addWidget(area);
     show();
     field->lineEdit()->clearFocus(); // the window gave it the focus on activation
@@ -100,6 +106,22 @@ TEST_F(FieldWidget, TheBorderTurnsBlueAndThickerWhileFocusedAndStrongOnHover)
     settle(container);
     EXPECT_EQ(container->currentBorderColor(), DesignTokens::border.resolved());
     EXPECT_EQ(field->currentBorderColor(), DesignTokens::blue.resolved());
+
+    // A container's border never shows the focus inside it; one that does not follow the
+    // pointer stays plain under it too.
+    QTest::mouseClick(containerLine, Qt::LeftButton, {}, centreOf(containerLine));
+    ASSERT_TRUE(containerLine->hasFocus());
+    EXPECT_EQ(container->currentBorderColor(), DesignTokens::border.resolved());
+    EXPECT_EQ(container->currentBorderWidth(), 1.0);
+    QTest::mouseClick(quietLine, Qt::LeftButton, {}, centreOf(quietLine));
+    ASSERT_TRUE(quietLine->hasFocus());
+    hover(quiet);
+    settle(quiet);
+    EXPECT_EQ(quiet->currentBorderColor(), DesignTokens::border.resolved());
+    EXPECT_EQ(quiet->currentBorderWidth(), 1.0);
+    EXPECT_TRUE(near(pixel(quiet, { 0, quiet->height() / 2 }), DesignTokens::border.resolved()));
+    unhover(quiet);
+    QTest::mouseClick(field->lineEdit(), Qt::LeftButton, {}, centreOf(field->lineEdit()));
 
     // Disabled, the whole chrome shows at 45 %: its border fades toward the window.
     const QColor background = window->palette().color(QPalette::Window);

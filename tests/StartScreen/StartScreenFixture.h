@@ -9,6 +9,7 @@
 #include "Persistence/Repository/AppDataDirectory.h"
 #include "Store/Cloud/CloudBridge.h"
 #include "Store/Context/CloudState.h"
+#include "Store/Context/StoreContext.h"
 #include "Store/Models/CloudIdentityModel.h"
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Services/FilePanels.h"
@@ -35,7 +36,7 @@ struct CloudRecord {
 
 class RecordingCloudBridge final : public CloudBridge {
 public:
-    RecordingCloudBridge(CloudState& cloud, CloudRecord& record)
+    RecordingCloudBridge(StoreContext& cloud, CloudRecord& record)
         : m_cloud(cloud)
         , m_record(record)
     {
@@ -45,6 +46,7 @@ public:
     {
         m_cloud.cloudSession().setCloudAuthPresentation(
             ZavovozCloudAuthPresentation { QUuid::createUuid(), mode, nextIntent });
+        m_cloud.setStatusText(cloudAuthOpenedStatus(mode));
     }
     void noteCloudProjectInteraction() override { }
     void ensureCloudEditLock() override { }
@@ -57,7 +59,7 @@ public:
     }
 
 private:
-    CloudState& m_cloud;
+    StoreContext& m_cloud;
     CloudRecord& m_record;
 };
 

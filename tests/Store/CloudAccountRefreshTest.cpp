@@ -207,18 +207,110 @@ TEST_F(CloudAccountRefreshTest, AWaitingRetryOfTheSharedAccountRefreshOutlivesAC
     }
 }
 
-TEST_F(CloudAccountRefreshTest, ARefusedSessionResetsTheIdentityClientOncePerSignIn)
+// What an account or list load leaves in the shared model, whatever the service answers.
+TEST_F(CloudAccountRefreshTest, EachLoadOutcomeLeavesTheAccountAndListsByTheRules)
 {
-    answerBootstrap();
-    server.refuse("GET", QStringLiteral("/api/v1/projects"), 401, QStringLiteral("unauthorized"),
-        QStringLiteral("Sign in again."));
-    store->cloudBridge().refreshCloudAccount();
-    ASSERT_TRUE(waitUntil([&] { return identity.cloudAccount() && accountRefreshSettled(); }, 10000));
-    EXPECT_EQ(cloudSignIn->resets, 1);
-    store->cloudBridge().refreshCloudProjects(CloudListRefresh::restart);
     ASSERT_TRUE(waitUntil([&] { return accountRefreshSettled(); }, 10000));
-    EXPECT_EQ(cloudSignIn->resets, 1);
-    EXPECT_TRUE(identity.didAttemptStaleSessionReset);
+    ZavovozCloudAccount known;
+    known.userEmail = QStringLiteral("old@example.com");
+    known.organizationName = QStringLiteral("Acme");
+    known.onboardingComplete = true;
+    ZavovozCloudProjectSummary listed;
+    listed.id = QUuid::createUuid();
+    listed.name = QStringLiteral("Kept");
+    enum class Load { account, list };
+    struct Case {
+        const char* name;
+        bool accountKnown;
+        std::function<void()> answer;
+        Load load;
+        bool accountAfter; // the known one, or the loaded one when none was known
+        QStringList projectsAfter;
+        QStringList cachedAfter;
+        int resets;
+        qsizetype bootstrapLoads;
+    };
+    const auto refuseBootstrap = [&](int status, const char* code, const char* message) {
+        server.refuse("GET", QStringLiteral("/api/v1/bootstrap"), status, QString::fromLatin1(code),
+            QString::fromLatin1(message));
+    };
+    const auto refuseProjects = [&](int status, const char* code, const char* message) {
+        server.refuse(
+            "GET", QStringLiteral("/api/v1/projects"), status, QString::fromLatin1(code), QString::fromLatin1(message));
+    };
+    const QStringList kept { QStringLiteral("Kept") };
+    const QStringList fresh { QStringLiteral("Roadmap"), QStringLiteral("Hiring") };
+    const Case cases[] = {
+        { "a bootstrap without onboarding flags counts as set up and lists the projects", false,
+            [&] {
+                const QJsonObject data {
+                    { QStringLiteral("user"),
+                        QJsonObject { { QStringLiteral("email"), QStringLiteral("ana@example.com") } } },
+                    { QStringLiteral("organization"),
+                        QJsonObject {
+                            { QStringLiteral("name"), QStringLiteral("Acme") }, { QStringLiteral("isAdmin"), false } } }
+                };
+                server.succeed("GET", QStringLiteral("/api/v1/bootstrap"), data);
+                answerProjects(fresh);
+            },
+            Load::account, true, fresh, fresh, 0, 1 },
+        { "a refused first load resets the session once, repeats at once, then signs out", false,
+            [&] { refuseBootstrap(403, "auth_required", "Sign in again."); }, Load::account, false, {}, {}, 1, 2 },
+        { "a refused load of a known account does the same", true,
+            [&] { refuseBootstrap(403, "auth_required", "Sign in again."); }, Load::account, false, {}, {}, 1, 2 },
+        { "a refused project list within the account load does the same", true,
+            [&] {
+                answerBootstrap();
+                refuseProjects(403, "unauthorized", "Sign in again.");
+            },
+            Load::account, false, {}, {}, 1, 2 },
+        { "a server failure while an account is known keeps it and both lists, silently", true,
+            [&] { refuseBootstrap(500, "internal", "The service is down."); }, Load::account, true, kept, kept, 0, 1 },
+        { "a failed project list within the account load keeps them too", true,
+            [&] {
+                answerBootstrap();
+                refuseProjects(500, "internal", "The service is down.");
+            },
+            Load::account, true, kept, kept, 0, 1 },
+        { "a refused list refresh resets the session once and clears the account and lists", true,
+            [&] { refuseProjects(403, "unauthorized", "Sign in again."); }, Load::list, false, {}, {}, 1, 0 },
+        { "a failed list refresh keeps them", true, [&] { refuseProjects(500, "internal", "The service is down."); },
+            Load::list, true, kept, kept, 0, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        identity.setCloudAccount(c.accountKnown ? std::optional(known) : std::nullopt);
+        identity.setCloudProjects(c.accountKnown ? QList { listed } : QList<ZavovozCloudProjectSummary> {});
+        identity.setCachedCloudProjects({ listed });
+        identity.setCloudAccountLoadErrorMessage(std::nullopt);
+        identity.setHasLoadedInitialCloudData(true);
+        identity.didAttemptStaleSessionReset = false;
+        cloudSignIn->resets = 0;
+        c.answer();
+        const qsizetype bootstrapsBefore = requestsTo("GET", QStringLiteral("/api/v1/bootstrap"));
+
+        if (c.load == Load::account)
+            store->cloudBridge().refreshCloudAccount();
+        else
+            store->cloudBridge().refreshCloudProjects(CloudListRefresh::restart);
+        ASSERT_TRUE(waitUntil([&] { return accountRefreshSettled() && identity.hasLoadedInitialCloudData(); }, 10000));
+
+        EXPECT_EQ(identity.cloudAccount().has_value(), c.accountAfter);
+        if (c.accountAfter && c.accountKnown) {
+            EXPECT_EQ(identity.cloudAccount(), known);
+        } else if (c.accountAfter) {
+            EXPECT_TRUE(identity.cloudAccount()->hasFinishedCloudSetup());
+        }
+        EXPECT_EQ(cloudProjectNames(), c.projectsAfter);
+        QStringList cached;
+        for (const ZavovozCloudProjectSummary& project : identity.cachedCloudProjects())
+            cached.append(project.name);
+        EXPECT_EQ(cached, c.cachedAfter);
+        EXPECT_FALSE(identity.cloudAccountLoadErrorMessage());
+        EXPECT_EQ(cloudSignIn->resets, c.resets);
+        EXPECT_EQ(identity.didAttemptStaleSessionReset, c.resets > 0);
+        EXPECT_EQ(requestsTo("GET", QStringLiteral("/api/v1/bootstrap")) - bootstrapsBefore, c.bootstrapLoads);
+    }
 }
 
 TEST_F(CloudAccountRefreshTest, ARefusedBootstrapSignsTheAccountOut)
@@ -234,6 +326,66 @@ TEST_F(CloudAccountRefreshTest, ARefusedBootstrapSignsTheAccountOut)
     EXPECT_TRUE(identity.hasLoadedInitialCloudData());
     EXPECT_FALSE(identity.cloudAccountLoadErrorMessage());
     EXPECT_TRUE(noAppConnected());
+}
+
+// Every road to the sign-in sheet asks for a new presentation and says it opened, unless the
+// road reports why it stopped, which is the line left to read.
+TEST_F(CloudAccountRefreshTest, EveryRequestForTheSignInSheetSaysItOpenedOrWhyItWasNeeded)
+{
+    ASSERT_TRUE(waitUntil([&] { return accountRefreshSettled(); }, 10000));
+    ZavovozCloudAccount unfinished;
+    unfinished.userEmail = QStringLiteral("ana@example.com");
+    unfinished.onboardingComplete = false;
+    struct Case {
+        const char* name;
+        bool signedIn;
+        std::function<void()> ask;
+        ZavovozCloudAuthPresentationMode mode;
+        std::optional<QString> intent;
+        QString status;
+    };
+    const QString signIn = QStringLiteral("Opened Zavovoz Cloud sign in");
+    const Case cases[] = {
+        { "the account menu, signed out", false,
+            [&] { store->cloudBridge().openCloudStatus(store->editGate().cloudAccessPolicy()); },
+            ZavovozCloudAuthPresentationMode::signIn, std::nullopt, signIn },
+        { "the account menu, setup unfinished", true,
+            [&] {
+                identity.setCloudAccount(unfinished);
+                store->cloudBridge().openCloudStatus(store->editGate().cloudAccessPolicy());
+            },
+            ZavovozCloudAuthPresentationMode::setup, std::nullopt, QStringLiteral("Opened Zavovoz Cloud setup") },
+        { "a cloud link, signed out", false,
+            [&] {
+                store->cloudBridge().handleCloudRefreshLink(
+                    QUrl(QStringLiteral("zavovoz://cloud-refresh?next=migrate-library")));
+            },
+            ZavovozCloudAuthPresentationMode::signIn, QStringLiteral("migrate-library"), signIn },
+        { "the account section's own request", true,
+            [&] { store->cloudAccount().presentCloudAuth(ZavovozCloudAuthPresentationMode::signIn, std::nullopt); },
+            ZavovozCloudAuthPresentationMode::signIn, std::nullopt, signIn },
+        { "opening a cloud project, signed out", false,
+            [&] { store->cloudBridge().openCloudProject(QUuid::createUuid()); },
+            ZavovozCloudAuthPresentationMode::signIn, std::nullopt,
+            QStringLiteral("Sign in to open this Cloud project") },
+    };
+    std::optional<QUuid> lastID;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cloudSignIn->signedIn = c.signedIn;
+        identity.setCloudInitializationUnavailable(false);
+        identity.setHasLoadedInitialCloudData(true);
+        store->setStatusText(QString());
+        c.ask();
+        const auto& shown = store->cloudSession().cloudAuthPresentation();
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(shown->mode, c.mode);
+        EXPECT_EQ(shown->nextIntent, c.intent);
+        EXPECT_NE(shown->id, lastID);
+        lastID = shown->id;
+        EXPECT_EQ(store->statusText(), c.status);
+        identity.setCloudAccount(std::nullopt);
+    }
 }
 
 // --- sign-in completion and sign-out ---
@@ -387,6 +539,7 @@ TEST_F(CloudAccountRefreshTest, AnIdentityServiceDownAtStartIsReachedLaterAndThe
                 .cloudBridge(ZavovozCloudBridge::factory(bridge))
                 .build();
     answerBootstrap();
+    answerProjects({});
     ASSERT_TRUE(waitUntil([&] { return clock->sleepers() == 1; }, 10000));
 
     // The first account refresh waits its 9 seconds for the client, then says the cloud is

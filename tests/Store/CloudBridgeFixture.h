@@ -39,6 +39,8 @@ protected:
     void SetUp() override
     {
         qputenv("ZAVOVOZ_CLOUD_API_BASE_URL", server.baseURL().toString().toUtf8());
+        // A set-up account lists its projects as part of its load: none unless a test says so.
+        answerProjects({});
         StoreFixture::SetUp();
         store = makeCloudStore();
     }

@@ -90,15 +90,30 @@ TEST_F(CloudProjectActionsTest, ARenameShowsAtOnceAndSendsTheTrimmedName)
     ZavovozCloudProjectSummary listed;
     listed.id = id;
     listed.name = QStringLiteral("Roadmap");
-    identity.setCloudProjects({ listed });
+    // Listed twice, only the first entry of each list takes the new name.
+    ZavovozCloudProjectSummary again = listed;
+    again.name = QStringLiteral("Roadmap again");
+    identity.setCloudProjects({ listed, again });
+    identity.setCachedCloudProjects({ listed, again });
 
     store->cloudBridge().renameActiveCloudProject(QStringLiteral("  Launch plan \n"));
     EXPECT_EQ(openName(), QStringLiteral("Launch plan"));
-    EXPECT_EQ(identity.cloudProjects().first().name, QStringLiteral("Launch plan"));
+    const QStringList renamedFirst { QStringLiteral("Launch plan"), QStringLiteral("Roadmap again") };
+    EXPECT_EQ(cloudProjectNames(), renamedFirst);
+    QStringList cached;
+    for (const ZavovozCloudProjectSummary& project : identity.cachedCloudProjects())
+        cached.append(project.name);
+    EXPECT_EQ(cached, renamedFirst);
     EXPECT_TRUE(store->cloudSession().cloudProjectRenameTasks.contains(id));
     ASSERT_TRUE(waitUntil([&] { return store->cloudSession().cloudProjectRenameRequestIDs.isEmpty(); }, 10000));
     EXPECT_EQ(renameBodies(id), QStringList { QStringLiteral("Launch plan") });
     EXPECT_EQ(store->statusText(), QStringLiteral("Renamed project"));
+    // The service's summary reaches the first entry of each list too.
+    EXPECT_EQ(cloudProjectNames(), renamedFirst);
+    cached.clear();
+    for (const ZavovozCloudProjectSummary& project : identity.cachedCloudProjects())
+        cached.append(project.name);
+    EXPECT_EQ(cached, renamedFirst);
     EXPECT_TRUE(store->cloudSession().cloudProjectRenameTasks.isEmpty());
 
     // The same name, an empty one, and a member who may not manage: nothing is sent.
@@ -158,6 +173,8 @@ TEST_F(CloudProjectActionsTest, AProjectLeftWhileItsRenameRunsIsSavedAfterItSoNo
     listed.name = QStringLiteral("Roadmap");
     identity.setCloudProjects({ listed });
     identity.setCachedCloudProjects({ listed });
+    // Only the save's answer names the project here; a list refresh fails and keeps the lists.
+    server.refuse("GET", QStringLiteral("/api/v1/projects"), 500, QStringLiteral("internal"), QStringLiteral("Down."));
     store->editing().setCellValue(QStringLiteral("left"), ViewCell(2, 2));
     ASSERT_TRUE(waitUntil([&] { return !store->cloudSession().isCloudEditLockAcquiring(); }, 10000));
     // The service renames only a while after the rename came, and the save's answer is slow.

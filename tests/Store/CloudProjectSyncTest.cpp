@@ -51,49 +51,64 @@ TEST_F(CloudProjectSyncTest, OpeningReplaysTheBatchesAfterTheSnapshotInVersionOr
     EXPECT_EQ(store->cloudSession().activeCloudBadge(), "Cloud · Viewing");
 }
 
+// An open from the library says what the cloud client said, or the plain failure; an open of an
+// envelope in hand asks for a newer version when its batches cannot be replayed.
 TEST_F(CloudProjectSyncTest, AnOpenThatCannotReplaySaysWhy)
 {
     const Workbook workbook = tasksWorkbook();
     const SpreadsheetSheet& table = workbook.sheets()[0];
-    const QString newer = CloudProjectOpening::newerVersionAlert;
-    const QString broken
-        = QStringLiteral("The cloud project could not be opened: its saved changes do not fit together.");
+    const QString newer = QStringLiteral("This cloud project needs a newer version of Zavovoz.");
+    const QString plain = QStringLiteral("The cloud project could not be opened.");
     const struct {
         const char* name;
         std::function<void(FakeCloudProjectService::Project&)> chain;
-        QString alert;
+        QString libraryAlert;
+        std::optional<QString> envelopeAlert; // none: the service's refusal has no envelope
     } cases[] = {
         { "newer change format",
             [&](auto& p) {
                 p.batches = { batchOf(2, writeOf(table, 0, 0, "x")) };
                 p.batches[0].changeFormatVersion = 2;
             },
-            newer },
+            plain, newer },
         { "newer project schema",
             [&](auto& p) {
                 p.batches = { batchOf(2, writeOf(table, 0, 0, "x")) };
                 p.batches[0].projectSchemaVersion = 7;
             },
-            newer },
+            plain, newer },
         { "an operation of a later kind",
             [&](auto& p) {
                 p.batches = { batchOf(2, {}) };
                 p.batches[0].payload = { QJsonObject { { "op", "mergeTables" }, { "payload", QJsonObject {} } } };
             },
+            plain, newer },
+        { "a gap in the versions", [&](auto& p) { p.batches = { batchOf(3, writeOf(table, 0, 0, "x")) }; }, plain,
             newer },
-        { "a gap in the versions", [&](auto& p) { p.batches = { batchOf(3, writeOf(table, 0, 0, "x")) }; }, broken },
         { "a record the table lacks",
             [&](auto& p) {
                 p.batches = { batchOf(2,
                     { ZavovozCloudCellBatchWrite {
                         table.id(), { { QUuid::createUuid(), table.fieldIDs()[0], Cell() } } } }) };
             },
-            broken },
+            plain, newer },
+        { "an operation the client cannot read",
+            [&](auto& p) {
+                p.batches = { batchOf(2, {}) };
+                p.batches[0].payload = { QJsonObject { { "op", "setCells" }, { "payload", "cells" } } };
+            },
+            QStringLiteral("Zavovoz Cloud returned an invalid response."), plain },
         { "the service refuses it",
             [&](auto& p) {
                 service.refuseNext(p.summary.id, "GET", QString(), { 503, "unavailable", "Cloud is resting." });
             },
-            QStringLiteral("Cloud is resting.") },
+            QStringLiteral("Cloud is resting."), std::nullopt },
+        { "the service asks for a newer client",
+            [&](auto& p) {
+                service.refuseNext(p.summary.id, "GET", QString(),
+                    { 426, "client_upgrade_required", "Install the latest Zavovoz to open this project." });
+            },
+            QStringLiteral("Install the latest Zavovoz to open this project."), std::nullopt },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -104,9 +119,32 @@ TEST_F(CloudProjectSyncTest, AnOpenThatCannotReplaySaysWhy)
         store->setAlertMessage(std::nullopt);
         store->cloudBridge().openCloudProject(id);
         ASSERT_TRUE(waitUntil([&] { return store->alertMessage().has_value(); }, 10'000));
-        EXPECT_EQ(store->alertMessage(), c.alert);
-        EXPECT_EQ(store->statusText(), c.alert);
+        EXPECT_EQ(store->alertMessage(), c.libraryAlert);
+        EXPECT_EQ(store->statusText(), c.libraryAlert);
         EXPECT_FALSE(store->projectLibrary().isProjectOpening());
+        EXPECT_FALSE(store->cloudSession().activeZavovozCloudProject());
+        if (!c.envelopeAlert)
+            continue;
+
+        cloud::ZavovozCloudProjectEnvelope envelope;
+        envelope.project.id = id;
+        envelope.project.name = project.summary.name;
+        envelope.project.latestVersion = project.summary.latestVersion;
+        cloud::ZavovozCloudVersionSnapshot snapshot;
+        snapshot.version = project.snapshotVersion;
+        snapshot.payload.workbook = project.snapshot;
+        envelope.snapshot = snapshot;
+        envelope.changes = project.batches;
+        store->setAlertMessage(std::nullopt);
+        bool answered = false;
+        bool opened = true;
+        bridge(*store).openCloudProject(envelope, QStringLiteral("Opened cloud project"), [&](bool wasOpened) {
+            answered = true;
+            opened = wasOpened;
+        });
+        ASSERT_TRUE(waitUntil([&] { return answered; }, 10'000));
+        EXPECT_FALSE(opened);
+        EXPECT_EQ(store->alertMessage(), c.envelopeAlert);
         EXPECT_FALSE(store->cloudSession().activeZavovozCloudProject());
     }
 }

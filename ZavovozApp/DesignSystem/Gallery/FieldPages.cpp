@@ -44,7 +44,8 @@ GalleryPageContent buildFields()
     page.section(QStringLiteral("Input container"));
     QList<QWidget*> containers;
     for (int state = 0; state < 2; ++state) {
-        auto* container = new SheetInputContainerChrome(SheetFieldSize::regular);
+        auto* container
+            = new SheetInputContainerChrome(SheetFieldSize::regular, SheetInputContainerChrome::Hover::followsPointer);
         auto* edit = new QLineEdit(state == 0 ? QStringLiteral("At rest") : QStringLiteral("Hovered"));
         container->addWidget(edit, 1);
         container->addWidget(SheetButton::inputAccessory(QStringLiteral("xmark"), QStringLiteral("Clear")));

@@ -85,6 +85,13 @@ void LocalCloudBridge::presentCloudAuth(ZavovozCloudAuthPresentationMode mode, c
 {
     m_cloud.cloudSession().setCloudAuthPresentation(
         ZavovozCloudAuthPresentation { QUuid::createUuid(), mode, nextIntent });
+    m_store.setStatusText(cloudAuthOpenedStatus(mode));
+}
+
+QString CloudBridge::cloudAuthOpenedStatus(ZavovozCloudAuthPresentationMode mode)
+{
+    return mode == ZavovozCloudAuthPresentationMode::setup ? QStringLiteral("Opened Zavovoz Cloud setup")
+                                                           : QStringLiteral("Opened Zavovoz Cloud sign in");
 }
 
 void LocalCloudBridge::handleCloudRefreshLink(const QUrl& url)

@@ -60,7 +60,8 @@ public:
     // With a session: starts the account refresh unless one runs; without: clears the account
     // and the cloud project lists.
     virtual void refreshCloudAccount() = 0;
-    // Asks for the sign-in or setup sheet with a new presentation.
+    // Asks for the sign-in or setup sheet with a new presentation and says so in the status
+    // (cloudAuthOpenedStatus).
     virtual void presentCloudAuth(ZavovozCloudAuthPresentationMode mode, const std::optional<QString>& nextIntent) = 0;
     // While a cloud project is open, its last interaction becomes now.
     virtual void noteCloudProjectInteraction() = 0;
@@ -211,6 +212,9 @@ public:
     // notification for "migrate-library" and the share-resume one for "share-active-project",
     // with the store's object as the object; any other intent posts nothing.
     static void announceCloudAuthIntent(DocumentState& store, const std::optional<QString>& intent);
+    // The status a request for the sign-in sheet leaves: "Opened Zavovoz Cloud setup" or
+    // "Opened Zavovoz Cloud sign in".
+    static QString cloudAuthOpenedStatus(ZavovozCloudAuthPresentationMode mode);
 };
 
 class LocalCloudBridge final : public CloudBridge {

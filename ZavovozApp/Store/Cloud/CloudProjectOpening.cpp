@@ -91,20 +91,26 @@ Workbook prepareCloudWorkbook(Workbook workbook)
     return workbook;
 }
 
-QString cloudOpenFailureMessage(const std::exception_ptr& failure)
+QString cloudEnvelopeOpenFailureMessage(const std::exception_ptr& failure)
 {
     try {
         std::rethrow_exception(failure);
-    } catch (const ZavovozCloudChangeReplayError& error) {
-        if (error.needsNewerVersion())
-            return CloudProjectOpening::newerVersionAlert;
-        return QStringLiteral("The cloud project could not be opened: its saved changes do not fit together.");
-    } catch (const cloud::CloudDecodingError&) {
-        return QStringLiteral("The cloud project could not be opened: its saved changes do not fit together.");
+    } catch (const ZavovozCloudChangeReplayError&) {
+        return CloudProjectOpening::newerVersionAlert;
+    } catch (...) {
+    }
+    return CloudProjectOpening::openFailedAlert;
+}
+
+QString cloudLibraryOpenFailureMessage(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
     } catch (const cloud::ZavovozCloudClientError& error) {
-        if (error.code() == QLatin1String("client_upgrade_required"))
-            return QStringLiteral("Update Zavovoz to open this project.");
         return error.message();
+    } catch (const cloud::CloudDecodingError&) {
+        // A change the client could not read is an answer it could not read.
+        return cloud::ZavovozCloudClientError::invalidResponse().message();
     } catch (...) {
     }
     return CloudProjectOpening::openFailedAlert;
@@ -126,13 +132,12 @@ QDateTime CloudProjectOpening::now() const
     return m_services.now ? m_services.now() : QDateTime::currentDateTimeUtc();
 }
 
-void CloudProjectOpening::failOpening(const std::exception_ptr& failure)
+void CloudProjectOpening::failOpening(const QString& message)
 {
     ProjectLibraryModel& library = m_store.projectLibrary();
     library.setIsProjectOpening(false);
     library.setOpeningProjectID(std::nullopt);
     // The status line says why too, instead of still announcing the open.
-    const QString message = cloudOpenFailureMessage(failure);
     m_store.setStatusText(message);
     m_store.setAlertMessage(message);
 }
@@ -148,7 +153,7 @@ void CloudProjectOpening::openCloudProject(
     try {
         materialized = materializeCloudProject(envelope, std::nullopt, std::nullopt, 0);
     } catch (...) {
-        failOpening(std::current_exception());
+        failOpening(cloudEnvelopeOpenFailureMessage(std::current_exception()));
         answer(false);
         return;
     }
@@ -166,10 +171,10 @@ void CloudProjectOpening::openMaterialized(const cloud::ZavovozCloudProjectSumma
             if (!alive.expired())
                 installAfterClosing(project, prepared, patchSaves, statusMessage, done);
         },
-        [this, alive, done](const std::exception_ptr& failure) {
+        [this, alive, done](const std::exception_ptr&) {
             if (alive.expired())
                 return;
-            failOpening(failure);
+            failOpening(openFailedAlert);
             if (done)
                 done(false);
         });
@@ -235,8 +240,9 @@ void CloudProjectOpening::openCloudProject(const QUuid& id)
     if (library.isProjectOpening())
         return;
     if (!m_store.hasAuthenticatedSession()) {
-        m_store.setStatusText(QStringLiteral("Sign in to open this Cloud project"));
         m_store.cloudBridge().presentCloudAuth(ZavovozCloudAuthPresentationMode::signIn, std::nullopt);
+        // Why the project did not open is the line to read, not that the sheet opened.
+        m_store.setStatusText(QStringLiteral("Sign in to open this Cloud project"));
         return;
     }
     library.setIsProjectOpening(true);
@@ -287,7 +293,7 @@ void CloudProjectOpening::fetchCloudProject(const QUuid& id)
         },
         [this, alive](const std::exception_ptr& failure) {
             if (!alive.expired())
-                failOpening(failure);
+                failOpening(cloudLibraryOpenFailureMessage(failure));
         });
 }
 

@@ -45,10 +45,12 @@ MaterializedCloudProject materializeCloudProject(const cloud::ZavovozCloudProjec
 // A received project made ready for editing: links repaired and pruned, empty trailing
 // columns trimmed, the active table recalculated. Pure; any thread.
 Workbook prepareCloudWorkbook(Workbook workbook);
-// The alert of an open whose envelope could not be made into a workbook: a newer format asks
-// for an update, a broken chain or a malformed change says the project's saved changes do not
-// fit, anything else is the plain failure.
-QString cloudOpenFailureMessage(const std::exception_ptr& failure);
+// The alert of an open of a project envelope that failed: a batch that cannot be replayed asks
+// for a newer version, anything else is the plain failure.
+QString cloudEnvelopeOpenFailureMessage(const std::exception_ptr& failure);
+// The alert of an open from the cloud library that failed: the cloud client's own sentence for
+// its errors (a required update included), the plain failure for everything else.
+QString cloudLibraryOpenFailureMessage(const std::exception_ptr& failure);
 
 class CloudProjectOpening {
 public:
@@ -106,7 +108,7 @@ private:
         qint64 patchSaves, const QString& statusText);
     void applyCloudRefresh(const cloud::ZavovozCloudProjectEnvelope& envelope, const RefreshRequest& request);
     void handleCloudRefreshFailure(const std::exception_ptr& failure, const RefreshRequest& request);
-    void failOpening(const std::exception_ptr& failure);
+    void failOpening(const QString& message);
     void fetchCloudProject(const QUuid& id);
     QDateTime now() const;
 

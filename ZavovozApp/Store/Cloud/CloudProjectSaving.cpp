@@ -455,9 +455,10 @@ void CloudProjectSaving::cloudAuthenticationLostSaveMessage()
     CloudSessionModel& session = m_store.cloudSession();
     session.setIsZavovozCloudSyncing(false);
     session.setIsZavovozCloudRefreshing(false);
-    m_store.setStatusText(QStringLiteral("Sign in again to keep saving this Cloud project"));
     if (!session.cloudAuthPresentation())
         m_store.cloudBridge().presentCloudAuth(ZavovozCloudAuthPresentationMode::signIn, std::nullopt);
+    // Why saving stopped is the line to read, not that the sheet opened.
+    m_store.setStatusText(QStringLiteral("Sign in again to keep saving this Cloud project"));
 }
 
 } // namespace zavovoz

@@ -31,9 +31,11 @@ void recordCloudProjectSummary(CloudIdentityModel& identity, const cloud::Zavovo
     const auto merged = [&summary](QList<cloud::ZavovozCloudProjectSummary> projects, bool appendMissing) {
         bool found = false;
         for (cloud::ZavovozCloudProjectSummary& project : projects) {
+            // The project's first entry takes the summary; a later one of it stays as it was.
             if (project.id == summary.id) {
                 project = cloud::ZavovozCloudProjectSummary::mergingMissingDetails(project, summary);
                 found = true;
+                break;
             }
         }
         if (!found && appendMissing)

@@ -38,9 +38,6 @@ void StoreCloudAccount::presentCloudAuth(
     ZavovozCloudAuthPresentationMode mode, const std::optional<QString>& nextIntent)
 {
     m_store.cloudBridge().presentCloudAuth(mode, nextIntent);
-    m_store.setStatusText(mode == ZavovozCloudAuthPresentationMode::setup
-            ? QStringLiteral("Opened Zavovoz Cloud setup")
-            : QStringLiteral("Opened Zavovoz Cloud sign in"));
 }
 
 void StoreCloudAccount::refreshCloudAccount() { m_store.cloudBridge().refreshCloudAccount(); }

@@ -102,9 +102,10 @@ bool StoreEditGate::ensureCanEdit()
         return false;
     }
     if (!m_cloud.hasAuthenticatedSession()) {
-        m_status.setStatusText(QStringLiteral("Sign in again to keep editing this Cloud project"));
         if (!session.cloudAuthPresentation())
             m_cloud.cloudBridge().presentCloudAuth(ZavovozCloudAuthPresentationMode::signIn, std::nullopt);
+        // Why the edit was refused is the line to read, not that the sheet opened.
+        m_status.setStatusText(QStringLiteral("Sign in again to keep editing this Cloud project"));
         return false;
     }
     if (!project->canEdit) {

@@ -33,7 +33,7 @@ ZavovozCloudAccount accountOfBootstrap(const cloud::ZavovozCloudBootstrapRespons
     ZavovozCloudAccount account;
     account.userEmail = answer.user.email;
     account.displayName = answer.user.displayName;
-    account.onboardingComplete = answer.user.onboardingComplete.value_or(false);
+    account.onboardingComplete = answer.user.onboardingComplete.value_or(true);
     account.onboardingRequired = answer.user.onboardingRequired.value_or(false);
     if (answer.organization) {
         account.organizationName = answer.organization->name;
@@ -103,43 +103,105 @@ void ZavovozCloudBridge::refreshCloudAccount()
 void ZavovozCloudBridge::startAccountLoad(const QUuid& requestID)
 {
     auto* task = new CloudTask(this);
-    m_store.cloudIdentity().cloudAccountRefreshTask = task;
+    CloudIdentityModel& identity = m_store.cloudIdentity();
+    identity.cloudAccountRefreshTask = task;
+    const bool hadAccount = identity.cloudAccount().has_value();
+    // The account and, when it may list them, its projects are one load: a failure of either
+    // is the account load's.
     CloudRequests::run(
-        task, m_client, [](const cloud::ZavovozCloudClient& client) { return client.fetchBootstrap(); },
-        [this, task, requestID](CloudRequests::Outcome<cloud::ZavovozCloudBootstrapResponse> outcome) {
-            CloudIdentityModel& identity = m_store.cloudIdentity();
+        task, m_client,
+        [](const cloud::ZavovozCloudClient& client) {
+            LoadedCloudAccount loaded;
+            loaded.account = accountOfBootstrap(client.fetchBootstrap());
+            if (loaded.account.hasFinishedCloudSetup())
+                loaded.projects = client.fetchProjects();
+            return loaded;
+        },
+        [this, task, requestID, hadAccount](CloudRequests::Outcome<LoadedCloudAccount> outcome) {
             task->deleteLater();
-            if (identity.cloudAccountRefreshRequestID != requestID)
-                return;
-            identity.cloudAccountRefreshTask.clear();
-            identity.cloudAccountRefreshRequestID.reset();
             if (outcome.value) {
-                cancelCloudAccountRefreshRetry();
-                const ZavovozCloudAccount account = accountOfBootstrap(*outcome.value);
-                identity.setCloudAccount(account);
-                identity.setCloudAccountLoadErrorMessage(std::nullopt);
-                identity.setHasLoadedInitialCloudData(true);
-                refreshCloudProjects(CloudListRefresh::restart);
+                applyCloudAccountRefresh(requestID, *outcome.value);
                 return;
             }
-            if (isAuthenticationFailure(outcome.failure)) {
-                cancelCloudAccountRefreshRetry();
-                identity.setCloudAccount(std::nullopt);
-                identity.setCloudProjects({});
-                identity.setCachedCloudProjects({});
-                identity.setCloudAccountLoadErrorMessage(std::nullopt);
-                identity.setHasLoadedInitialCloudData(true);
-                m_store.appConnections().resetAutomationAppConnectionStatuses(RedditConnection::disconnected);
-                return;
-            }
-            if (scheduleCloudAccountRefreshRetry(outcome.failure))
-                return;
-            identity.setCloudAccountLoadErrorMessage(
-                CloudRequests::failureText(outcome.failure, QStringLiteral("Zavovoz Cloud could not be reached.")));
-            identity.setCloudProjects({});
-            identity.setHasLoadedInitialCloudData(true);
+            failCloudAccountRefresh(requestID, outcome.failure, hadAccount);
         },
         task->cancellation());
+}
+
+void ZavovozCloudBridge::applyCloudAccountRefresh(const QUuid& requestID, const LoadedCloudAccount& loaded)
+{
+    CloudIdentityModel& identity = m_store.cloudIdentity();
+    if (identity.cloudAccountRefreshRequestID != requestID)
+        return;
+    cancelCloudAccountRefreshRetry();
+    const QList<ZavovozCloudProjectSummary> projects
+        = keepingPendingCloudProjectNames(removingLocallyDeletedCloudProjects(loaded.projects));
+    identity.setCloudAccount(loaded.account);
+    identity.setCloudProjects(projects);
+    identity.setCachedCloudProjects(projects);
+    identity.setCloudAccountLoadErrorMessage(std::nullopt);
+    identity.setCloudInitializationUnavailable(false);
+    identity.didAttemptStaleSessionReset = false;
+    identity.setHasLoadedInitialCloudData(true);
+    m_store.appConnections().refreshAutomationAppConnections();
+    identity.cloudAccountRefreshTask.clear();
+    identity.cloudAccountRefreshRequestID.reset();
+}
+
+void ZavovozCloudBridge::failCloudAccountRefresh(
+    const QUuid& requestID, const std::exception_ptr& failure, bool hadAccount)
+{
+    CloudIdentityModel& identity = m_store.cloudIdentity();
+    if (identity.cloudAccountRefreshRequestID != requestID)
+        return;
+    const auto endLoad = [&identity] {
+        identity.cloudAccountRefreshTask.clear();
+        identity.cloudAccountRefreshRequestID.reset();
+    };
+    if (isAuthenticationFailure(failure)) {
+        // A session the service no longer takes may be a stale one the identity client kept:
+        // it starts afresh once, and the load is asked again at once.
+        const bool repeat = !identity.didAttemptStaleSessionReset;
+        if (repeat) {
+            m_store.cloudSignIn().resetIdentityClient();
+            identity.didAttemptStaleSessionReset = true;
+        }
+        cancelCloudAccountRefreshRetry();
+        identity.setCloudAccount(std::nullopt);
+        identity.setCloudProjects({});
+        identity.setCachedCloudProjects({});
+        m_store.appConnections().resetAutomationAppConnectionStatuses(RedditConnection::disconnected);
+        identity.setCloudAccountLoadErrorMessage(std::nullopt);
+        endLoad();
+        if (repeat) {
+            identity.setHasLoadedInitialCloudData(false);
+            refreshCloudAccount();
+        } else {
+            identity.setHasLoadedInitialCloudData(true);
+        }
+        return;
+    }
+    if (!hadAccount && !identity.cloudAccount()) {
+        // The first load failed: the last list stays cached for the start screen.
+        if (scheduleCloudAccountRefreshRetry(failure)) {
+            identity.setCloudAccountLoadErrorMessage(std::nullopt);
+            identity.setHasLoadedInitialCloudData(false);
+            endLoad();
+            return;
+        }
+        identity.setCloudAccount(std::nullopt);
+        identity.setCloudProjects({});
+        identity.setCloudAccountLoadErrorMessage(
+            CloudRequests::failureText(failure, QStringLiteral("Zavovoz Cloud could not be reached.")));
+        identity.setHasLoadedInitialCloudData(true);
+        endLoad();
+        return;
+    }
+    // A known account and its lists outlast a failed refresh, silently.
+    cancelCloudAccountRefreshRetry();
+    identity.setCloudAccountLoadErrorMessage(std::nullopt);
+    identity.setHasLoadedInitialCloudData(true);
+    endLoad();
 }
 
 bool ZavovozCloudBridge::scheduleCloudAccountRefreshRetry(const std::exception_ptr& failure)
@@ -249,12 +311,17 @@ void ZavovozCloudBridge::startProjectsLoad(const QUuid& requestID)
                 identity.setCachedCloudProjects(projects);
                 return;
             }
+            if (!isAuthenticationFailure(outcome.failure))
+                return;
             // A session the service no longer takes: the identity client starts afresh, once
-            // per sign-in.
-            if (isAuthenticationFailure(outcome.failure) && !identity.didAttemptStaleSessionReset) {
-                identity.didAttemptStaleSessionReset = true;
+            // between account loads, and the account is gone until it is loaded again.
+            if (!identity.didAttemptStaleSessionReset) {
                 m_store.cloudSignIn().resetIdentityClient();
+                identity.didAttemptStaleSessionReset = true;
             }
+            identity.setCloudAccount(std::nullopt);
+            identity.setCloudProjects({});
+            identity.setCachedCloudProjects({});
         },
         task->cancellation());
 }
@@ -311,9 +378,9 @@ void ZavovozCloudBridge::presentCloudAuth(
 {
     m_store.cloudSession().setCloudAuthPresentation(
         ZavovozCloudAuthPresentation { QUuid::createUuid(), mode, nextIntent });
-    Logging::info("ZavovozCloud",
-        mode == ZavovozCloudAuthPresentationMode::setup ? QStringLiteral("Opened Zavovoz Cloud setup")
-                                                        : QStringLiteral("Opened Zavovoz Cloud sign in"));
+    const QString opened = cloudAuthOpenedStatus(mode);
+    m_store.setStatusText(opened);
+    Logging::info("ZavovozCloud", opened);
 }
 
 void ZavovozCloudBridge::continueAfterCloudAuth(const std::optional<QString>& nextIntent)

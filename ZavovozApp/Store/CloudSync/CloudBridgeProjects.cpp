@@ -25,12 +25,15 @@ namespace {
 const QString recoveryCopyFailedAlert
     = QStringLiteral("Zavovoz could not create a local recovery copy. The Cloud project stayed open.");
 
+// Only the first entry of the project changes; a later one of the same project stays as it was.
 QList<ZavovozCloudProjectSummary> withSummary(QList<ZavovozCloudProjectSummary> projects, const QUuid& id,
     const std::function<void(ZavovozCloudProjectSummary&)>& change)
 {
     for (ZavovozCloudProjectSummary& project : projects) {
-        if (project.id == id)
+        if (project.id == id) {
             change(project);
+            break;
+        }
     }
     return projects;
 }

@@ -12,6 +12,7 @@
 #include "Cloud/ZavovozCloudDeepLinks.h"
 #include "Store/Cloud/CloudBridge.h"
 #include "Store/Cloud/CloudProjectSync.h"
+#include "Store/Models/ZavovozCloudAccount.h"
 #include "Store/Models/ZavovozCloudAutomationWebhook.h"
 #include "Store/Models/ZavovozCloudConflictState.h"
 #include "Store/Models/ZavovozCloudProjectSummary.h"
@@ -185,7 +186,15 @@ private:
     void startAutomationWebhookOperation(const QUuid& projectID, const QUuid& automationID, WebhookOperation operation);
     void finishAutomationWebhookOperation(const QUuid& projectID, const QUuid& automationID, WebhookOperation operation,
         const std::optional<cloud::ZavovozCloudAutomationWebhookResponse>& answer, const std::exception_ptr& failure);
+    // One account load's answer: the account and the projects it may list (none otherwise).
+    struct LoadedCloudAccount {
+        ZavovozCloudAccount account;
+        QList<ZavovozCloudProjectSummary> projects;
+    };
     void startAccountLoad(const QUuid& requestID);
+    void applyCloudAccountRefresh(const QUuid& requestID, const LoadedCloudAccount& loaded);
+    // `hadAccount`: an account was known when the load started.
+    void failCloudAccountRefresh(const QUuid& requestID, const std::exception_ptr& failure, bool hadAccount);
     void startProjectsLoad(const QUuid& requestID);
     bool scheduleCloudAccountRefreshRetry(const std::exception_ptr& failure);
     void cancelCloudAccountRefreshRetry();
