@@ -251,7 +251,7 @@ void ZavovozCloudStepTrack::paintEvent(QPaintEvent*)
             painter.setPen(Qt::NoPen);
             painter.setBrush(brand);
             painter.drawEllipse(dot);
-            SymbolTable::paint(painter, dot, u"checkmark", cloudStageColors::checkMark.resolved(), 11);
+            SymbolTable::paint(painter, dot, u"checkmark", cloudStageColors::checkMark.resolved(), 9);
             break;
         }
         case Mark::current: {
