@@ -10,6 +10,7 @@
 
 #include "Store/Editing/CellEditing.h"
 #include "Store/Links/StoreLinks.h"
+#include "Store/Models/GridSessionModel.h"
 #include "Store/Undo/StoreUndoHistory.h"
 #include "TestSupport/LinkedTablesFixture.h"
 #include "TestSupport/StoreContextAccess.h"
@@ -397,6 +398,54 @@ TEST_F(StoreLinksRelationships, ARefusedRestoreLeavesTheLinksAsTheyWere)
     EXPECT_EQ(store->workbook().recordLinks(), shownBefore.recordLinks());
     expectOwnerCells(projectID, { QStringLiteral("Ana"), QStringLiteral("Apollo"), QString(), QString() });
     EXPECT_EQ(repository->loadRecordLinks(projectID).targetIDs(tables.zephyr, tables.ownersField), QList<QUuid> {});
+}
+
+TEST_F(StoreLinksRelationships, NamesTypedIntoACloudLinkCellLinkOnlyExistingRecordsAndNameTheRest)
+{
+    const struct Case {
+        const char* what;
+        QString typed;
+        bool targetDeleted;
+        QList<QUuid> linked;
+        QString status;
+        QString undo;
+        QString formula;
+    } cases[] = {
+        { "one name without a record keeps the links", QStringLiteral("Zed"), false, { tables.ana },
+            QStringLiteral("No record named \u201CZed\u201D in People"), QString(), QStringLiteral("Ana") },
+        { "two of three unmatched, the third linked in place of the old", QStringLiteral("Xa, bo, Yb"), false,
+            { tables.bo }, QStringLiteral("2 names had no match in People"), QStringLiteral("Link Records"),
+            QStringLiteral("Bo") },
+        { "blank text clears", QStringLiteral(" , "), false, {}, QStringLiteral("Cleared linked records"),
+            QStringLiteral("Clear Links"), QString() },
+        { "a deleted target table", QStringLiteral("Ana, Bo"), true, { tables.ana },
+            QStringLiteral("2 names had no match in the linked table"), QString(), QStringLiteral("Ana") },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        store = builder().build();
+        openCloudProject();
+        storeContext(*store).setWorkbook(tables.workbook(Tables::Mirroring::bothSides));
+        links().lists().refreshAfterRelationshipChanges(
+            { { tables.apollo, tables.ownersField, { tables.ana }, { tables.ana } } }); // the cell shows Ana
+        ASSERT_EQ(shown(tables.projects.id(), tables.apollo, Tables::owners), QStringLiteral("Ana"));
+        if (c.targetDeleted) {
+            Workbook workbook = store->workbook();
+            workbook.mutableSheets().removeAt(*workbook.indexOfSheet(tables.people.id()));
+            storeContext(*store).setWorkbook(workbook);
+        }
+
+        store->editing().setCellValue(c.typed, ViewCell(2, Tables::owners));
+
+        EXPECT_EQ(store->statusText(), c.status);
+        EXPECT_EQ(store->undoStack().isEmpty() ? QString() : store->undoStack().last().actionName, c.undo);
+        EXPECT_EQ(links().lists().linkedTargetRecordIDs(tables.apollo, tables.ownersField), c.linked);
+        EXPECT_EQ(store->gridSession().formulaText(), c.formula);
+        // Names without a record make none in a cloud project.
+        if (!c.targetDeleted) {
+            EXPECT_EQ(store->workbook().sheets().at(1).recordIDs(), tables.people.recordIDs());
+        }
+    }
 }
 
 } // namespace
