@@ -61,6 +61,7 @@ public:
     void refreshAfterCloudConflict() override { ++conflictRefreshes; }
     void keepLocalCopyAfterCloudConflict() override { ++localCopiesKept; }
     void saveCloudRecoveryCopy() override { ++recoveryCopies; }
+    void retryFailedCloudSave(const QUuid& projectID) override { retriedSaves.append(projectID); }
 
     int accountRefreshes = 0;
     QList<QPair<ZavovozCloudAuthPresentationMode, std::optional<QString>>> authRequests;
@@ -72,6 +73,7 @@ public:
     int conflictRefreshes = 0;
     int localCopiesKept = 0;
     int recoveryCopies = 0;
+    QList<QUuid> retriedSaves;
 
 private:
     CloudState& m_cloud;
