@@ -585,12 +585,18 @@ void GridPainter::drawColumnHeader(const QString& title, SheetColumnType type,
         type == SheetColumnType::linkedRecord ? m_palette.accent : m_palette.mutedText);
     const QRectF titleRect = GridHeaderLayout::titleRect(indicators.size(), cell);
     if (titleRect.width() > 0) {
-        const QStaticText& line
-            = m_texts.line(GridTextCache::Role::header, GridCellText::singleLinePreview(title), titleRect.width());
+        // A title wider than its place shows the words of its first line that fit, uncut by an
+        // ellipsis; the lines below are outside the one line's height drawn.
+        const QStaticText& text
+            = m_texts.wrapped(GridTextCache::Role::header, GridCellText::singleLinePreview(title), titleRect.width());
         const double height = QFontMetricsF(m_palette.headerFont).height();
+        const QRectF shown(titleRect.left(), cell.center().y() - height / 2, titleRect.width(), height);
+        m_painter.save();
+        m_painter.setClipRect(shown, Qt::IntersectClip);
         m_painter.setFont(m_palette.headerFont);
         m_painter.setPen(titleColor);
-        m_painter.drawStaticText(QPointF(titleRect.left(), cell.center().y() - height / 2), line);
+        m_painter.drawStaticText(shown.topLeft(), text);
+        m_painter.restore();
     }
     for (qsizetype index = 0; index < indicators.size(); ++index) {
         // An indicator without an image leaves its slot empty.

@@ -1,6 +1,7 @@
 #include "Grid/GridTextCache.h"
 
 #include <QFontMetricsF>
+#include <QTextOption>
 #include <QTransform>
 
 #include <cmath>
@@ -75,6 +76,27 @@ const QStaticText& GridTextCache::line(Role role, const QString& text, double wi
     if (key.quarterPoints > 0 && line.size().width() > limit - 2 && this->width(role, text) > limit)
         line = prepared(QFontMetricsF(shownFont).elidedText(text, Qt::ElideRight, limit));
     return *m_lines.insert(key, line);
+}
+
+const QStaticText& GridTextCache::wrapped(Role role, const QString& text, double width)
+{
+    const Key key { role, text, width > 0 ? int(std::floor(width * 4)) : 0 };
+    auto found = m_wrapped.constFind(key);
+    if (found != m_wrapped.cend())
+        return *found;
+    if (m_wrapped.size() >= capacity)
+        m_wrapped.clear();
+    QStaticText line(text);
+    line.setTextFormat(Qt::PlainText);
+    if (key.quarterPoints > 0) {
+        // A word longer than the line breaks where it no longer fits, as the words do.
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        line.setTextOption(option);
+        line.setTextWidth(double(key.quarterPoints) / 4);
+    }
+    line.prepare(QTransform(), font(role));
+    return *m_wrapped.insert(key, line);
 }
 
 double GridTextCache::width(Role role, const QString& text)

@@ -1,9 +1,8 @@
 #pragma once
-// Prepared one-line texts of the grid's cells, headers and row numbers, cut with "..." to the
-// width they are drawn in. Shaping a text is most of the cost of a paint, and a grid repaints
-// the same texts again and again (selection, hover, focus, the spinner), so each (role, text,
-// width) is shaped once. Bounded: when full it starts over. Owned by the grid view; main
-// thread only (fonts).
+// Prepared texts of the grid's cells, headers and row numbers: one line cut with "..." to the
+// width it is drawn in, or (header titles) wrapped into that width. Shaping a text is most of the cost of a paint, and
+// a grid repaints the same texts again and again (selection, hover, focus, the spinner), so each (role, text, width) is
+// shaped once. Bounded: when full it starts over. Owned by the grid view; main thread only (fonts).
 
 #include <QFont>
 #include <QHash>
@@ -24,6 +23,9 @@ public:
     // The text as one line in the role's font, ending in "..." when wider than `width`
     // (a width of 0 or less never cuts).
     const QStaticText& line(Role role, const QString& text, double width);
+    // The text wrapped at words into `width` in the role's font, uncut: drawn clipped to one
+    // line's height, it shows the words of its first line that fit.
+    const QStaticText& wrapped(Role role, const QString& text, double width);
     // The text's advance in the role's font, as line() measures it before cutting.
     double width(Role role, const QString& text);
 
@@ -31,6 +33,7 @@ public:
     void clear()
     {
         m_lines.clear();
+        m_wrapped.clear();
         m_widths.clear();
     }
 
@@ -52,6 +55,7 @@ private:
     QFont m_chipItalicFont;
     QFont m_badgeFont;
     QHash<Key, QStaticText> m_lines;
+    QHash<Key, QStaticText> m_wrapped;
     QHash<Key, double> m_widths; // keyed with a width of 0
 };
 

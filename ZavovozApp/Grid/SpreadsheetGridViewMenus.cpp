@@ -63,6 +63,10 @@ GridMenuItem entry(
     return item;
 }
 
+// A QAction title takes a lone '&' as a mnemonic marker and hides it; field names are shown as
+// written.
+QString shownTitle(QString title) { return title.replace(QLatin1Char('&'), QStringLiteral("&&")); }
+
 bool isCheckURLFormula(const QString& raw)
 {
     return TextServices::trimmed(raw).toUpper().startsWith(QStringLiteral("=CHECKURL("));
@@ -347,11 +351,11 @@ QMenu* SpreadsheetGridView::renderMenu(const GridMenu& menu, QWidget* parent)
             }
             QAction* action = nullptr;
             if (!item.submenu.isEmpty()) {
-                auto* submenu = new QMenu(item.title, into);
+                auto* submenu = new QMenu(shownTitle(item.title), into);
                 fill(submenu, item.submenu);
                 action = into->addMenu(submenu);
             } else {
-                action = into->addAction(item.title);
+                action = into->addAction(shownTitle(item.title));
                 // On the next turn: an item may replace the grid this menu belongs to.
                 NextTurn::onTriggered(action, this, [view, item] {
                     if (view)

@@ -5,6 +5,7 @@
 #include "Store/Services/CellRunServices.h"
 
 #include "Store/Cloud/CloudBridge.h"
+#include "Store/Cloud/StoreCloudAccount.h"
 #include "Store/Cloud/StoreEditGate.h"
 #include "Store/Core/DocumentCreation.h"
 #include "Store/Core/FileExport.h"
@@ -145,9 +146,9 @@ void MainWindowView::deleteSavedProject(const StartScreenItem& item) { m_store.d
 
 void MainWindowView::retrySavedProject(const StartScreenItem& item)
 {
-    // Only a cloud project has a background save to retry, and the cloud side that records
-    // failed saves does not exist yet: nothing to do for any row.
-    Q_UNUSED(item);
+    // Only a cloud project has a background save to retry.
+    if (item.source.kind == StartScreenItem::Source::Kind::zavovozCloud)
+        m_store.cloudAccount().retryFailedCloudSave(item.source.id);
 }
 
 void MainWindowView::dropImport(const QUrl& url) { m_store.creation().importFileAsNewProject(url); }

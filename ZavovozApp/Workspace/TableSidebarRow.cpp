@@ -1,5 +1,6 @@
 #include "Workspace/TableSidebarRow.h"
 
+#include "DesignSystem/ColumnTypeIcon.h"
 #include "DesignSystem/DesignTokens.h"
 #include "DesignSystem/NextTurn.h"
 #include "DesignSystem/Rows/SheetElidedLabel.h"
@@ -116,13 +117,13 @@ void TableSidebarRow::setDragSource(bool isSource)
 QMenu* TableSidebarRow::makeContextMenu(QWidget* parent)
 {
     auto* menu = new QMenu(parent);
-    QAction* rename = menu->addAction(QStringLiteral("Rename table"));
+    QAction* rename = menu->addAction(menuSymbolIcon(u"pencil"), QStringLiteral("Rename table"));
     rename->setObjectName(QStringLiteral("rename-table-action"));
     rename->setData(QStringLiteral("pencil"));
     // On the next turn: what the sidebar does may rebuild its rows, this one and its menu
     // among them, and the menu must not go while it still handles the click.
     NextTurn::onTriggered(rename, this, [this] { emit renameRequested(); });
-    QAction* remove = menu->addAction(QStringLiteral("Delete table"));
+    QAction* remove = menu->addAction(menuSymbolIcon(u"trash"), QStringLiteral("Delete table"));
     remove->setObjectName(QStringLiteral("delete-table-action"));
     remove->setData(QStringLiteral("trash"));
     NextTurn::onTriggered(remove, this, [this] { emit deleteRequested(); });

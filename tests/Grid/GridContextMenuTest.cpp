@@ -284,6 +284,25 @@ TEST_F(GridContextMenuTest, TheRenderedMenuCarriesTheEntriesAndRunsThem)
     EXPECT_EQ(activeView().sorts.first().direction, ViewSortDirection::descending);
 }
 
+TEST_F(GridContextMenuTest, AFieldNameWithAnAmpersandIsShownAsWrittenInEveryTitle)
+{
+    show(records);
+    store->views().renameColumn(amount, QStringLiteral("R&D"));
+    settle();
+    const GridMenu menu = menuAt(headerCentre(amount));
+    std::unique_ptr<QMenu> shown(grid().renderMenu(menu, nullptr));
+    QStringList seen;
+    for (QAction* action : shown->actions()) {
+        // A lone ampersand would be taken as a mnemonic and disappear from the shown title.
+        EXPECT_TRUE(action->shortcut().isEmpty());
+        if (!action->isSeparator())
+            seen.append(action->iconText());
+    }
+    EXPECT_EQ(seen,
+        (QStringList { "Sort Ascending", "Sort Descending", "Hide R&D", "Field Type", "Add Column Left of R&D",
+            "Add Column Right of R&D", "Delete R&D" }));
+}
+
 TEST_F(GridContextMenuTest, ARightClickPopsTheMenuUpAndADataCellWithoutCheckURLShowsNone)
 {
     show(records);

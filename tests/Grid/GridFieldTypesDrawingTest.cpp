@@ -8,6 +8,7 @@
 
 #include "DesignSystem/Appearance.h"
 #include "DesignSystem/DesignTokens.h"
+#include "DesignSystem/FontToken.h"
 #include "Grid/GridChipLayout.h"
 #include "Grid/GridHeaderLayout.h"
 #include "Store/Selection/StoreSelection.h"
@@ -213,6 +214,28 @@ TEST_F(GridFieldTypesDrawingTest, ASortedAndFilteredColumnShowsBothIndicatorsOnT
         hasInk(linked, GridHeaderLayout::typeSymbolRect(headerRect(Task::owner)), DesignTokens::blue.resolved(), 30));
     EXPECT_FALSE(
         hasInk(linked, GridHeaderLayout::typeSymbolRect(headerRect(Task::files)), DesignTokens::blue.resolved(), 30));
+}
+
+TEST_F(GridFieldTypesDrawingTest, AFieldNameWiderThanItsTitleShowsTheWordsThatFitWithoutAnEllipsis)
+{
+    showFieldTypes();
+    const QFontMetricsF metrics(FontToken { 12, QFont::DemiBold }.font());
+    const QString title = QStringLiteral("Alpha Beta Gamma");
+    store->views().renameColumn(Task::name, title);
+    // Room for "Alpha Beta Ga": the rest of the title does not fit.
+    store->views().resizeColumn(Task::name,
+        GridHeaderLayout::titleLeft + metrics.horizontalAdvance(QStringLiteral("Alpha Beta Ga"))
+            + GridHeaderLayout::titleGap);
+    settle();
+    const QImage image = grabShowing(Task::name);
+    const QRectF titleArea = GridHeaderLayout::titleRect(0, headerRect(Task::name));
+    const QColor ink = DesignTokens::textPrimary.resolved();
+    const double firstWords = metrics.horizontalAdvance(QStringLiteral("Alpha Beta"));
+    EXPECT_TRUE(hasInk(image, QRectF(titleArea.left(), titleArea.top(), firstWords, titleArea.height()), ink, 60));
+    // Past "Alpha Beta" and its space nothing is drawn: no cut word, no "...".
+    const double past = metrics.horizontalAdvance(QStringLiteral("Alpha Beta ")) + 1;
+    EXPECT_FALSE(hasInk(image,
+        QRectF(titleArea.left() + past, titleArea.top(), titleArea.width() - past - 1, titleArea.height()), ink, 60));
 }
 
 TEST_F(GridFieldTypesDrawingTest, EveryFieldTypeIsGrabbedInBothAppearancesAndSizes)

@@ -13,10 +13,12 @@
 #include "Store/Models/CloudIdentityModel.h"
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Services/CloudSignIn.h"
+#include "Store/Services/LocalModelServices.h"
 #include "TestSupport/TemporaryFolder.h"
 
 #include <QList>
 #include <QPair>
+#include <QPointer>
 #include <QTest>
 #include <functional>
 #include <memory>
@@ -59,6 +61,7 @@ public:
     void refreshAfterCloudConflict() override { ++conflictRefreshes; }
     void keepLocalCopyAfterCloudConflict() override { ++localCopiesKept; }
     void saveCloudRecoveryCopy() override { ++recoveryCopies; }
+    void retryFailedCloudSave(const QUuid& projectID) override { retriedSaves.append(projectID); }
 
     int accountRefreshes = 0;
     QList<QPair<ZavovozCloudAuthPresentationMode, std::optional<QString>>> authRequests;
@@ -70,6 +73,7 @@ public:
     int conflictRefreshes = 0;
     int localCopiesKept = 0;
     int recoveryCopies = 0;
+    QList<QUuid> retriedSaves;
 
 private:
     CloudState& m_cloud;
@@ -90,6 +94,35 @@ public:
     }
 };
 
+// A machine's local models whose install the test starts and ends, announcing each change.
+class SwitchableLocalModels final : public LocalModelServices {
+public:
+    bool installing = false;
+    bool isInstalling() const override { return installing; }
+    void cancelInstall() override { }
+    void refreshInstallState() override { }
+    void shutdownWorker(std::function<void()> done) override
+    {
+        if (done)
+            done();
+    }
+    void onInstallStateChange(QObject* context, std::function<void()> handler) override
+    {
+        m_listeners.append({ QPointer<QObject>(context), std::move(handler) });
+    }
+    void setInstalling(bool value)
+    {
+        installing = value;
+        for (const auto& [context, handler] : m_listeners) {
+            if (context)
+                handler();
+        }
+    }
+
+private:
+    QList<QPair<QPointer<QObject>, std::function<void()>>> m_listeners;
+};
+
 // A store whose cloud side is the two fakes above.
 struct CloudTestStore {
     CloudTestStore()
@@ -98,6 +131,7 @@ struct CloudTestStore {
             ProjectRepository::Location::libraryFile, folder.filePath(QStringLiteral("Library/library.db")));
         StoreServices services;
         services.cloudSignIn = signIn;
+        services.modelInstaller = models;
         services.makeCloudBridge = [this](StoreContext& context) {
             auto made = std::make_unique<RecordingCloudBridge>(context);
             bridge = made.get();
@@ -147,6 +181,7 @@ struct CloudTestStore {
     std::unique_ptr<ProjectRepository> repository;
     CloudIdentityModel identity;
     std::shared_ptr<SwitchableSignIn> signIn = std::make_shared<SwitchableSignIn>();
+    std::shared_ptr<SwitchableLocalModels> models = std::make_shared<SwitchableLocalModels>();
     RecordingCloudBridge* bridge = nullptr;
     std::unique_ptr<SpreadsheetStore> store;
 };

@@ -1,5 +1,6 @@
 #include "CloudFakes.h"
 
+#include "DesignSystem/DesignTokens.h"
 #include "DesignSystem/SheetButton.h"
 #include "Workspace/Title/ProjectTitleOverlay.h"
 #include "Workspace/Title/ProjectToolbarTitleControl.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QEnterEvent>
 #include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
@@ -113,6 +115,30 @@ TEST(ProjectTitleControlTest, TheFieldWidthFollowsItsTextBetweenTheBounds)
     EXPECT_EQ(title->fieldWidth(), 60);
     title->setTitle(QString(200, QLatin1Char('W')));
     EXPECT_EQ(title->fieldWidth(), 280);
+}
+
+TEST(ProjectTitleControlTest, HoveringBlendsTheFillInAndOutWhileEditingShowsItAtOnce)
+{
+    TitleWindow w(QStringLiteral("Plan"));
+    ToolbarTitleField* title = w.control->titleField();
+    const QColor hover = DesignTokens::hoverFill.resolved();
+    // A point of the padding, clear of the text and the corners.
+    const auto shown = [&] { return title->grab().toImage().pixelColor(4, ToolbarTitleField::height / 2); };
+    const QColor clear = shown();
+    ASSERT_NE(clear, hover);
+
+    QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), QPointF(4, 4));
+    QApplication::sendEvent(title, &enter);
+    EXPECT_NE(shown(), hover); // the blend has only begun
+    QTRY_COMPARE(shown(), hover);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(title, &leave);
+    EXPECT_NE(shown(), clear);
+    QTRY_COMPARE(shown(), clear);
+
+    w.field()->setFocus();
+    QTRY_VERIFY(title->isEditing());
+    EXPECT_EQ(shown(), hover);
 }
 
 TEST(ProjectTitleControlTest, TheBackButtonCommitsTheEditBeforeLeavingOnTheNextTurn)

@@ -229,6 +229,10 @@ TEST_F(TablesSidebarTest, DeletingAsksFirstAndCancelKeepsTheTable)
     std::unique_ptr<QMenu> menu(sidebar->row(people)->makeContextMenu(nullptr));
     ASSERT_EQ(menu->actions().size(), 2);
     EXPECT_EQ(menu->actions().at(0)->text(), QStringLiteral("Rename table"));
+    EXPECT_EQ(menu->actions().at(1)->text(), QStringLiteral("Delete table"));
+    // Each entry shows its symbol: a pencil, a trash can.
+    EXPECT_FALSE(menu->actions().at(0)->icon().isNull());
+    EXPECT_FALSE(menu->actions().at(1)->icon().isNull());
     menu->actions().at(1)->trigger();
     // The entry acts on the next turn, once the menu has let go of the click.
     QCoreApplication::processEvents();

@@ -57,6 +57,19 @@ TEST_F(WorkspaceTopBarTest, ALocalProjectShowsShareWithoutRefreshOrBadge)
     EXPECT_EQ(bar->localAIButton()->toolTip(), QStringLiteral("Set Up Local AI"));
 }
 
+TEST_F(WorkspaceTopBarTest, TheLocalAIButtonFollowsAnInstallAsItStartsAndEnds)
+{
+    auto bar = makeBar();
+    EXPECT_EQ(bar->localAIButton()->text(), QStringLiteral("Local AI"));
+    cloud.models->setInstalling(true);
+    EXPECT_EQ(bar->localAIButton()->text(), QStringLiteral("Local AI Installing"));
+    EXPECT_EQ(bar->localAIButton()->toolTip(), QStringLiteral("Local AI Installing..."));
+    EXPECT_EQ(bar->localAIButton()->accessibleName(), QStringLiteral("Local AI Installing..."));
+    cloud.models->setInstalling(false);
+    EXPECT_EQ(bar->localAIButton()->text(), QStringLiteral("Local AI"));
+    EXPECT_EQ(bar->localAIButton()->toolTip(), QStringLiteral("Set Up Local AI"));
+}
+
 TEST_F(WorkspaceTopBarTest, ACloudProjectAddsTheRefreshButtonAndFollowsTheStore)
 {
     cloud.signIn->signedIn = true;

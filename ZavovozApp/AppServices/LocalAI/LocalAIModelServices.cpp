@@ -38,6 +38,11 @@ bool LocalAIModelServices::isInstalling() const
     return m_installer && (m_installer->hasInstallTask() || m_installer->state().isInProgress());
 }
 
+void LocalAIModelServices::onInstallStateChange(QObject* context, std::function<void()> handler)
+{
+    QObject::connect(&installer(), &ModelInstaller::changed, context, std::move(handler));
+}
+
 bool LocalAIModelServices::canRunActiveModel() const
 {
     const LocalModelManifest entry = LocalModelManifest::activeManifest();

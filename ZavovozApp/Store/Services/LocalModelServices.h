@@ -6,6 +6,8 @@
 
 #include <functional>
 
+class QObject;
+
 namespace zavovoz {
 
 class LocalModelServices {
@@ -29,6 +31,9 @@ public:
     virtual void cancelWorkerIdleShutdown() { }
     // The model load monitor shows that no model is loaded.
     virtual void markModelUnloaded() { }
+    // `handler` runs on the main thread after the install state or the active model changed,
+    // for as long as `context` lives.
+    virtual void onInstallStateChange(QObject* context, std::function<void()> handler) { }
 };
 
 class NoLocalModelServices final : public LocalModelServices {

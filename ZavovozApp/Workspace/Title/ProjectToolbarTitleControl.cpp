@@ -2,6 +2,7 @@
 
 #include "DesignSystem/Appearance.h"
 #include "DesignSystem/DesignTokens.h"
+#include "DesignSystem/HoverAnimation.h"
 #include "DesignSystem/SheetButton.h"
 #include "Support/TextServices.h"
 #include "Workspace/Toolbar/ToolbarChromeButton.h"
@@ -46,6 +47,7 @@ ToolbarTitleField::ToolbarTitleField(const QString& title, std::function<void(co
     , m_title(title)
     , m_commit(std::move(commit))
     , m_field(new QLineEdit(title, this))
+    , m_hover(new HoverAnimation(this))
 {
     setObjectName(QStringLiteral("project-title-field"));
     setToolTip(QStringLiteral("Rename project"));
@@ -145,25 +147,27 @@ void ToolbarTitleField::enterEvent(QEnterEvent* event)
 {
     QWidget::enterEvent(event);
     m_isHovered = true;
-    update();
+    m_hover->setOn(true);
 }
 
 void ToolbarTitleField::leaveEvent(QEvent* event)
 {
     QWidget::leaveEvent(event);
     m_isHovered = false;
-    update();
+    m_hover->setOn(false);
 }
 
 void ToolbarTitleField::paintEvent(QPaintEvent*)
 {
-    if (!m_isHovered && !m_isEditing)
+    // The hover fill blends in and out; an edit shows it at once.
+    const QColor fill = m_isEditing ? DesignTokens::hoverFill.resolved() : m_hover->fill();
+    if (fill.alpha() == 0)
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()), 6, 6);
-    painter.fillPath(shape, DesignTokens::hoverFill.resolved());
+    painter.fillPath(shape, fill);
 }
 
 ProjectToolbarTitleControl::ProjectToolbarTitleControl(const QString& title, std::function<void()> backAction,

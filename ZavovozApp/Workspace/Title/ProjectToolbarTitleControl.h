@@ -11,6 +11,7 @@
 
 namespace zavovoz {
 
+class HoverAnimation;
 class SheetButton;
 
 class ToolbarBackButton : public QWidget {
@@ -58,6 +59,7 @@ private:
     QLineEdit* m_field;
     bool m_isHovered = false;
     bool m_isEditing = false;
+    HoverAnimation* m_hover;
 };
 
 class ProjectToolbarTitleControl : public QWidget {

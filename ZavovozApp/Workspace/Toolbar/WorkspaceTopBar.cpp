@@ -9,6 +9,7 @@
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Models/ProjectLibraryModel.h"
+#include "Store/Services/LocalModelServices.h"
 #include "Workspace/Navigation/WorkspaceNavigation.h"
 #include "Workspace/Toolbar/ToolbarChromeButton.h"
 
@@ -85,6 +86,8 @@ WorkspaceTopBar::WorkspaceTopBar(SpreadsheetStore& store, WorkspaceNavigation& n
     connect(&store, &SpreadsheetStore::isDirtyChanged, this, &WorkspaceTopBar::refresh);
     connect(&store, &SpreadsheetStore::projectDirtySetChanged, this, &WorkspaceTopBar::refresh);
     connect(&store.projectLibrary(), &ProjectLibraryModel::isProjectOpeningChanged, this, &WorkspaceTopBar::refresh);
+    // The Local AI button's title and help follow an install as it starts, runs and ends.
+    store.modelInstaller().onInstallStateChange(this, [this] { refresh(); });
     refresh();
 }
 
