@@ -339,6 +339,14 @@ TEST_F(TriggerFormSectionTest, TheHelpIconOpensAndClosesItsPopover)
     settle();
     ASSERT_TRUE(icon->isShowingHelp());
     EXPECT_EQ(icon->popover()->width(), 240);
+    // The help text, 12 points in from every edge of the 240-point box.
+    auto* help = icon->popover()->findChild<QWidget*>(QStringLiteral("automation-sidebar-help-text"));
+    ASSERT_NE(help, nullptr);
+    const QRect inBox(help->mapTo(icon->popover(), QPoint(0, 0)), help->size());
+    EXPECT_EQ(inBox.left(), 12);
+    EXPECT_EQ(icon->popover()->width() - inBox.right() - 1, 12);
+    EXPECT_EQ(inBox.top(), 12);
+    EXPECT_EQ(icon->popover()->height() - inBox.bottom() - 1, 12);
     grabPopover(icon->popover(), QStringLiteral("trigger-form-help-popover"));
     icon->popover()->close();
     settle();
