@@ -1,7 +1,8 @@
 #include "AutomationEditor/AutomationAppSelectionView.h"
 
+#include "AutomationEditor/AutomationActionTypeDropdown.h"
+
 #include "DesignSystem/ColorToken.h"
-#include "DesignSystem/ColumnTypeIcon.h"
 #include "DesignSystem/DesignTokens.h"
 #include "DesignSystem/Rows/SheetIconTile.h"
 #include "DesignSystem/SafeSymbol.h"
@@ -112,10 +113,12 @@ void AutomationAppSelectionView::openMenu()
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("app-menu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setFont(DesignTokens::bodyFont.font());
+    // The rows of the action type menu: icon, title and a trailing check mark on the chosen app.
     for (const AutomationAppDefinition& app : m_apps) {
-        QAction* item = menu->addAction(menuSymbolIcon(app.symbolName), app.displayName);
-        item->setCheckable(true);
-        item->setChecked(m_selected && m_selected->id == app.id);
+        QAction* item
+            = AutomationActionTypeMenuLabel { app.displayName, app.symbolName, m_selected && m_selected->id == app.id }
+                  .addTo(menu);
         const QString id = app.id;
         connect(item, &QAction::triggered, this, [this, id] { m_onSelectApp(id); });
     }

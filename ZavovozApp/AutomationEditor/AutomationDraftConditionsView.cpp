@@ -2,6 +2,7 @@
 
 #include "AutomationEditor/AutomationDraftRowParts.h"
 #include "AutomationEditor/AutomationDropdownField.h"
+#include "AutomationEditor/AutomationTextDropdownField.h"
 #include "DesignSystem/DesignTokens.h"
 #include "DesignSystem/SheetButton.h"
 #include "DesignSystem/SheetFormField.h"
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QMetaObject>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <utility>
 
 namespace zavovoz {
@@ -155,32 +157,28 @@ QWidget* AutomationDraftConditionsView::row(const AutomationConditionRule& rule)
 QWidget* AutomationDraftConditionsView::operationField(const AutomationConditionRule& rule)
 {
     const QUuid id = rule.id;
-    auto* operation = new QComboBox;
-    operation->setObjectName(QStringLiteral("condition-operation"));
-    operation->setAccessibleName(QStringLiteral("Condition"));
-    operation->setPlaceholderText(QStringLiteral("Choose condition"));
-    operation->setFont(DesignTokens::bodyFont.font());
-    for (const ViewFilterOperation value : conditionOperations) {
-        operation->addItem(title(value), rawValue(value));
-        if (value == rule.operation)
-            operation->setCurrentIndex(operation->count() - 1);
-    }
-    connect(operation, &QComboBox::activated, this, [this, id](int index) {
-        if (index < 0 || index >= int(std::size(conditionOperations)))
+    QList<AutomationTextDropdownOption> options;
+    for (const ViewFilterOperation value : conditionOperations)
+        options.append({ rawValue(value), rawValue(value), title(value) });
+    auto* operation = new AutomationTextDropdownField(
+        QStringLiteral("Condition"), QStringLiteral("Choose condition"), options, rawValue(rule.operation), 360);
+    operation->comboBox()->setObjectName(QStringLiteral("condition-operation"));
+    connect(operation, &AutomationTextDropdownField::selected, this, [this, id](const QString& raw) {
+        const auto* found = std::find_if(std::cbegin(conditionOperations), std::cend(conditionOperations),
+            [&raw](ViewFilterOperation value) { return rawValue(value) == raw; });
+        if (found == std::cend(conditionOperations))
             return;
-        const ViewFilterOperation chosen = conditionOperations[index];
+        const ViewFilterOperation chosen = *found;
         const AutomationConditionRule* before = conditionWithID(m_conditions, id);
         const bool valueShownBefore = before && requiresValue(before->operation);
-        changeCondition(id, [&](AutomationConditionRule& found) { found.operation = chosen; });
+        changeCondition(id, [&](AutomationConditionRule& rule) { rule.operation = chosen; });
         // An operator without a value leaves none behind.
         if (!requiresValue(chosen))
-            changeCondition(id, [](AutomationConditionRule& found) { found.value.clear(); });
+            changeCondition(id, [](AutomationConditionRule& rule) { rule.value.clear(); });
         if (valueShownBefore != requiresValue(chosen))
             scheduleRows();
     });
-    auto* field = new SheetFormField(QStringLiteral("Condition"), DesignTokens::captionFont, operation);
-    field->setMaximumWidth(360);
-    return field;
+    return operation;
 }
 
 QWidget* AutomationDraftConditionsView::valueField(const AutomationConditionRule& rule)

@@ -32,13 +32,16 @@ public:
         setCursor(Qt::PointingHandCursor);
     }
 
+    // Row 0 is the placeholder, shown in the box only: it is no option of the menu.
+    void setPlaceholderRow(bool placeholderRow) { m_placeholderRow = placeholderRow; }
+
     void showPopup() override
     {
         auto* menu = new QMenu(this);
         menu->setAttribute(Qt::WA_DeleteOnClose);
         menu->setObjectName(QStringLiteral("automation-dropdown-menu"));
         menu->setFont(DesignTokens::bodyFont.font());
-        for (int index = 0; index < count(); ++index) {
+        for (int index = m_placeholderRow ? 1 : 0; index < count(); ++index) {
             QAction* row = AutomationActionTypeMenuLabel { itemText(index), {}, index == currentIndex() }.addTo(menu);
             row->setIcon(itemIcon(index));
             connect(row, &QAction::triggered, this, [this, index] {
@@ -70,11 +73,15 @@ protected:
             DesignTokens::textTertiary.resolved(), chevronSize);
         const QFont font = DesignTokens::bodyFont.font();
         painter.setFont(font);
-        painter.setPen(DesignTokens::textPrimary.resolved());
+        const bool placeholder = m_placeholderRow && currentIndex() == 0;
+        painter.setPen((placeholder ? DesignTokens::textTertiary : DesignTokens::textPrimary).resolved());
         const QRect text(left, 0, int(chevron.left()) - 6 - left, area.height());
         painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
             QFontMetrics(font).elidedText(currentText(), Qt::ElideRight, text.width()));
     }
+
+private:
+    bool m_placeholderRow = false;
 };
 
 } // namespace
@@ -92,6 +99,7 @@ AutomationDropdownBox::AutomationDropdownBox(const QString& title, const QString
     // The placeholder is a row of its own only while nothing offered is chosen.
     if (m_showsPlaceholder)
         m_box->addItem(placeholder);
+    static_cast<KitDropdownComboBox*>(m_box)->setPlaceholderRow(m_showsPlaceholder);
     for (const AutomationDropdownRow& row : rows) {
         if (row.columnType)
             m_box->addItem(columnTypeIcon(*row.columnType), row.title);

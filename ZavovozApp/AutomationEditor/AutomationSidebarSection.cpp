@@ -37,7 +37,9 @@ void AutomationSidebarHelpIcon::toggleHelp()
     auto* text = new SheetLabel(m_helpText, DesignTokens::bodyFont, DesignTokens::textSecondary);
     text->setWordWrap(true);
     text->setAccessibleName(m_helpText);
-    auto* popover = new SheetPopover(new SheetPopoverContainer(240, text), this);
+    text->setObjectName(QStringLiteral("automation-sidebar-help-text"));
+    // A section help is a short note: 12 points around it, not a popover's usual 16.
+    auto* popover = new SheetPopover(new SheetPopoverContainer(240, text, nullptr, 12), this);
     popover->setAttribute(Qt::WA_DeleteOnClose);
     // The press that closes the popover, on the icon too, goes no further: a click on the
     // icon while it is open closes it.

@@ -13,6 +13,7 @@
 #include "Store/Models/AutomationRuntimeModel.h"
 
 #include <QDialog>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QTimer>
@@ -111,7 +112,9 @@ AutomationBuilderHeader::AutomationBuilderHeader(SpreadsheetStore& store, Enable
     m_history = new SheetButton(SheetButtonVariant::toolbar, QStringLiteral("History"), this);
     m_history->setObjectName(QStringLiteral("automation-run-history-button"));
     m_history->setSymbol(QStringLiteral("clock.arrow.circlepath"));
-    m_dot = new UnseenRunDot(m_history);
+    // The header holds the dot so that it can stand a point beyond the button's corner.
+    m_dot = new UnseenRunDot(this);
+    m_history->installEventFilter(this);
     connect(m_history, &QAbstractButton::clicked, this, &AutomationBuilderHeader::presentRunHistory);
     row->addWidget(m_history);
     AutomationRuntimeModel& runtime = store.automationRuntime();
@@ -205,6 +208,20 @@ void AutomationBuilderHeader::setAutomation(const Automation& automation, const 
 
 bool AutomationBuilderHeader::showsUnseenRunDot() const { return !m_dot->isHidden(); }
 
+void AutomationBuilderHeader::placeDot()
+{
+    const QRect button = m_history->geometry();
+    m_dot->move(button.x() + button.width() + 1 - m_dot->width(), button.y() - 1);
+    m_dot->raise();
+}
+
+bool AutomationBuilderHeader::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_history && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        placeDot();
+    return QWidget::eventFilter(watched, event);
+}
+
 void AutomationBuilderHeader::refresh()
 {
     const bool on = m_automation.isEnabled && m_validation.isRunnable;
@@ -220,7 +237,7 @@ void AutomationBuilderHeader::refresh()
 
     const bool unseen = !m_isShowingHistory && m_store.automations().hasUnseenAutomationRun(m_automation.id);
     m_dot->setVisible(unseen);
-    m_dot->move(m_history->width() - m_dot->width(), 0);
+    placeDot();
     m_history->setToolTip(unseen ? QStringLiteral("View run history. New runs since you last opened it.")
                                  : QStringLiteral("View run history"));
     m_history->setAccessibleDescription(unseen ? QStringLiteral("New runs") : QString());

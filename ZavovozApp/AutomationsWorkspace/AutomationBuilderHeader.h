@@ -71,9 +71,13 @@ public:
     // The run history sheet while it is presented (a window-modal dialog), else null.
     AutomationRunHistorySheet* runHistorySheet() const { return m_historySheet; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void refresh();
     void presentRunHistory();
+    void placeDot();
 
     SpreadsheetStore& m_store;
     EnabledBinding m_enabled;

@@ -3,6 +3,7 @@
 // form's other dropdowns are drawn the same way.
 #include "AutomationEditor/AutomationActionTypeDropdown.h"
 #include "AutomationEditor/AutomationTextDropdownField.h"
+#include "DesignSystem/DesignTokens.h"
 #include "DesignSystem/SheetInputContainerChrome.h"
 #include "DesignSystem/SheetLabel.h"
 
@@ -91,6 +92,55 @@ TEST(ActionTypeDropdownTest, ThePlainDropdownsAreTheKitsBoxAndMenuToo)
     EXPECT_EQ(picked.at(0).at(0).toString(), QStringLiteral("GET"));
     EXPECT_EQ(method.currentValue(), QStringLiteral("GET"));
     menu->close();
+}
+
+TEST(ActionTypeDropdownTest, APlaceholderShowsFadedInTheBoxAndIsNoRowOfTheMenu)
+{
+    const QList<AutomationTextDropdownOption> options {
+        { QStringLiteral("us"), QStringLiteral("us"), QStringLiteral("US") },
+        { QStringLiteral("eu"), QStringLiteral("eu"), QStringLiteral("EU") },
+    };
+    struct Case {
+        const char* name;
+        QString selection;
+        ColorToken text;
+        QStringList checked;
+    };
+    const QList<Case> cases = {
+        { "nothing matches", QStringLiteral("asia"), DesignTokens::textTertiary, {} },
+        { "an option matches", QStringLiteral("eu"), DesignTokens::textPrimary, { QStringLiteral("EU") } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AutomationTextDropdownField region(
+            QStringLiteral("Region"), QStringLiteral("Choose region"), options, c.selection, 200);
+        region.resize(200, 60);
+        region.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&region));
+        // The box's text is drawn in the expected colour: some pixel of it is that colour.
+        const QImage shot = region.comboBox()->grab().toImage();
+        const QColor wanted = c.text.resolved();
+        bool found = false;
+        for (int y = 0; y < shot.height() && !found; ++y)
+            for (int x = 0; x < shot.width() / 2 && !found; ++x)
+                found = shot.pixelColor(x, y).rgb() == wanted.rgb();
+        EXPECT_TRUE(found);
+
+        region.comboBox()->showPopup();
+        auto* menu = region.findChild<QMenu*>(QStringLiteral("automation-dropdown-menu"));
+        ASSERT_NE(menu, nullptr);
+        QStringList rows;
+        QStringList checked;
+        for (QAction* action : menu->actions()) {
+            rows.append(action->text().section(u'\t', 0, 0));
+            if (AutomationActionTypeMenuLabel::isSelectedRow(action))
+                checked.append(rows.constLast());
+        }
+        EXPECT_EQ(rows, QStringList({ QStringLiteral("US"), QStringLiteral("EU") }));
+        EXPECT_EQ(checked, c.checked);
+        menu->close();
+        delete menu;
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include "Automation/AutomationAppConnector.h"
 #include "AutomationEditor/AutomationActionFormSection.h"
+#include "AutomationEditor/AutomationActionTypeDropdown.h"
 #include "AutomationEditor/AutomationAppConnectionViews.h"
 #include "AutomationEditor/AutomationAppInputFieldEditor.h"
 #include "AutomationEditor/AutomationAppResponseInspector.h"
@@ -14,6 +15,7 @@
 #include "AutomationEditor/AutomationTextDropdownField.h"
 #include "AutomationEditor/AutomationTextInputFields.h"
 #include "DesignSystem/Appearance.h"
+#include "DesignSystem/DesignTokens.h"
 #include "DesignSystem/Json/JSONResponseExplorer.h"
 #include "DesignSystem/SheetButton.h"
 #include "DesignSystem/SheetLabel.h"
@@ -116,11 +118,18 @@ TEST_F(AppStepSectionTest, TheChooserSwitchesAppsAndTheRequestDropdownKeepsTyped
     click(chooser->card());
     QMenu* menu = chooser->menu();
     ASSERT_NE(menu, nullptr);
+    // The rows of the action type menu: the chosen app carries the trailing check mark.
     QStringList titles;
-    for (QAction* item : menu->actions())
-        titles.append(item->text());
+    QStringList checked;
+    for (QAction* item : menu->actions()) {
+        titles.append(item->text().section(u'\t', 0, 0));
+        EXPECT_FALSE(item->isCheckable());
+        if (AutomationActionTypeMenuLabel::isSelectedRow(item))
+            checked.append(titles.constLast());
+    }
     EXPECT_EQ(titles, QStringList({ QStringLiteral("Quorvane"), QStringLiteral("Reddit") }));
-    EXPECT_TRUE(menu->actions().first()->isChecked());
+    EXPECT_EQ(checked, QStringList { QStringLiteral("Quorvane") });
+    EXPECT_EQ(menu->font().pointSizeF(), DesignTokens::bodyFont.font().pointSizeF());
     menu->actions().at(1)->trigger();
     settle();
     EXPECT_EQ(state().appID, Registry::redditAppID);
@@ -308,7 +317,7 @@ TEST_F(AppStepSectionTest, TheChooserCardWithOneAppOrNoneOpensNoMenu)
     QTest::mouseClick(none.card(), Qt::LeftButton);
     ASSERT_NE(none.menu(), nullptr);
     for (QAction* item : none.menu()->actions())
-        EXPECT_FALSE(item->isChecked());
+        EXPECT_FALSE(AutomationActionTypeMenuLabel::isSelectedRow(item)) << item->text().toStdString();
     none.menu()->actions().first()->trigger();
     EXPECT_EQ(picked, QStringList { Registry::quorvaneAppID });
 
@@ -438,6 +447,19 @@ TEST(AppResponseInspectorTest, ChoosesATreeOrTextByKindAndApp)
     empty.show();
     QApplication::processEvents();
     EXPECT_GE(empty.findChild<QWidget*>(QStringLiteral("response-inspector-surface"))->height(), 120);
+
+    // Tree or text, what is shown fills the width inside 8 points of padding.
+    for (const auto& [kind, output] : QList<QPair<AutomationActionKind, QString>> {
+             { AutomationActionKind::httpRequest, object }, { AutomationActionKind::useAI, object } }) {
+        AutomationAppResponseInspector shown(output, kind, QString());
+        shown.resize(600, 300);
+        shown.show();
+        QApplication::processEvents();
+        QWidget* content = shown.tree() ? static_cast<QWidget*>(shown.tree())
+                                        : shown.findChild<QWidget*>(QStringLiteral("response-inspector-surface"));
+        ASSERT_NE(content, nullptr);
+        EXPECT_EQ(content->geometry(), QRect(8, 8, 584, content->height())) << int(kind);
+    }
 }
 
 } // namespace

@@ -3,8 +3,10 @@
 // others in order; every change is written to the list the host keeps.
 #include "AutomationEditor/AutomationDraftConditionsView.h"
 #include "AutomationEditor/AutomationDropdownField.h"
+#include "AutomationEditor/AutomationTextDropdownField.h"
 #include "DesignSystem/Appearance.h"
 #include "DesignSystem/SheetButton.h"
+#include "DesignSystem/SheetInputContainerChrome.h"
 #include "FormScreens.h"
 
 #include <QApplication>
@@ -94,6 +96,13 @@ TEST_F(ConditionRowsTest, RulesAreAddedEditedClearedAndRemoved)
     ASSERT_EQ(view->rows().size(), 3);
     EXPECT_EQ(operation(0)->currentText(), QStringLiteral("equals"));
     EXPECT_EQ(operation(0)->count(), 10);
+    // Both dropdowns of a row are the kit's titled box, at most 360 points wide.
+    auto* operationBox = row(0)->findChild<AutomationTextDropdownField*>();
+    ASSERT_NE(operationBox, nullptr);
+    EXPECT_EQ(operationBox->comboBox(), operation(0));
+    EXPECT_NE(qobject_cast<SheetInputContainerChrome*>(operation(0)->parentWidget()), nullptr);
+    EXPECT_EQ(operationBox->maximumWidth(), 360);
+    EXPECT_EQ(operation(0)->accessibleName(), QStringLiteral("Condition, equals"));
     ASSERT_NE(value(0), nullptr);
     EXPECT_TRUE(value(0)->text().isEmpty());
     EXPECT_EQ(written.first().operation, ViewFilterOperation::equals);

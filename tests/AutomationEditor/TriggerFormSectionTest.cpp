@@ -15,10 +15,13 @@
 #include "DesignSystem/Appearance.h"
 #include "DesignSystem/Controls/SheetInlineHint.h"
 #include "DesignSystem/Controls/SheetSegmentedControl.h"
+#include "DesignSystem/DesignTokens.h"
 #include "DesignSystem/Rows/SheetChoiceRow.h"
+#include "DesignSystem/Rows/SheetIconTile.h"
 #include "DesignSystem/Rows/SheetSelectableListRow.h"
 #include "DesignSystem/SheetInputContainerChrome.h"
 #include "DesignSystem/SheetLabel.h"
+#include "DesignSystem/Surfaces/SheetPanelChrome.h"
 #include "DesignSystem/Surfaces/SheetPopover.h"
 
 #include <QAbstractButton>
@@ -135,8 +138,18 @@ TEST_F(TriggerFormSectionTest, ANewTriggerShowsTheKindsAndAChoiceOpensItsForm)
     ASSERT_TRUE(shows("trigger-form-details"));
     EXPECT_EQ(named<AutomationTextDropdownField>(QStringLiteral("trigger-form-kind"))->currentValue(),
         QStringLiteral("recordCreated"));
-    EXPECT_EQ(named<AutomationDialogSummaryCard>(QStringLiteral("trigger-form-summary"))->detailLabel()->text(),
-        QStringLiteral("Orders - any new record"));
+    auto* summary = named<AutomationDialogSummaryCard>(QStringLiteral("trigger-form-summary"));
+    EXPECT_EQ(summary->detailLabel()->text(), QStringLiteral("Orders - any new record"));
+    // The step cards' tile and texts on the panel surface with the panel stroke.
+    EXPECT_EQ(summary->titleLabel()->font().weight(), QFont::Normal);
+    EXPECT_EQ(summary->titleLabel()->font(), DesignTokens::bodyFont.font());
+    EXPECT_EQ(summary->detailLabel()->color(), DesignTokens::textTertiary);
+    EXPECT_EQ(summary->iconTile()->size(), QSize(34, 34));
+    EXPECT_EQ(summary->iconTile()->foreground(), DesignTokens::plumDeep);
+    EXPECT_EQ(summary->iconTile()->fill(), DesignTokens::secondaryBackground);
+    EXPECT_EQ(summary->panel()->fill(), DesignTokens::secondaryBackground);
+    EXPECT_EQ(summary->panel()->stroke(), DesignTokens::controlBorder);
+    EXPECT_EQ(summary->panel()->radius(), 8);
     timer.fire();
     ASSERT_EQ(published.size(), 1);
     EXPECT_EQ(published.first().trigger.kind, Kind::recordCreated);
@@ -326,6 +339,14 @@ TEST_F(TriggerFormSectionTest, TheHelpIconOpensAndClosesItsPopover)
     settle();
     ASSERT_TRUE(icon->isShowingHelp());
     EXPECT_EQ(icon->popover()->width(), 240);
+    // The help text, 12 points in from every edge of the 240-point box.
+    auto* help = icon->popover()->findChild<QWidget*>(QStringLiteral("automation-sidebar-help-text"));
+    ASSERT_NE(help, nullptr);
+    const QRect inBox(help->mapTo(icon->popover(), QPoint(0, 0)), help->size());
+    EXPECT_EQ(inBox.left(), 12);
+    EXPECT_EQ(icon->popover()->width() - inBox.right() - 1, 12);
+    EXPECT_EQ(inBox.top(), 12);
+    EXPECT_EQ(icon->popover()->height() - inBox.bottom() - 1, 12);
     grabPopover(icon->popover(), QStringLiteral("trigger-form-help-popover"));
     icon->popover()->close();
     settle();

@@ -501,6 +501,10 @@ TEST_F(AutomationsWorkspaceScreenTest, TheHistoryButtonOpensTheSheetWithTheAutom
     ASSERT_TRUE(QTest::qWaitFor([&] { return header->showsUnseenRunDot(); }, 5000));
     EXPECT_EQ(
         header->historyButton()->toolTip(), QStringLiteral("View run history. New runs since you last opened it."));
+    // A 7-point dot on the button's top-trailing corner, a point further right and up.
+    const QRect button = header->historyButton()->geometry();
+    EXPECT_EQ(header->findChild<QWidget*>(QStringLiteral("automation-run-history-dot"))->geometry(),
+        QRect(button.x() + button.width() - 6, button.y() - 1, 7, 7));
 
     QTest::mouseClick(header->historyButton(), Qt::LeftButton);
     ASSERT_TRUE(

@@ -17,6 +17,8 @@ public:
         qreal size, qreal cornerRadius, QWidget* parent = nullptr);
 
     void setColors(ColorToken foreground, ColorToken fill);
+    ColorToken foreground() const { return m_foreground; }
+    ColorToken fill() const { return m_fill; }
     QString resolvedSymbol() const;
     qreal symbolSize() const;
 

@@ -8,12 +8,12 @@
 
 namespace zavovoz {
 
-SheetPopoverContainer::SheetPopoverContainer(qreal width, QWidget* content, QWidget* parent)
+SheetPopoverContainer::SheetPopoverContainer(qreal width, QWidget* content, QWidget* parent, int padding)
     : QWidget(parent)
     , m_content(content)
 {
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(16, 16, 16, 16);
+    layout->setContentsMargins(padding, padding, padding, padding);
     layout->addWidget(content);
     setFixedWidth(qRound(width));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
