@@ -20,7 +20,7 @@
 #include "Persistence/Sqlite/SqliteConnection.h"
 #include "Persistence/Sqlite/SqliteRow.h"
 #include "StartScreen/OnboardingCompletion.h"
-#include "Store/Editing/BulkTableEdits.h"
+#include "Store/Context/DiskFullText.h"
 #include "Store/Models/ProjectLibraryModel.h"
 #include "Store/Saving/AutosaveScheduler.h"
 #include "Store/Saving/LocalSaveQueue.h"
@@ -324,10 +324,11 @@ TEST_F(StatusBarReportsTest, EveryRoadEndsOnTheLastOutcomeOfItsAction)
                 clickCell(1, name);
                 type(Qt::Key_V, Qt::ControlModifier);
             },
-            BulkTableEdits::notAppliedAlert, [&] { return store->alertMessage().has_value(); },
+            // A file that may not grow is told as a full disk, the one thing the person can mend.
+            DiskFullText::text(), [&] { return store->alertMessage().has_value(); },
             [&] {
                 // Nothing of it in the grid or the file.
-                EXPECT_EQ(store->alertMessage(), BulkTableEdits::notAppliedAlert);
+                EXPECT_EQ(store->alertMessage(), DiskFullText::text());
                 EXPECT_EQ(storedText(2, name), QStringLiteral("Dee"));
                 EXPECT_EQ(fileText(2, name), QStringLiteral("Dee"));
                 EXPECT_EQ(fileText(3, name), QStringLiteral("Eli"));
