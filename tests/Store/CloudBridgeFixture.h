@@ -155,9 +155,10 @@ protected:
         const bool opened = waitUntil(
             [&] {
                 const auto& open = store->cloudSession().activeZavovozCloudProject();
-                // The opening's own load of the sharing lists has answered too.
+                // The opening's own loads of the sharing lists and of the project list have
+                // answered too, so neither lands on what a test lays out next.
                 return open && open->id == id && !store->projectLibrary().isProjectOpening()
-                    && !store->cloudSession().isCloudSharingLoading();
+                    && !store->cloudSession().isCloudSharingLoading() && accountRefreshSettled();
             },
             10000);
         EXPECT_TRUE(opened) << store->statusText().toStdString();
