@@ -4,6 +4,8 @@
 
 namespace zavovoz {
 
+QString menuTitleAsWritten(QString title) { return title.replace(QLatin1Char('&'), QStringLiteral("&&")); }
+
 AnchoredMenu::AnchoredMenu(QWidget* owner)
     : QObject(owner)
 {

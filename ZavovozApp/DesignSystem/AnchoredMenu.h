@@ -5,11 +5,16 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QString>
 
 class QMenu;
 class QWidget;
 
 namespace zavovoz {
+
+// A menu title shown as written: a QAction takes a lone '&' for a mnemonic marker and hides it,
+// so a field named "R&D" would read "RD".
+QString menuTitleAsWritten(QString title);
 
 class AnchoredMenu : public QObject {
     Q_OBJECT

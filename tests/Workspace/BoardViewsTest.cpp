@@ -528,6 +528,52 @@ TEST_F(BoardViewsTest, TheGalleryMenusChangeTheViewsCoverAndFields)
         EXPECT_TRUE(field.id == fieldIDs.at(1) || field.id == fieldIDs.at(3)) << field.name.toStdString();
 }
 
+// A lone '&' in a field name would be taken for a mnemonic and vanish from the item.
+TEST_F(BoardViewsTest, FieldNamesWithAnAmpersandAreShownAsWrittenInTheBoardMenus)
+{
+    showWindow();
+    store->views().renameColumn(boardDueColumn, QStringLiteral("Due & done"));
+    store->views().renameColumn(boardNotesColumn, QStringLiteral("R&D"));
+    selectView(tasksID, monthViewID);
+    auto* calendar = board<CalendarBoardView>();
+    ASSERT_NE(calendar, nullptr);
+    const auto shownTitles = [](QMenu* menu) {
+        QStringList titles;
+        for (QAction* action : menu->actions()) {
+            EXPECT_TRUE(action->shortcut().isEmpty());
+            if (!action->isSeparator())
+                titles.append(action->iconText());
+        }
+        delete menu;
+        return titles;
+    };
+    const struct Road {
+        const char* menu;
+        QStringList titles;
+    } roads[] = {
+        { "calendar date field", { "Due & done", "Start" } },
+        { "calendar event fields", { "Name", "Due & done", "Start", "R&D" } },
+        { "gallery cover", { "No cover field", "Name", "Due & done", "Start", "R&D" } },
+        { "gallery fields", { "Name", "Due & done", "Start", "R&D" } },
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.menu);
+        const QString name = QString::fromUtf8(road.menu);
+        if (name.startsWith(QStringLiteral("gallery")) && !board<GalleryView>())
+            selectView(tasksID, cardsViewID);
+        QMenu* menu = nullptr;
+        if (name == QStringLiteral("calendar date field"))
+            menu = calendar->toolbar()->makeDateFieldMenu();
+        else if (name == QStringLiteral("calendar event fields"))
+            menu = calendar->toolbar()->makeEventFieldsMenu();
+        else if (name == QStringLiteral("gallery cover"))
+            menu = board<GalleryView>()->toolbar()->makeCoverMenu();
+        else
+            menu = board<GalleryView>()->toolbar()->makeFieldsMenu();
+        EXPECT_EQ(shownTitles(menu), road.titles);
+    }
+}
+
 // Both boards in light and dark at the window's default and smallest sizes: the month's cells
 // tile its width and stay in the board, cards keep inside the grid and apart. With
 // ZAVOVOZ_SCREENSHOT_DIR set, each grab is saved there to be looked at.

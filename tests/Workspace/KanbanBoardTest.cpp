@@ -127,6 +127,44 @@ TEST_F(KanbanBoardTest, ACardDraggedToAnotherColumnTakesItsStatusAndMovesThere)
     EXPECT_EQ(statusOf("Write"), QStringLiteral("Done"));
 }
 
+// A lone '&' in a field or option name would be taken for a mnemonic and vanish from the item.
+TEST_F(KanbanBoardTest, NamesWithAnAmpersandAreShownAsWrittenInTheBoardMenus)
+{
+    openProject(createTasks({ { "Write", "Q&A" } }, { QStringLiteral("Q&A"), QStringLiteral("R&D") }));
+    navigation.setStore(store.get());
+    navigation.syncWithStore(*store);
+    store->views().renameColumn(status, QStringLiteral("Stage & step"));
+    show();
+    ASSERT_TRUE(waitFor([&] { return board() && columnTitled(QStringLiteral("Q&A")) != nullptr; }, 5000));
+    const auto shownTitles = [](QMenu* menu) {
+        QStringList titles;
+        for (QAction* action : menu->actions()) {
+            EXPECT_TRUE(action->shortcut().isEmpty());
+            titles.append(action->iconText());
+        }
+        return titles;
+    };
+    KanbanCardList* list = columnTitled(QStringLiteral("Q&A"))->cardList();
+    QTest::mouseClick(
+        list->viewport(), Qt::LeftButton, {}, KanbanCardLayout::moveButtonRect(*list->cardRect(0)).center());
+    ASSERT_NE(list->moveMenu(), nullptr);
+    EXPECT_EQ(shownTitles(list->moveMenu()), (QStringList { "Q&A", "R&D" })) << "move menu";
+    list->moveMenu()->close();
+
+    KanbanBoardHeader* header = board()->header();
+    header->openGroupMenu();
+    ASSERT_NE(header->openMenu(), nullptr);
+    EXPECT_EQ(shownTitles(header->openMenu()), QStringList { "Stage & step" }) << "group menu";
+    header->openMenu()->close();
+
+    const QUuid option = *columnTitled(QStringLiteral("R&D"))->column().optionID;
+    store->kanban().updateActiveKanbanView([&](SheetView& view) { view.kanban.hiddenOptionIDs = { option }; });
+    ASSERT_TRUE(waitFor([&] { return columnTitled(QStringLiteral("R&D")) == nullptr; }, 5000));
+    header->openHiddenMenu();
+    ASSERT_NE(header->openMenu(), nullptr);
+    EXPECT_EQ(shownTitles(header->openMenu()), QStringList { "R&D" }) << "hidden-column menu";
+}
+
 TEST_F(KanbanBoardTest, TheMoveMenuAndDroppedTextMoveTheRecordTheyName)
 {
     open({ { "Write", "To do" }, { "Test", "In progress" } });

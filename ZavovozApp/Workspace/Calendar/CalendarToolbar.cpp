@@ -118,8 +118,8 @@ QMenu* CalendarToolbar::makeDateFieldMenu()
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("calendar-date-field-menu"));
     for (const ViewFieldChoice& choice : m_store.calendar().calendarDateFieldChoices()) {
-        QAction* item
-            = menu->addAction(choice.isSelected ? calendarMenuCheckIcon() : columnTypeIcon(choice.type), choice.name);
+        QAction* item = menu->addAction(
+            choice.isSelected ? calendarMenuCheckIcon() : columnTypeIcon(choice.type), menuTitleAsWritten(choice.name));
         const QUuid id = choice.id;
         NextTurn::onTriggered(item, this, [this, id] { m_store.calendar().setCalendarDateField(id); });
     }
@@ -131,8 +131,8 @@ QMenu* CalendarToolbar::makeEventFieldsMenu()
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("calendar-event-fields-menu"));
     for (const ViewFieldChoice& choice : m_store.calendar().calendarFieldChoices()) {
-        QAction* item
-            = menu->addAction(choice.isSelected ? calendarMenuCheckIcon() : columnTypeIcon(choice.type), choice.name);
+        QAction* item = menu->addAction(
+            choice.isSelected ? calendarMenuCheckIcon() : columnTypeIcon(choice.type), menuTitleAsWritten(choice.name));
         const QUuid id = choice.id;
         NextTurn::onTriggered(item, this, [this, id] { toggleEventField(id); });
     }

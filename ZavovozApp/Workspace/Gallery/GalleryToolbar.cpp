@@ -85,7 +85,7 @@ QMenu* GalleryToolbar::makeCoverMenu()
     for (const ViewFieldChoice& choice : m_store.gallery().galleryFieldChoices()) {
         QAction* item = menu->addAction(
             cover == choice.id ? menuSymbolIcon(QStringLiteral("checkmark")) : columnTypeIcon(choice.type),
-            choice.name);
+            menuTitleAsWritten(choice.name));
         const QUuid id = choice.id;
         NextTurn::onTriggered(item, this, [this, id] { setCover(id); });
     }
@@ -98,7 +98,8 @@ QMenu* GalleryToolbar::makeFieldsMenu()
     menu->setObjectName(QStringLiteral("gallery-fields-menu"));
     for (const ViewFieldChoice& choice : m_store.gallery().galleryFieldChoices()) {
         QAction* item = menu->addAction(
-            choice.isSelected ? menuSymbolIcon(QStringLiteral("checkmark")) : columnTypeIcon(choice.type), choice.name);
+            choice.isSelected ? menuSymbolIcon(QStringLiteral("checkmark")) : columnTypeIcon(choice.type),
+            menuTitleAsWritten(choice.name));
         const QUuid id = choice.id;
         NextTurn::onTriggered(item, this, [this, id] { toggleField(id); });
     }

@@ -58,7 +58,7 @@ void KanbanBoardHeader::openGroupMenu()
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("kanban-group-choices"));
     for (const KanbanFieldChoice& choice : m_store.kanban().kanbanGroupFieldChoices()) {
-        QAction* action = menu->addAction(choice.name);
+        QAction* action = menu->addAction(menuTitleAsWritten(choice.name));
         action->setCheckable(true);
         action->setChecked(choice.isSelected);
         const QUuid id = choice.id;
@@ -73,7 +73,7 @@ void KanbanBoardHeader::openHiddenMenu()
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("kanban-hidden-columns"));
     for (const KanbanBoardColumn& column : std::as_const(m_hiddenColumns)) {
-        QAction* action = menu->addAction(column.title);
+        QAction* action = menu->addAction(menuTitleAsWritten(column.title));
         connect(action, &QAction::triggered, this, [this, column] { showHiddenColumn(column); });
     }
     m_menus->popUp(menu, m_hidden, 4);

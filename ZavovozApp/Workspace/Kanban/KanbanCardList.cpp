@@ -1,5 +1,6 @@
 #include "Workspace/Kanban/KanbanCardList.h"
 
+#include "DesignSystem/AnchoredMenu.h"
 #include "DesignSystem/Appearance.h"
 #include "DesignSystem/DesignTokens.h"
 #include "DesignSystem/SheetButton.h"
@@ -255,7 +256,7 @@ void KanbanCardList::openMoveMenu(qsizetype index)
     menu->setAttribute(Qt::WA_DeleteOnClose);
     const QUuid recordID = m_cards.at(index).id;
     for (const KanbanBoardColumn& column : std::as_const(m_moveTargets)) {
-        QAction* action = menu->addAction(column.title);
+        QAction* action = menu->addAction(menuTitleAsWritten(column.title));
         connect(action, &QAction::triggered, this, [this, recordID, column] { emit moveCard(recordID, column); });
     }
     m_moveMenu = menu;
