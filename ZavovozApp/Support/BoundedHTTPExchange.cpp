@@ -343,6 +343,17 @@ void BoundedHTTPExchange::take(const QByteArray& bytes)
         return true;
     };
     qsizetype at = 0;
+    // A stretch of body whose length the framing gave (the answer's or a chunk's), then the
+    // stage that follows it.
+    const auto keepCounted = [&](Stage next) {
+        const qsizetype count = qsizetype(std::min<qint64>(state.remaining, bytes.size() - at));
+        if (!keep(QByteArrayView(bytes).sliced(at, count)))
+            return;
+        at += count;
+        state.remaining -= count;
+        if (state.remaining == 0)
+            state.stage = next;
+    };
     // A line of the head or of the chunked framing, taken from `bytes` and what came before.
     const auto line = [&](qint64 limit) -> std::optional<QByteArray> {
         const qsizetype newline = bytes.indexOf('\n', at);
@@ -410,16 +421,9 @@ void BoundedHTTPExchange::take(const QByteArray& bytes)
             }
             break;
         }
-        case Stage::lengthBody: {
-            const qsizetype count = qsizetype(std::min<qint64>(state.remaining, bytes.size() - at));
-            if (!keep(QByteArrayView(bytes).sliced(at, count)))
-                break;
-            at += count;
-            state.remaining -= count;
-            if (state.remaining == 0)
-                state.stage = Stage::done;
+        case Stage::lengthBody:
+            keepCounted(Stage::done);
             break;
-        }
         case Stage::chunkSize: {
             std::optional<QByteArray> text = line(lineBytes);
             if (!text)
@@ -441,16 +445,9 @@ void BoundedHTTPExchange::take(const QByteArray& bytes)
             state.stage = state.remaining == 0 ? Stage::trailers : Stage::chunkData;
             break;
         }
-        case Stage::chunkData: {
-            const qsizetype count = qsizetype(std::min<qint64>(state.remaining, bytes.size() - at));
-            if (!keep(QByteArrayView(bytes).sliced(at, count)))
-                break;
-            at += count;
-            state.remaining -= count;
-            if (state.remaining == 0)
-                state.stage = Stage::chunkEnd;
+        case Stage::chunkData:
+            keepCounted(Stage::chunkEnd);
             break;
-        }
         case Stage::chunkEnd: {
             std::optional<QByteArray> text = line(lineBytes);
             if (!text)
