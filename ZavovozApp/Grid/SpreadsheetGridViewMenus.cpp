@@ -7,6 +7,7 @@
 // of its visible buttons, after a confirmation.
 #include "Grid/SpreadsheetGridView.h"
 
+#include "DesignSystem/AnchoredMenu.h"
 #include "DesignSystem/NextTurn.h"
 #include "Grid/GridMetrics.h"
 #include "Model/SheetColumnType.h"
@@ -62,10 +63,6 @@ GridMenuItem entry(
     item.fallbackSymbolName = fallback;
     return item;
 }
-
-// A QAction title takes a lone '&' as a mnemonic marker and hides it; field names are shown as
-// written.
-QString shownTitle(QString title) { return title.replace(QLatin1Char('&'), QStringLiteral("&&")); }
 
 bool isCheckURLFormula(const QString& raw)
 {
@@ -351,11 +348,11 @@ QMenu* SpreadsheetGridView::renderMenu(const GridMenu& menu, QWidget* parent)
             }
             QAction* action = nullptr;
             if (!item.submenu.isEmpty()) {
-                auto* submenu = new QMenu(shownTitle(item.title), into);
+                auto* submenu = new QMenu(menuTitleAsWritten(item.title), into);
                 fill(submenu, item.submenu);
                 action = into->addMenu(submenu);
             } else {
-                action = into->addAction(shownTitle(item.title));
+                action = into->addAction(menuTitleAsWritten(item.title));
                 // On the next turn: an item may replace the grid this menu belongs to.
                 NextTurn::onTriggered(action, this, [view, item] {
                     if (view)
