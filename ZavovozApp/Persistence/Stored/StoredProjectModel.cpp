@@ -1,7 +1,7 @@
 #include "Persistence/Stored/StoredProjectModel.h"
 
+#include "Persistence/Stored/RecordLinkOrder.h"
 #include "Persistence/Stored/StoredColumnForms.h"
-#include "Support/UuidText.h"
 
 #include <algorithm>
 
@@ -56,20 +56,9 @@ QList<StoredRecordLink> StoredProjectModel::incomingLinks(const QUuid& recordID,
 QList<StoredRecord> StoredProjectModel::linkedRecords(const StoredRecord& record, const StoredField& field) const
 {
     // Sorts one side's links and maps them to the records on the other side.
-    auto resolve = [this](QList<StoredRecordLink> side, auto otherID) {
-        auto otherOrder = [&](const StoredRecordLink& link) {
-            const auto other = recordsByID.constFind(otherID(link));
-            return other == recordsByID.constEnd() ? std::numeric_limits<double>::max() : other->orderIndex;
-        };
-        std::stable_sort(side.begin(), side.end(), [&](const StoredRecordLink& a, const StoredRecordLink& b) {
-            if (a.orderIndex != b.orderIndex)
-                return a.orderIndex < b.orderIndex;
-            const double orderA = otherOrder(a);
-            const double orderB = otherOrder(b);
-            if (orderA != orderB)
-                return orderA < orderB;
-            return UuidText::format(a.id) < UuidText::format(b.id);
-        });
+    auto resolve = [this](QList<StoredRecordLink> side, auto order, auto otherID) {
+        std::stable_sort(side.begin(), side.end(),
+            [&](const StoredRecordLink& a, const StoredRecordLink& b) { return order(a, b, recordsByID); });
         QList<StoredRecord> found;
         for (const StoredRecordLink& link : side) {
             const auto other = recordsByID.constFind(otherID(link));
@@ -78,10 +67,10 @@ QList<StoredRecord> StoredProjectModel::linkedRecords(const StoredRecord& record
         }
         return found;
     };
-    QList<StoredRecord> result
-        = resolve(outgoingLinks(record.id, field.id), [](const StoredRecordLink& link) { return link.targetRecordID; });
-    result += resolve(
-        incomingLinks(record.id, field.id), [](const StoredRecordLink& link) { return link.sourceRecordID; });
+    QList<StoredRecord> result = resolve(outgoingLinks(record.id, field.id), linkOrderByTarget,
+        [](const StoredRecordLink& link) { return link.targetRecordID; });
+    result += resolve(incomingLinks(record.id, field.id), linkOrderBySource,
+        [](const StoredRecordLink& link) { return link.sourceRecordID; });
     return result;
 }
 
