@@ -23,6 +23,8 @@ QString SpreadsheetFileError::describe(Kind kind)
         return QStringLiteral("The file couldn't be opened because it isn't in the correct format.");
     case Kind::fileReadUnknown:
         return QStringLiteral("The file couldn't be opened.");
+    case Kind::fileReadUnsupportedScheme:
+        return QStringLiteral("The file couldn't be opened because the specified URL type isn't supported.");
     case Kind::fileWriteUnknown:
         return QStringLiteral("The file couldn't be saved.");
     case Kind::archiveEntryOutsideFolder:

@@ -14,6 +14,7 @@ public:
         fileReadNoSuchFile,
         fileReadCorruptFile,
         fileReadUnknown,
+        fileReadUnsupportedScheme,
         fileWriteUnknown,
         archiveEntryOutsideFolder,
         archiveTooLarge,

@@ -5,6 +5,7 @@
 #include "ImportExport/DelimitedTextParser.h"
 #include "ImportExport/ImportedFormulas.h"
 #include "ImportExport/SpreadsheetFileError.h"
+#include "ImportExport/SpreadsheetFileKind.h"
 #include "ImportExport/XLSXWorkbookReader.h"
 
 #include <QFile>
@@ -100,12 +101,12 @@ ImportedSpreadsheet SpreadsheetFileImport::importSpreadsheetFile(const QUrl& url
 {
     const QString path = url.toLocalFile();
     const QFileInfo info(path);
-    const QString extension = info.suffix().toLower();
+    const SpreadsheetFileKind kind = spreadsheetFileKind(url);
     const auto report = [&](qint64 records, double share) {
         if (onRead)
             onRead(records, share);
     };
-    if (extension == QLatin1String("xlsx") || extension == QLatin1String("xlsm")) {
+    if (kind == SpreadsheetFileKind::excelWorkbook) {
         report(0, 0);
         Workbook workbook = XLSXWorkbookReader::read(path);
         qint64 records = 0;
@@ -114,8 +115,9 @@ ImportedSpreadsheet SpreadsheetFileImport::importSpreadsheetFile(const QUrl& url
         report(records, 1);
         return { std::move(workbook), excelNotice };
     }
-    if (extension != QLatin1String("csv") && extension != QLatin1String("tsv"))
-        throw SpreadsheetFileError(SpreadsheetFileError::Kind::fileReadUnknown, path);
+    // A project document is opened as one, never read as a table.
+    if (kind != SpreadsheetFileKind::delimitedText)
+        throw SpreadsheetFileError(SpreadsheetFileError::Kind::fileReadUnsupportedScheme, path);
 
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))

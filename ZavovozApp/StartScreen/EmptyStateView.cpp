@@ -1,4 +1,5 @@
 #include "StartScreen/EmptyStateView.h"
+#include "ImportExport/SpreadsheetFileKind.h"
 
 #include "AppServices/Updates/UpdateController.h"
 #include "AppServices/Updates/UpdateTitlebarAccessory.h"
@@ -31,7 +32,6 @@
 #include "Store/Models/ProjectLibraryModel.h"
 
 #include <QDragEnterEvent>
-#include <QFileInfo>
 #include <QGraphicsOpacityEffect>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -237,12 +237,7 @@ EmptyStateView::Content EmptyStateView::chooseContent(bool hasItems, bool isLoad
     return isLoading ? Content::loading : Content::firstStart;
 }
 
-bool EmptyStateView::isImportableDrop(const QUrl& url)
-{
-    static const QStringList extensions
-        = { QStringLiteral("csv"), QStringLiteral("tsv"), QStringLiteral("xlsx"), QStringLiteral("xlsm") };
-    return extensions.contains(QFileInfo(url.path()).suffix().toLower());
-}
+bool EmptyStateView::isImportableDrop(const QUrl& url) { return isImportableSpreadsheetFile(url); }
 
 bool EmptyStateView::isConnected() const
 {

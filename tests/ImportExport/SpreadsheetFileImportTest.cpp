@@ -4,6 +4,7 @@
 #include "ImportExport/SpreadsheetFileImport.h"
 #include "ImportExport/DelimitedTextParser.h"
 #include "ImportExport/SpreadsheetFileError.h"
+#include "ImportExport/SpreadsheetFileKind.h"
 #include "TestSupport/TemporaryFolder.h"
 
 #include <QFile>
@@ -145,6 +146,43 @@ TEST(SpreadsheetFileImport, AFileThatIsNotUTF8IsRefusedAsCorrupt)
             ADD_FAILURE() << "imported";
         } catch (const SpreadsheetFileError& error) {
             EXPECT_EQ(error.kind(), SpreadsheetFileError::Kind::fileReadCorruptFile);
+        }
+    }
+}
+
+TEST(SpreadsheetFileImport, AFileIsOfTheKindItsExtensionNamesInAnyCase)
+{
+    const QList<QPair<QString, SpreadsheetFileKind>> cases = {
+        { QStringLiteral("report.CSV"), SpreadsheetFileKind::delimitedText },
+        { QStringLiteral("report.csv"), SpreadsheetFileKind::delimitedText },
+        { QStringLiteral("people.tsv"), SpreadsheetFileKind::delimitedText },
+        { QStringLiteral("book.xlsx"), SpreadsheetFileKind::excelWorkbook },
+        { QStringLiteral("book.XLSM"), SpreadsheetFileKind::excelWorkbook },
+        { QStringLiteral("Plan.brisoljson"), SpreadsheetFileKind::projectDocument },
+        { QStringLiteral("notes.txt"), SpreadsheetFileKind::unsupported },
+        { QStringLiteral("README"), SpreadsheetFileKind::unsupported },
+    };
+    for (const auto& [name, kind] : cases) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(spreadsheetFileKind(QUrl::fromLocalFile(QStringLiteral("/tmp/") + name)), kind);
+    }
+}
+
+TEST(SpreadsheetFileImport, AProjectDocumentOrAnUnsupportedFileIsRefusedAsAnUnsupportedScheme)
+{
+    const zavovoz::testing::TemporaryFolder folder;
+    for (const QString& name : { QStringLiteral("Plan.brisoljson"), QStringLiteral("notes.txt") }) {
+        SCOPED_TRACE(name.toStdString());
+        const QString path = folder.filePath(name);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("Name,Notes\nAna,one\n");
+        file.close();
+        try {
+            SpreadsheetFileImport::importSpreadsheetFile(QUrl::fromLocalFile(path));
+            ADD_FAILURE() << "imported";
+        } catch (const SpreadsheetFileError& error) {
+            EXPECT_EQ(error.kind(), SpreadsheetFileError::Kind::fileReadUnsupportedScheme);
         }
     }
 }

@@ -10,6 +10,7 @@
 
 #include "Formula/FormulaEvaluationContext.h"
 #include "Formula/FormulaEvaluator.h"
+#include "ImportExport/SpreadsheetFileKind.h"
 #include "Links/WorkbookLinkIntegrity.h"
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Persistence/Schema/ProjectFileCheck.h"
@@ -92,7 +93,7 @@ bool hasOptionParts(const std::optional<FieldOptions>& options)
 // Documents of the earlier product keep the name stored inside them.
 bool isEarlierProjectDocument(const QUrl& url)
 {
-    return QFileInfo(url.path()).suffix().compare(QStringLiteral("brisoljson"), Qt::CaseInsensitive) == 0;
+    return spreadsheetFileKind(url) == SpreadsheetFileKind::projectDocument;
 }
 
 QString settledDocumentName(const QString& name, const std::optional<QUrl>& fileURL)

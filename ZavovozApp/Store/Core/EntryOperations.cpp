@@ -21,7 +21,9 @@
 #include "Support/Logging.h"
 #include "Support/UuidText.h"
 
+#include "ImportExport/SpreadsheetFileKind.h"
 #include <QDir>
+
 #include <QFileInfo>
 #include <QFuture>
 #include <QPointer>
@@ -38,9 +40,7 @@ QString standardizedPath(const QString& path) { return QDir::cleanPath(QDir(path
 
 bool isRecognisedRecentFile(const QUrl& url)
 {
-    static const QStringList extensions { QStringLiteral("csv"), QStringLiteral("tsv"), QStringLiteral("xlsx"),
-        QStringLiteral("xlsm"), QStringLiteral("brisoljson") };
-    if (!url.isLocalFile() || !extensions.contains(QFileInfo(url.path()).suffix().toLower()))
+    if (!url.isLocalFile() || spreadsheetFileKind(url) == SpreadsheetFileKind::unsupported)
         return false;
     const QString path = standardizedPath(url.toLocalFile());
     if (path.split(QLatin1Char('/')).contains(QLatin1String("Autosaved Spreadsheets")))
