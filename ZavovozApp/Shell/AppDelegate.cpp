@@ -21,6 +21,7 @@
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Models/CloudIdentityModel.h"
 #include "Store/Models/CloudSessionModel.h"
+#include "Store/Services/LocalModelServices.h"
 #include "Store/Services/ZavovozNotificationCenter.h"
 #include "Support/Logging.h"
 
@@ -215,6 +216,7 @@ void AppDelegate::seedVerificationProject()
 
 void AppDelegate::applicationDidBecomeActive()
 {
+    m_services.modelInstaller->refreshAppleIntelligenceAvailability();
     const bool signedIn = m_services.cloudSignIn->isConfigured() && m_services.cloudSignIn->hasAuthenticatedSession();
     for (SpreadsheetStore* store : allStores()) {
         if (signedIn) {

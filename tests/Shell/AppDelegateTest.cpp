@@ -18,6 +18,7 @@
 #include "Store/Models/CloudIdentityModel.h"
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Saving/StoreDirtyMarks.h"
+#include "Store/Services/LocalModelServices.h"
 #include "Support/UuidText.h"
 #include "TestSupport/StoreContextAccess.h"
 #include "TestSupport/TemporaryFolder.h"
@@ -57,6 +58,22 @@ public:
     QList<QUrl> refreshLinks;
 };
 
+// How often the system model's availability was read again.
+class CountingModelServices final : public LocalModelServices {
+public:
+    bool isInstalling() const override { return false; }
+    void cancelInstall() override { }
+    void refreshInstallState() override { }
+    void shutdownWorker(std::function<void()> done) override
+    {
+        if (done)
+            done();
+    }
+    void refreshAppleIntelligenceAvailability() override { ++availabilityRefreshes; }
+
+    int availabilityRefreshes = 0;
+};
+
 RecordingBridge& bridgeOf(SpreadsheetStore* store) { return dynamic_cast<RecordingBridge&>(store->cloudBridge()); }
 
 class AppDelegateTest : public ::testing::Test {
@@ -74,6 +91,7 @@ protected:
     {
         StoreServices services;
         services.cloudSignIn = signIn;
+        services.modelInstaller = modelServices;
         services.makeCloudBridge = [](StoreContext&) { return std::make_unique<RecordingBridge>(); };
         services.makeProjectAutosaveWriter = [this](const QString& path) {
             if (realWriters)
@@ -105,6 +123,7 @@ protected:
     }
 
     std::shared_ptr<FakeSignIn> signIn = std::make_shared<FakeSignIn>();
+    std::shared_ptr<CountingModelServices> modelServices = std::make_shared<CountingModelServices>();
     ControlledWriter::Mode writerMode = ControlledWriter::Mode::succeed;
     // Stores made from now on write their project files for real.
     bool realWriters = false;
@@ -411,6 +430,8 @@ TEST_F(AppDelegateTest, ActivationRefreshesTheAccountOnlyAfterFifteenSeconds)
     app.cloudIdentity().lastCloudAccountRefreshAt.reset();
     app.applicationDidBecomeActive();
     EXPECT_EQ(bridgeOf(&app.settingsStore()).activeProjectRefreshes, 2);
+    // Every activation, signed in or not, reads the system model's availability again.
+    EXPECT_EQ(modelServices->availabilityRefreshes, int(std::size(cases)) + 1);
 }
 
 TEST_F(AppDelegateTest, AStoreWhoseFinalSaveFailsCancelsTheQuitAndTheNextQuitAsksAgain)

@@ -95,4 +95,9 @@ void LocalAIModelServices::markModelUnloaded()
     LocalAIModelLoadMonitor::shared().setState(LocalAIModelLoadState::unloaded());
 }
 
+void LocalAIModelServices::refreshAppleIntelligenceAvailability()
+{
+    installer().refreshAppleIntelligenceAvailability();
+}
+
 } // namespace zavovoz

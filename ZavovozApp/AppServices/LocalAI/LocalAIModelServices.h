@@ -34,6 +34,7 @@ public:
     void shutdownWorker(std::function<void()> done) override;
     void cancelWorkerIdleShutdown() override;
     void markModelUnloaded() override;
+    void refreshAppleIntelligenceAvailability() override;
     void onInstallStateChange(QObject* context, std::function<void()> handler) override;
 
 private:

@@ -31,6 +31,8 @@ public:
     virtual void cancelWorkerIdleShutdown() { }
     // The model load monitor shows that no model is loaded.
     virtual void markModelUnloaded() { }
+    // Whether the system's on-device model can run is read again (on each activation).
+    virtual void refreshAppleIntelligenceAvailability() { }
     // `handler` runs on the main thread after the install state or the active model changed,
     // for as long as `context` lives.
     virtual void onInstallStateChange(QObject* context, std::function<void()> handler) { }
