@@ -298,9 +298,9 @@ QRectF GridCellEditors::cellEditorFrame(
     measured.setTextWidth(std::max(cell.width() - editorTextInsets, 1.0));
     const double textHeight = std::ceil(measured.size().height());
     const double rowHeight = layout.rowHeight;
-    const double height = std::min(std::max({ textHeight + editorTextInsets, cell.height(),
-                                       GridMetrics::cellEditorWrappedRowSpan * rowHeight - 2 }),
-        GridMetrics::cellEditorMaximumRowSpan * rowHeight - 2);
+    const double height = std::min(
+        std::max({ textHeight + editorTextInsets, cell.height(), GridMetrics::expandedEditorRowSpan * rowHeight - 2 }),
+        GridMetrics::maximumExpandedEditorRowSpan * rowHeight - 2);
     return QRectF(cell.topLeft(), QSizeF(cell.width(), height));
 }
 

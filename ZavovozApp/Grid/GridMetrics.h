@@ -14,7 +14,7 @@ inline constexpr double minimumRowNumberWidth = 40;
 inline constexpr double defaultColumnWidth = 172;
 inline constexpr double minimumColumnWidth = 56;
 inline constexpr double maximumManualColumnWidth = 640;
-inline constexpr double maximumFittedColumnWidth = 420;
+inline constexpr double maximumExpandedColumnWidth = 420;
 inline constexpr double addColumnWidth = 64;
 // How far either side of a column's right edge a press resizes it.
 inline constexpr double columnResizeHitWidth = 5;
@@ -38,8 +38,8 @@ inline constexpr double cellTextMarginBesideExpandControl = 30;
 
 // The in-cell editor grows to at least this many rows when its text wraps, and to at most the
 // second.
-inline constexpr double cellEditorWrappedRowSpan = 2;
-inline constexpr double cellEditorMaximumRowSpan = 6;
+inline constexpr double expandedEditorRowSpan = 2;
+inline constexpr double maximumExpandedEditorRowSpan = 6;
 
 // The room a popover keeps from the edges of the visible area.
 inline constexpr double popoverViewportPadding = 12;

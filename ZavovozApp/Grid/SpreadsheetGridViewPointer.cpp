@@ -332,7 +332,7 @@ void SpreadsheetGridView::fitColumnWidth(qint64 column)
             = std::max(wanted, cellMetrics.horizontalAdvance(GridCellText::singleLinePreview(text)) + cellFitPadding);
     }
     const double current = m_store.views().columnWidth(column);
-    const double target = std::min(GridMetrics::maximumFittedColumnWidth, std::max(current, std::ceil(wanted)));
+    const double target = std::min(GridMetrics::maximumExpandedColumnWidth, std::max(current, std::ceil(wanted)));
     // A fit never narrows a column.
     if (current < target) {
         m_store.views().resizeColumn(column, target);
