@@ -59,16 +59,8 @@ public:
 };
 
 // How often the system model's availability was read again.
-class CountingModelServices final : public LocalModelServices {
+class CountingModelServices final : public NoLocalModelServices {
 public:
-    bool isInstalling() const override { return false; }
-    void cancelInstall() override { }
-    void refreshInstallState() override { }
-    void shutdownWorker(std::function<void()> done) override
-    {
-        if (done)
-            done();
-    }
     void refreshAppleIntelligenceAvailability() override { ++availabilityRefreshes; }
 
     int availabilityRefreshes = 0;

@@ -38,7 +38,7 @@ public:
     virtual void onInstallStateChange(QObject* context, std::function<void()> handler) { }
 };
 
-class NoLocalModelServices final : public LocalModelServices {
+class NoLocalModelServices : public LocalModelServices {
 public:
     bool isInstalling() const override { return false; }
     void cancelInstall() override { }
