@@ -226,6 +226,28 @@ TEST_F(PageReader, ReadsAtMostFiveMegabytesOfAPage)
     EXPECT_TRUE(digest.endsWith(QStringLiteral("Links:\n")));
 }
 
+TEST_F(PageReader, APageThatKeepsTricklingEndsAtItsTotalDeadline)
+{
+    // One byte every 50 ms never falls silent for the 20-second time-out; the read still ends
+    // three of them after its request.
+    qint64 now = 0;
+    URLSessionAutomationWebBrowser timed([&now] { return now; });
+    server.answer("GET", QStringLiteral("/trickle"), { 200, {}, QByteArray(4000, 'a'), 0, false, 50 });
+    QFuture<QString> future = timed.browse(url("/trickle"));
+    ASSERT_TRUE(zavovoz::testing::waitForCondition([&] { return !server.requests().isEmpty(); }, 20000));
+    now = 3 * AutomationWebBrowsing::timeoutMilliseconds - 1;
+    zavovoz::testing::waitForCondition([] { return false; }, 300);
+    EXPECT_FALSE(future.isFinished());
+    now = 3 * AutomationWebBrowsing::timeoutMilliseconds;
+    ASSERT_TRUE(zavovoz::testing::waitForCondition([&] { return future.isFinished(); }, 20000));
+    try {
+        future.result();
+        ADD_FAILURE() << "the read did not fail";
+    } catch (const TransportError& error) {
+        EXPECT_EQ(error.kind(), TransportError::Kind::timedOut);
+    }
+}
+
 TEST_F(PageReader, TransportFailuresKeepTheirOwnError)
 {
     QTcpServer closed;
