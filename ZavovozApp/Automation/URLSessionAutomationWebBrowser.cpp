@@ -60,6 +60,7 @@ QByteArray browserWithoutBrokenTail(const QByteArray& bytes)
 // One read on its way through its redirects.
 struct BrowserRead {
     QPromise<QString> promise;
+    URLSessionAutomationWebBrowser::PageDigest digest;
     QUrl url;
     int redirects = 0;
     std::function<qint64()> clock;
@@ -118,8 +119,7 @@ void browserFinish(const std::shared_ptr<BrowserRead>& read, const BoundedHTTPAn
     const QUrl url = read->url;
     // Decoding and the digest scan the whole page: off the main thread.
     QThreadPool::globalInstance()->start([read, bytes, charset, url] {
-        const QString html = URLSessionAutomationWebBrowser::decodeHTML(bytes, charset);
-        read->promise.addResult(URLSessionAutomationWebBrowser::extract(html, url).formattedOutput());
+        read->promise.addResult(read->digest(URLSessionAutomationWebBrowser::decodeHTML(bytes, charset), url));
         read->promise.finish();
     });
 }
@@ -173,13 +173,21 @@ QFuture<QString> URLSessionAutomationWebBrowser::browse(const QString& request)
         return browserFailure(
             std::make_exception_ptr(AutomationWebBrowserError(AutomationWebBrowserError::Kind::unsupportedURLScheme)));
 
+    return read(url, m_reads.get(), m_clock,
+        [](const QString& html, const QUrl& page) { return extract(html, page).formattedOutput(); });
+}
+
+QFuture<QString> URLSessionAutomationWebBrowser::read(
+    const QUrl& url, QObject* owner, const std::function<qint64()>& clock, PageDigest digest)
+{
     auto read = std::make_shared<BrowserRead>();
     QFuture<QString> future = read->promise.future();
     read->promise.start();
+    read->digest = std::move(digest);
     read->url = url;
-    read->clock = m_clock;
-    read->endsAt = m_clock() + totalTimeouts * qint64(timeoutMilliseconds);
-    browserSend(read, m_reads.get());
+    read->clock = clock ? clock : std::function<qint64()>(BoundedHTTPExchange::steadyMilliseconds);
+    read->endsAt = read->clock() + totalTimeouts * qint64(timeoutMilliseconds);
+    browserSend(read, owner);
     return future;
 }
 

@@ -36,6 +36,14 @@ public:
 
     QFuture<QString> browse(const QString& request) override;
 
+    // What a read makes of the page's decoded HTML and final address; runs on the thread pool.
+    using PageDigest = std::function<QString(const QString& html, const QUrl& url)>;
+    // Reads the page at an http or https address through its redirects, as browse does, and
+    // answers its digest; fails as browse does. The read is a child of `owner` and ends with
+    // it; cancelling the future ends it too. Main thread.
+    static QFuture<QString> read(
+        const QUrl& url, QObject* owner, const std::function<qint64()>& clock, PageDigest digest);
+
     // The declared character set, else UTF-8, else (with none declared) ISO Latin 1; the empty
     // text when nothing decodes.
     static QString decodeHTML(const QByteArray& bytes, const std::optional<QString>& textEncodingName);

@@ -402,3 +402,18 @@ TEST_F(RenderedPageReader, RefusesBeforeAnyPageExists)
 }
 
 } // namespace
+
+// Without a page of its own the reader fetches the page and digests it as its script would
+// answer: the text on one line, the links made absolute.
+TEST_F(PageReader, RenderedReaderReadsAFetchedPageAsItsScriptAnswers)
+{
+    server.answer("GET", QStringLiteral("/dir/page"),
+        { 200, {}, "<title>T</title><body><p>one</p><p>two</p><a href=\"next\">Next</a></body>", 0 });
+    server.answer("GET", QStringLiteral("/gone"), { 404, {}, "", 0 });
+    WebKitAutomationWebBrowser rendered({}, AutomationWebBrowsing::timeoutMilliseconds, 0);
+    EXPECT_EQ(readPage(rendered, url("/dir/page")),
+        QStringLiteral("Browser result\nURL: ") + url("/dir/page")
+            + QStringLiteral("\nTitle: T\n\nContent:\none two Next\n\nLinks:\n- Next: ") + url("/dir/next"));
+    EXPECT_EQ(readPage(rendered, url("/gone")), QStringLiteral("failed: Browser request failed"));
+    EXPECT_FALSE(rendered.isReading());
+}
