@@ -63,15 +63,18 @@ QFuture<QVariant> FetchedHeadlessPage::evaluate(const QString& script)
     if (m_extraction)
         promise.addResult(QVariant(*m_extraction));
     else
-        promise.setException(std::make_exception_ptr(
-            AutomationWebBrowserError(AutomationWebBrowserError::Kind::extractionFailed)));
+        promise.setException(
+            std::make_exception_ptr(AutomationWebBrowserError(AutomationWebBrowserError::Kind::extractionFailed)));
     promise.finish();
     return future;
 }
 
 QString FetchedHeadlessPage::extractionJSON(const QString& html, const QUrl& url)
 {
-    const AutomationBrowserExtraction digest = URLSessionAutomationWebBrowser::extract(html, url);
+    // The script takes drawings away before it reads the page, as it does scripts and styles.
+    QString shown = URLSessionAutomationWebBrowser::withoutElements(html, QLatin1String("svg"));
+    shown = URLSessionAutomationWebBrowser::withoutElements(shown, QLatin1String("canvas"));
+    const AutomationBrowserExtraction digest = URLSessionAutomationWebBrowser::extract(shown, url);
     QJsonArray links;
     for (const AutomationBrowserExtraction::Link& link : digest.links) {
         const QString text = link.text.simplified();

@@ -51,6 +51,9 @@ public:
     // --- the digest; pure, any thread ---
 
     static AutomationBrowserExtraction extract(const QString& html, const QUrl& url);
+    // The HTML with every element of that name (any letter case), from its opening tag to the
+    // first closing tag after it, replaced by one space.
+    static QString withoutElements(QStringView html, QLatin1String name);
     // Line breaks for <br> and the ends of block elements, a space for every other tag,
     // entities decoded, white space folded, no blank lines, trimmed.
     static QString htmlToText(QStringView html);

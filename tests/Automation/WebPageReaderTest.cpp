@@ -408,7 +408,10 @@ TEST_F(RenderedPageReader, RefusesBeforeAnyPageExists)
 TEST_F(PageReader, RenderedReaderReadsAFetchedPageAsItsScriptAnswers)
 {
     server.answer("GET", QStringLiteral("/dir/page"),
-        { 200, {}, "<title>T</title><body><p>one</p><p>two</p><a href=\"next\">Next</a></body>", 0 });
+        { 200, {},
+            "<title>T</title><body><p>one</p><svg><text>drawn</text></svg><p>two</p><CANVAS>painted</CANVAS>"
+            "<a href=\"next\">Next</a></body>",
+            0 });
     server.answer("GET", QStringLiteral("/gone"), { 404, {}, "", 0 });
     WebKitAutomationWebBrowser rendered({}, AutomationWebBrowsing::timeoutMilliseconds, 0);
     EXPECT_EQ(readPage(rendered, url("/dir/page")),
