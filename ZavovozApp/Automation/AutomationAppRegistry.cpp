@@ -135,6 +135,12 @@ QString AutomationAppRegistry::appDisplayName(QStringView appID)
     return found ? found->displayName : QStringLiteral("App");
 }
 
+QString AutomationAppRegistry::actionDisplayName(QStringView appID, QStringView actionID)
+{
+    const std::optional<AutomationAppActionDefinition> found = action(appID, actionID);
+    return found ? found->displayName : QStringLiteral("App action");
+}
+
 QString AutomationAppRegistry::runSummary(QStringView appID) { return QStringLiteral("Ran ") + appDisplayName(appID); }
 
 size_t qHash(const AutomationAppConnectionKey& key, size_t seed) noexcept

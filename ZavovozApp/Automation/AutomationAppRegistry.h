@@ -183,6 +183,7 @@ public:
     static QString missingConnectionMessage(QStringView appID);
     // "App" or "App action" for identifiers of nothing in the catalogue.
     static QString appDisplayName(QStringView appID);
+    static QString actionDisplayName(QStringView appID, QStringView actionID);
     static QString runSummary(QStringView appID);
 
     // --- inputs and answers ---

@@ -58,16 +58,12 @@ void httpFail(HttpExchange& exchange, const std::exception_ptr& failure)
 // The next hop of a redirect answer; none when the answer is to be taken as it is.
 bool httpFollowRedirect(HttpExchange& exchange, const BoundedHTTPAnswer& reply, int status)
 {
-    if (status != 301 && status != 302 && status != 303 && status != 307 && status != 308)
+    if (exchange.redirects >= NetworkAutomationHTTPPerformer::maximumRedirects)
         return false;
-    const QByteArray location = reply.header("Location").value_or(QByteArray()).trimmed();
-    if (location.isEmpty() || exchange.redirects >= NetworkAutomationHTTPPerformer::maximumRedirects)
+    const std::optional<QUrl> next = reply.redirectTarget(exchange.url);
+    if (!next)
         return false;
-    const QUrl target = exchange.url.resolved(QUrl::fromEncoded(location));
-    const QString scheme = target.scheme().toLower();
-    const bool downgrade = exchange.url.scheme().toLower() == QLatin1String("https") && scheme == QLatin1String("http");
-    if ((scheme != QLatin1String("http") && scheme != QLatin1String("https")) || downgrade || !target.isValid())
-        return false;
+    const QUrl& target = *next;
     // A bearer key is meant for the origin it was written for, never for the one it sends us to.
     if (!httpSameOrigin(exchange.url, target))
         exchange.headers.removeIf([](const AutomationHTTPRenderedHeader& header) {

@@ -5,10 +5,9 @@
 #include "Support/TextServices.h"
 #include "Support/TransportError.h"
 
+#include "Support/BoundedHTTPExchange.h"
+
 #include <QFutureWatcher>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPromise>
 #include <QStringDecoder>
 #include <QThreadPool>
@@ -58,50 +57,106 @@ QByteArray browserWithoutBrokenTail(const QByteArray& bytes)
     return bytes;
 }
 
-// The text when the bytes are valid UTF-8 throughout (a broken sequence at the end included).
+// One read on its way through its redirects.
 struct BrowserRead {
     QPromise<QString> promise;
-    QByteArray body;
-    bool truncated = false;
-    bool cancelledByCaller = false;
+    URLSessionAutomationWebBrowser::PageDigest digest;
+    QUrl url;
+    int redirects = 0;
+    std::function<qint64()> clock;
+    // The whole read, its redirects included, ends by this time of `clock`.
+    qint64 endsAt = 0;
 };
 
-void browserFinish(const std::shared_ptr<BrowserRead>& read, QNetworkReply& reply, const QUrl& requested)
+void browserFail(BrowserRead& read, const std::exception_ptr& failure)
 {
-    const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!read->truncated && reply.error() != QNetworkReply::NoError && !status.isValid()) {
-        const bool timedOut
-            = reply.error() == QNetworkReply::TimeoutError || reply.error() == QNetworkReply::OperationCanceledError;
-        read->promise.setException(std::make_exception_ptr(timedOut
-                ? TransportError(TransportError::Kind::timedOut, QStringLiteral("The request timed out."))
-                : TransportError(TransportError::Kind::connectionFailed, reply.errorString())));
+    read.promise.setException(failure);
+    read.promise.finish();
+}
+
+void browserSend(const std::shared_ptr<BrowserRead>& read, QObject* owner);
+
+void browserFinish(const std::shared_ptr<BrowserRead>& read, const BoundedHTTPAnswer& answer, QObject* owner)
+{
+    using End = BoundedHTTPAnswer::End;
+    switch (answer.end) {
+    case End::answered:
+        break;
+    case End::cancelled:
         read->promise.finish();
         return;
-    }
-    const int code = status.isValid() ? status.toInt() : 0;
-    if (!status.isValid() || code < 200 || code > 399) {
-        read->promise.setException(
-            std::make_exception_ptr(AutomationWebBrowserError(AutomationWebBrowserError::Kind::requestFailed)));
-        read->promise.finish();
+    case End::silent:
+    case End::pastDeadline:
+        browserFail(*read,
+            std::make_exception_ptr(
+                TransportError(TransportError::Kind::timedOut, QStringLiteral("The request timed out."))));
+        return;
+    case End::failed:
+        browserFail(
+            *read, std::make_exception_ptr(TransportError(TransportError::Kind::connectionFailed, answer.errorString)));
+        return;
+    case End::notHTTP:
+    case End::tooLarge:
+        browserFail(
+            *read, std::make_exception_ptr(AutomationWebBrowserError(AutomationWebBrowserError::Kind::requestFailed)));
         return;
     }
-    if (!read->truncated)
-        read->body += reply.read(URLSessionAutomationWebBrowser::maximumBodyBytes - read->body.size());
-    const QByteArray bytes = read->truncated ? browserWithoutBrokenTail(read->body) : read->body;
-    read->body.clear();
-    const std::optional<QString> charset = browserCharset(reply.rawHeader("Content-Type"));
-    const QUrl url = reply.url().isEmpty() ? requested : reply.url();
+    if (read->redirects < URLSessionAutomationWebBrowser::maximumRedirects) {
+        if (const std::optional<QUrl> target = answer.redirectTarget(read->url)) {
+            read->url = *target;
+            ++read->redirects;
+            browserSend(read, owner);
+            return;
+        }
+    }
+    if (answer.status < 200 || answer.status > 399) {
+        browserFail(
+            *read, std::make_exception_ptr(AutomationWebBrowserError(AutomationWebBrowserError::Kind::requestFailed)));
+        return;
+    }
+    const QByteArray bytes = answer.cut ? browserWithoutBrokenTail(answer.body) : answer.body;
+    const std::optional<QString> charset = browserCharset(answer.header("Content-Type").value_or(QByteArray()));
+    const QUrl url = read->url;
     // Decoding and the digest scan the whole page: off the main thread.
     QThreadPool::globalInstance()->start([read, bytes, charset, url] {
-        const QString html = URLSessionAutomationWebBrowser::decodeHTML(bytes, charset);
-        read->promise.addResult(URLSessionAutomationWebBrowser::extract(html, url).formattedOutput());
+        read->promise.addResult(read->digest(URLSessionAutomationWebBrowser::decodeHTML(bytes, charset), url));
         read->promise.finish();
+    });
+}
+
+void browserSend(const std::shared_ptr<BrowserRead>& read, QObject* owner)
+{
+    BoundedHTTPRequest request;
+    request.url = read->url;
+    request.headers = { { QByteArrayLiteral("User-Agent"), URLSessionAutomationWebBrowser::userAgent.toUtf8() },
+        { QByteArrayLiteral("Accept"), URLSessionAutomationWebBrowser::accept.toUtf8() } };
+    BoundedHTTPLimits limits;
+    limits.answerBytes = URLSessionAutomationWebBrowser::maximumBodyBytes;
+    limits.past = BoundedHTTPLimits::Past::keepFirst;
+    limits.silenceMilliseconds = AutomationWebBrowsing::timeoutMilliseconds;
+    limits.totalMilliseconds = std::max<qint64>(0, read->endsAt - read->clock());
+    limits.clock = read->clock;
+    auto* exchange = new BoundedHTTPExchange(std::move(request), std::move(limits), owner);
+    // Cancelling the caller's future ends the read.
+    auto* watcher = new QFutureWatcher<QString>(exchange);
+    QObject::connect(watcher, &QFutureWatcherBase::canceled, exchange, [exchange] { exchange->cancel(); });
+    watcher->setFuture(read->promise.future());
+    exchange->start([read, exchange, owner](const BoundedHTTPAnswer& answer) {
+        exchange->deleteLater();
+        if (read->promise.isCanceled())
+            read->promise.finish();
+        else
+            browserFinish(read, answer, owner);
     });
 }
 
 } // namespace
 
-URLSessionAutomationWebBrowser::URLSessionAutomationWebBrowser() = default;
+URLSessionAutomationWebBrowser::URLSessionAutomationWebBrowser(std::function<qint64()> clock)
+    : m_reads(std::make_unique<QObject>())
+    , m_clock(clock ? std::move(clock) : std::function<qint64()>(BoundedHTTPExchange::steadyMilliseconds))
+{
+}
 
 URLSessionAutomationWebBrowser::~URLSessionAutomationWebBrowser() = default;
 
@@ -118,44 +173,21 @@ QFuture<QString> URLSessionAutomationWebBrowser::browse(const QString& request)
         return browserFailure(
             std::make_exception_ptr(AutomationWebBrowserError(AutomationWebBrowserError::Kind::unsupportedURLScheme)));
 
-    QNetworkRequest networkRequest(url);
-    networkRequest.setTransferTimeout(timeoutMilliseconds);
-    networkRequest.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    networkRequest.setRawHeader("User-Agent", userAgent.toUtf8());
-    networkRequest.setRawHeader("Accept", accept.toUtf8());
+    return read(url, m_reads.get(), m_clock,
+        [](const QString& html, const QUrl& page) { return extract(html, page).formattedOutput(); });
+}
 
+QFuture<QString> URLSessionAutomationWebBrowser::read(
+    const QUrl& url, QObject* owner, const std::function<qint64()>& clock, PageDigest digest)
+{
     auto read = std::make_shared<BrowserRead>();
     QFuture<QString> future = read->promise.future();
     read->promise.start();
-    if (!m_network)
-        m_network = std::make_unique<QNetworkAccessManager>();
-    QNetworkReply* reply = m_network->get(networkRequest);
-    reply->setReadBufferSize(256 * 1024);
-    QObject::connect(reply, &QIODevice::readyRead, reply, [read, reply] {
-        if (read->truncated)
-            return;
-        read->body += reply->read(maximumBodyBytes - read->body.size());
-        if (read->body.size() >= maximumBodyBytes && reply->bytesAvailable() > 0) {
-            // The cap is reached: the rest of the page is never read.
-            read->truncated = true;
-            reply->abort();
-        }
-    });
-    auto* watcher = new QFutureWatcher<QString>(reply);
-    QObject::connect(watcher, &QFutureWatcherBase::canceled, reply, [read, reply] {
-        read->cancelledByCaller = true;
-        reply->abort();
-    });
-    watcher->setFuture(future);
-    QObject::connect(reply, &QNetworkReply::finished, reply, [read, reply, url] {
-        reply->deleteLater();
-        if (read->cancelledByCaller || read->promise.isCanceled()) {
-            read->promise.finish();
-            return;
-        }
-        browserFinish(read, *reply, url);
-    });
+    read->digest = std::move(digest);
+    read->url = url;
+    read->clock = clock ? clock : std::function<qint64()>(BoundedHTTPExchange::steadyMilliseconds);
+    read->endsAt = read->clock() + totalTimeouts * qint64(timeoutMilliseconds);
+    browserSend(read, owner);
     return future;
 }
 

@@ -328,6 +328,13 @@ AutomationBrowserExtraction URLSessionAutomationWebBrowser::extract(const QStrin
     return extraction;
 }
 
+QString URLSessionAutomationWebBrowser::withoutElements(QStringView html, QLatin1String name)
+{
+    const QByteArray open = QByteArrayLiteral("<") + QByteArray(name.data(), name.size());
+    const QByteArray close = QByteArrayLiteral("</") + QByteArray(name.data(), name.size()) + '>';
+    return digestRemoveElements(html, QLatin1String(open), QLatin1String(close));
+}
+
 QString URLSessionAutomationWebBrowser::htmlToText(QStringView html)
 {
     QString text = digestLineBreakTags(html);

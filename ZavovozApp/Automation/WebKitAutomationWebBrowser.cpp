@@ -2,6 +2,7 @@
 
 #include "Automation/AutomationBrowserExtraction.h"
 #include "Automation/AutomationWebBrowserError.h"
+#include "Automation/FetchedHeadlessPage.h"
 #include "Support/TextServices.h"
 
 #include <QFutureWatcher>
@@ -40,7 +41,8 @@ const QString WebKitAutomationWebBrowser::extractionScript = QStringLiteral(R"js
 WebKitAutomationWebBrowser::WebKitAutomationWebBrowser(AutomationHeadlessPageFactory pageFactory,
     int loadTimeoutMilliseconds, int settleDelayMilliseconds, QObject* parent)
     : QObject(parent)
-    , m_pageFactory(std::move(pageFactory))
+    , m_pageFactory(pageFactory ? std::move(pageFactory)
+                                : AutomationHeadlessPageFactory([] { return std::make_unique<FetchedHeadlessPage>(); }))
     , m_loadTimeoutMilliseconds(loadTimeoutMilliseconds)
     , m_settleDelayMilliseconds(settleDelayMilliseconds)
 {

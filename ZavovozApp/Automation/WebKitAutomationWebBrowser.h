@@ -3,7 +3,9 @@
 // waits for the load to end (20 s at most), lets the page settle (0.7 s), and runs an
 // extraction script whose JSON answer is formatted like the network reader's digest. Only
 // http and https addresses. One read at a time; a second read while one runs is refused.
-// Every way out stops the page and lets it go. Main thread; nothing selects it by default.
+// Every way out stops the page and lets it go. Without a page factory the page is a fetched
+// one (the page's HTML read and digested; no browser engine ships here). Main thread; nothing
+// selects it by default.
 
 #include "Automation/AutomationHeadlessPage.h"
 #include "Automation/AutomationWebBrowsing.h"
@@ -22,7 +24,7 @@ public:
     static constexpr int settleMilliseconds = 700;
     static const QString extractionScript;
 
-    explicit WebKitAutomationWebBrowser(AutomationHeadlessPageFactory pageFactory,
+    explicit WebKitAutomationWebBrowser(AutomationHeadlessPageFactory pageFactory = {},
         int loadTimeoutMilliseconds = timeoutMilliseconds, int settleDelayMilliseconds = settleMilliseconds,
         QObject* parent = nullptr);
     ~WebKitAutomationWebBrowser() override;

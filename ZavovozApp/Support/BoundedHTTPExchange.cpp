@@ -52,6 +52,22 @@ std::optional<QByteArray> BoundedHTTPAnswer::header(const QByteArray& name) cons
     return std::nullopt;
 }
 
+std::optional<QUrl> BoundedHTTPAnswer::redirectTarget(const QUrl& from) const
+{
+    if (end != End::answered || (status != 301 && status != 302 && status != 303 && status != 307 && status != 308))
+        return std::nullopt;
+    const QByteArray location = header("Location").value_or(QByteArray()).trimmed();
+    if (location.isEmpty())
+        return std::nullopt;
+    const QUrl target = from.resolved(QUrl::fromEncoded(location));
+    const QString scheme = target.scheme().toLower();
+    const bool lessSafe = from.scheme().toLower() == QLatin1String("https") && scheme != QLatin1String("https");
+    if (!target.isValid() || target.host().isEmpty() || lessSafe
+        || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        return std::nullopt;
+    return target;
+}
+
 struct BoundedHTTPExchange::State {
     enum class Stage { head, lengthBody, chunkSize, chunkData, chunkEnd, trailers, untilClose, done };
 
@@ -327,9 +343,11 @@ void BoundedHTTPExchange::take(const QByteArray& bytes)
         finish(BoundedHTTPAnswer::End::notHTTP, QAbstractSocket::UnknownSocketError,
             QStringLiteral("The server's answer was not HTTP."));
     };
+    const bool keepsFirst = state.limits.past == BoundedHTTPLimits::Past::keepFirst;
     const auto keep = [&](QByteArrayView data) {
         QByteArray& body = state.answer.body;
-        if (body.size() + data.size() > state.limits.answerBytes) {
+        const bool past = body.size() + data.size() > state.limits.answerBytes;
+        if (past && !keepsFirst) {
             tooLarge();
             return false;
         }
@@ -337,8 +355,15 @@ void BoundedHTTPExchange::take(const QByteArray& bytes)
         // and the copy and the old one were both resident at the limit. Pages not yet written
         // are not resident.
         if (body.capacity() == 0 && !data.isEmpty())
-            body.reserve(
-                qsizetype(state.stage == Stage::lengthBody ? body.size() + state.remaining : state.limits.answerBytes));
+            body.reserve(qsizetype(state.stage == Stage::lengthBody
+                    ? std::min<qint64>(body.size() + state.remaining, state.limits.answerBytes)
+                    : state.limits.answerBytes));
+        if (past) {
+            body += data.first(qsizetype(state.limits.answerBytes - body.size()));
+            state.answer.cut = true;
+            finish(BoundedHTTPAnswer::End::answered, {}, {});
+            return false;
+        }
         body += data;
         return true;
     };
@@ -411,7 +436,7 @@ void BoundedHTTPExchange::take(const QByteArray& bytes)
                     break;
                 }
                 // One that says it is longer than the limit is not waited for.
-                if (state.remaining > state.limits.answerBytes) {
+                if (state.remaining > state.limits.answerBytes && !keepsFirst) {
                     tooLarge();
                     break;
                 }
@@ -438,7 +463,7 @@ void BoundedHTTPExchange::take(const QByteArray& bytes)
                 unreadable();
                 break;
             }
-            if (state.answer.body.size() + state.remaining > state.limits.answerBytes) {
+            if (state.answer.body.size() + state.remaining > state.limits.answerBytes && !keepsFirst) {
                 tooLarge();
                 break;
             }

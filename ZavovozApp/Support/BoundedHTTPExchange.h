@@ -38,8 +38,12 @@ struct BoundedHTTPRequest {
 };
 
 struct BoundedHTTPLimits {
+    // What a body longer than `answerBytes` ends as: refused (tooLarge), or answered with its
+    // first `answerBytes` kept and the rest never read (a page shown in part).
+    enum class Past { refuse, keepFirst };
     // The most bytes of the answer's body held.
     qint64 answerBytes = 0;
+    Past past = Past::refuse;
     // The whole answer, from the request's last byte sent to the answer's last byte. (A request
     // body on its way is timed by the silence alone: a large upload on a slow line is no fault.)
     qint64 totalMilliseconds = 0;
@@ -60,11 +64,17 @@ struct BoundedHTTPAnswer {
     int status = 0;
     HTTPHeaders headers;
     QByteArray body; // empty unless answered
+    // Answered with only the first bytes of a longer body (Past::keepFirst).
+    bool cut = false;
     // For `failed`: what the socket reported, and why in words.
     QAbstractSocket::SocketError socketError = QAbstractSocket::UnknownSocketError;
     QString errorString;
     // The first value of a header, its name compared without regard to case.
     std::optional<QByteArray> header(const QByteArray& name) const;
+    // Where a redirect answer to a request for `from` leads, when it is to be followed: a
+    // 301, 302, 303, 307 or 308 whose "Location" names an http or https address with a host,
+    // never from https to http. None for any other answer.
+    std::optional<QUrl> redirectTarget(const QUrl& from) const;
 };
 
 class BoundedHTTPExchange : public QObject {

@@ -44,6 +44,12 @@ TEST(AppCatalogue, LookupsAndDefaultsFollowTheResolvedIdentifiers)
     EXPECT_EQ(AutomationAppRegistry::missingConnectionMessage(QStringLiteral("  ")),
         QStringLiteral("Add a Quorvane API key"));
     EXPECT_EQ(AutomationAppRegistry::runSummary(QStringLiteral("nowhere")), QStringLiteral("Ran App"));
+    EXPECT_EQ(AutomationAppRegistry::actionDisplayName({}, {}), QStringLiteral("Company search"));
+    EXPECT_EQ(
+        AutomationAppRegistry::actionDisplayName(QStringLiteral("quorvane"), QStringLiteral("quorvane.enrichCompany")),
+        QStringLiteral("Enrich company (legacy)"));
+    EXPECT_EQ(AutomationAppRegistry::actionDisplayName(QStringLiteral("reddit"), QStringLiteral("posthog.track_event")),
+        QStringLiteral("App action"));
     EXPECT_EQ(AutomationAppInputFieldDefinition::make({}, {}, {}, false, true, false).controlKind,
         AutomationAppInputControlKind::templateTextArea);
     EXPECT_EQ(AutomationAppInputFieldDefinition::make({}, {}, {}, false, false, false).controlKind,

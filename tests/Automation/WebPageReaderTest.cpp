@@ -226,6 +226,28 @@ TEST_F(PageReader, ReadsAtMostFiveMegabytesOfAPage)
     EXPECT_TRUE(digest.endsWith(QStringLiteral("Links:\n")));
 }
 
+TEST_F(PageReader, APageThatKeepsTricklingEndsAtItsTotalDeadline)
+{
+    // One byte every 50 ms never falls silent for the 20-second time-out; the read still ends
+    // three of them after its request.
+    qint64 now = 0;
+    URLSessionAutomationWebBrowser timed([&now] { return now; });
+    server.answer("GET", QStringLiteral("/trickle"), { 200, {}, QByteArray(4000, 'a'), 0, false, 50 });
+    QFuture<QString> future = timed.browse(url("/trickle"));
+    ASSERT_TRUE(zavovoz::testing::waitForCondition([&] { return !server.requests().isEmpty(); }, 20000));
+    now = 3 * AutomationWebBrowsing::timeoutMilliseconds - 1;
+    zavovoz::testing::waitForCondition([] { return false; }, 300);
+    EXPECT_FALSE(future.isFinished());
+    now = 3 * AutomationWebBrowsing::timeoutMilliseconds;
+    ASSERT_TRUE(zavovoz::testing::waitForCondition([&] { return future.isFinished(); }, 20000));
+    try {
+        future.result();
+        ADD_FAILURE() << "the read did not fail";
+    } catch (const TransportError& error) {
+        EXPECT_EQ(error.kind(), TransportError::Kind::timedOut);
+    }
+}
+
 TEST_F(PageReader, TransportFailuresKeepTheirOwnError)
 {
     QTcpServer closed;
@@ -380,3 +402,21 @@ TEST_F(RenderedPageReader, RefusesBeforeAnyPageExists)
 }
 
 } // namespace
+
+// Without a page of its own the reader fetches the page and digests it as its script would
+// answer: the text on one line, the links made absolute.
+TEST_F(PageReader, RenderedReaderReadsAFetchedPageAsItsScriptAnswers)
+{
+    server.answer("GET", QStringLiteral("/dir/page"),
+        { 200, {},
+            "<title>T</title><body><p>one</p><svg><text>drawn</text></svg><p>two</p><CANVAS>painted</CANVAS>"
+            "<a href=\"next\">Next</a></body>",
+            0 });
+    server.answer("GET", QStringLiteral("/gone"), { 404, {}, "", 0 });
+    WebKitAutomationWebBrowser rendered({}, AutomationWebBrowsing::timeoutMilliseconds, 0);
+    EXPECT_EQ(readPage(rendered, url("/dir/page")),
+        QStringLiteral("Browser result\nURL: ") + url("/dir/page")
+            + QStringLiteral("\nTitle: T\n\nContent:\none two Next\n\nLinks:\n- Next: ") + url("/dir/next"));
+    EXPECT_EQ(readPage(rendered, url("/gone")), QStringLiteral("failed: Browser request failed"));
+    EXPECT_FALSE(rendered.isReading());
+}

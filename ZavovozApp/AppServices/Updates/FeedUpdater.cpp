@@ -114,15 +114,9 @@ void FeedUpdater::finish(const BoundedHTTPAnswer& answer, const QUrl& url, Check
     using End = BoundedHTTPAnswer::End;
     const int status = answer.end == End::answered ? answer.status : 0;
     // A redirect is followed, never from https to http.
-    if (status == 301 || status == 302 || status == 303 || status == 307 || status == 308) {
-        const QUrl target = url.resolved(QUrl::fromEncoded(answer.header("Location").value_or(QByteArray()).trimmed()));
-        const QString scheme = target.scheme().toLower();
-        const bool lessSafe = url.scheme().toLower() == QLatin1String("https") && scheme != QLatin1String("https");
-        if (redirects < maximumRedirects && target.isValid() && !target.host().isEmpty() && !lessSafe
-            && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))) {
-            send(target, kind, redirects + 1, endsAt);
-            return;
-        }
+    if (const std::optional<QUrl> target = answer.redirectTarget(url); target && redirects < maximumRedirects) {
+        send(*target, kind, redirects + 1, endsAt);
+        return;
     }
     m_reply = nullptr;
     emit canCheckForUpdatesChanged(canCheckForUpdates());
