@@ -188,11 +188,17 @@ void CloudProjectSaving::performCloudSavePass(SaveCompletion completion, CloudSa
         return;
     }
     std::weak_ptr<bool> alive = m_alive;
-    m_lock.ensureCloudEditLockForSave(
-        project->id, [this, alive, completion, form, done = std::move(done)](bool locked) {
+    m_lock.ensureCloudEditLockForSave(project->id,
+        [this, alive, completion, form, projectID = project->id, done = std::move(done)](CloudEditLock::SaveLock lock) {
             if (alive.expired())
                 return;
-            if (!locked) {
+            if (lock != CloudEditLock::SaveLock::held) {
+                // Edits that may not be saved under the lock are another editor's project now.
+                // A lock request that got no answer says nothing of the sort: its own handling
+                // keeps the edits for the next save.
+                if (lock == CloudEditLock::SaveLock::refused
+                    && (m_store.isDirty() || !m_store.projectDirtySet().isEmpty()))
+                    m_lock.enterCloudConflictState(projectID);
                 done();
                 return;
             }
