@@ -2,6 +2,7 @@
 
 #include "DesignSystem/DesignTokens.h"
 #include "DesignSystem/EasedProgress.h"
+#include "DesignSystem/SheetLabel.h"
 #include "DesignSystem/Toasts/FileExportToastView.h"
 #include "DesignSystem/Toasts/SheetToastView.h"
 #include "Store/Core/SpreadsheetStore.h"
@@ -11,8 +12,10 @@
 #include <QDesktopServices>
 #include <QEvent>
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QGraphicsOpacityEffect>
 #include <algorithm>
+#include <cmath>
 
 namespace zavovoz {
 
@@ -45,6 +48,27 @@ FileExportToastView::Content contentOf(const FileExportStatus& status)
                       : QStringLiteral("Exporting ") + status.fileName + QStringLiteral("..."),
         exported, status.canReveal() };
 }
+// As wide as its message on one line needs, up to the toast's own limit and the host's width;
+// a longer message wraps.
+QSize toastSize(QWidget* toast, int available)
+{
+    const SheetLabel* label = nullptr;
+    if (const auto* cloud = qobject_cast<const SheetToastView*>(toast))
+        label = cloud->messageLabel();
+    else if (const auto* exported = qobject_cast<const FileExportToastView*>(toast))
+        label = exported->messageLabel();
+    const QSize hint = toast->sizeHint();
+    if (!label)
+        return hint.boundedTo(QSize(available, hint.height()));
+    // The room around the message stays as the toast's own layout gives it.
+    const QSize around = hint - label->sizeHint().boundedTo(label->maximumSize());
+    const int line = int(std::ceil(QFontMetricsF(label->font()).horizontalAdvance(label->text()))) + 1;
+    const int width = std::min({ around.width() + line, toast->maximumWidth(), available });
+    const int messageWidth = std::max(1, width - around.width());
+    const int messageHeight = std::min(label->heightForWidth(messageWidth), label->maximumHeight());
+    return { width, around.height() + messageHeight };
+}
+
 } // namespace
 
 SheetToastStack::SheetToastStack(CloudSessionModel& session, StoreToasts& toasts, QWidget* host)
@@ -188,9 +212,7 @@ void SheetToastStack::place()
     int height = 0;
     QList<QSize> sizes;
     for (const Entry& entry : std::as_const(m_entries)) {
-        QSize size = entry.toast->sizeHint().boundedTo(host->size());
-        if (entry.toast->hasHeightForWidth())
-            size.setHeight(entry.toast->heightForWidth(size.width()));
+        const QSize size = toastSize(entry.toast, host->width());
         sizes.append(size);
         width = std::max(width, size.width());
         height += size.height();

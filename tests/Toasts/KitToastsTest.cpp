@@ -116,7 +116,7 @@ TEST_F(KitToasts, AToastRisesFromTheBottomEdgeAndTheOneItReplacesSinksBack)
     EXPECT_FALSE(first->graphicsEffect()) << "in place it draws as any other widget";
 
     // A new toast takes the place of the old one, which sinks back and goes.
-    toasts.showCloudToast("Uploaded", ZavovozCloudToast::Tone::info);
+    toasts.showCloudToast("Moving project to Zavovoz Cloud", ZavovozCloudToast::Tone::info);
     ASSERT_TRUE(stack->cloudToast());
     EXPECT_NE(stack->cloudToast(), first.data());
     ASSERT_EQ(stack->motions().size(), 2);
@@ -132,6 +132,10 @@ TEST_F(KitToasts, AToastRisesFromTheBottomEdgeAndTheOneItReplacesSinksBack)
     EXPECT_TRUE(first.isNull());
     EXPECT_EQ(stack->motions().size(), 1);
     EXPECT_EQ(heightAboveEdge(stack->cloudToast()), 32);
+    // A message that fits the toast's 420 points stands on one line.
+    const SheetLabel* message = stack->cloudToast()->messageLabel();
+    EXPECT_LT(message->height(), 2 * message->fontMetrics().lineSpacing());
+    EXPECT_LE(stack->cloudToast()->width(), 420);
 }
 
 TEST_F(KitToasts, ANewToastReplacesTheOldOneAndAProgressToastStays)
