@@ -1,5 +1,6 @@
 #include "DesignSystem/EasedProgress.h"
 
+#include <QSignalBlocker>
 #include <QVariantAnimation>
 
 namespace zavovoz {
@@ -25,9 +26,14 @@ void EasedProgress::setOn(bool on, Motion motion)
         moveTo(target);
         return;
     }
-    animation_->setDuration(qMax(1, qRound(timing_.milliseconds * qAbs(target - progress_))));
-    animation_->setStartValue(progress_);
-    animation_->setEndValue(target);
+    {
+        // A stopped animation recomputes its value as it is set up, at the time it ended: that
+        // value is no step of the motion (after a finished ease it jumps to the new end).
+        const QSignalBlocker quiet(animation_);
+        animation_->setDuration(qMax(1, qRound(timing_.milliseconds * qAbs(target - progress_))));
+        animation_->setStartValue(progress_);
+        animation_->setEndValue(target);
+    }
     animation_->start();
 }
 

@@ -1,11 +1,13 @@
 #include "DesignSystem/HoverButton.h"
 #include "DesignSystem/Controls/SheetDashedAddButton.h"
 #include "DesignSystem/DesignTokens.h"
+#include "DesignSystem/EasedProgress.h"
 #include "DesignSystem/Rows/SheetNavigationRow.h"
 #include "DesignSystem/SheetButton.h"
 
 #include "KitFixture.h"
 
+#include <QAbstractAnimation>
 #include <QPainter>
 #include <QPixmap>
 #include <functional>
@@ -155,3 +157,28 @@ TEST_F(HoverButtons, GrabAtRestAndHoveredLightAndDark)
 }
 
 } // namespace
+
+TEST_F(HoverButtons, AnEaseTurnedBackAfterItEndedStartsFromWhereItStands)
+{
+    // Hover in and out, and a disclosure opened and shut: every step leaves from the end the
+    // last ease reached, never from the new end.
+    EasedProgress progress(DesignTokens::panelAnimation, nullptr);
+    QList<qreal> steps;
+    QObject::connect(&progress, &EasedProgress::progressChanged, [&](qreal value) { steps.append(value); });
+    for (const bool on : { true, false, true }) {
+        SCOPED_TRACE(on);
+        steps.clear();
+        progress.setOn(on);
+        QAbstractAnimation* timeline = progress.timeline();
+        for (int ms : { 55, 110, 165, 220 })
+            timeline->setCurrentTime(ms);
+        ASSERT_FALSE(steps.isEmpty());
+        EXPECT_EQ(steps.last(), on ? 1.0 : 0.0);
+        for (qsizetype i = 1; i < steps.size(); ++i) {
+            if (on)
+                EXPECT_GT(steps.at(i), steps.at(i - 1));
+            else
+                EXPECT_LT(steps.at(i), steps.at(i - 1));
+        }
+    }
+}

@@ -63,6 +63,10 @@ protected:
         return StoreBuilder(*repository, identity)
             .signIn(cloudSignIn)
             .cloudBridge(ZavovozCloudBridge::factory(bridgeOptions()))
+            .reportFailure([this](const QString& area, const QString& operation, const QString& severity,
+                               const std::exception_ptr&) {
+                reportedFailures.append({ area, operation, severity });
+            })
             .build();
     }
     ZavovozCloudBridge& bridge() { return dynamic_cast<ZavovozCloudBridge&>(store->cloudBridge()); }
@@ -175,6 +179,8 @@ protected:
     FakeCloudProjectService server;
     std::shared_ptr<FakeCloudSessionTokens> tokens = std::make_shared<FakeCloudSessionTokens>();
     std::shared_ptr<CountingSignIn> cloudSignIn = std::make_shared<CountingSignIn>();
+    // Area, operation and severity of each failure the store counted.
+    QList<QStringList> reportedFailures;
 };
 
 } // namespace zavovoz::testing

@@ -240,5 +240,55 @@ TEST_F(CloudEditLockTest, ALostSignInStopsSavingAndAsksForTheSignInWithTheEditsK
     EXPECT_EQ(service.acceptedPatches(id).size(), 1);
 }
 
+TEST_F(CloudEditLockTest, UnsavedEditsThatMayNotBeSavedUnderTheLockBecomeAConflictUnlessTheLockRequestGotNoAnswer)
+{
+    enum class Setup { answeredWithoutAToken, anotherEditorKnown, lockRouteDown };
+    struct Case {
+        const char* name;
+        Setup setup;
+        bool conflict;
+    };
+    for (const Case& c : { Case { "answered without a token", Setup::answeredWithoutAToken, true },
+             Case { "another editor's lock known", Setup::anotherEditorKnown, true },
+             Case { "lock route down", Setup::lockRouteDown, false } }) {
+        SCOPED_TRACE(c.name);
+        store->cloudSession().setZavovozCloudConflictState(std::nullopt);
+        ZavovozCloudActiveProject project = *store->cloudSession().activeZavovozCloudProject();
+        project.editLock.reset();
+        service.project(id).lock.reset();
+        switch (c.setup) {
+        case Setup::answeredWithoutAToken:
+            service.project(id).lock = FakeCloudProjectService::Lock { service.userEmail, QStringLiteral("Me"), true,
+                QString(), clock.toMSecsSinceEpoch() + 60'000 };
+            break;
+        case Setup::anotherEditorKnown:
+            project.editLock = cloud::ZavovozCloudEditLockMetadata {};
+            project.editLock->holderEmail = QStringLiteral("ana@example.com");
+            project.editLock->heldByCurrentUser = false;
+            project.editLock->lockToken = QStringLiteral("theirs");
+            project.editLock->expiresAt = clock.toMSecsSinceEpoch() + 60'000;
+            break;
+        case Setup::lockRouteDown:
+            service.refuseNext(id, "POST", QStringLiteral("/lock"),
+                { 503, QStringLiteral("unavailable"), QStringLiteral("The service is down.") });
+            break;
+        }
+        store->cloudSession().setActiveZavovozCloudProject(project);
+        storeContext(*store).setIsDirty(true);
+        const qsizetype patchesBefore = service.acceptedPatches(id).size();
+
+        saveNow(*store);
+        EXPECT_EQ(store->cloudSession().zavovozCloudConflictState().has_value(), c.conflict);
+        if (c.conflict)
+            EXPECT_EQ(store->statusText(), "Cloud project changed");
+        else
+            EXPECT_NE(store->statusText(), "Cloud project changed");
+        EXPECT_TRUE(store->isDirty());
+        EXPECT_FALSE(store->cloudSession().isZavovozCloudSyncing());
+        EXPECT_EQ(service.acceptedPatches(id).size(), patchesBefore);
+        EXPECT_EQ(service.acceptedSnapshots(id), 0);
+    }
+}
+
 } // namespace
 } // namespace zavovoz::testing

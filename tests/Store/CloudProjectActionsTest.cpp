@@ -265,6 +265,47 @@ TEST_F(CloudProjectActionsTest, RefreshingAfterAConflictKeepsACopyAndShowsTheClo
     EXPECT_TRUE(server.acceptedPatches(id).isEmpty());
 }
 
+TEST_F(CloudProjectActionsTest, ARefreshAfterAConflictThatCannotReadTheCloudVersionSaysSoAndLeavesTheConflict)
+{
+    const QString notRefreshed
+        = QStringLiteral("A local recovery copy was created, but Zavovoz could not refresh the Cloud project.");
+    for (const bool unreadable : { false, true }) {
+        SCOPED_TRACE(unreadable ? "a version that cannot be replayed" : "the service down");
+        if (unreadable) {
+            // A window of its own: the first one is left in its conflict.
+            store = makeCloudStore();
+            ASSERT_TRUE(waitUntil([&] { return accountRefreshSettled(); }, 10000));
+        }
+        const QUuid id = openServiceProject();
+        editLocally();
+        recordConflict(id);
+        const qsizetype copiesBefore = libraryNames().size();
+        if (unreadable) {
+            cloud::ZavovozCloudChangeBatch newer;
+            newer.version = 2;
+            newer.baseVersion = 1;
+            newer.changeFormatVersion = 2;
+            newer.projectSchemaVersion = 5;
+            server.project(id).batches.append(newer);
+            server.project(id).summary.latestVersion = 2;
+        } else {
+            server.refuseNext(id, "GET", QString(), { 503, QStringLiteral("unavailable"), QStringLiteral("Down.") });
+        }
+        store->cloudBridge().refreshAfterCloudConflict();
+        ASSERT_TRUE(waitUntil([&] { return store->alertMessage() == notRefreshed; }, 10000))
+            << store->alertMessage().value_or(QString()).toStdString();
+        // The copy is made, the window keeps the edits and the conflict, and either way out
+        // can be taken again.
+        EXPECT_EQ(libraryNames().size(), copiesBefore + 1);
+        ASSERT_TRUE(store->cloudSession().zavovozCloudConflictState());
+        EXPECT_FALSE(store->cloudSession().zavovozCloudConflictState()->isResolving);
+        EXPECT_FALSE(store->cloudSession().isZavovozCloudRefreshing());
+        EXPECT_TRUE(store->isDirty());
+        EXPECT_EQ(store->workbook().activeSheet().rawValue(2, 1), QStringLiteral("Mine"));
+        EXPECT_TRUE(server.acceptedPatches(id).isEmpty());
+    }
+}
+
 TEST_F(CloudProjectActionsTest, KeepingTheLocalVersionOpensItAsALocalProject)
 {
     const QUuid id = openServiceProject();

@@ -393,6 +393,19 @@ TEST_F(CloudProjectSyncTest, AClosedProjectsFlushReportsItsOutcomeAndAFailedOneC
         EXPECT_EQ(store->cloudSession().cloudProjectSaveStatuses().value(id), c.status);
         if (c.status.kind() == Kind::saved) {
             EXPECT_EQ(service.project(id).batches.size(), 1);
+            if (c.refusals.isEmpty()) {
+                // "Saved" is shown for its three seconds and then goes.
+                ASSERT_TRUE(
+                    waitUntil([&] { return !store->cloudSession().cloudProjectSaveStatuses().contains(id); }, 10'000));
+            } else {
+                // An outcome written meanwhile stays when they are up.
+                const auto failed = CloudProjectSaveStatus::failed(QStringLiteral("Later."));
+                auto statuses = store->cloudSession().cloudProjectSaveStatuses();
+                statuses.insert(id, failed);
+                store->cloudSession().setCloudProjectSaveStatuses(statuses);
+                pump(3'500);
+                EXPECT_EQ(store->cloudSession().cloudProjectSaveStatuses().value(id), failed);
+            }
             continue;
         }
         EXPECT_TRUE(service.project(id).batches.isEmpty());

@@ -226,6 +226,7 @@ TEST_F(CloudSharingTest, AMoveTheServiceRefusesShowsItsMessageAndKeepsTheLocalPr
     for (const Case& c : { Case { 429, QStringLiteral("Too many projects today.") },
              Case { 500, QStringLiteral("This project could not be moved to Cloud.") } }) {
         SCOPED_TRACE(c.status);
+        reportedFailures.clear();
         server.refuseNextCreation({ c.status, QStringLiteral("refused"), QStringLiteral("Too many projects today.") });
         std::optional<QString> failure;
         bool done = false;
@@ -240,6 +241,10 @@ TEST_F(CloudSharingTest, AMoveTheServiceRefusesShowsItsMessageAndKeepsTheLocalPr
         EXPECT_FALSE(store->cloudSession().isZavovozCloudSyncing());
         EXPECT_EQ(store->activeProjectID(), localID);
         EXPECT_FALSE(store->cloudSession().activeZavovozCloudProject());
+        // Every failed move is counted once, whatever the service said.
+        const QList<QStringList> counted { { QStringLiteral("cloud"), QStringLiteral("cloud_project_migration"),
+            QStringLiteral("error") } };
+        EXPECT_EQ(reportedFailures, counted);
     }
 }
 

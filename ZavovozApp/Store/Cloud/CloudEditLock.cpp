@@ -221,16 +221,16 @@ void CloudEditLock::renewalTick()
         });
 }
 
-void CloudEditLock::ensureCloudEditLockForSave(const QUuid& projectID, std::function<void(bool)> done)
+void CloudEditLock::ensureCloudEditLockForSave(const QUuid& projectID, std::function<void(SaveLock)> done)
 {
     const auto& project = m_store.cloudSession().activeZavovozCloudProject();
     if (!project || project->id != projectID || !project->canEdit || isEditLockedByAnotherEditor()) {
-        done(false);
+        done(SaveLock::refused);
         return;
     }
     noteCloudProjectInteraction();
     if (project->hasUsableEditLock()) {
-        done(true);
+        done(SaveLock::held);
         return;
     }
     auto client = m_services.client;
@@ -239,7 +239,7 @@ void CloudEditLock::ensureCloudEditLockForSave(const QUuid& projectID, std::func
         [this, projectID, done](const cloud::ZavovozCloudEditLockResponse& response) {
             applyCloudEditLockResponse(response, projectID);
             const auto& open = m_store.cloudSession().activeZavovozCloudProject();
-            done(open && open->id == projectID && open->hasUsableEditLock());
+            done(open && open->id == projectID && open->hasUsableEditLock() ? SaveLock::held : SaveLock::refused);
         },
         [this, done](const std::exception_ptr& failure) {
             if (isLostCloudSignIn(failure))
@@ -251,7 +251,7 @@ void CloudEditLock::ensureCloudEditLockForSave(const QUuid& projectID, std::func
                 if (hasUnsavedWork())
                     m_store.scheduleAutosave();
             }
-            done(false);
+            done(SaveLock::unanswered);
         });
 }
 

@@ -53,9 +53,12 @@ public:
     // The badge and read-only flag from the project and its lock; the renewal runs exactly
     // while a usable lock is held.
     void syncCloudEditState();
-    // `done(true)` when the open project `projectID` may be saved with a usable lock, taking
+    // What a save may do about the lock: go ahead with it, or not, the service having refused
+    // it (or it being plain here that it would), or not, the request having got no answer.
+    enum class SaveLock { held, refused, unanswered };
+    // `done(held)` when the open project `projectID` may be saved with a usable lock, taking
     // one first when it has none.
-    void ensureCloudEditLockForSave(const QUuid& projectID, std::function<void(bool)> done);
+    void ensureCloudEditLockForSave(const QUuid& projectID, std::function<void(SaveLock)> done);
     // A fresh token for the background save of `projectID`, which need not be open; changes
     // nothing in the store. `done` with none on any failure.
     void acquireCloudEditLockToken(const QUuid& projectID, std::function<void(std::optional<QString>)> done);

@@ -21,6 +21,7 @@
 #include "Store/Models/CloudSessionModel.h"
 
 #include <QFutureWatcher>
+#include <QTimer>
 #include <algorithm>
 
 namespace zavovoz {
@@ -88,7 +89,7 @@ void CloudProjectSaving::startBackgroundCloudFlush(const PendingCloudFlush& flus
             adjusted.snapshotRequested = save->snapshotRequested;
             if (adjusted.dirtySet.isEmpty()) {
                 forgetFailedFlush(flush.projectID);
-                setSaveStatus(flush.projectID, CloudProjectSaveStatus::saved());
+                markCloudProjectSaved(flush.projectID);
                 releaseFlushLock(flush, flush.lockToken);
                 finish();
                 return;
@@ -171,6 +172,20 @@ void CloudProjectSaving::setSaveStatus(const QUuid& projectID, const CloudProjec
     auto statuses = m_store.cloudSession().cloudProjectSaveStatuses();
     statuses.insert(projectID, status);
     m_store.cloudSession().setCloudProjectSaveStatuses(statuses);
+}
+
+void CloudProjectSaving::markCloudProjectSaved(const QUuid& projectID)
+{
+    setSaveStatus(projectID, CloudProjectSaveStatus::saved());
+    std::weak_ptr<bool> alive = m_alive;
+    QTimer::singleShot(savedStatusMilliseconds, m_store.storeObject(), [this, alive, projectID] {
+        if (alive.expired())
+            return;
+        const auto statuses = m_store.cloudSession().cloudProjectSaveStatuses();
+        const auto status = statuses.constFind(projectID);
+        if (status != statuses.constEnd() && status->kind() == CloudProjectSaveStatus::Kind::saved)
+            clearSaveStatus(projectID);
+    });
 }
 
 void CloudProjectSaving::clearSaveStatus(const QUuid& projectID)
@@ -315,7 +330,7 @@ void CloudProjectSaving::finishTakenFlush(
     // The lock goes back only after the service took the flush, with the token it went with.
     releaseFlushLock(flush, flush.lockToken);
     forgetFailedFlush(flush.projectID);
-    setSaveStatus(flush.projectID, CloudProjectSaveStatus::saved());
+    markCloudProjectSaved(flush.projectID);
 }
 
 void CloudProjectSaving::retakeFlushLock(

@@ -69,6 +69,9 @@ public:
     // the project became the open one.
     void openCloudProject(const cloud::ZavovozCloudProjectEnvelope& envelope, const QString& statusMessage,
         std::function<void(bool opened)> done = {});
+    // The same, for an envelope the caller has already turned into a workbook.
+    void openMaterialized(const cloud::ZavovozCloudProjectSummary& project,
+        const MaterializedCloudProject& materialized, const QString& statusMessage, std::function<void(bool)> done);
     // A cloud project picked on the start screen.
     void openCloudProject(const QUuid& id);
     void refreshActiveCloudProject(CloudProjectRefresh asker);
@@ -99,8 +102,6 @@ private:
         MaterializedCloudProject materialized;
     };
 
-    void openMaterialized(const cloud::ZavovozCloudProjectSummary& project,
-        const MaterializedCloudProject& materialized, const QString& statusMessage, std::function<void(bool)> done);
     void installAfterClosing(const cloud::ZavovozCloudProjectSummary& project, const Workbook& workbook,
         qint64 patchSaves, const QString& statusMessage, std::function<void(bool)> done);
     // Makes a prepared workbook the open document at the summary's version with nothing to save.

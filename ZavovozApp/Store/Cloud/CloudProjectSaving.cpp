@@ -188,11 +188,17 @@ void CloudProjectSaving::performCloudSavePass(SaveCompletion completion, CloudSa
         return;
     }
     std::weak_ptr<bool> alive = m_alive;
-    m_lock.ensureCloudEditLockForSave(
-        project->id, [this, alive, completion, form, done = std::move(done)](bool locked) {
+    m_lock.ensureCloudEditLockForSave(project->id,
+        [this, alive, completion, form, projectID = project->id, done = std::move(done)](CloudEditLock::SaveLock lock) {
             if (alive.expired())
                 return;
-            if (!locked) {
+            if (lock != CloudEditLock::SaveLock::held) {
+                // Edits that may not be saved under the lock are another editor's project now.
+                // A lock request that got no answer says nothing of the sort: its own handling
+                // keeps the edits for the next save.
+                if (lock == CloudEditLock::SaveLock::refused
+                    && (m_store.isDirty() || !m_store.projectDirtySet().isEmpty()))
+                    m_lock.enterCloudConflictState(projectID);
                 done();
                 return;
             }
@@ -338,6 +344,11 @@ void CloudProjectSaving::checkWhetherSaveLanded(const std::exception_ptr& confli
 void CloudProjectSaving::giveBackFailedSave(const std::exception_ptr& failure, const SentSave& sent,
     const ProjectDirtySet& taken, const std::shared_ptr<SaveInFlight>& inFlight, const std::function<void()>& done)
 {
+    const auto error = cloudClientError(failure);
+    // The client reports its own failures; one of another kind is counted here, whichever
+    // project the window shows by now.
+    if (!error && m_services.reportFailure)
+        m_services.reportFailure(QStringLiteral("cloud_project_save"), failure);
     m_store.cloudSession().setIsZavovozCloudSyncing(false);
     endSaveInFlight(inFlight);
     if (!isSavedProjectOpen(sent.projectID)) {
@@ -346,7 +357,6 @@ void CloudProjectSaving::giveBackFailedSave(const std::exception_ptr& failure, c
         return;
     }
     m_store.setProjectDirtySet(mergedDirtySet(m_store.projectDirtySet(), taken));
-    const auto error = cloudClientError(failure);
     if (sent.wasPatch && error && isRefusedPatch(*error)) {
         performCloudSavePass(sent.completion, CloudSaveForm::fullSnapshot, done);
         return;
@@ -434,9 +444,6 @@ void CloudProjectSaving::handleCloudSaveFailure(const std::exception_ptr& failur
     }
     m_store.setStatusText(cloudFailureText(failure, QStringLiteral("Cloud project could not be saved")));
     m_store.setAlertMessage(saveFailedAlert);
-    // The client reports its own failures; only an error of another kind is counted here.
-    if (!error && m_services.reportFailure)
-        m_services.reportFailure(QStringLiteral("cloud_project_save"), failure);
 }
 
 void CloudProjectSaving::endSaveInFlight(const std::shared_ptr<SaveInFlight>& inFlight)

@@ -157,6 +157,8 @@ private:
         const PendingCloudFlush& flush, const std::exception_ptr& conflict, std::function<void()> done);
     void finishTakenFlush(const PendingCloudFlush& flush, const cloud::ZavovozCloudProjectSummary& project);
     void setSaveStatus(const QUuid& projectID, const CloudProjectSaveStatus& status);
+    // "Saved" shows for a while and then goes, unless another outcome replaced it meanwhile.
+    void markCloudProjectSaved(const QUuid& projectID);
     void clearSaveStatus(const QUuid& projectID);
     void endSaveInFlight(const std::shared_ptr<SaveInFlight>& inFlight);
     void keepRecoveryCopyOfFlush(PendingCloudFlush& flush);
@@ -181,6 +183,7 @@ private:
     QList<UnansweredSave> m_unansweredSaves;
     std::optional<QUuid> m_leftProjectID; // the open project the window is leaving
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    static constexpr int savedStatusMilliseconds = 3000;
 };
 
 // The save's choice of body, and the request itself: a patch when `ops` is given, else the

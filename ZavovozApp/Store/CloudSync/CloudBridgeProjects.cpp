@@ -2,6 +2,8 @@
 #include "Store/CloudSync/ZavovozCloudBridge.h"
 
 #include "Persistence/Repository/ProjectRepository.h"
+#include "Store/Cloud/CloudProjectOpening.h"
+#include "Store/Cloud/CloudProjectSync.h"
 #include "Store/Cloud/CloudSyncSupport.h"
 #include "Store/Cloud/StoreCloudAccess.h"
 #include "Store/Core/SpreadsheetStore.h"
@@ -198,10 +200,12 @@ void ZavovozCloudBridge::refreshAfterCloudConflict()
     m_store.cloudSession().setIsZavovozCloudRefreshing(true);
     m_store.setStatusText(QStringLiteral("Creating recovery copy"));
     QTimer::singleShot(0, this, [this, conflict = *conflict] {
-        const auto endWith = [this, &conflict](const QString& status) {
+        // Each failure leaves the conflict to be resolved again, and says why.
+        const auto endWith = [this, conflict](const QString& alert) {
             setCloudConflictResolving(false, conflict.projectID);
             m_store.cloudSession().setIsZavovozCloudRefreshing(false);
-            m_store.setStatusText(status);
+            m_store.setStatusText(alert);
+            m_store.setAlertMessage(alert);
         };
         if (!createRecoveryProject(m_store.workbook(), cloudRecoveryCopyName(conflict.projectName))) {
             endWith(QStringLiteral(
@@ -222,14 +226,24 @@ void ZavovozCloudBridge::refreshAfterCloudConflict()
                     endWith(notRefreshed);
                     return;
                 }
+                // The answer is made a workbook before anything of the window's goes: one that
+                // cannot be read leaves the conflict as it was.
+                MaterializedCloudProject materialized;
+                try {
+                    materialized = materializeCloudProject(*outcome.value, std::nullopt, std::nullopt, 0);
+                } catch (...) {
+                    endWith(notRefreshed);
+                    return;
+                }
                 dropUnsavedCloudEdits();
                 QPointer<ZavovozCloudBridge> self(this);
-                openCloudProject(
-                    *outcome.value, QStringLiteral("Refreshed cloud project"), [self, notRefreshed](bool opened) {
+                m_sync->opening().openMaterialized(outcome.value->project, materialized,
+                    QStringLiteral("Refreshed cloud project"), [self, notRefreshed](bool opened) {
                         if (!self)
                             return;
                         if (!opened) {
                             self->m_store.setStatusText(notRefreshed);
+                            self->m_store.setAlertMessage(notRefreshed);
                             return;
                         }
                         self->m_store.toasts().showCloudToast(

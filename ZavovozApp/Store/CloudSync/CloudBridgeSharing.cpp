@@ -261,6 +261,7 @@ void ZavovozCloudBridge::startCloudMove(
     m_store.toasts().showCloudToast(
         QStringLiteral("Preparing project for Zavovoz Cloud\u2026"), ZavovozCloudToast::Tone::progress);
     auto fail = [this, completion](const std::exception_ptr& failure) {
+        reportCloudFailure(QStringLiteral("cloud_project_migration"), failure);
         m_store.cloudSession().setIsZavovozCloudSyncing(false);
         m_store.toasts().dismissCloudToast();
         const QString message = migrationFailureMessage(failure);

@@ -31,9 +31,20 @@ ZavovozCloudBridge::ZavovozCloudBridge(StoreContext& store, Options options)
     , m_retrySecondMilliseconds(options.retrySecondMilliseconds)
     , m_sync(std::make_unique<CloudProjectSync>(store, [this, &options] {
         options.sync.client = m_client;
+        // Unexpected save failures are counted where the store counts its own.
+        if (!options.sync.reportFailure)
+            options.sync.reportFailure = [this](const QString& operation, const std::exception_ptr& failure) {
+                reportCloudFailure(operation, failure);
+            };
         return std::move(options.sync);
     }()))
 {
+}
+
+void ZavovozCloudBridge::reportCloudFailure(const QString& operation, const std::exception_ptr& failure) const
+{
+    if (m_store.m_services.reportFailure)
+        m_store.m_services.reportFailure(QStringLiteral("cloud"), operation, QStringLiteral("error"), failure);
 }
 
 ZavovozCloudBridge::~ZavovozCloudBridge() = default;

@@ -201,6 +201,8 @@ private:
     QString appDataFolder() const;
     void finishCloudInvitation(bool joinedTeam, const std::optional<QUuid>& projectID);
     void failCloudInvitation(const std::exception_ptr& failure);
+    // A failure worth counting, of area "cloud" and severity "error", through the store's reporter.
+    void reportCloudFailure(const QString& operation, const std::exception_ptr& failure) const;
 
     StoreContext& m_context;
     SpreadsheetStore& m_store; // the same store, for its document life-cycle
