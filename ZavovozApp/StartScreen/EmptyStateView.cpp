@@ -43,6 +43,7 @@
 #include <QScrollArea>
 #include <QSettings>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 namespace zavovoz {
 
@@ -142,12 +143,34 @@ public:
         setObjectName(QStringLiteral("start-screen-drop-outline"));
         setAttribute(Qt::WA_TransparentForMouseEvents);
         hide();
+        m_fade.setDuration(DesignTokens::hoverAnimation.milliseconds);
+        m_fade.setEasingCurve(DesignTokens::hoverAnimation.easing());
+        connect(&m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+            m_opacity = value.toReal();
+            update();
+        });
+        connect(&m_fade, &QVariantAnimation::finished, this, [this] {
+            if (m_opacity <= 0)
+                hide();
+        });
+    }
+
+    // Fades in or out over the quick animation; hidden once fully out.
+    void setShown(bool shown)
+    {
+        m_fade.stop();
+        m_fade.setStartValue(m_opacity);
+        m_fade.setEndValue(shown ? 1.0 : 0.0);
+        if (shown)
+            show();
+        m_fade.start();
     }
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
+        painter.setOpacity(m_opacity);
         painter.setRenderHint(QPainter::Antialiasing);
         QPen pen(accent.resolved(), 2, Qt::CustomDashLine, Qt::FlatCap, Qt::MiterJoin);
         pen.setDashPattern({ 4, 2.5 }); // 8 on, 5 off at a width of 2
@@ -157,6 +180,10 @@ protected:
         path.addRoundedRect(QRectF(rect()).adjusted(13, 13, -13, -13), 8, 8);
         painter.drawPath(path);
     }
+
+private:
+    QVariantAnimation m_fade;
+    qreal m_opacity = 0;
 };
 
 EmptyStateView::EmptyStateView(SpreadsheetStore& store, UpdateController& updateController,
@@ -676,7 +703,7 @@ void EmptyStateView::setDropTargeted(bool targeted)
     if (targeted == m_isDropTargeted)
         return;
     m_isDropTargeted = targeted;
-    m_dropOutline->setVisible(targeted);
+    m_dropOutline->setShown(targeted);
     if (targeted)
         m_dropOutline->raise();
     if (m_dropHint) {
