@@ -382,5 +382,29 @@ TEST_F(SettingsViewTest, AFailedDeletionAlertsAndSkipsTheFreshStart)
     EXPECT_TRUE(page->deleteAllButton()->isEnabled());
 }
 
+// Saves the page for a person to look at, light and dark, in the main window's default size and
+// the Settings window's minimum; runs only when ZAVOVOZ_GRAB_DIR names a folder.
+TEST_F(SettingsViewTest, GrabLightAndDark)
+{
+    const QString folder = qEnvironmentVariable("ZAVOVOZ_GRAB_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "ZAVOVOZ_GRAB_DIR is not set";
+    QDir().mkpath(folder);
+    for (const AppearanceMode mode : { AppearanceMode::light, AppearanceMode::dark }) {
+        Appearance::instance().setMode(mode);
+        for (const QSize size : { QSize(1180, 760), QSize(720, 620) }) {
+            auto page = makePage(*store);
+            showAt(*page, size);
+            QCoreApplication::processEvents();
+            const QString name = QStringLiteral("%1/settings-%2-%3x%4.png")
+                                     .arg(folder, mode == AppearanceMode::dark ? "dark" : "light")
+                                     .arg(size.width())
+                                     .arg(size.height());
+            EXPECT_TRUE(page->grab().save(name));
+        }
+    }
+    Appearance::instance().setMode(AppearanceMode::light);
+}
+
 } // namespace
 } // namespace zavovoz::testing
