@@ -389,21 +389,8 @@ TEST_F(SettingsViewTest, GrabLightAndDark)
     const QString folder = qEnvironmentVariable("ZAVOVOZ_GRAB_DIR");
     if (folder.isEmpty())
         GTEST_SKIP() << "ZAVOVOZ_GRAB_DIR is not set";
-    QDir().mkpath(folder);
-    for (const AppearanceMode mode : { AppearanceMode::light, AppearanceMode::dark }) {
-        Appearance::instance().setMode(mode);
-        for (const QSize size : { QSize(1180, 760), QSize(720, 620) }) {
-            auto page = makePage(*store);
-            showAt(*page, size);
-            QCoreApplication::processEvents();
-            const QString name = QStringLiteral("%1/settings-%2-%3x%4.png")
-                                     .arg(folder, mode == AppearanceMode::dark ? "dark" : "light")
-                                     .arg(size.width())
-                                     .arg(size.height());
-            EXPECT_TRUE(page->grab().save(name));
-        }
-    }
-    Appearance::instance().setMode(AppearanceMode::light);
+    grabLightAndDark(folder, QStringLiteral("settings"), { QSize(1180, 760), QSize(720, 620) },
+        [&]() -> std::unique_ptr<QWidget> { return makePage(*store); });
 }
 
 } // namespace
