@@ -717,9 +717,9 @@ void EmptyStateView::setDropTargeted(bool targeted)
 
 void EmptyStateView::dragEnterEvent(QDragEnterEvent* event)
 {
-    const bool carriesFile = event->mimeData()->hasUrls()
-        && std::any_of(event->mimeData()->urls().cbegin(), event->mimeData()->urls().cend(),
-            [](const QUrl& url) { return url.isLocalFile(); });
+    // One list: each call of urls() makes a new one.
+    const QList<QUrl> urls = event->mimeData()->urls();
+    const bool carriesFile = std::any_of(urls.cbegin(), urls.cend(), [](const QUrl& url) { return url.isLocalFile(); });
     if (!carriesFile) {
         event->ignore();
         return;
