@@ -35,6 +35,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
@@ -95,6 +96,29 @@ void fadeIn(QWidget* page)
     fade->setStartValue(0.0);
     fade->setEndValue(1.0);
     QObject::connect(fade, &QPropertyAnimation::finished, page, [page] { page->setGraphicsEffect(nullptr); });
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+// The content being replaced leaves as a picture of itself fading out over the new one, so
+// that none of its controls stays behind to be found or pressed.
+void fadeOutPicture(QWidget* page, QWidget* screen)
+{
+    auto* picture = new QLabel(screen);
+    picture->setObjectName(QStringLiteral("start-screen-leaving-content"));
+    picture->setAttribute(Qt::WA_TransparentForMouseEvents);
+    picture->setPixmap(page->grab());
+    picture->setGeometry(page->geometry());
+    auto* effect = new QGraphicsOpacityEffect(picture);
+    effect->setOpacity(1);
+    picture->setGraphicsEffect(effect);
+    auto* fade = new QPropertyAnimation(effect, "opacity", picture);
+    fade->setDuration(DesignTokens::panelAnimation.milliseconds);
+    fade->setEasingCurve(DesignTokens::panelAnimation.easing());
+    fade->setStartValue(1.0);
+    fade->setEndValue(0.0);
+    QObject::connect(fade, &QPropertyAnimation::finished, picture, &QObject::deleteLater);
+    picture->show();
+    picture->raise();
     fade->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
@@ -350,6 +374,8 @@ void EmptyStateView::rebuild()
     m_browserHost = nullptr;
     m_dropHint = nullptr;
     if (m_page) {
+        if (contentChanges && m_page->isVisible())
+            fadeOutPicture(m_page, this);
         m_page->hide();
         m_page->deleteLater();
     }
