@@ -122,6 +122,14 @@ void fadeOutPicture(QWidget* page, QWidget* screen)
     fade->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
+// The colour a fraction t of the way from a to b, in both appearances.
+ColorToken mixedToken(const ColorToken& a, const ColorToken& b, qreal t)
+{
+    const QColor light = mixColors(a.resolve(ColorScheme::light), b.resolve(ColorScheme::light), t);
+    const QColor dark = mixColors(a.resolve(ColorScheme::dark), b.resolve(ColorScheme::dark), t);
+    return { light.rgb(), dark.rgb(), light.alphaF() };
+}
+
 QIcon symbolIcon(const QString& name)
 {
     QPixmap pixmap(32, 32);
@@ -228,6 +236,11 @@ EmptyStateView::EmptyStateView(SpreadsheetStore& store, UpdateController& update
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     m_dropOutline = new DropOutline(this);
+    m_hintTint = new QVariantAnimation(this);
+    m_hintTint->setDuration(DesignTokens::hoverAnimation.milliseconds);
+    m_hintTint->setEasingCurve(DesignTokens::hoverAnimation.easing());
+    connect(m_hintTint, &QVariantAnimation::valueChanged, this,
+        [this](const QVariant& value) { applyHintTint(value.toReal()); });
     Appearance::repaintOnChange(this);
     connect(&updateController, &UpdateController::availableVersionChanged, this, &EmptyStateView::rebuild);
     connect(&store.projectLibrary(), &ProjectLibraryModel::projectImportProgressChanged, this,
@@ -688,6 +701,8 @@ void EmptyStateView::refreshBrowser()
         hintRow->setContentsMargins(4, 0, 0, 0);
         hintRow->setSpacing(6);
         const ColorToken tint = m_isDropTargeted ? accent : tertiaryText;
+        m_hintTint->stop();
+        m_hintTintProgress = m_isDropTargeted ? 1.0 : 0.0;
         auto* symbol = new SafeSymbol(QStringLiteral("arrow.down.doc"), {}, hint);
         symbol->setGlyphSize(12);
         symbol->setColor(tint);
@@ -732,13 +747,25 @@ void EmptyStateView::setDropTargeted(bool targeted)
     m_dropOutline->setShown(targeted);
     if (targeted)
         m_dropOutline->raise();
-    if (m_dropHint) {
-        const ColorToken tint = targeted ? accent : tertiaryText;
-        for (SafeSymbol* symbol : m_dropHint->findChildren<SafeSymbol*>())
-            symbol->setColor(tint);
-        for (SheetLabel* label : m_dropHint->findChildren<SheetLabel*>())
-            label->setColor(tint);
-    }
+    // The hint turns to the accent colour, and back, over the quick animation.
+    m_hintTint->stop();
+    m_hintTint->setStartValue(m_hintTintProgress);
+    m_hintTint->setEndValue(targeted ? 1.0 : 0.0);
+    m_hintTint->start();
+}
+
+void EmptyStateView::applyHintTint(qreal progress)
+{
+    m_hintTintProgress = progress;
+    if (!m_dropHint)
+        return;
+    const ColorToken tint = progress >= 1 ? accent
+        : progress <= 0                   ? tertiaryText
+                                          : mixedToken(tertiaryText, accent, progress);
+    for (SafeSymbol* symbol : m_dropHint->findChildren<SafeSymbol*>())
+        symbol->setColor(tint);
+    for (SheetLabel* label : m_dropHint->findChildren<SheetLabel*>())
+        label->setColor(tint);
 }
 
 void EmptyStateView::dragEnterEvent(QDragEnterEvent* event)

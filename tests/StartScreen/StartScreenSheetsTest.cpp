@@ -2,6 +2,7 @@
 
 #include "DesignSystem/Controls/SheetInlineHint.h"
 #include "DesignSystem/Controls/SheetProgressBar.h"
+#include "DesignSystem/DesignTokens.h"
 #include "DesignSystem/Rows/SheetChoiceRow.h"
 #include "DesignSystem/Rows/SheetNavigationRow.h"
 #include "DesignSystem/SheetButton.h"
@@ -297,6 +298,27 @@ TEST_F(StartScreenSheetsTest, DropOutlineFadesInWhileAFileIsOverTheScreenAndFade
     EXPECT_FALSE(view->isDropTargeted());
     EXPECT_TRUE(outline->isVisible()) << "it leaves through its fade";
     EXPECT_TRUE(waitUntil([&] { return !outline->isVisible(); }));
+}
+
+TEST_F(StartScreenSheetsTest, TheDropHintTurnsToTheAccentWhileAFileIsOverTheScreenAndBack)
+{
+    signedOutAndLoaded();
+    addProjects({ QStringLiteral("Budget") });
+    showView();
+    QWidget* hint = find(QStringLiteral("start-screen-drop-hint-populated"));
+    ASSERT_NE(hint, nullptr);
+    auto* text = hint->findChild<SheetLabel*>();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->color(), DesignTokens::textTertiary);
+    QMimeData data;
+    data.setUrls({ QUrl::fromLocalFile(writeCSV(QStringLiteral("People.csv"))) });
+    QDragEnterEvent enter(view->rect().center(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    static_cast<QObject*>(view.get())->event(&enter);
+    EXPECT_NE(text->color(), DesignTokens::blue) << "it turns over the quick animation";
+    EXPECT_TRUE(waitUntil([&] { return text->color() == DesignTokens::blue; }));
+    QDragLeaveEvent leave;
+    static_cast<QObject*>(view.get())->event(&leave);
+    EXPECT_TRUE(waitUntil([&] { return text->color() == DesignTokens::textTertiary; }));
 }
 
 TEST_F(StartScreenSheetsTest, ImportProgressOverlayFollowsTheStoreAndShowsTitleAndMessageOnly)
