@@ -84,19 +84,26 @@ QScrollArea* hiddenIndicatorScroll(QWidget* content)
     return scroll;
 }
 
-// A new content fades in over the standard animation; the effect goes once it is opaque.
+// Fades `widget` from one opacity to another over the standard animation, which it owns.
+QPropertyAnimation* fade(QWidget* widget, qreal from, qreal to)
+{
+    auto* effect = new QGraphicsOpacityEffect(widget);
+    effect->setOpacity(from);
+    widget->setGraphicsEffect(effect);
+    auto* animation = new QPropertyAnimation(effect, "opacity", widget);
+    animation->setDuration(DesignTokens::panelAnimation.milliseconds);
+    animation->setEasingCurve(DesignTokens::panelAnimation.easing());
+    animation->setStartValue(from);
+    animation->setEndValue(to);
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+    return animation;
+}
+
+// A new content fades in; the effect goes once it is opaque.
 void fadeIn(QWidget* page)
 {
-    auto* effect = new QGraphicsOpacityEffect(page);
-    effect->setOpacity(0);
-    page->setGraphicsEffect(effect);
-    auto* fade = new QPropertyAnimation(effect, "opacity", page);
-    fade->setDuration(DesignTokens::panelAnimation.milliseconds);
-    fade->setEasingCurve(DesignTokens::panelAnimation.easing());
-    fade->setStartValue(0.0);
-    fade->setEndValue(1.0);
-    QObject::connect(fade, &QPropertyAnimation::finished, page, [page] { page->setGraphicsEffect(nullptr); });
-    fade->start(QAbstractAnimation::DeleteWhenStopped);
+    QObject::connect(
+        fade(page, 0, 1), &QPropertyAnimation::finished, page, [page] { page->setGraphicsEffect(nullptr); });
 }
 
 // The content being replaced leaves as a picture of itself fading out over the new one, so
@@ -108,18 +115,9 @@ void fadeOutPicture(QWidget* page, QWidget* screen)
     picture->setAttribute(Qt::WA_TransparentForMouseEvents);
     picture->setPixmap(page->grab());
     picture->setGeometry(page->geometry());
-    auto* effect = new QGraphicsOpacityEffect(picture);
-    effect->setOpacity(1);
-    picture->setGraphicsEffect(effect);
-    auto* fade = new QPropertyAnimation(effect, "opacity", picture);
-    fade->setDuration(DesignTokens::panelAnimation.milliseconds);
-    fade->setEasingCurve(DesignTokens::panelAnimation.easing());
-    fade->setStartValue(1.0);
-    fade->setEndValue(0.0);
-    QObject::connect(fade, &QPropertyAnimation::finished, picture, &QObject::deleteLater);
     picture->show();
     picture->raise();
-    fade->start(QAbstractAnimation::DeleteWhenStopped);
+    QObject::connect(fade(picture, 1, 0), &QPropertyAnimation::finished, picture, &QObject::deleteLater);
 }
 
 // The colour a fraction t of the way from a to b, in both appearances.
