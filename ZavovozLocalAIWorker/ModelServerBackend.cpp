@@ -336,10 +336,10 @@ QString ModelServerBackend::parseAnswer(const QByteArray& body) const
 
 QString ModelServerBackend::cleanHTTPError(const QString& body, int status)
 {
-    // Only a server that has answered its readiness check is asked: its failure is the
-    // completion's, not the start's.
+    // A 500 reads as a start that failed: a LiteRT-LM server counts as ready on any answer,
+    // before its model may have loaded.
     if (status == 500)
-        return QString::fromLatin1(messages::couldNotFinish);
+        return QString::fromLatin1(couldNotStart);
     if (body.contains(QLatin1String("Model")) && body.contains(QLatin1String("not found")))
         return QStringLiteral("Local AI model is not installed.");
     const QString trimmed = TextServices::trimmed(body);

@@ -35,6 +35,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
@@ -43,6 +44,7 @@
 #include <QScrollArea>
 #include <QSettings>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 namespace zavovoz {
 
@@ -82,19 +84,48 @@ QScrollArea* hiddenIndicatorScroll(QWidget* content)
     return scroll;
 }
 
-// A new content fades in over the standard animation; the effect goes once it is opaque.
+// Fades `widget` from one opacity to another over the standard animation, which it owns.
+QPropertyAnimation* fade(QWidget* widget, qreal from, qreal to)
+{
+    auto* effect = new QGraphicsOpacityEffect(widget);
+    effect->setOpacity(from);
+    widget->setGraphicsEffect(effect);
+    auto* animation = new QPropertyAnimation(effect, "opacity", widget);
+    animation->setDuration(DesignTokens::panelAnimation.milliseconds);
+    animation->setEasingCurve(DesignTokens::panelAnimation.easing());
+    animation->setStartValue(from);
+    animation->setEndValue(to);
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+    return animation;
+}
+
+// A new content fades in; the effect goes once it is opaque.
 void fadeIn(QWidget* page)
 {
-    auto* effect = new QGraphicsOpacityEffect(page);
-    effect->setOpacity(0);
-    page->setGraphicsEffect(effect);
-    auto* fade = new QPropertyAnimation(effect, "opacity", page);
-    fade->setDuration(DesignTokens::panelAnimation.milliseconds);
-    fade->setEasingCurve(DesignTokens::panelAnimation.easing());
-    fade->setStartValue(0.0);
-    fade->setEndValue(1.0);
-    QObject::connect(fade, &QPropertyAnimation::finished, page, [page] { page->setGraphicsEffect(nullptr); });
-    fade->start(QAbstractAnimation::DeleteWhenStopped);
+    QObject::connect(
+        fade(page, 0, 1), &QPropertyAnimation::finished, page, [page] { page->setGraphicsEffect(nullptr); });
+}
+
+// The content being replaced leaves as a picture of itself fading out over the new one, so
+// that none of its controls stays behind to be found or pressed.
+void fadeOutPicture(QWidget* page, QWidget* screen)
+{
+    auto* picture = new QLabel(screen);
+    picture->setObjectName(QStringLiteral("start-screen-leaving-content"));
+    picture->setAttribute(Qt::WA_TransparentForMouseEvents);
+    picture->setPixmap(page->grab());
+    picture->setGeometry(page->geometry());
+    picture->show();
+    picture->raise();
+    QObject::connect(fade(picture, 1, 0), &QPropertyAnimation::finished, picture, &QObject::deleteLater);
+}
+
+// The colour a fraction t of the way from a to b, in both appearances.
+ColorToken mixedToken(const ColorToken& a, const ColorToken& b, qreal t)
+{
+    const QColor light = mixColors(a.resolve(ColorScheme::light), b.resolve(ColorScheme::light), t);
+    const QColor dark = mixColors(a.resolve(ColorScheme::dark), b.resolve(ColorScheme::dark), t);
+    return { light.rgb(), dark.rgb(), light.alphaF() };
 }
 
 QIcon symbolIcon(const QString& name)
@@ -142,12 +173,34 @@ public:
         setObjectName(QStringLiteral("start-screen-drop-outline"));
         setAttribute(Qt::WA_TransparentForMouseEvents);
         hide();
+        m_fade.setDuration(DesignTokens::hoverAnimation.milliseconds);
+        m_fade.setEasingCurve(DesignTokens::hoverAnimation.easing());
+        connect(&m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+            m_opacity = value.toReal();
+            update();
+        });
+        connect(&m_fade, &QVariantAnimation::finished, this, [this] {
+            if (m_opacity <= 0)
+                hide();
+        });
+    }
+
+    // Fades in or out over the quick animation; hidden once fully out.
+    void setShown(bool shown)
+    {
+        m_fade.stop();
+        m_fade.setStartValue(m_opacity);
+        m_fade.setEndValue(shown ? 1.0 : 0.0);
+        if (shown)
+            show();
+        m_fade.start();
     }
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
+        painter.setOpacity(m_opacity);
         painter.setRenderHint(QPainter::Antialiasing);
         QPen pen(accent.resolved(), 2, Qt::CustomDashLine, Qt::FlatCap, Qt::MiterJoin);
         pen.setDashPattern({ 4, 2.5 }); // 8 on, 5 off at a width of 2
@@ -157,6 +210,10 @@ protected:
         path.addRoundedRect(QRectF(rect()).adjusted(13, 13, -13, -13), 8, 8);
         painter.drawPath(path);
     }
+
+private:
+    QVariantAnimation m_fade;
+    qreal m_opacity = 0;
 };
 
 EmptyStateView::EmptyStateView(SpreadsheetStore& store, UpdateController& updateController,
@@ -177,6 +234,11 @@ EmptyStateView::EmptyStateView(SpreadsheetStore& store, UpdateController& update
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     m_dropOutline = new DropOutline(this);
+    m_hintTint = new QVariantAnimation(this);
+    m_hintTint->setDuration(DesignTokens::hoverAnimation.milliseconds);
+    m_hintTint->setEasingCurve(DesignTokens::hoverAnimation.easing());
+    connect(m_hintTint, &QVariantAnimation::valueChanged, this,
+        [this](const QVariant& value) { applyHintTint(value.toReal()); });
     Appearance::repaintOnChange(this);
     connect(&updateController, &UpdateController::availableVersionChanged, this, &EmptyStateView::rebuild);
     connect(&store.projectLibrary(), &ProjectLibraryModel::projectImportProgressChanged, this,
@@ -318,6 +380,8 @@ void EmptyStateView::rebuild()
     m_browserHost = nullptr;
     m_dropHint = nullptr;
     if (m_page) {
+        if (contentChanges && m_page->isVisible())
+            fadeOutPicture(m_page, this);
         m_page->hide();
         m_page->deleteLater();
     }
@@ -630,6 +694,8 @@ void EmptyStateView::refreshBrowser()
         hintRow->setContentsMargins(4, 0, 0, 0);
         hintRow->setSpacing(6);
         const ColorToken tint = m_isDropTargeted ? accent : tertiaryText;
+        m_hintTint->stop();
+        m_hintTintProgress = m_isDropTargeted ? 1.0 : 0.0;
         auto* symbol = new SafeSymbol(QStringLiteral("arrow.down.doc"), {}, hint);
         symbol->setGlyphSize(12);
         symbol->setColor(tint);
@@ -671,23 +737,35 @@ void EmptyStateView::setDropTargeted(bool targeted)
     if (targeted == m_isDropTargeted)
         return;
     m_isDropTargeted = targeted;
-    m_dropOutline->setVisible(targeted);
+    m_dropOutline->setShown(targeted);
     if (targeted)
         m_dropOutline->raise();
-    if (m_dropHint) {
-        const ColorToken tint = targeted ? accent : tertiaryText;
-        for (SafeSymbol* symbol : m_dropHint->findChildren<SafeSymbol*>())
-            symbol->setColor(tint);
-        for (SheetLabel* label : m_dropHint->findChildren<SheetLabel*>())
-            label->setColor(tint);
-    }
+    // The hint turns to the accent colour, and back, over the quick animation.
+    m_hintTint->stop();
+    m_hintTint->setStartValue(m_hintTintProgress);
+    m_hintTint->setEndValue(targeted ? 1.0 : 0.0);
+    m_hintTint->start();
+}
+
+void EmptyStateView::applyHintTint(qreal progress)
+{
+    m_hintTintProgress = progress;
+    if (!m_dropHint)
+        return;
+    const ColorToken tint = progress >= 1 ? accent
+        : progress <= 0                   ? tertiaryText
+                                          : mixedToken(tertiaryText, accent, progress);
+    for (SafeSymbol* symbol : m_dropHint->findChildren<SafeSymbol*>())
+        symbol->setColor(tint);
+    for (SheetLabel* label : m_dropHint->findChildren<SheetLabel*>())
+        label->setColor(tint);
 }
 
 void EmptyStateView::dragEnterEvent(QDragEnterEvent* event)
 {
-    const bool carriesFile = event->mimeData()->hasUrls()
-        && std::any_of(event->mimeData()->urls().cbegin(), event->mimeData()->urls().cend(),
-            [](const QUrl& url) { return url.isLocalFile(); });
+    // One list: each call of urls() makes a new one.
+    const QList<QUrl> urls = event->mimeData()->urls();
+    const bool carriesFile = std::any_of(urls.cbegin(), urls.cend(), [](const QUrl& url) { return url.isLocalFile(); });
     if (!carriesFile) {
         event->ignore();
         return;

@@ -19,6 +19,7 @@
 #include <optional>
 
 class QLayout;
+class QVariantAnimation;
 
 namespace zavovoz {
 
@@ -112,6 +113,7 @@ private:
     QWidget* accountMenu(QWidget* parent);
     void refreshBrowser();
     void setDropTargeted(bool targeted);
+    void applyHintTint(qreal progress);
     void refreshImportProgress();
     bool isConnected() const;
     qsizetype itemCount() const { return m_inputs.cloudItems.size() + m_inputs.localItems.size(); }
@@ -132,6 +134,8 @@ private:
     QWidget* m_browserHost = nullptr; // the populated state's list area, refreshed while searching
     QWidget* m_dropHint = nullptr;
     DropOutline* m_dropOutline = nullptr;
+    QVariantAnimation* m_hintTint = nullptr; // the drop hint's way to the accent colour and back
+    qreal m_hintTintProgress = 0; // 0 the tertiary text colour, 1 the accent
     StartScreenImportProgressOverlay* m_progressOverlay = nullptr;
 };
 

@@ -13,6 +13,12 @@ namespace zavovoz {
 
 using namespace StartScreenTheme;
 
+namespace {
+
+constexpr int regularSpinnerSize = 32;
+
+} // namespace
+
 ImportProgressContent::ImportProgressContent(const ProjectImportProgress& progress, QWidget* parent)
     : QWidget(parent)
     , m_title(new SheetLabel(QString(), sheetTitleFont, primaryText, this))
@@ -21,8 +27,14 @@ ImportProgressContent::ImportProgressContent(const ProjectImportProgress& progre
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
+    // The regular-size indicator, 2 below the title's top.
+    auto* spinnerColumn = new QVBoxLayout;
+    spinnerColumn->setContentsMargins(0, 2, 0, 0);
     auto* spinner = new SheetProgressSpinner(this);
-    row->addWidget(spinner, 0, Qt::AlignTop);
+    spinner->setFixedSize(regularSpinnerSize, regularSpinnerSize);
+    spinnerColumn->addWidget(spinner);
+    spinnerColumn->addStretch(1);
+    row->addLayout(spinnerColumn);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(8);
     m_title->setTextFormat(Qt::PlainText);

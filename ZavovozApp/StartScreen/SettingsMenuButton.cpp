@@ -45,7 +45,6 @@ SettingsMenuButton::SettingsMenuButton(SpreadsheetStore& store, ExportActions sh
     setFixedSize(gearSide, gearSide);
     setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
-    setAttribute(Qt::WA_Hover);
     Appearance::repaintOnChange(this);
 }
 
@@ -129,26 +128,12 @@ void SettingsMenuButton::keyPressEvent(QKeyEvent* event)
     QWidget::keyPressEvent(event);
 }
 
-void SettingsMenuButton::enterEvent(QEnterEvent* event)
-{
-    m_hovered = true;
-    update();
-    QWidget::enterEvent(event);
-}
-
-void SettingsMenuButton::leaveEvent(QEvent* event)
-{
-    m_hovered = false;
-    update();
-    QWidget::leaveEvent(event);
-}
-
 void SettingsMenuButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const ColorToken color
-        = m_hovered || m_pressed || m_menu ? DesignTokens::textSecondary : DesignTokens::textTertiary;
+    // The gear keeps its colour under the pointer; only a press or the open menu marks it.
+    const ColorToken color = m_pressed || m_menu ? DesignTokens::textSecondary : DesignTokens::textTertiary;
     SymbolTable::paint(painter, QRectF(rect()), u"gearshape", color.resolved(), 18);
     if (hasFocus()) {
         painter.setPen(QPen(DesignTokens::blueMedium.resolved(), 2));

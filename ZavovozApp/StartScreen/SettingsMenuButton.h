@@ -41,8 +41,6 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
 
 private:
     void showMenu();
@@ -52,7 +50,6 @@ private:
     std::function<void()> m_settingsAction;
     int m_menuAnchorWidth;
     bool m_pressed = false;
-    bool m_hovered = false;
     QMenu* m_menu = nullptr;
 };
 

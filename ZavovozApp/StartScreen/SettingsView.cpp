@@ -35,7 +35,9 @@ namespace zavovoz {
 
 namespace {
 
+// The padded column's widest, its side padding included.
 constexpr int settingsColumnMaximumWidth = 680;
+constexpr int settingsColumnPadding = 48;
 
 std::optional<QString> present(const std::optional<QString>& text)
 {
@@ -122,7 +124,8 @@ QWidget* SettingsView::makeContent()
 
     auto* frame = new QWidget(page);
     auto* column = new QVBoxLayout(frame);
-    column->setContentsMargins(48, 48, 48, 32);
+    frame->setObjectName(QStringLiteral("settings-column"));
+    column->setContentsMargins(settingsColumnPadding, 48, settingsColumnPadding, 32);
     column->setSpacing(24);
     column->addWidget(SettingsBlocks::header(
         QStringLiteral("Manage your account and the Zavovoz app."),
@@ -364,7 +367,7 @@ void SettingsView::resizeEvent(QResizeEvent* event)
     QScrollArea::resizeEvent(event);
     // The padded column is centred: the page's sides take what it cannot.
     if (QLayout* page = widget() ? widget()->layout() : nullptr) {
-        const int extra = qMax(0, viewport()->width() - settingsColumnMaximumWidth - 2 * 48);
+        const int extra = qMax(0, viewport()->width() - settingsColumnMaximumWidth);
         page->setContentsMargins(extra / 2, 0, extra - extra / 2, 0);
     }
 }

@@ -160,7 +160,7 @@ struct ChatFailure {
 TEST_P(EachBackend, EveryFailureAnswerOfTheServerBecomesItsMessageAndTheServerIsKept)
 {
     const QList<ChatFailure> failures = {
-        { "fake:500\n{\"error\":\"Model x not found\"}", "Local AI could not finish." },
+        { "fake:500\n{\"error\":\"Model x not found\"}", "Local AI could not start." },
         { "fake:404\n{\"error\":\"Model gemma not found\"}", "Local AI model is not installed." },
         { "fake:400\n  model gemma not found \n", "model gemma not found" },
         { "fake:422\nModel is not there", "Model is not there" },

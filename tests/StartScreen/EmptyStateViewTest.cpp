@@ -78,6 +78,11 @@ TEST_F(EmptyStateViewTest, LoadingShowsTheSkeletonOnlyWhileNoItemExists)
     rerender();
     EXPECT_EQ(view->content(), EmptyStateView::Content::populated) << "items win over loading";
     EXPECT_EQ(shown(QStringLiteral("start-screen-loading-skeleton")), nullptr);
+    // The skeleton leaves as a fading picture of itself, which takes no pointer.
+    QWidget* leaving = find(QStringLiteral("start-screen-leaving-content"));
+    ASSERT_NE(leaving, nullptr);
+    EXPECT_TRUE(leaving->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_TRUE(waitUntil([&] { return find(QStringLiteral("start-screen-leaving-content")) == nullptr; }));
 }
 
 TEST_F(EmptyStateViewTest, ReducedMotionKeepsTheSkeletonStill)

@@ -150,20 +150,8 @@ TEST_F(OnboardingViewTest, GrabLightAndDark)
     const QString folder = qEnvironmentVariable("ZAVOVOZ_GRAB_DIR");
     if (folder.isEmpty())
         GTEST_SKIP() << "ZAVOVOZ_GRAB_DIR is not set";
-    QDir().mkpath(folder);
-    for (const AppearanceMode mode : { AppearanceMode::light, AppearanceMode::dark }) {
-        Appearance::instance().setMode(mode);
-        for (const QSize size : { QSize(1180, 760), QSize(1080, 720) }) {
-            auto view = makeView();
-            showAt(*view, size);
-            const QString name = QStringLiteral("%1/onboarding-%2-%3x%4.png")
-                                     .arg(folder, mode == AppearanceMode::dark ? "dark" : "light")
-                                     .arg(size.width())
-                                     .arg(size.height());
-            EXPECT_TRUE(view->grab().save(name));
-        }
-    }
-    Appearance::instance().setMode(AppearanceMode::light);
+    grabLightAndDark(folder, QStringLiteral("onboarding"), { QSize(1180, 760), QSize(1080, 720) },
+        [&]() -> std::unique_ptr<QWidget> { return makeView(); });
 }
 
 } // namespace

@@ -5,7 +5,10 @@
 
 #include "StartScreen/SettingsMenuButton.h"
 
+#include "DesignSystem/DesignTokens.h"
+
 #include <QAction>
+#include <QEnterEvent>
 #include <QMenu>
 #include <QTest>
 
@@ -102,6 +105,32 @@ TEST_F(SettingsMenuButtonTest, AClickOpensTheMenuAndItsEntriesActOnTheStore)
     EXPECT_EQ(store->cloudSession().cloudAuthPresentation()->mode, ZavovozCloudAuthPresentationMode::setup);
     EXPECT_EQ(store->statusText(), QStringLiteral("Opened Zavovoz Cloud setup"));
     button.openMenu()->close();
+}
+
+// The gear's darkest pixel on the light window: its colour where the glyph is solid.
+QColor gearColour(SettingsMenuButton& button)
+{
+    const QImage image = button.grab().toImage();
+    QColor solid(Qt::white);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (pixel.lightness() < solid.lightness())
+                solid = pixel;
+        }
+    }
+    return solid;
+}
+
+TEST_F(SettingsMenuButtonTest, TheGearIsDrawnInTheTertiaryTextColourAlsoUnderThePointer)
+{
+    SettingsMenuButton button(*store, SettingsMenuButton::ExportActions::hidden, {}, 188);
+    showAt(button, button.sizeHint());
+    const QColor tertiary = DesignTokens::textTertiary.resolved();
+    EXPECT_EQ(gearColour(button).rgb(), tertiary.rgb());
+    QEnterEvent enter(QPointF(16, 16), QPointF(16, 16), button.mapToGlobal(QPointF(16, 16)));
+    QCoreApplication::sendEvent(&button, &enter);
+    EXPECT_EQ(gearColour(button).rgb(), tertiary.rgb());
 }
 
 } // namespace

@@ -115,6 +115,23 @@ TEST_F(SettingsViewTest, BackupCountsAndVersionsReadAsTheUserExpects)
     EXPECT_EQ(SettingsView::versionText(none, none), QStringLiteral("Unknown"));
 }
 
+TEST_F(SettingsViewTest, ThePaddedColumnIsAtMost680WideAndCentredInThePage)
+{
+    auto page = makePage(*store);
+    auto* column = page->findChild<QWidget*>(QStringLiteral("settings-column"));
+    ASSERT_NE(column, nullptr);
+    for (const int width : { 1180, 720 }) {
+        page->resize(width, 760);
+        QCoreApplication::processEvents();
+        const int viewport = page->viewport()->width();
+        const int expected = qMin(680, viewport);
+        EXPECT_EQ(column->width(), expected) << width;
+        EXPECT_EQ(column->x(), (viewport - expected) / 2) << width;
+        // The padding is inside the 680: the cards are 96 narrower.
+        EXPECT_EQ(column->layout()->itemAt(0)->geometry().width(), expected - 96) << width;
+    }
+}
+
 TEST_F(SettingsViewTest, TheAppearanceChoiceAppliesAtOnceAndIsKeptForTheNextStart)
 {
     auto page = makePage(*store);
@@ -363,6 +380,17 @@ TEST_F(SettingsViewTest, AFailedDeletionAlertsAndSkipsTheFreshStart)
     EXPECT_EQ(freshStarts, 0);
     EXPECT_EQ(repository->listProjects().size(), 1);
     EXPECT_TRUE(page->deleteAllButton()->isEnabled());
+}
+
+// Saves the page for a person to look at, light and dark, in the main window's default size and
+// the Settings window's minimum; runs only when ZAVOVOZ_GRAB_DIR names a folder.
+TEST_F(SettingsViewTest, GrabLightAndDark)
+{
+    const QString folder = qEnvironmentVariable("ZAVOVOZ_GRAB_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "ZAVOVOZ_GRAB_DIR is not set";
+    grabLightAndDark(folder, QStringLiteral("settings"), { QSize(1180, 760), QSize(720, 620) },
+        [&]() -> std::unique_ptr<QWidget> { return makePage(*store); });
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "StoreFixture.h"
 
+#include "DesignSystem/Appearance.h"
 #include "Persistence/Repository/AppDataDirectory.h"
 #include "Store/Cloud/CloudBridge.h"
 #include "Store/Context/CloudState.h"
@@ -15,9 +16,14 @@
 #include "Store/Services/FilePanels.h"
 #include "Support/ZavovozError.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QWidget>
+
+#include <functional>
+#include <memory>
 
 namespace zavovoz::testing {
 
@@ -133,6 +139,28 @@ protected:
         widget.resize(size);
         widget.show();
         ASSERT_TRUE(waitUntil([&] { return widget.isVisible(); }));
+    }
+
+    // Saves what `make` builds for a person to look at, light and dark, at each size, as
+    // <folder>/<name>-<appearance>-<width>x<height>.png.
+    static void grabLightAndDark(const QString& folder, const QString& name, const QList<QSize>& sizes,
+        const std::function<std::unique_ptr<QWidget>()>& make)
+    {
+        QDir().mkpath(folder);
+        for (const AppearanceMode mode : { AppearanceMode::light, AppearanceMode::dark }) {
+            Appearance::instance().setMode(mode);
+            for (const QSize size : sizes) {
+                const std::unique_ptr<QWidget> widget = make();
+                showAt(*widget, size);
+                QCoreApplication::processEvents();
+                const QString file = QStringLiteral("%1/%2-%3-%4x%5.png")
+                                         .arg(folder, name, mode == AppearanceMode::dark ? "dark" : "light")
+                                         .arg(size.width())
+                                         .arg(size.height());
+                EXPECT_TRUE(widget->grab().save(file));
+            }
+        }
+        Appearance::instance().setMode(AppearanceMode::light);
     }
 
     QTemporaryDir settingsFolder;

@@ -45,7 +45,8 @@ protected:
                 showView(size);
                 QWidget* widget = target();
                 ASSERT_NE(widget, nullptr);
-                runEventLoop(60);
+                // Past the quick fades (the drop outline's) as well as the first layout.
+                runEventLoop(200);
                 const QString file
                     = QStringLiteral("%1/%2-%3-%4x%5.png")
                           .arg(m_folder, name,

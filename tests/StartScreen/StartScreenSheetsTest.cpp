@@ -2,10 +2,12 @@
 
 #include "DesignSystem/Controls/SheetInlineHint.h"
 #include "DesignSystem/Controls/SheetProgressBar.h"
+#include "DesignSystem/DesignTokens.h"
 #include "DesignSystem/Rows/SheetChoiceRow.h"
 #include "DesignSystem/Rows/SheetNavigationRow.h"
 #include "DesignSystem/SheetButton.h"
 #include "DesignSystem/SheetLabel.h"
+#include "DesignSystem/Toasts/SheetProgressSpinner.h"
 #include "ImportExport/GoogleSheets/GoogleSheetsImportClient.h"
 #include "ImportExport/GoogleSheets/GoogleSheetsImportError.h"
 #include "StartScreen/GoogleSheetsImportSheet.h"
@@ -278,6 +280,47 @@ TEST_F(StartScreenSheetsTest, DroppedSpreadsheetBecomesAProjectAndOtherDropsAreI
     store->projectLibrary().setProjectImportProgress(std::nullopt);
 }
 
+TEST_F(StartScreenSheetsTest, DropOutlineFadesInWhileAFileIsOverTheScreenAndFadesOutWhenItLeaves)
+{
+    signedOutAndLoaded();
+    showView();
+    QWidget* outline = find(QStringLiteral("start-screen-drop-outline"));
+    ASSERT_NE(outline, nullptr);
+    EXPECT_FALSE(outline->isVisible());
+    QMimeData data;
+    data.setUrls({ QUrl::fromLocalFile(writeCSV(QStringLiteral("People.csv"))) });
+    QDragEnterEvent enter(view->rect().center(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    static_cast<QObject*>(view.get())->event(&enter);
+    EXPECT_TRUE(view->isDropTargeted());
+    EXPECT_TRUE(outline->isVisible());
+    QDragLeaveEvent leave;
+    static_cast<QObject*>(view.get())->event(&leave);
+    EXPECT_FALSE(view->isDropTargeted());
+    EXPECT_TRUE(outline->isVisible()) << "it leaves through its fade";
+    EXPECT_TRUE(waitUntil([&] { return !outline->isVisible(); }));
+}
+
+TEST_F(StartScreenSheetsTest, TheDropHintTurnsToTheAccentWhileAFileIsOverTheScreenAndBack)
+{
+    signedOutAndLoaded();
+    addProjects({ QStringLiteral("Budget") });
+    showView();
+    QWidget* hint = find(QStringLiteral("start-screen-drop-hint-populated"));
+    ASSERT_NE(hint, nullptr);
+    auto* text = hint->findChild<SheetLabel*>();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->color(), DesignTokens::textTertiary);
+    QMimeData data;
+    data.setUrls({ QUrl::fromLocalFile(writeCSV(QStringLiteral("People.csv"))) });
+    QDragEnterEvent enter(view->rect().center(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    static_cast<QObject*>(view.get())->event(&enter);
+    EXPECT_NE(text->color(), DesignTokens::blue) << "it turns over the quick animation";
+    EXPECT_TRUE(waitUntil([&] { return text->color() == DesignTokens::blue; }));
+    QDragLeaveEvent leave;
+    static_cast<QObject*>(view.get())->event(&leave);
+    EXPECT_TRUE(waitUntil([&] { return text->color() == DesignTokens::textTertiary; }));
+}
+
 TEST_F(StartScreenSheetsTest, ImportProgressOverlayFollowsTheStoreAndShowsTitleAndMessageOnly)
 {
     signedOutAndLoaded();
@@ -295,6 +338,11 @@ TEST_F(StartScreenSheetsTest, ImportProgressOverlayFollowsTheStoreAndShowsTitleA
         texts.append(label->text());
     EXPECT_EQ(texts, QStringList({ "Importing file", "Importing People.csv" }));
     EXPECT_EQ(overlay->content()->accessibleName(), QStringLiteral("Importing file, Importing People.csv"));
+    // The regular-size indicator, 2 below the top of the texts.
+    auto* spinner = overlay->content()->findChild<SheetProgressSpinner*>();
+    ASSERT_NE(spinner, nullptr);
+    EXPECT_EQ(spinner->size(), QSize(32, 32));
+    EXPECT_EQ(spinner->y(), overlay->content()->titleLabel()->y() + 2);
 
     store->projectLibrary().setProjectImportProgress(ProjectImportProgress { QStringLiteral("Creating project"),
         QStringLiteral("Importing People.csv"), QStringLiteral("Creating a project from this file."), std::nullopt });

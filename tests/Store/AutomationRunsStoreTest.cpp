@@ -218,6 +218,7 @@ TEST_F(StoreAutomationRuns, AutomationsThatReachOutsideBecomeJobRowsWithInteract
         automations.insert(job.automationID);
         EXPECT_EQ(job.uniqueKey, QStringLiteral("interactive:") + UuidText::format(job.id));
         EXPECT_EQ(job.uniqueKey.size(), 48);
+        EXPECT_EQ(job.id.data3 >> 12, 7) << "new job rows take time-ordered identifiers";
         EXPECT_EQ(job.kind, AutomationJobKind::interactive);
         EXPECT_EQ(job.attemptCount, 1);
         EXPECT_EQ(job.leaseOwner, store->automationSchedulerWorkerID());

@@ -130,6 +130,16 @@ protected:
         return rows;
     }
 
+    // The versions of the scheduled job rows' identifiers (7: time-ordered).
+    QList<int> jobIDVersions() const
+    {
+        QList<int> versions;
+        ProjectDatabase database = repository->openProjectDatabase(repository->projectLocation(projectID).dbPath);
+        database.connection().query(QStringLiteral("SELECT id FROM automation_jobs WHERE kind = 'scheduled'"), {},
+            [&](const SqliteRow& row) { versions.append(QUuid(row.text(0)).data3 >> 12); });
+        return versions;
+    }
+
     std::optional<qint64> storedNextRun() const
     {
         std::optional<qint64> next;
@@ -187,6 +197,7 @@ void AutomationSchedulerTest::runMissedSchedule()
     QStringList expected { key(due, 2) + QStringLiteral("|succeeded|1"), key(due, 4) + QStringLiteral("|succeeded|1") };
     expected.sort();
     EXPECT_EQ(jobRows(), expected);
+    EXPECT_EQ(jobIDVersions(), QList<int>({ 7, 7 })) << "new job rows take time-ordered identifiers";
     EXPECT_EQ(store->workbook().activeSheet().rawValue(2, 2), QStringLiteral("ran"));
     EXPECT_EQ(store->workbook().activeSheet().rawValue(3, 2), QStringLiteral("done"));
 

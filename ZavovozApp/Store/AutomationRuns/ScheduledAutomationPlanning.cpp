@@ -2,6 +2,7 @@
 
 #include "Persistence/Repository/ProjectRepository.h"
 #include "Support/Logging.h"
+#include "Support/UuidText.h"
 
 namespace zavovoz {
 
@@ -22,7 +23,7 @@ ScheduledAutomationPlanningResult planScheduledAutomationJobs(const ScheduledAut
                 = repository->recordIDsMatchingConditions(request.projectID, entry.tableID, entry.conditions);
             QList<AutomationJob> jobs;
             for (const QUuid& recordID : records)
-                jobs.append(AutomationJob::make(QUuid::createUuid(), entry.automationID, entry.scheduleID,
+                jobs.append(AutomationJob::make(UuidText::createOrdered(), entry.automationID, entry.scheduleID,
                     entry.tableID, recordID, entry.scheduledFor, AutomationJobStatus::pending, std::nullopt, 0,
                     std::nullopt, std::nullopt, std::nullopt, request.now, request.now, std::nullopt, std::nullopt,
                     AutomationJobKind::scheduled, std::nullopt));

@@ -63,7 +63,7 @@ void StoreAutomations::queueAutomationJobs(const QList<Automation>& automations,
     if (projectID && !trigger.jobID) {
         for (const Automation& automation : std::as_const(runnable)) {
             AutomationRunTrigger queued = trigger;
-            queued.jobID = QUuid::createUuid();
+            queued.jobID = UuidText::createOrdered();
             const AutomationJob job = interactiveJob(automation, queued, startedAt);
             bool written = false;
             try {
