@@ -47,23 +47,20 @@ QRectF GridDisplayGeometry::headerBandRect() const
     return QRectF(m_visibleArea.left(), headerBandTop(), m_visibleArea.width(), m_layout.columnHeaderHeight);
 }
 
-double GridDisplayGeometry::rowNumberLeft() const { return std::max(0.0, m_visibleArea.left()); }
-
 bool GridDisplayGeometry::isInColumnHeaderBand(const QPointF& point) const
 {
-    return point.x() >= rowNumberRight() && contains(headerBandRect(), point);
+    return point.x() >= m_layout.rowNumberWidth && contains(headerBandRect(), point);
 }
 
 bool GridDisplayGeometry::isInRowHeader(const QPointF& point) const
 {
-    return point.x() >= rowNumberLeft() && point.x() < rowNumberRight() && point.y() >= m_layout.columnHeaderHeight
+    return point.x() < m_layout.rowNumberWidth && point.y() >= m_layout.columnHeaderHeight
         && !contains(headerBandRect(), point);
 }
 
 bool GridDisplayGeometry::isInCellArea(const QPointF& point) const
 {
-    // A cell scrolled under the row numbers is covered by them.
-    return point.x() >= rowNumberRight() && point.y() >= m_layout.columnHeaderHeight
+    return point.x() >= m_layout.rowNumberWidth && point.y() >= m_layout.columnHeaderHeight
         && !contains(headerBandRect(), point);
 }
 

@@ -52,10 +52,6 @@ public:
     // max(0, top of the visible area): the column headers stay there while rows scroll.
     double headerBandTop() const;
     QRectF headerBandRect() const;
-    // max(0, left of the visible area): the row numbers stay there while columns scroll, over
-    // the cells beneath them.
-    double rowNumberLeft() const;
-    double rowNumberRight() const { return rowNumberLeft() + m_layout.rowNumberWidth; }
     bool isInColumnHeaderBand(const QPointF& point) const;
     bool isInRowHeader(const QPointF& point) const;
     bool isInCellArea(const QPointF& point) const;

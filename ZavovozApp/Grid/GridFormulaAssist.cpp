@@ -190,7 +190,9 @@ void GridFormulaAssist::pickReference(
     Qt::KeyboardModifiers modifiers, const QPointF& point, const GridDisplayGeometry& geometry)
 {
     // Only a press on a cell picks; anything else while a reference is wanted does nothing.
-    if (!geometry.isInCellArea(point))
+    const GridLayout& layout = m_grid.layout();
+    if (point.x() < layout.rowNumberWidth || point.y() < layout.columnHeaderHeight
+        || geometry.isInColumnHeaderBand(point))
         return;
     const CellAddress cell = GridPointerDrag::cellUnder(point, geometry);
     CellAddress anchor = cell;

@@ -542,10 +542,7 @@ void GridPainter::drawHeadersAndRowNumbers(const QRectF& area)
     const double headerTop = m_geometry.headerBandTop();
     const QRectF band = m_geometry.headerBandRect();
     fillRect(band, m_palette.background);
-    // The row numbers stay at the visible left, over the cells scrolled beneath them.
-    const double rowNumberLeft = m_geometry.rowNumberLeft();
-    fillRect(QRectF(rowNumberLeft, area.top(), layout.rowNumberWidth, area.height()).intersected(bounds()),
-        m_palette.background);
+    fillRect(QRectF(0, area.top(), layout.rowNumberWidth, area.height()).intersected(bounds()), m_palette.background);
 
     const GridColumnSpan columns = visitedColumns(area.united(band));
     const std::optional<CellRange> selected = showsSelectionHighlights() ? selectedDisplayRange() : std::nullopt;
@@ -570,8 +567,6 @@ void GridPainter::drawHeadersAndRowNumbers(const QRectF& area)
             m_data.gridColumnTitle(actual), m_data.gridTable().columnType(actual), indicators, cell, m_palette.text);
     }
     drawAddColumnButton(m_geometry.addColumnStripRect());
-    // The corner above the row numbers covers the headers scrolled beneath it.
-    fillRect(QRectF(rowNumberLeft, headerTop, layout.rowNumberWidth, layout.columnHeaderHeight), m_palette.background);
     drawHeaderGridLines(columns, headerTop);
     drawRowNumbers(area, headerTop);
 }
@@ -642,11 +637,10 @@ void GridPainter::drawRowNumbers(const QRectF& area, double headerTop)
     const double bandBottom = headerTop + layout.columnHeaderHeight;
     const qint64 headerOffset = m_geometry.usesHeaderRow() ? 1 : 0;
     const double height = QFontMetricsF(m_palette.rowNumberFont).height();
-    const double left = m_geometry.rowNumberLeft();
     m_painter.setFont(m_palette.rowNumberFont);
     for (qint64 row = rows.first; row <= rows.last; ++row) {
-        const QRectF cell(left, layout.columnHeaderHeight + double(row - 1) * layout.rowHeight, layout.rowNumberWidth,
-            layout.rowHeight);
+        const QRectF cell(
+            0, layout.columnHeaderHeight + double(row - 1) * layout.rowHeight, layout.rowNumberWidth, layout.rowHeight);
         if (cell.top() < bandBottom)
             continue;
         const qint64 actual = m_geometry.actualPosition(row, 1).row;
@@ -660,13 +654,6 @@ void GridPainter::drawRowNumbers(const QRectF& area, double headerTop)
         m_painter.setPen(m_palette.rowNumberText);
         m_painter.drawStaticText(
             QPointF(cell.center().x() - label.size().width() / 2, cell.center().y() - height / 2), label);
-    }
-    // Unscrolled, the first column's own edge (and a selection on it) borders the numbers;
-    // scrolled sideways, the cells beneath get an edge of the numbers' own.
-    if (left > 0) {
-        const double edge = m_geometry.rowNumberRight() + 0.5;
-        m_painter.setPen(QPen(m_palette.gridLine, 1));
-        m_painter.drawLine(QLineF(edge, bandBottom, edge, area.bottom()));
     }
 }
 

@@ -112,20 +112,16 @@ void SpreadsheetGridView::updateContent(const QRectF& contentRect)
 void SpreadsheetGridView::scrollRectToVisible(const QRectF& contentRect)
 {
     const QRectF visible = visibleRect();
-    // `covered` is the part at the low end that stays over the content (the row numbers).
-    auto scrollAxis
-        = [](QScrollBar* bar, double low, double high, double shownLow, double shownLength, double covered) {
-              double target = shownLow;
-              if (high - low > shownLength - covered || low < shownLow + covered)
-                  target = low - covered;
-              else if (high > shownLow + shownLength)
-                  target = high - shownLength;
-              bar->setValue(int(std::lround(target)));
-          };
-    // A cell left of the view is brought out from under the row numbers, not beneath them.
-    scrollAxis(horizontalScrollBar(), contentRect.left(), contentRect.right(), visible.left(), visible.width(),
-        m_layout.rowNumberWidth);
-    scrollAxis(verticalScrollBar(), contentRect.top(), contentRect.bottom(), visible.top(), visible.height(), 0);
+    auto scrollAxis = [](QScrollBar* bar, double low, double high, double shownLow, double shownLength) {
+        double target = shownLow;
+        if (high - low > shownLength || low < shownLow)
+            target = low;
+        else if (high > shownLow + shownLength)
+            target = high - shownLength;
+        bar->setValue(int(std::lround(target)));
+    };
+    scrollAxis(horizontalScrollBar(), contentRect.left(), contentRect.right(), visible.left(), visible.width());
+    scrollAxis(verticalScrollBar(), contentRect.top(), contentRect.bottom(), visible.top(), visible.height());
 }
 
 bool SpreadsheetGridView::hasKeyboardFocus() const { return hasFocus() || viewport()->hasFocus(); }

@@ -108,7 +108,7 @@ GridMenu SpreadsheetGridView::contextMenu(const QPointF& point)
             m_store.workbook().activeSheet().columnCountHint() + 1));
         return menu;
     }
-    if (geometry.isInColumnHeaderBand(point))
+    if (point.x() >= m_layout.rowNumberWidth && geometry.isInColumnHeaderBand(point))
         return columnHeaderMenu(point, geometry);
     return dataAreaMenu();
 }

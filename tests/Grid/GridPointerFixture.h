@@ -54,10 +54,10 @@ protected:
         const double right = snapshot.columnStarts.at(displayColumn - 1) + snapshot.columnWidths.at(displayColumn - 1);
         return QPointF(right + dx, headerCentre(displayColumn).y());
     }
-    // The middle of a display row's number, which stays at the visible left.
+    // The middle of a display row's number.
     QPointF rowNumber(qint64 displayRow)
     {
-        return QPointF(grid().visibleRect().left() + grid().layout().rowNumberWidth / 2, cellCentre(displayRow, 1).y());
+        return QPointF(grid().layout().rowNumberWidth / 2, cellCentre(displayRow, 1).y());
     }
 
     // The fill handle of the selection: the bottom-right corner of its last cell.

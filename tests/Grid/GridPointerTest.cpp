@@ -2,7 +2,6 @@
 // fill handle, and picking references into a formula being typed; checked in the store.
 #include "GridPointerFixture.h"
 
-#include "DesignSystem/DesignTokens.h"
 #include "Grid/CellEditorField.h"
 #include "Model/Workbook.h"
 #include "Store/Models/GridSessionModel.h"
@@ -74,27 +73,26 @@ TEST_F(GridPointerTest, HeaderPressesSelectWholeColumnsAndCtrlPicksThemOneByOne)
     EXPECT_TRUE(grid().discontiguousSelection().rows.isEmpty());
 }
 
-TEST_F(GridPointerTest, ScrolledSidewaysTheRowNumbersStayAtTheLeftOverTheCells)
+TEST_F(GridPointerTest, ScrolledSidewaysTheRowNumbersGoWithTheCells)
 {
     showProject(20);
     window()->resize(600, 500);
     settle();
-    click(cellCentre(2, 2));
-    ASSERT_EQ(store->selectedRange(), range(3, 2, 3, 2));
-    const QRectF cell = grid().cellAnchorRect(3, 2);
     grid().horizontalScrollBar()->setValue(300);
     settle();
     const double left = grid().visibleRect().left();
-    ASSERT_GT(cell.right(), left + grid().layout().rowNumberWidth); // the cell reaches past them
-    // The selected cell's top edge runs beneath the row numbers: they cover it.
-    const QImage shown = grid().viewport()->grab().toImage();
-    const QPoint edge = grid().viewportPoint(QPointF(left + 20, cell.top())).toPoint();
-    EXPECT_NE(shown.pixelColor(edge), DesignTokens::blue.resolve(ColorScheme::light)) << edge.x() << "," << edge.y();
-    // A press there is a press on the row's number; one just right of them, on the cell beneath.
-    click(QPointF(left + 20, cellCentre(5, 1).y()));
+    ASSERT_GT(left, grid().layout().rowNumberWidth); // the numbers are out of sight
+    // A press at the visible left is a press on the cell there, not on a row's number.
+    const QPointF atLeft(left + 20, cellCentre(5, 1).y());
+    click(atLeft);
+    const CellAddress under = GridPointerDrag::cellUnder(atLeft, grid().displayGeometry(grid().renderSnapshot()));
+    ASSERT_GT(under.column, 1);
+    EXPECT_EQ(store->selectedRange(), range(6, under.column, 6, under.column));
+    // Scrolled back, the numbers are where they were and select their rows.
+    grid().horizontalScrollBar()->setValue(0);
+    settle();
+    click(rowNumber(5));
     EXPECT_EQ(store->selectedRange(), range(6, 1, 6, GridFixture::fieldCount));
-    click(QPointF(left + grid().layout().rowNumberWidth + 4, cellCentre(5, 1).y()));
-    EXPECT_EQ(store->selectedRange(), range(6, 2, 6, 2));
 }
 
 TEST_F(GridPointerTest, DraggingTheFillHandleDownFillsThroughTheStoreAndUpFillsNothing)
