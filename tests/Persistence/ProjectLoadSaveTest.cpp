@@ -324,6 +324,12 @@ TEST_F(ProjectLoadSave, anUnreadableAIResultFailsTheLoadAndLogsIt)
         std::string::npos)
         << log;
     EXPECT_THROW(repository.loadWorkbook(QUuid::createUuid()), ProjectRepositoryError);
+
+    // The open shell reports its failure to its caller alone.
+    execute(project, "UPDATE fields SET options_json = 'not json' WHERE rowid = (SELECT MIN(rowid) FROM fields)");
+    ::testing::internal::CaptureStderr();
+    EXPECT_ANY_THROW(repository.loadOpenShell(project));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 }
 
 TEST_F(ProjectLoadSave, anAutomationWhoseConfigurationNoLongerReadsLoadsNotRunnableAndSavesKeepItsBytes)
