@@ -45,6 +45,8 @@ std::optional<QUuid> UuidText::parse(QStringView text)
 }
 
 // Every byte of an accepted text is ASCII, so the bytes read as Latin-1 are the UTF-8 text.
+bool UuidText::isUuidText(QByteArrayView text) { return hasUuidShape(text); }
+
 std::optional<QUuid> UuidText::parseUtf8(QByteArrayView text)
 {
     if (!hasUuidShape(text))

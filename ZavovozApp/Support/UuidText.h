@@ -18,6 +18,8 @@ public:
     static std::optional<QUuid> parse(QStringView text);
     // The same rules over UTF-8 bytes (a stored column), without making a string first.
     static std::optional<QUuid> parseUtf8(QByteArrayView text);
+    // Whether UTF-8 text is a UUID in the form parse and parseUtf8 accept, without making one.
+    static bool isUuidText(QByteArrayView text);
     // A new time-ordered identifier (creation milliseconds first, random bits after).
     static QUuid createOrdered();
     static QString createOrderedText();

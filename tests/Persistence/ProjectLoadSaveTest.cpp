@@ -324,6 +324,31 @@ TEST_F(ProjectLoadSave, anUnreadableAIResultFailsTheLoadAndLogsIt)
         std::string::npos)
         << log;
     EXPECT_THROW(repository.loadWorkbook(QUuid::createUuid()), ProjectRepositoryError);
+
+    // The open shell reports its failure to its caller alone.
+    execute(project, "UPDATE fields SET options_json = 'not json' WHERE rowid = (SELECT MIN(rowid) FROM fields)");
+    ::testing::internal::CaptureStderr();
+    EXPECT_ANY_THROW(repository.loadOpenShell(project));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+}
+
+TEST_F(ProjectLoadSave, aCellRowWhoseOwnIdentifierIsNotOneFailsTheLoad)
+{
+    // A table no link reaches, whose cells are placed straight into it.
+    SpreadsheetSheet plain = ProjectRepository::makeStarterTable();
+    plain.mutableCells().insert(CellAddress(2, 1), Cell::fromRawValue(QStringLiteral("Ada")));
+    const QUuid project = repository.createProject(Workbook(1, QStringLiteral("Plain"), { plain }, 0, {}, {}));
+    ASSERT_EQ(count(project, "SELECT COUNT(*) FROM cells"), 1);
+    execute(project, "UPDATE cells SET id = 'not-an-id' WHERE rowid = (SELECT MIN(rowid) FROM cells)");
+    try {
+        ::testing::internal::CaptureStderr();
+        repository.loadWorkbook(project);
+        ::testing::internal::GetCapturedStderr();
+        FAIL() << "a damaged cell identifier was read";
+    } catch (const ProjectRepositoryError& error) {
+        ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(error.kind(), ProjectRepositoryError::Kind::projectNotFound);
+    }
 }
 
 TEST_F(ProjectLoadSave, anAutomationWhoseConfigurationNoLongerReadsLoadsNotRunnableAndSavesKeepItsBytes)

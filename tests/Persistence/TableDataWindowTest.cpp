@@ -4,6 +4,7 @@
 #include "Model/FileCellValue.h"
 #include "Persistence/Comparison/StoredTimeText.h"
 #include "Persistence/Repository/TableRecordOrderReader.h"
+#include "Persistence/Stored/ProjectRepositoryError.h"
 #include "Persistence/Stored/StoredField.h"
 #include "Persistence/Window/SheetRecordOrder.h"
 #include "TestSupport/QtPrinters.h"
@@ -371,6 +372,16 @@ TEST_F(WindowFilterTest, CellsAreReadyToDisplay)
     EXPECT_TRUE(createdText.endsWith(QLatin1Char('Z')));
     EXPECT_FALSE(result.rows[5].cellsByFieldID.contains(name));
     EXPECT_EQ(result.fields[4].options->select->options.size(), 2);
+
+    // A cell row whose own identifier is not one fails the window, as every stored read does.
+    project.connection().execute(
+        QStringLiteral("UPDATE cells SET id = 'not-an-id' WHERE rowid = (SELECT MIN(rowid) FROM cells)"));
+    try {
+        window({}, {}, 0, 6);
+        FAIL() << "a damaged cell identifier was read";
+    } catch (const ProjectRepositoryError& error) {
+        EXPECT_EQ(error.kind(), ProjectRepositoryError::Kind::projectNotFound);
+    }
 }
 
 TEST(TableDataWindow, LinkedRecordAndLookupTextToTheDepthLimit)

@@ -6,6 +6,7 @@
 
 #include "Store/Data/TableDataSource.h"
 #include "Store/Editing/CellEditing.h"
+#include "Store/Undo/UndoManager.h"
 #include "Support/UuidText.h"
 #include "TestSupport/StoreContextAccess.h"
 
@@ -256,6 +257,8 @@ TEST_F(GridWindows, RenamingWithAHeaderRowIsATypedEditOfRowOne)
 TEST_F(GridPositions, RenamingWithoutAHeaderRowNamesTheFieldAndKeepsTheFirstRecord)
 {
     openCloudProject();
+    UndoManager manager;
+    store->setNativeUndoManager(&manager);
     show(table({ { { 1, 1 }, "Record 1" }, { { 2, 1 }, "Record 2" } }, false));
     StoreViews& views = store->views();
     views.renameColumn(1, QStringLiteral(" Title "));
@@ -265,7 +268,14 @@ TEST_F(GridPositions, RenamingWithoutAHeaderRowNamesTheFieldAndKeepsTheFirstReco
     EXPECT_EQ(store->statusText(), QStringLiteral("Renamed field"));
     EXPECT_TRUE(store->projectDirtySet().changedFields.contains(renamed.fieldIDs().first()));
     EXPECT_TRUE(store->isDirty());
-    EXPECT_TRUE(store->undoStack().isEmpty());
+
+    // One undo step, as a rename through row 1 of a table with a header row records.
+    ASSERT_EQ(store->undoStack().size(), 1);
+    ASSERT_TRUE(manager.undo());
+    EXPECT_EQ(views.columnTitle(1), QStringLiteral("A"));
+    EXPECT_EQ(store->workbook().activeSheet().rawValue(1, 1), QStringLiteral("Record 1"));
+    ASSERT_TRUE(manager.redo());
+    EXPECT_EQ(views.columnTitle(1), QStringLiteral("Title"));
 
     openCloudProject(false);
     views.renameColumn(1, QStringLiteral("Later"));

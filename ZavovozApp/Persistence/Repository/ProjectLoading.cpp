@@ -134,19 +134,11 @@ ProjectOpenShell ProjectReader::loadOpenShell(
     const QUuid& projectID, ShellRecordCounts counts, const std::function<void()>& whileBusy) const
 {
     const ProjectLocation location = m_repository.projectLocation(projectID);
-    try {
-        requireProjectFile(location);
-        if (whileBusy && ProjectFileCheck::isWriteHeldElsewhere(location.dbPath))
-            whileBusy();
-        return m_repository.busyRetryPolicy().run([&] { return readOpenShell(projectID, location, counts); });
-    } catch (const std::exception& failure) {
-        // The window says in words what kept the project; the log keeps the file and the error.
-        Logging::error(ProjectRepository::logComponent,
-            QStringLiteral("Project open failed project_id=") + UuidText::format(projectID) + QStringLiteral(" path=")
-                + location.dbPath + QStringLiteral(" error=\"") + ProjectRepository::errorText(failure)
-                + QStringLiteral("\""));
-        throw;
-    }
+    // Its failures go to the caller alone, which says in words what kept the project.
+    requireProjectFile(location);
+    if (whileBusy && ProjectFileCheck::isWriteHeldElsewhere(location.dbPath))
+        whileBusy();
+    return m_repository.busyRetryPolicy().run([&] { return readOpenShell(projectID, location, counts); });
 }
 
 ProjectOpenShell ProjectReader::readOpenShell(

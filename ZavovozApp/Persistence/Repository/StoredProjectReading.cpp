@@ -25,7 +25,7 @@ const char* const cellsQuery = "SELECT id, table_id, record_id, field_id, raw_va
                                "WHERE table_id = ? AND deleted_at IS NULL";
 
 const char* const placedCellsQuery
-    = "SELECT record_id, field_id, raw_value, typed_value_json, computed_value, ai_result_json\nFROM cells\n"
+    = "SELECT id, record_id, field_id, raw_value, typed_value_json, computed_value, ai_result_json\nFROM cells\n"
       "WHERE table_id = ? AND deleted_at IS NULL";
 
 // Plain UUID text is parsed here; every other stored value goes the general way.
@@ -133,17 +133,21 @@ void StoredProjectReading::placeCells(const QUuid& tableID, const StoredCellPlac
     StoredCell stored;
     connection.query(
         QString::fromLatin1(placedCellsQuery), { SqlValue(UuidText::format(tableID)) }, [&](const SqliteRow& row) {
-            const std::optional<qint64> at = rows.read(row, 0, rowOf);
-            const std::optional<qint64> column = columns.read(row, 1, columnOf);
+            // A cell row whose own identifier does not read fails the load, as every stored id does;
+            // the usual form is only looked at, not made into an identifier nobody reads.
+            if (row.columnType(0) != SqlValue::Type::text || !UuidText::isUuidText(row.rawView(0)))
+                readIdentifier(row, 0);
+            const std::optional<qint64> at = rows.read(row, 1, rowOf);
+            const std::optional<qint64> column = columns.read(row, 2, columnOf);
             if (!at || !column)
                 return;
             const bool typed = placement.readsTypedValue(*column);
-            stored.rawValue = typed ? RowReaders::rowString(row, 2).value_or(QString()) : QString();
-            stored.typedValueJSON = typed ? RowReaders::rowString(row, 3) : std::optional<QString>();
-            stored.computedValue = RowReaders::rowString(row, 4);
-            stored.aiResultJSON = RowReaders::rowString(row, 5);
+            stored.rawValue = typed ? RowReaders::rowString(row, 3).value_or(QString()) : QString();
+            stored.typedValueJSON = typed ? RowReaders::rowString(row, 4) : std::optional<QString>();
+            stored.computedValue = RowReaders::rowString(row, 5);
+            stored.aiResultJSON = RowReaders::rowString(row, 6);
             Cell cell = typed ? placement.cellOf(std::move(stored), *column)
-                              : placement.cellOf(std::move(stored), RowReaders::rowCellText(row, 2), *column);
+                              : placement.cellOf(std::move(stored), RowReaders::rowCellText(row, 3), *column);
             // A text in place costs nothing apart; only shared strings are worth sharing.
             if (!cell.rawValue.isInPlace()) {
                 if (texts.size() < size_t(*column))

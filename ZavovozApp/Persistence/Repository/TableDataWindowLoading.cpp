@@ -117,8 +117,8 @@ QHash<QUuid, QHash<QUuid, Cell>> TableWindowReader::loadStoredCells(
     for (qsizetype start = 0; start < recordIDs.size(); start += cellReadChunk) {
         const qsizetype count = std::min(cellReadChunk, recordIDs.size() - start);
         SqliteStatement statement = connection.prepare(
-            QStringLiteral("SELECT record_id, field_id, raw_value, typed_value_json, computed_value, ai_result_json\n"
-                           "FROM cells\nWHERE record_id IN (")
+            QStringLiteral("SELECT id, table_id, record_id, field_id, raw_value, typed_value_json,\n"
+                           "       computed_value, ai_result_json\nFROM cells\nWHERE record_id IN (")
             + SqlPlaceholders::list(count) + QStringLiteral(") AND deleted_at IS NULL"));
         for (qsizetype i = 0; i < count; ++i)
             statement.bind(int(i) + 1, SqlValue::uuid(recordIDs[start + i]));
@@ -128,16 +128,19 @@ QHash<QUuid, QHash<QUuid, Cell>> TableWindowReader::loadStoredCells(
         StoredCell stored;
         while (statement.step()) {
             const SqliteRow row = statement.row();
-            stored.fieldID = uuidAt(row, 1);
+            // A cell row whose identifiers do not read fails the window, as every stored read does.
+            stored.id = uuidAt(row, 0);
+            stored.tableID = uuidAt(row, 1);
+            stored.recordID = uuidAt(row, 2);
+            stored.fieldID = uuidAt(row, 3);
             const auto field = std::find_if(windowFields.cbegin(), windowFields.cend(),
                 [&](const WindowField& candidate) { return candidate.field->id == stored.fieldID; });
             if (field == windowFields.cend())
                 continue;
-            stored.recordID = uuidAt(row, 0);
-            stored.rawValue = RowReaders::rowCellText(row, 2);
-            stored.typedValueJSON = StoredColumnReaders::optionalText(row, 3);
-            stored.computedValue = StoredColumnReaders::optionalText(row, 4);
-            stored.aiResultJSON = StoredColumnReaders::optionalText(row, 5);
+            stored.rawValue = RowReaders::rowCellText(row, 4);
+            stored.typedValueJSON = StoredColumnReaders::optionalText(row, 5);
+            stored.computedValue = StoredColumnReaders::optionalText(row, 6);
+            stored.aiResultJSON = StoredColumnReaders::optionalText(row, 7);
             if (!recordCells || stored.recordID != currentRecord) {
                 currentRecord = stored.recordID;
                 recordCells = &cells[currentRecord];

@@ -23,6 +23,8 @@
 
 namespace zavovoz {
 
+class SpreadsheetSheet;
+
 // Which side of a step is written back: the old one (undo) or the new one (redo).
 enum class UndoDirection { undo, redo };
 
@@ -33,6 +35,12 @@ struct SheetCommand {
         qint64 column = 1;
         std::optional<SheetColumnType> type; // none: the column has no type entry
         std::optional<FieldOptions> options; // none: the column has no field options
+        // The table's own name of the field, kept where row 1 is a record (with a header row
+        // the name is row 1's cell, a cell of the step); none: the name is not part of it.
+        std::optional<QString> name;
+
+        // The field at `column` of `table` as it stands.
+        static FieldSetup of(const SpreadsheetSheet& table, qint64 column);
 
         friend bool operator==(const FieldSetup&, const FieldSetup&) = default;
     };

@@ -45,6 +45,8 @@ void applyFieldSetup(SpreadsheetSheet& sheet, const SheetCommand::FieldSetup& fi
         sheet.mutableFieldOptions().insert(field.column, *field.options);
     else
         sheet.mutableFieldOptions().remove(field.column);
+    if (field.name)
+        sheet.setFieldName(field.column, *field.name);
 }
 
 QSet<CellAddress> addressesOf(const SheetCommand::CellSnapshots& snapshots)

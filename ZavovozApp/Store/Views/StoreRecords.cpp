@@ -80,17 +80,6 @@ QHash<QUuid, QString> labelsByID(const QList<SelectOption>& options)
     return labels;
 }
 
-SheetCommand::FieldSetup fieldSetupOf(const SpreadsheetSheet& table, qint64 column)
-{
-    SheetCommand::FieldSetup setup;
-    setup.column = column;
-    if (const auto type = table.columnTypes().constFind(column); type != table.columnTypes().cend())
-        setup.type = *type;
-    if (const auto options = table.fieldOptions().constFind(column); options != table.fieldOptions().cend())
-        setup.options = *options;
-    return setup;
-}
-
 } // namespace
 
 StoreRecords::StoreRecords(StoreContext& store, StoreAreas& areas)
@@ -249,7 +238,7 @@ void StoreRecords::configureSelectField(const SelectFieldSetup& setup)
         return;
     const qint64 column = std::max<qint64>(setup.column, 1);
     SpreadsheetSheet table = m_store.workbook().activeSheet();
-    const SheetCommand::FieldSetup oldSetup = fieldSetupOf(table, column);
+    const SheetCommand::FieldSetup oldSetup = SheetCommand::FieldSetup::of(table, column);
     const QList<SelectOption> oldOptions = SelectCellText::storedOptions(table, column);
     const QList<SelectOption> newOptions = SelectCellText::normalizedSelectOptions(setup.options);
     const SheetColumnType type = setup.allowsMultiple ? SheetColumnType::multiSelect : SheetColumnType::singleSelect;
@@ -278,7 +267,7 @@ void StoreRecords::configureSelectField(const SelectFieldSetup& setup)
     m_store.markFullSaveRequired();
     publishSelectEdit(table, rewrite);
 
-    const SheetCommand::FieldSetup newSetup = fieldSetupOf(table, column);
+    const SheetCommand::FieldSetup newSetup = SheetCommand::FieldSetup::of(table, column);
     if (!rewrite.before.isEmpty() || !headerBefore.isEmpty() || newSetup != oldSetup) {
         SheetCommand command;
         command.oldCells = rewrite.before;

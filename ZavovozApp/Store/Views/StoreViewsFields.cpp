@@ -3,9 +3,12 @@
 #include "Store/Views/StoreViews.h"
 
 #include "Store/Context/CellWrites.h"
+#include "Store/Context/SheetCommand.h"
 #include "Store/Context/StoreAreas.h"
 #include "Store/Context/StoreContext.h"
 #include "Store/Saving/StoreDirtyMarks.h"
+#include "Store/Saving/StoreTextHelpers.h"
+#include "Store/Undo/StoreUndoHistory.h"
 #include "Store/Undo/UndoRecording.h"
 #include "Support/TextServices.h"
 
@@ -75,16 +78,27 @@ void StoreViews::renameColumn(qint64 column, const QString& name)
         return;
     Workbook workbook = m_store.workbook();
     SpreadsheetSheet table = workbook.activeSheet();
+    SheetCommand command;
+    command.oldFieldSetup = SheetCommand::FieldSetup::of(table, clamped);
     table.setFieldName(clamped, trimmed);
     if (clamped > table.columnCountHint()) {
+        command.oldColumnCountHint = table.columnCountHint();
+        command.newColumnCountHint = clamped;
         table.setColumnCountHint(clamped);
         table.ensureStableIdentifiers();
     }
+    command.newFieldSetup = SheetCommand::FieldSetup::of(table, clamped);
     workbook.setActiveSheet(table);
     m_store.setWorkbook(workbook);
     m_areas.dirtyMarks().markFieldDirty(clamped, table);
     m_store.setIsDirty(true);
-    m_store.setStatusText(QStringLiteral("Renamed field"));
+    const QString status = QStringLiteral("Renamed field");
+    // Undone like the typed edit of row 1 that renames a field of a table with a header row.
+    if (command.newFieldSetup != command.oldFieldSetup) {
+        command.actionName = StoreTextHelpers::undoActionName(status);
+        m_areas.undoHistory().recordUndoCommand(command);
+    }
+    m_store.setStatusText(status);
 }
 
 QList<ViewFieldChoice> StoreViews::fieldChoices(const QList<QUuid>& selected) const
