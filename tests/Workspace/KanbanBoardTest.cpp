@@ -4,6 +4,8 @@
 // and the view bar's sheet group a board, and hidden columns come back from the header.
 #include "KanbanFixture.h"
 
+#include "DesignSystem/DesignTokens.h"
+#include "DesignSystem/EasedProgress.h"
 #include "DesignSystem/Rows/SheetChoiceRow.h"
 #include "DesignSystem/SheetButton.h"
 #include "Store/Views/StoreGridData.h"
@@ -24,6 +26,7 @@
 #include "Workspace/ZavovozNavigationCoordinator.h"
 #include "Workspace/ZavovozViewRouter.h"
 
+#include <QAbstractAnimation>
 #include <QApplication>
 #include <QDialog>
 #include <QMenu>
@@ -210,6 +213,31 @@ TEST_F(KanbanBoardTest, TheMoveMenuAndDroppedTextMoveTheRecordTheyName)
         EXPECT_EQ(statusOf("Test"), drop.statusAfter) << drop.what;
     }
     ASSERT_TRUE(waitFor([&] { return cardsIn("Done") == QStringList { "Test" }; }, 5000));
+}
+
+TEST_F(KanbanBoardTest, TheMoveButtonEasesItsHoverInAndOut)
+{
+    open({ { "Write", "To do" }, { "Test", "To do" } });
+    show();
+    KanbanCardList* list = columnTitled("To do")->cardList();
+    const QRect first = *list->cardRect(0);
+    EasedProgress* ease = list->moveHoverEase();
+    for (const bool entering : { true, false }) {
+        SCOPED_TRACE(entering ? "entering" : "leaving");
+        QTest::mouseMove(list->viewport(),
+            entering ? KanbanCardLayout::moveButtonRect(first).center() : first.bottomLeft() + QPoint(8, -4));
+        EXPECT_EQ(list->isMoveHovered(), entering);
+        ASSERT_TRUE(ease->isRunning());
+        QAbstractAnimation* clock = ease->timeline();
+        clock->pause();
+        EXPECT_EQ(clock->duration(), 120);
+        clock->setCurrentTime(60);
+        const qreal eased = DesignTokens::hoverAnimation.valueAt(0.5);
+        EXPECT_NEAR(list->moveHoverProgress(0), entering ? eased : 1 - eased, 1e-6);
+        EXPECT_EQ(list->moveHoverProgress(1), 0);
+        clock->setCurrentTime(120);
+        EXPECT_EQ(list->moveHoverProgress(0), entering ? 1 : 0);
+    }
 }
 
 TEST_F(KanbanBoardTest, AddRecordAsksForTheSheetOfItsColumnAndHiddenColumnsComeBackFromTheHeader)
