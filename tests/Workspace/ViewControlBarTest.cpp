@@ -432,7 +432,7 @@ TEST_F(ViewControlBarTest, EscapeClosesThePopoverWhereverTheKeyboardFocusIsEvenA
     EXPECT_TRUE(waitFor([&] { return bar().popoverContent() == nullptr; }, 2000));
 }
 
-TEST_F(ViewControlBarTest, ATabIsRenamedThroughItsDialogAndDeletedOnlyAfterConfirmation)
+TEST_F(ViewControlBarTest, ATabIsRenamedThroughItsDialogAndDeletedAtOnce)
 {
     showColumn();
     ASSERT_EQ(bar().tabs().size(), 2);
@@ -445,8 +445,6 @@ TEST_F(ViewControlBarTest, ATabIsRenamedThroughItsDialogAndDeletedOnlyAfterConfi
         for (QAction* action : menu->actions()) {
             if (action->text() == title) {
                 QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
-                // The item opens its dialog a turn later.
-                ASSERT_TRUE(waitFor([&] { return bar().renameDialog() || bar().deleteConfirmation(); }, 5000));
                 return;
             }
         }
@@ -461,6 +459,8 @@ TEST_F(ViewControlBarTest, ATabIsRenamedThroughItsDialogAndDeletedOnlyAfterConfi
     ASSERT_TRUE(waitFor([] { return !QApplication::activePopupWidget(); }, 5000));
 
     choose(menuOf(bar().tabs().at(1)), QStringLiteral("Rename view"));
+    // The item opens its dialog a turn later.
+    ASSERT_TRUE(waitFor([&] { return bar().renameDialog() != nullptr; }, 5000));
     QInputDialog* dialog = bar().renameDialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Rename view"));
@@ -479,21 +479,12 @@ TEST_F(ViewControlBarTest, ATabIsRenamedThroughItsDialogAndDeletedOnlyAfterConfi
     ASSERT_EQ(bar().tabs().size(), 2);
     EXPECT_EQ(bar().tabs().at(1)->shownTitle(), QStringLiteral("Pipeline"));
 
-    // Deleting asks first; Cancel keeps the view.
+    // Deleting asks nothing: the view goes at once.
     navigation.selectView(viewIDs.at(1));
     EXPECT_TRUE(bar().tabs().at(1)->isSelected());
     choose(menuOf(bar().tabs().at(1)), QStringLiteral("Delete view"));
-    QMessageBox* confirmation = bar().deleteConfirmation();
-    ASSERT_NE(confirmation, nullptr);
-    click(confirmation->findChild<QPushButton*>(QStringLiteral("view-delete-cancel")));
-    ASSERT_TRUE(waitFor([&] { return !bar().deleteConfirmation(); }, 5000));
-    EXPECT_EQ(store->workbook().activeSheet().views().size(), 2);
-
-    choose(menuOf(bar().tabs().at(1)), QStringLiteral("Delete view"));
-    confirmation = bar().deleteConfirmation();
-    ASSERT_NE(confirmation, nullptr);
-    click(confirmation->findChild<QPushButton*>(QStringLiteral("view-delete-confirm")));
-    ASSERT_TRUE(waitFor([&] { return !bar().deleteConfirmation(); }, 5000));
+    ASSERT_TRUE(waitFor([&] { return store->workbook().activeSheet().views().size() == 1; }, 5000));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_EQ(store->statusText(), QStringLiteral("Deleted view"));
     ASSERT_EQ(store->workbook().activeSheet().views().size(), 1);
     // The deleted view was active: the default view takes over, with its tab selected.
