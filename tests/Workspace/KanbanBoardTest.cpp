@@ -4,6 +4,7 @@
 // and the view bar's sheet group a board, and hidden columns come back from the header.
 #include "KanbanFixture.h"
 
+#include "DesignSystem/ColumnTypeIcon.h"
 #include "DesignSystem/DesignTokens.h"
 #include "DesignSystem/EasedProgress.h"
 #include "DesignSystem/Rows/SheetChoiceRow.h"
@@ -158,6 +159,10 @@ TEST_F(KanbanBoardTest, NamesWithAnAmpersandAreShownAsWrittenInTheBoardMenus)
     header->openGroupMenu();
     ASSERT_NE(header->openMenu(), nullptr);
     EXPECT_EQ(shownTitles(header->openMenu()), QStringList { "Stage & step" }) << "group menu";
+    // The chosen field is marked by the check in place of the type's symbol, not by a check box.
+    QAction* chosen = header->openMenu()->actions().first();
+    EXPECT_FALSE(chosen->isCheckable());
+    EXPECT_EQ(chosen->icon().pixmap(16).toImage(), menuSymbolIcon(u"checkmark").pixmap(16).toImage());
     header->openMenu()->close();
 
     const QUuid option = *columnTitled(QStringLiteral("R&D"))->column().optionID;
