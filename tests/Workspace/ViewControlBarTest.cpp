@@ -31,6 +31,7 @@
 #include "Workspace/ZavovozViewRouter.h"
 #include "WorkspaceFixture.h"
 
+#include <QAbstractAnimation>
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -622,6 +623,35 @@ TEST_F(ViewControlBarTest, FindOpensTheSearchWhichWritesEveryKeyAndEscapeClearsT
     EXPECT_FALSE(navigation.requestSearchFocus());
     column->show();
     EXPECT_TRUE(navigation.requestSearchFocus());
+}
+
+TEST_F(ViewControlBarTest, TheSearchButtonAndFieldFadeIntoEachOther)
+{
+    showColumn();
+    ViewSearchControl* search = bar().searchControl();
+    EXPECT_EQ(search->buttonOpacity(), 1);
+    EXPECT_EQ(search->fieldRowOpacity(), 0);
+    for (const bool opening : { true, false }) {
+        SCOPED_TRACE(opening ? "opening" : "closing");
+        if (opening) {
+            QTest::mouseClick(search->searchButton(), Qt::LeftButton);
+        } else {
+            ASSERT_TRUE(waitFor([&] { return search->field()->hasFocus(); }, 5000));
+            QTest::keyClick(search->field(), Qt::Key_Escape);
+        }
+        EXPECT_EQ(search->isSearchVisible(), opening);
+        QAbstractAnimation* clock = search->fadeTimeline();
+        ASSERT_EQ(clock->state(), QAbstractAnimation::Running);
+        clock->pause();
+        EXPECT_EQ(clock->duration(), 260);
+        clock->setCurrentTime(130);
+        const qreal half = QEasingCurve(QEasingCurve::InOutQuad).valueForProgress(0.5);
+        EXPECT_NEAR(opening ? search->fieldRowOpacity() : search->buttonOpacity(), half, 1e-6);
+        EXPECT_NEAR(opening ? search->buttonOpacity() : search->fieldRowOpacity(), 1 - half, 1e-6);
+        clock->setCurrentTime(260);
+        EXPECT_EQ(search->buttonOpacity(), opening ? 0 : 1);
+        EXPECT_EQ(search->fieldRowOpacity(), opening ? 1 : 0);
+    }
 }
 
 TEST_F(ViewControlBarTest, AViewWithSearchTextShowsItsFieldOpenAfterASwitch)
