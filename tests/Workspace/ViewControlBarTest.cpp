@@ -3,6 +3,7 @@
 // and delete views, the add-view list creates views, and the search answers Find.
 #include "DesignSystem/Appearance.h"
 #include "DesignSystem/Controls/SheetInlineHint.h"
+#include "DesignSystem/EasedProgress.h"
 #include "DesignSystem/SheetButton.h"
 #include "Grid/GridPopover.h"
 #include "Grid/SpreadsheetGridRepresentable.h"
@@ -625,12 +626,20 @@ TEST_F(ViewControlBarTest, FindOpensTheSearchWhichWritesEveryKeyAndEscapeClearsT
     EXPECT_TRUE(navigation.requestSearchFocus());
 }
 
-TEST_F(ViewControlBarTest, TheSearchButtonAndFieldFadeIntoEachOther)
+TEST_F(ViewControlBarTest, TheSearchButtonAndFieldFadeIntoEachOtherAndItsHoverEases)
 {
     showColumn();
     ViewSearchControl* search = bar().searchControl();
     EXPECT_EQ(search->buttonOpacity(), 1);
     EXPECT_EQ(search->fieldRowOpacity(), 0);
+    // The hover fill under the button eases in with the same motion.
+    search->setHovered(true);
+    EasedProgress* hover = search->hoverEase();
+    ASSERT_TRUE(hover->isRunning());
+    EXPECT_EQ(hover->timeline()->duration(), 260);
+    hover->timeline()->setCurrentTime(260);
+    EXPECT_EQ(hover->progress(), 1);
+    search->setHovered(false);
     for (const bool opening : { true, false }) {
         SCOPED_TRACE(opening ? "opening" : "closing");
         if (opening) {

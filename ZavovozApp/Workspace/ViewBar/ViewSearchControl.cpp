@@ -2,6 +2,7 @@
 
 #include "DesignSystem/Appearance.h"
 #include "DesignSystem/DesignTokens.h"
+#include "DesignSystem/EasedProgress.h"
 #include "DesignSystem/SafeSymbol.h"
 #include "DesignSystem/SheetFieldChrome.h"
 #include "DesignSystem/SymbolTable.h"
@@ -23,6 +24,9 @@
 namespace zavovoz {
 
 namespace {
+
+// The frame's motion: the spring's response, 0.26 seconds.
+constexpr int searchMotionMilliseconds = 260;
 
 // An icon-only plain button: the symbol centred, no chrome of its own.
 class SymbolButton : public QAbstractButton {
@@ -62,7 +66,9 @@ ViewSearchControl::ViewSearchControl(SpreadsheetStore& store, QWidget* parent)
     , m_fade(new QVariantAnimation(this))
     , m_buttonFade(nullptr)
     , m_rowFade(nullptr)
+    , m_hoverEase(new EasedProgress(AnimationToken { searchMotionMilliseconds }, this))
 {
+    connect(m_hoverEase, &EasedProgress::progressChanged, this, qOverload<>(&QWidget::update));
     setObjectName(QStringLiteral("view-search-control"));
     setFixedSize(collapsedWidth, 28);
     setAttribute(Qt::WA_Hover);
@@ -102,7 +108,7 @@ ViewSearchControl::ViewSearchControl(SpreadsheetStore& store, QWidget* parent)
     connect(m_field, &QLineEdit::textEdited, this,
         [this](const QString& text) { m_store.views().setActiveViewSearchText(text); });
 
-    m_widthAnimation->setDuration(260);
+    m_widthAnimation->setDuration(searchMotionMilliseconds);
     m_widthAnimation->setEasingCurve(QEasingCurve::OutBack);
     connect(m_widthAnimation, &QVariantAnimation::valueChanged, this,
         [this](const QVariant& value) { setFixedWidth(value.toInt()); });
@@ -115,7 +121,7 @@ ViewSearchControl::ViewSearchControl(SpreadsheetStore& store, QWidget* parent)
     m_rowFade->setEnabled(false);
     m_button->setGraphicsEffect(m_buttonFade);
     m_row->setGraphicsEffect(m_rowFade);
-    m_fade->setDuration(260);
+    m_fade->setDuration(searchMotionMilliseconds);
     m_fade->setEasingCurve(QEasingCurve::InOutQuad);
     m_fade->setStartValue(0.0);
     m_fade->setEndValue(1.0);
@@ -172,6 +178,7 @@ void ViewSearchControl::setHovered(bool hovered)
     if (m_hovered == hovered)
         return;
     m_hovered = hovered;
+    m_hoverEase->setOn(hovered, isVisible() ? Motion::animated : Motion::immediate);
     update();
 }
 
@@ -310,8 +317,8 @@ void ViewSearchControl::paintEvent(QPaintEvent*)
     std::optional<QColor> fill;
     if (visible)
         fill = DesignTokens::secondaryBackground.resolved();
-    else if (m_hovered)
-        fill = DesignTokens::hoverFill.resolved();
+    else if (m_hoverEase->progress() > 0)
+        fill = mixColors(QColor(Qt::transparent), DesignTokens::hoverFill.resolved(), m_hoverEase->progress());
     const QRectF body(rect());
     QPainterPath shape;
     shape.addRoundedRect(body, DesignTokens::cornerRadius, DesignTokens::cornerRadius);

@@ -20,6 +20,8 @@ class QGraphicsOpacityEffect;
 
 namespace zavovoz {
 
+class EasedProgress;
+
 class SpreadsheetStore;
 
 class ViewSearchControl : public QWidget {
@@ -41,6 +43,8 @@ public:
     QAbstractAnimation* fadeTimeline() const;
     qreal buttonOpacity() const;
     qreal fieldRowOpacity() const;
+    // The hover fill under the button, easing with the frame's motion.
+    EasedProgress* hoverEase() const { return m_hoverEase; }
 
     // The search button and Find: opens the field and focuses it on the next turn.
     void expandSearch();
@@ -79,6 +83,7 @@ private:
     QVariantAnimation* m_fade;
     QGraphicsOpacityEffect* m_buttonFade;
     QGraphicsOpacityEffect* m_rowFade;
+    EasedProgress* m_hoverEase;
     bool m_hovered = false;
     bool m_shownVisible = false;
 };
