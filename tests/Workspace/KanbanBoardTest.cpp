@@ -245,6 +245,20 @@ TEST_F(KanbanBoardTest, TheMoveButtonEasesItsHoverInAndOut)
     }
 }
 
+TEST_F(KanbanBoardTest, ACardIsAsTallAsItsTitleAndFieldRowsWithTheirSpacing)
+{
+    open({ { "Write", "To do" } });
+    show();
+    KanbanCardList* list = columnTitled("To do")->cardList();
+    ASSERT_EQ(list->cards().size(), 1);
+    const KanbanCard& card = list->cards().first();
+    const int title = QFontMetrics(DesignTokens::bodyMediumFont.font()).lineSpacing();
+    const int name = QFontMetrics(DesignTokens::captionMediumFont.font()).lineSpacing();
+    const int value = QFontMetrics(DesignTokens::bodyFont.font()).lineSpacing();
+    // Inset 12 around, 8 between the title and each field, 4 between a field's name and value.
+    EXPECT_EQ(list->cardRect(0)->height(), 12 + title + int(card.fields.size()) * (8 + name + 4 + value) + 12);
+}
+
 TEST_F(KanbanBoardTest, AddRecordAsksForTheSheetOfItsColumnAndHiddenColumnsComeBackFromTheHeader)
 {
     open({ { "Write", "To do" }, { "Ship", "Done" } });

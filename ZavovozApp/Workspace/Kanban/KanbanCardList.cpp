@@ -158,7 +158,7 @@ void KanbanCardList::paintCard(
     painter.setPen(DesignTokens::textPrimary.resolved());
     painter.drawText(QRect(rect.left() + pad, y, KanbanCardLayout::titleWidth(rect.width()), titleHeight),
         Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, card.title);
-    y += std::max(titleHeight, KanbanCardLayout::moveButtonHeight - 8);
+    y += titleHeight;
 
     const QFont nameFont = DesignTokens::captionMediumFont.font();
     const QFont valueFont = DesignTokens::bodyFont.font();
