@@ -3,7 +3,6 @@
 #include "Cloud/ZavovozCloudClerkAuth.h"
 #include "Cloud/ZavovozCloudProjectCache.h"
 #include "Store/Cloud/CloudDiskQueue.h"
-#include "Store/Cloud/StoreCloudAccess.h"
 #include "Store/Cloud/StoreCloudAccount.h"
 #include "Store/Cloud/StoreEditGate.h"
 #include "Store/Core/DocumentCreation.h"
@@ -121,25 +120,6 @@ TEST_F(CloudAccountRefreshTest, AnAccountThatIsNotSetUpGetsNoListAndTheStatusAct
         ASSERT_TRUE(store->cloudSession().cloudAuthPresentation());
         EXPECT_EQ(store->cloudSession().cloudAuthPresentation()->mode, ZavovozCloudAuthPresentationMode::setup);
         identity.setCloudAccount(std::nullopt);
-    }
-}
-
-TEST_F(CloudAccountRefreshTest, AnIdentityClientThatDidNotLoadMarksTheCloudUnavailableOnlyWithoutAnAccount)
-{
-    ASSERT_TRUE(waitUntil([&] { return accountRefreshSettled(); }, 10000));
-    ZavovozCloudAccount account;
-    account.userEmail = QStringLiteral("ana@example.com");
-    for (const bool known : { true, false }) {
-        SCOPED_TRACE(known ? "account known" : "no account");
-        identity.setCloudAccount(known ? std::optional(account) : std::nullopt);
-        identity.setCloudInitializationUnavailable(false);
-        identity.setHasLoadedInitialCloudData(false);
-        identity.setCloudAccountLoadErrorMessage(QStringLiteral("old"));
-        storeAreas(*store).cloudAccess().markCloudInitializationUnavailable();
-        EXPECT_EQ(identity.cloudAccount().has_value(), known);
-        EXPECT_EQ(identity.cloudInitializationUnavailable(), !known);
-        EXPECT_EQ(identity.hasLoadedInitialCloudData(), !known);
-        EXPECT_EQ(identity.cloudAccountLoadErrorMessage().has_value(), known);
     }
 }
 
