@@ -6,6 +6,8 @@
 #include <QLocale>
 #include <QSettings>
 
+#include <cmath>
+
 namespace zavovoz::cloud {
 
 namespace {
@@ -97,7 +99,33 @@ CloudTaskCancelled::CloudTaskCancelled()
 
 QString cloudByteCountText(qint64 byteCount)
 {
-    return QLocale::c().formattedDataSize(byteCount, 1, QLocale::DataSizeSIFormat);
+    // The file style of sizes: decimal units, whole kilobytes, then one and two decimals for
+    // megabytes and gigabytes and beyond, without trailing zeros.
+    if (byteCount == 0)
+        return QStringLiteral("Zero KB");
+    const qint64 magnitude = byteCount < 0 ? -byteCount : byteCount;
+    if (magnitude < 1000)
+        return QString::number(byteCount) + (magnitude == 1 ? QStringLiteral(" byte") : QStringLiteral(" bytes"));
+    static const char* const units[] = { "KB", "MB", "GB", "TB", "PB", "EB" };
+    static const int decimals[] = { 0, 1, 2, 2, 2, 2 };
+    int unit = 0;
+    double scaled = double(byteCount) / 1000.0;
+    const auto rounded = [](double value, int places) {
+        const double factor = std::pow(10.0, places);
+        return std::round(value * factor) / factor;
+    };
+    while (unit < 5 && std::abs(rounded(scaled, decimals[unit])) >= 1000.0) {
+        scaled /= 1000.0;
+        ++unit;
+    }
+    QString number = QLocale::c().toString(rounded(scaled, decimals[unit]), 'f', decimals[unit]);
+    if (number.contains(u'.')) {
+        while (number.endsWith(u'0'))
+            number.chop(1);
+        if (number.endsWith(u'.'))
+            number.chop(1);
+    }
+    return number + u' ' + QLatin1String(units[unit]);
 }
 
 QString snapshotTooLargeMessage(std::optional<qint64> byteCount)

@@ -60,7 +60,8 @@ inline constexpr qint64 cloudRequestByteLimit = 4'194'304;
 // batches after it fits several times over. A larger one is not read to its end.
 inline constexpr qint64 cloudAnswerByteLimit = 134'217'728;
 
-// Bytes in decimal file-size style: 26,214,400 reads "26.2 MB".
+// Bytes in the file style of sizes (decimal units): 0 reads "Zero KB", 12 "12 bytes", 2,000
+// "2 KB", 26,214,400 "26.2 MB".
 QString cloudByteCountText(qint64 byteCount);
 // "This project is about <size>. " when a count is given, then the sentence about the limit.
 QString snapshotTooLargeMessage(std::optional<qint64> byteCount);

@@ -160,7 +160,7 @@ TEST(CloudServiceRules, giveEachErrorItsSentence)
         QString text;
     } cases[] = {
         { ZavovozCloudClientError::snapshotTooLarge(30'000'000, 1),
-            "This project is about 30.0 MB. Zavovoz Cloud projects can be up to 26.2 MB of saved data. Keep it local "
+            "This project is about 30 MB. Zavovoz Cloud projects can be up to 26.2 MB of saved data. Keep it local "
             "or split it before moving it to Cloud." },
         { ZavovozCloudClientError::requestTooLarge(1, 2),
             "This project is too large to upload to Zavovoz Cloud right now. Keep it local or split it before moving "
@@ -176,6 +176,30 @@ TEST(CloudServiceRules, giveEachErrorItsSentence)
     EXPECT_EQ(snapshotTooLargeMessage(std::nullopt),
         "Zavovoz Cloud projects can be up to 26.2 MB of saved data. Keep it local or split it before moving it to "
         "Cloud.");
+}
+
+// Sizes read in the file style: decimal units, whole kilobytes, one decimal for megabytes.
+TEST(CloudServiceRules, byteCountsReadInTheFileStyle)
+{
+    const struct {
+        qint64 bytes;
+        const char* text;
+    } cases[] = {
+        { 0, "Zero KB" },
+        { 1, "1 byte" },
+        { 12, "12 bytes" },
+        { 999, "999 bytes" },
+        { 2'000, "2 KB" },
+        { 2'048, "2 KB" },
+        { 999'499, "999 KB" },
+        { 999'999, "1 MB" },
+        { 1'000'000, "1 MB" },
+        { 1'500'000, "1.5 MB" },
+        { 26'214'400, "26.2 MB" },
+        { 3'456'000'000, "3.46 GB" },
+    };
+    for (const auto& item : cases)
+        EXPECT_EQ(cloudByteCountText(item.bytes), QString::fromLatin1(item.text)) << item.bytes;
 }
 
 // The failure reports: which failures reach analytics, and how severe they count.

@@ -205,26 +205,32 @@ TEST_F(DeferredRefreshTest, WaitsOnceForTheIdentityClientThenRefreshes)
     EXPECT_EQ(loading->waits, 2) << "a finished wait lets a new one start";
 }
 
-TEST_F(DeferredRefreshTest, AClientThatDoesNotLoadLeavesTheCloudUnavailable)
+TEST_F(DeferredRefreshTest, AClientThatDoesNotLoadLeavesTheCloudUnavailableUnlessAnAccountIsKnown)
 {
     ZavovozCloudAccount account;
     account.userEmail = QStringLiteral("ana@example.com");
-    identity.setCloudAccount(account);
-    identity.setCloudAccountLoadErrorMessage(QStringLiteral("Timed out"));
-    storeAreas(*store).cloudAccess().scheduleDeferredInitialCloudAccountRefresh();
-    loading->finishWait(false);
-    const ZavovozCloudAccessPolicy policy = store->editGate().cloudAccessPolicy();
-    EXPECT_FALSE(policy.account.has_value());
-    EXPECT_FALSE(policy.accountLoadErrorMessage.has_value());
-    EXPECT_TRUE(policy.cloudConnectivityUnavailable);
-    EXPECT_TRUE(policy.hasLoadedAccountState);
-    EXPECT_EQ(refreshes, 0);
+    for (const bool known : { false, true }) {
+        SCOPED_TRACE(known ? "account known" : "no account");
+        identity.setCloudAccount(known ? std::optional(account) : std::nullopt);
+        identity.setCloudAccountLoadErrorMessage(QStringLiteral("Timed out"));
+        identity.setCloudInitializationUnavailable(false);
+        identity.setHasLoadedInitialCloudData(false);
+        refreshes = 0;
+        storeAreas(*store).cloudAccess().scheduleDeferredInitialCloudAccountRefresh();
+        loading->finishWait(false);
+        const ZavovozCloudAccessPolicy policy = store->editGate().cloudAccessPolicy();
+        // A known account stays as it was; only without one does the cloud count as unavailable.
+        EXPECT_EQ(policy.account.has_value(), known);
+        EXPECT_EQ(policy.accountLoadErrorMessage.has_value(), known);
+        EXPECT_EQ(policy.cloudConnectivityUnavailable, !known);
+        EXPECT_EQ(policy.hasLoadedAccountState, !known);
+        EXPECT_EQ(refreshes, 0);
 
-    // The client goes on trying; once it has loaded, the account is refreshed after all.
-    EXPECT_EQ(loading->waits, 2);
-    EXPECT_LT(loading->lastTimeout, 0);
-    loading->finishWait(true);
-    EXPECT_EQ(refreshes, 1);
+        // The client goes on trying; once it has loaded, the account is refreshed after all.
+        EXPECT_LT(loading->lastTimeout, 0);
+        loading->finishWait(true);
+        EXPECT_EQ(refreshes, 1);
+    }
 }
 
 TEST_F(DeferredRefreshTest, NothingWaitsWithoutAServiceOrAfterCancelling)

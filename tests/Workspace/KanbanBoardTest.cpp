@@ -4,6 +4,9 @@
 // and the view bar's sheet group a board, and hidden columns come back from the header.
 #include "KanbanFixture.h"
 
+#include "DesignSystem/ColumnTypeIcon.h"
+#include "DesignSystem/DesignTokens.h"
+#include "DesignSystem/EasedProgress.h"
 #include "DesignSystem/Rows/SheetChoiceRow.h"
 #include "DesignSystem/SheetButton.h"
 #include "Store/Views/StoreGridData.h"
@@ -24,6 +27,7 @@
 #include "Workspace/ZavovozNavigationCoordinator.h"
 #include "Workspace/ZavovozViewRouter.h"
 
+#include <QAbstractAnimation>
 #include <QApplication>
 #include <QDialog>
 #include <QMenu>
@@ -155,6 +159,10 @@ TEST_F(KanbanBoardTest, NamesWithAnAmpersandAreShownAsWrittenInTheBoardMenus)
     header->openGroupMenu();
     ASSERT_NE(header->openMenu(), nullptr);
     EXPECT_EQ(shownTitles(header->openMenu()), QStringList { "Stage & step" }) << "group menu";
+    // The chosen field is marked by the check in place of the type's symbol, not by a check box.
+    QAction* chosen = header->openMenu()->actions().first();
+    EXPECT_FALSE(chosen->isCheckable());
+    EXPECT_EQ(chosen->icon().pixmap(16).toImage(), menuSymbolIcon(u"checkmark").pixmap(16).toImage());
     header->openMenu()->close();
 
     const QUuid option = *columnTitled(QStringLiteral("R&D"))->column().optionID;
@@ -210,6 +218,45 @@ TEST_F(KanbanBoardTest, TheMoveMenuAndDroppedTextMoveTheRecordTheyName)
         EXPECT_EQ(statusOf("Test"), drop.statusAfter) << drop.what;
     }
     ASSERT_TRUE(waitFor([&] { return cardsIn("Done") == QStringList { "Test" }; }, 5000));
+}
+
+TEST_F(KanbanBoardTest, TheMoveButtonEasesItsHoverInAndOut)
+{
+    open({ { "Write", "To do" }, { "Test", "To do" } });
+    show();
+    KanbanCardList* list = columnTitled("To do")->cardList();
+    const QRect first = *list->cardRect(0);
+    EasedProgress* ease = list->moveHoverEase();
+    for (const bool entering : { true, false }) {
+        SCOPED_TRACE(entering ? "entering" : "leaving");
+        QTest::mouseMove(list->viewport(),
+            entering ? KanbanCardLayout::moveButtonRect(first).center() : first.bottomLeft() + QPoint(8, -4));
+        EXPECT_EQ(list->isMoveHovered(), entering);
+        ASSERT_TRUE(ease->isRunning());
+        QAbstractAnimation* clock = ease->timeline();
+        clock->pause();
+        EXPECT_EQ(clock->duration(), 120);
+        clock->setCurrentTime(60);
+        const qreal eased = DesignTokens::hoverAnimation.valueAt(0.5);
+        EXPECT_NEAR(list->moveHoverProgress(0), entering ? eased : 1 - eased, 1e-6);
+        EXPECT_EQ(list->moveHoverProgress(1), 0);
+        clock->setCurrentTime(120);
+        EXPECT_EQ(list->moveHoverProgress(0), entering ? 1 : 0);
+    }
+}
+
+TEST_F(KanbanBoardTest, ACardIsAsTallAsItsTitleAndFieldRowsWithTheirSpacing)
+{
+    open({ { "Write", "To do" } });
+    show();
+    KanbanCardList* list = columnTitled("To do")->cardList();
+    ASSERT_EQ(list->cards().size(), 1);
+    const KanbanCard& card = list->cards().first();
+    const int title = QFontMetrics(DesignTokens::bodyMediumFont.font()).lineSpacing();
+    const int name = QFontMetrics(DesignTokens::captionMediumFont.font()).lineSpacing();
+    const int value = QFontMetrics(DesignTokens::bodyFont.font()).lineSpacing();
+    // Inset 12 around, 8 between the title and each field, 4 between a field's name and value.
+    EXPECT_EQ(list->cardRect(0)->height(), 12 + title + int(card.fields.size()) * (8 + name + 4 + value) + 12);
 }
 
 TEST_F(KanbanBoardTest, AddRecordAsksForTheSheetOfItsColumnAndHiddenColumnsComeBackFromTheHeader)

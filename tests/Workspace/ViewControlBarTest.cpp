@@ -3,6 +3,7 @@
 // and delete views, the add-view list creates views, and the search answers Find.
 #include "DesignSystem/Appearance.h"
 #include "DesignSystem/Controls/SheetInlineHint.h"
+#include "DesignSystem/EasedProgress.h"
 #include "DesignSystem/SheetButton.h"
 #include "Grid/GridPopover.h"
 #include "Grid/SpreadsheetGridRepresentable.h"
@@ -31,6 +32,7 @@
 #include "Workspace/ZavovozViewRouter.h"
 #include "WorkspaceFixture.h"
 
+#include <QAbstractAnimation>
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -432,7 +434,7 @@ TEST_F(ViewControlBarTest, EscapeClosesThePopoverWhereverTheKeyboardFocusIsEvenA
     EXPECT_TRUE(waitFor([&] { return bar().popoverContent() == nullptr; }, 2000));
 }
 
-TEST_F(ViewControlBarTest, ATabIsRenamedThroughItsDialogAndDeletedOnlyAfterConfirmation)
+TEST_F(ViewControlBarTest, ATabIsRenamedThroughItsDialogAndDeletedAtOnce)
 {
     showColumn();
     ASSERT_EQ(bar().tabs().size(), 2);
@@ -445,8 +447,6 @@ TEST_F(ViewControlBarTest, ATabIsRenamedThroughItsDialogAndDeletedOnlyAfterConfi
         for (QAction* action : menu->actions()) {
             if (action->text() == title) {
                 QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
-                // The item opens its dialog a turn later.
-                ASSERT_TRUE(waitFor([&] { return bar().renameDialog() || bar().deleteConfirmation(); }, 5000));
                 return;
             }
         }
@@ -461,6 +461,8 @@ TEST_F(ViewControlBarTest, ATabIsRenamedThroughItsDialogAndDeletedOnlyAfterConfi
     ASSERT_TRUE(waitFor([] { return !QApplication::activePopupWidget(); }, 5000));
 
     choose(menuOf(bar().tabs().at(1)), QStringLiteral("Rename view"));
+    // The item opens its dialog a turn later.
+    ASSERT_TRUE(waitFor([&] { return bar().renameDialog() != nullptr; }, 5000));
     QInputDialog* dialog = bar().renameDialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Rename view"));
@@ -479,21 +481,12 @@ TEST_F(ViewControlBarTest, ATabIsRenamedThroughItsDialogAndDeletedOnlyAfterConfi
     ASSERT_EQ(bar().tabs().size(), 2);
     EXPECT_EQ(bar().tabs().at(1)->shownTitle(), QStringLiteral("Pipeline"));
 
-    // Deleting asks first; Cancel keeps the view.
+    // Deleting asks nothing: the view goes at once.
     navigation.selectView(viewIDs.at(1));
     EXPECT_TRUE(bar().tabs().at(1)->isSelected());
     choose(menuOf(bar().tabs().at(1)), QStringLiteral("Delete view"));
-    QMessageBox* confirmation = bar().deleteConfirmation();
-    ASSERT_NE(confirmation, nullptr);
-    click(confirmation->findChild<QPushButton*>(QStringLiteral("view-delete-cancel")));
-    ASSERT_TRUE(waitFor([&] { return !bar().deleteConfirmation(); }, 5000));
-    EXPECT_EQ(store->workbook().activeSheet().views().size(), 2);
-
-    choose(menuOf(bar().tabs().at(1)), QStringLiteral("Delete view"));
-    confirmation = bar().deleteConfirmation();
-    ASSERT_NE(confirmation, nullptr);
-    click(confirmation->findChild<QPushButton*>(QStringLiteral("view-delete-confirm")));
-    ASSERT_TRUE(waitFor([&] { return !bar().deleteConfirmation(); }, 5000));
+    ASSERT_TRUE(waitFor([&] { return store->workbook().activeSheet().views().size() == 1; }, 5000));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_EQ(store->statusText(), QStringLiteral("Deleted view"));
     ASSERT_EQ(store->workbook().activeSheet().views().size(), 1);
     // The deleted view was active: the default view takes over, with its tab selected.
@@ -631,6 +624,43 @@ TEST_F(ViewControlBarTest, FindOpensTheSearchWhichWritesEveryKeyAndEscapeClearsT
     EXPECT_FALSE(navigation.requestSearchFocus());
     column->show();
     EXPECT_TRUE(navigation.requestSearchFocus());
+}
+
+TEST_F(ViewControlBarTest, TheSearchButtonAndFieldFadeIntoEachOtherAndItsHoverEases)
+{
+    showColumn();
+    ViewSearchControl* search = bar().searchControl();
+    EXPECT_EQ(search->buttonOpacity(), 1);
+    EXPECT_EQ(search->fieldRowOpacity(), 0);
+    // The hover fill under the button eases in with the same motion.
+    search->setHovered(true);
+    EasedProgress* hover = search->hoverEase();
+    ASSERT_TRUE(hover->isRunning());
+    EXPECT_EQ(hover->timeline()->duration(), 260);
+    hover->timeline()->setCurrentTime(260);
+    EXPECT_EQ(hover->progress(), 1);
+    search->setHovered(false);
+    for (const bool opening : { true, false }) {
+        SCOPED_TRACE(opening ? "opening" : "closing");
+        if (opening) {
+            QTest::mouseClick(search->searchButton(), Qt::LeftButton);
+        } else {
+            ASSERT_TRUE(waitFor([&] { return search->field()->hasFocus(); }, 5000));
+            QTest::keyClick(search->field(), Qt::Key_Escape);
+        }
+        EXPECT_EQ(search->isSearchVisible(), opening);
+        QAbstractAnimation* clock = search->fadeTimeline();
+        ASSERT_EQ(clock->state(), QAbstractAnimation::Running);
+        clock->pause();
+        EXPECT_EQ(clock->duration(), 260);
+        clock->setCurrentTime(130);
+        const qreal half = QEasingCurve(QEasingCurve::InOutQuad).valueForProgress(0.5);
+        EXPECT_NEAR(opening ? search->fieldRowOpacity() : search->buttonOpacity(), half, 1e-6);
+        EXPECT_NEAR(opening ? search->buttonOpacity() : search->fieldRowOpacity(), 1 - half, 1e-6);
+        clock->setCurrentTime(260);
+        EXPECT_EQ(search->buttonOpacity(), opening ? 0 : 1);
+        EXPECT_EQ(search->fieldRowOpacity(), opening ? 1 : 0);
+    }
 }
 
 TEST_F(ViewControlBarTest, AViewWithSearchTextShowsItsFieldOpenAfterASwitch)

@@ -72,7 +72,9 @@ void StoreCloudAccess::cancelDeferredInitialCloudAccountRefresh() { m_deferredRe
 void StoreCloudAccess::markCloudInitializationUnavailable()
 {
     CloudIdentityModel& identity = m_cloud.cloudIdentity();
-    identity.setCloudAccount(std::nullopt);
+    // A known account stays shown: the cloud counts as unavailable only when nothing is known.
+    if (identity.cloudAccount())
+        return;
     identity.setCloudAccountLoadErrorMessage(std::nullopt);
     identity.setCloudInitializationUnavailable(true);
     identity.setHasLoadedInitialCloudData(true);

@@ -1,6 +1,7 @@
 #include "Workspace/Kanban/KanbanBoardHeader.h"
 
 #include "DesignSystem/AnchoredMenu.h"
+#include "DesignSystem/ColumnTypeIcon.h"
 #include "DesignSystem/ColumnTypeLabel.h"
 #include "DesignSystem/DesignTokens.h"
 #include "DesignSystem/SheetButton.h"
@@ -58,9 +59,11 @@ void KanbanBoardHeader::openGroupMenu()
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("kanban-group-choices"));
     for (const KanbanFieldChoice& choice : m_store.kanban().kanbanGroupFieldChoices()) {
-        QAction* action = menu->addAction(menuTitleAsWritten(choice.name));
-        action->setCheckable(true);
-        action->setChecked(choice.isSelected);
+        // A menu entry holds one leading mark: the chosen field shows the check in place of the
+        // type's symbol, as the board menus of the gallery do.
+        QAction* action = menu->addAction(choice.isSelected ? menuSymbolIcon(QStringLiteral("checkmark"))
+                                                            : columnTypeIcon(SheetColumnType::singleSelect),
+            menuTitleAsWritten(choice.name));
         const QUuid id = choice.id;
         // Choosing the selected field too regroups, which brings back every hidden column.
         connect(action, &QAction::triggered, this, [this, id] { m_store.kanban().setKanbanGroupField(id); });

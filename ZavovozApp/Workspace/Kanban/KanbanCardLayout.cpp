@@ -27,8 +27,8 @@ int KanbanCardLayout::lineCount(const QString& text, const QFont& font, int widt
 
 int KanbanCardLayout::cardHeight(const KanbanCard& card, int titleLines, const QList<int>& valueLines)
 {
-    const int title = std::max(titleLines * kanbanLineHeight(DesignTokens::bodyMediumFont), moveButtonHeight - 8);
-    int height = 2 * cardPadding + title;
+    // The move button lies over the card's top trailing corner; the title row is as tall as its lines.
+    int height = 2 * cardPadding + titleLines * kanbanLineHeight(DesignTokens::bodyMediumFont);
     for (qsizetype field = 0; field < card.fields.size(); ++field) {
         const int lines = field < valueLines.size() ? valueLines.at(field) : 1;
         height += bodySpacing + kanbanLineHeight(DesignTokens::captionMediumFont) + fieldSpacing

@@ -3,6 +3,7 @@
 #include "DesignSystem/AnchoredMenu.h"
 #include "DesignSystem/Appearance.h"
 #include "DesignSystem/DesignTokens.h"
+#include "DesignSystem/EasedProgress.h"
 #include "DesignSystem/SheetButton.h"
 #include "DesignSystem/SymbolTable.h"
 
@@ -29,8 +30,10 @@ int kanbanLines(const FontToken& font) { return QFontMetrics(font.font()).lineSp
 
 KanbanCardList::KanbanCardList(QWidget* parent)
     : QAbstractScrollArea(parent)
+    , m_moveEase(new EasedProgress(DesignTokens::hoverAnimation, this))
 {
     setObjectName(QStringLiteral("kanban-card-list"));
+    connect(m_moveEase, &EasedProgress::progressChanged, viewport(), qOverload<>(&QWidget::update));
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -52,6 +55,9 @@ void KanbanCardList::setCards(const QList<KanbanCard>& cards)
         return;
     m_cards = cards;
     m_hovered = -1;
+    m_moveHovered = false;
+    m_moveEase->setOn(false, Motion::immediate);
+    m_moveEaseCard = -1;
     m_pressed = -1;
     relayout();
 }
@@ -128,13 +134,12 @@ void KanbanCardList::paintEvent(QPaintEvent*)
         const QRect rect = m_layout.cardRect(index);
         if (rect.top() >= bottom)
             break;
-        paintCard(painter, m_cards.at(index), rect.translated(0, -top), index == m_hovered,
-            index == m_hovered && m_moveHovered);
+        paintCard(painter, m_cards.at(index), rect.translated(0, -top), index == m_hovered, moveHoverProgress(index));
     }
 }
 
 void KanbanCardList::paintCard(
-    QPainter& painter, const KanbanCard& card, const QRect& rect, bool hovered, bool moveHovered) const
+    QPainter& painter, const KanbanCard& card, const QRect& rect, bool hovered, qreal moveHover) const
 {
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
@@ -153,7 +158,7 @@ void KanbanCardList::paintCard(
     painter.setPen(DesignTokens::textPrimary.resolved());
     painter.drawText(QRect(rect.left() + pad, y, KanbanCardLayout::titleWidth(rect.width()), titleHeight),
         Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, card.title);
-    y += std::max(titleHeight, KanbanCardLayout::moveButtonHeight - 8);
+    y += titleHeight;
 
     const QFont nameFont = DesignTokens::captionMediumFont.font();
     const QFont valueFont = DesignTokens::bodyFont.font();
@@ -175,13 +180,13 @@ void KanbanCardList::paintCard(
     }
 
     const QRect move = KanbanCardLayout::moveButtonRect(rect);
-    if (moveHovered) {
+    if (moveHover > 0) {
         QPainterPath back;
         back.addRoundedRect(QRectF(move), 6, 6);
-        painter.fillPath(back, DesignTokens::hoverFill.resolved());
+        painter.fillPath(back, mixColors(QColor(Qt::transparent), DesignTokens::hoverFill.resolved(), moveHover));
     }
     SymbolTable::paint(painter, QRectF(move), u"arrow.left.arrow.right",
-        (moveHovered ? DesignTokens::textPrimary : DesignTokens::textSecondary).resolved(), 13);
+        mixColors(DesignTokens::textSecondary.resolved(), DesignTokens::textPrimary.resolved(), moveHover), 13);
 }
 
 void KanbanCardList::setHover(qsizetype card, bool onMove)
@@ -190,7 +195,18 @@ void KanbanCardList::setHover(qsizetype card, bool onMove)
         return;
     m_hovered = card;
     m_moveHovered = onMove;
+    // The move button eases in and out; a button that another card's leaves behind starts clear.
+    if (onMove && card != m_moveEaseCard) {
+        m_moveEase->setOn(false, Motion::immediate);
+        m_moveEaseCard = card;
+    }
+    m_moveEase->setOn(onMove);
     viewport()->update();
+}
+
+qreal KanbanCardList::moveHoverProgress(qsizetype card) const
+{
+    return card >= 0 && card == m_moveEaseCard ? m_moveEase->progress() : 0;
 }
 
 void KanbanCardList::mousePressEvent(QMouseEvent* event)

@@ -16,6 +16,7 @@
 
 namespace zavovoz {
 
+class EasedProgress;
 class SheetButton;
 
 class KanbanCardList : public QAbstractScrollArea {
@@ -35,6 +36,9 @@ public:
     QMenu* moveMenu() const { return m_moveMenu; }
     qsizetype hoveredCard() const { return m_hovered; }
     bool isMoveHovered() const { return m_moveHovered; }
+    // How far the hovered move button's fill and colour have eased in (0 to 1).
+    qreal moveHoverProgress(qsizetype card) const;
+    EasedProgress* moveHoverEase() const { return m_moveEase; }
     const KanbanCardLayout& layout() const { return m_layout; }
 
 signals:
@@ -63,7 +67,7 @@ private:
     void measureVisible();
     void setHover(qsizetype card, bool onMove);
     void openMoveMenu(qsizetype index);
-    void paintCard(QPainter& painter, const KanbanCard& card, const QRect& rect, bool hovered, bool moveHovered) const;
+    void paintCard(QPainter& painter, const KanbanCard& card, const QRect& rect, bool hovered, qreal moveHover) const;
     qsizetype cardAtViewport(const QPoint& position) const;
 
     QList<KanbanCard> m_cards;
@@ -73,6 +77,9 @@ private:
     QPointer<QMenu> m_moveMenu;
     qsizetype m_hovered = -1;
     bool m_moveHovered = false;
+    // The move button easing in or out, and the card it belongs to.
+    EasedProgress* m_moveEase;
+    qsizetype m_moveEaseCard = -1;
     // A press on a card, until it is released or becomes a drag.
     qsizetype m_pressed = -1;
     QPoint m_pressPosition;

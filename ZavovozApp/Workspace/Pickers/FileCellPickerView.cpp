@@ -52,10 +52,8 @@ protected:
         QPainterPath shape;
         shape.addRoundedRect(QRectF(rect()), 6, 6);
         painter.fillPath(shape, DesignTokens::appBackground.resolved());
-        painter.setPen(DesignTokens::border.resolved());
-        painter.drawPath(shape);
         SymbolTable::paint(
-            painter, QRectF(rect()), m_image ? u"photo" : u"doc", DesignTokens::textTertiary.resolved(), 18);
+            painter, QRectF(rect()), m_image ? u"photo" : u"doc", DesignTokens::textTertiary.resolved(), 15);
     }
 
 private:
@@ -105,7 +103,7 @@ FileCellPickerView::FileCellPickerView(
     m_error = new SheetLabel(QString(), DesignTokens::captionFont, systemRed, this);
     m_error->setObjectName(QStringLiteral("file-cell-picker-error"));
     m_error->setWordWrap(true);
-    m_error->setContentsMargins(16, 8, 16, 8);
+    m_error->setContentsMargins(16, 8, 16, 0);
     m_error->hide();
     layout->addWidget(m_error);
     layout->addWidget(new HairlineDivider(this));

@@ -102,7 +102,7 @@ SelectOptionPickerView::SelectOptionPickerView(
     auto* listContent = transparentWidget();
     listContent->setObjectName(QStringLiteral("select-option-list"));
     m_rows = new QVBoxLayout(listContent);
-    m_rows->setContentsMargins(0, 4, 0, 4);
+    m_rows->setContentsMargins(0, 0, 0, 0);
     m_rows->setSpacing(0);
     m_listScroll->setWidget(listContent);
     layout->addWidget(m_listScroll);

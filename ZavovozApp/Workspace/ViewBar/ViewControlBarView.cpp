@@ -24,7 +24,6 @@
 #include <QHideEvent>
 #include <QInputDialog>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -120,8 +119,6 @@ ViewBarChip* ViewControlBarView::makeChip(
 
 QInputDialog* ViewControlBarView::renameDialog() const { return m_renameDialog.data(); }
 
-QMessageBox* ViewControlBarView::deleteConfirmation() const { return m_deleteConfirmation.data(); }
-
 QDialog* ViewControlBarView::kanbanSetupSheet() const { return m_kanbanSetup.data(); }
 
 QWidget* ViewControlBarView::popoverContent() const { return m_popover ? m_popover->content() : nullptr; }
@@ -179,7 +176,7 @@ void ViewControlBarView::rebuildTabs()
         const QUuid id = view.id;
         connect(tab, &QAbstractButton::clicked, this, [this, id] { selectView(id); });
         connect(tab, &ViewTabChip::renameRequested, this, [this, id] { beginRename(id); });
-        connect(tab, &ViewTabChip::deleteRequested, this, [this, id] { confirmDelete(id); });
+        connect(tab, &ViewTabChip::deleteRequested, this, [this, id] { m_store.views().deleteView(id); });
         m_stripRow->insertWidget(at++, tab);
         m_tabs.append(tab);
     }
@@ -463,45 +460,6 @@ void ViewControlBarView::closeRenameDialog()
     }
 }
 
-void ViewControlBarView::confirmDelete(const QUuid& viewID)
-{
-    const SheetView* view = findView(m_store.workbook().activeSheet(), viewID);
-    if (!view)
-        return;
-    closeDeleteConfirmation();
-    // A view's filters, sorts and hidden fields cannot be brought back once it is gone.
-    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Delete view?"),
-        QStringLiteral("\u201C") + view->name
-            + QStringLiteral("\u201D and its filters, sorts and hidden fields will be deleted."),
-        QMessageBox::NoButton, this);
-    box->setObjectName(QStringLiteral("view-delete-confirmation"));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::WindowModal);
-    QPushButton* destroy = box->addButton(QStringLiteral("Delete view"), QMessageBox::DestructiveRole);
-    destroy->setObjectName(QStringLiteral("view-delete-confirm"));
-    QPushButton* cancel = box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("view-delete-cancel"));
-    box->setDefaultButton(cancel);
-    box->setEscapeButton(cancel);
-    connect(box, &QMessageBox::finished, this, [this, box, destroy, viewID] {
-        if (m_deleteConfirmation != box)
-            return;
-        m_deleteConfirmation = nullptr;
-        if (box->clickedButton() == destroy)
-            m_store.views().deleteView(viewID);
-    });
-    m_deleteConfirmation = box;
-    box->open();
-}
-
-void ViewControlBarView::closeDeleteConfirmation()
-{
-    if (QMessageBox* box = m_deleteConfirmation) {
-        m_deleteConfirmation = nullptr;
-        box->reject();
-    }
-}
-
 // --- search and lifecycle ---
 
 void ViewControlBarView::expandSearch() { m_search->expandSearch(); }
@@ -513,7 +471,6 @@ void ViewControlBarView::resetTransientState()
     updateHoverLooks();
     m_search->resetTransientState();
     closeRenameDialog();
-    closeDeleteConfirmation();
 }
 
 void ViewControlBarView::paintEvent(QPaintEvent*)

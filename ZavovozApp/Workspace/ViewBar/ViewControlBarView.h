@@ -3,7 +3,7 @@
 // views (one while compact, else two, the active view always among them) with "More" for the
 // rest, then the search and the field-visibility, filter and sort chips with their summaries.
 // Each chip opens its popover below it; one popover shows at a time. A tab's menu renames the
-// view through a dialog and deletes it after a confirmation. While on screen the bar answers
+// view through a dialog and deletes it at once. While on screen the bar answers
 // the window's Find request by opening its search. Reads the store on every change and
 // changes the project only through its view operations and the window's navigation.
 // Owned by the tables detail column; the store outlives it; main thread.
@@ -21,7 +21,6 @@
 class QDialog;
 class QHBoxLayout;
 class QInputDialog;
-class QMessageBox;
 
 namespace zavovoz {
 
@@ -57,7 +56,6 @@ public:
     QInputDialog* renameDialog() const;
     // The kanban setup sheet of a new kanban view, while it shows.
     QDialog* kanbanSetupSheet() const;
-    QMessageBox* deleteConfirmation() const;
     // The sheet that asks for a new calendar view's Date field, while it shows.
     CalendarSetupSheet* calendarSetupSheet() const;
 
@@ -98,8 +96,6 @@ private:
     void setSearchFocusAction(bool installed);
     void beginRename(const QUuid& viewID);
     void closeRenameDialog();
-    void confirmDelete(const QUuid& viewID);
-    void closeDeleteConfirmation();
 
     SpreadsheetStore& m_store;
     // The window's main view may destroy its navigation before the bar.
@@ -123,7 +119,6 @@ private:
 
     QPointer<QInputDialog> m_renameDialog;
     std::optional<QUuid> m_viewPendingRenameID;
-    QPointer<QMessageBox> m_deleteConfirmation;
     QPointer<QDialog> m_kanbanSetup;
     QPointer<CalendarSetupSheet> m_calendarSetupSheet;
 

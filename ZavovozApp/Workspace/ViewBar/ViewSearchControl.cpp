@@ -2,6 +2,7 @@
 
 #include "DesignSystem/Appearance.h"
 #include "DesignSystem/DesignTokens.h"
+#include "DesignSystem/EasedProgress.h"
 #include "DesignSystem/SafeSymbol.h"
 #include "DesignSystem/SheetFieldChrome.h"
 #include "DesignSystem/SymbolTable.h"
@@ -10,6 +11,7 @@
 #include "Store/Views/StoreViews.h"
 
 #include <QAbstractButton>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -22,6 +24,9 @@
 namespace zavovoz {
 
 namespace {
+
+// The frame's motion: the spring's response, 0.26 seconds.
+constexpr int searchMotionMilliseconds = 260;
 
 // An icon-only plain button: the symbol centred, no chrome of its own.
 class SymbolButton : public QAbstractButton {
@@ -58,7 +63,12 @@ ViewSearchControl::ViewSearchControl(SpreadsheetStore& store, QWidget* parent)
     : QWidget(parent)
     , m_store(store)
     , m_widthAnimation(new QVariantAnimation(this))
+    , m_fade(new QVariantAnimation(this))
+    , m_buttonFade(nullptr)
+    , m_rowFade(nullptr)
+    , m_hoverEase(new EasedProgress(AnimationToken { searchMotionMilliseconds }, this))
 {
+    connect(m_hoverEase, &EasedProgress::progressChanged, this, qOverload<>(&QWidget::update));
     setObjectName(QStringLiteral("view-search-control"));
     setFixedSize(collapsedWidth, 28);
     setAttribute(Qt::WA_Hover);
@@ -98,10 +108,30 @@ ViewSearchControl::ViewSearchControl(SpreadsheetStore& store, QWidget* parent)
     connect(m_field, &QLineEdit::textEdited, this,
         [this](const QString& text) { m_store.views().setActiveViewSearchText(text); });
 
-    m_widthAnimation->setDuration(260);
+    m_widthAnimation->setDuration(searchMotionMilliseconds);
     m_widthAnimation->setEasingCurve(QEasingCurve::OutBack);
     connect(m_widthAnimation, &QVariantAnimation::valueChanged, this,
         [this](const QVariant& value) { setFixedWidth(value.toInt()); });
+
+    // The button and the field fade into each other over the frame's own motion; the effects
+    // are on only while they fade, so a settled field draws as any other.
+    m_buttonFade = new QGraphicsOpacityEffect(m_button);
+    m_rowFade = new QGraphicsOpacityEffect(m_row);
+    m_buttonFade->setEnabled(false);
+    m_rowFade->setEnabled(false);
+    m_button->setGraphicsEffect(m_buttonFade);
+    m_row->setGraphicsEffect(m_rowFade);
+    m_fade->setDuration(searchMotionMilliseconds);
+    m_fade->setEasingCurve(QEasingCurve::InOutQuad);
+    m_fade->setStartValue(0.0);
+    m_fade->setEndValue(1.0);
+    connect(m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        const qreal shown = value.toReal();
+        const bool toField = m_shownVisible;
+        (toField ? m_rowFade : m_buttonFade)->setOpacity(shown);
+        (toField ? m_buttonFade : m_rowFade)->setOpacity(1 - shown);
+    });
+    connect(m_fade, &QVariantAnimation::finished, this, [this] { crossFade(m_shownVisible, Motion::immediate); });
 
     Appearance::repaintOnChange(this);
     refresh();
@@ -148,6 +178,7 @@ void ViewSearchControl::setHovered(bool hovered)
     if (m_hovered == hovered)
         return;
     m_hovered = hovered;
+    m_hoverEase->setOn(hovered, isVisible() ? Motion::animated : Motion::immediate);
     update();
 }
 
@@ -178,14 +209,15 @@ void ViewSearchControl::focusSearchField()
 void ViewSearchControl::updateShape(Motion motion)
 {
     const bool visible = isSearchVisible();
-    m_button->setVisible(!visible);
-    m_row->setVisible(visible);
-    if (visible && !m_shownVisible) {
+    const bool changed = visible != m_shownVisible || m_button->isVisible() == m_row->isVisible();
+    m_shownVisible = visible;
+    if (changed)
+        crossFade(visible, motion == Motion::animated && isVisible() ? Motion::animated : Motion::immediate);
+    if (visible && changed) {
         const ViewSearchState::Reaction appeared = m_state.appeared();
         if (appeared.focusesField)
             focusSearchField();
     }
-    m_shownVisible = visible;
     const int target = visible ? expandedWidth : collapsedWidth;
     m_widthAnimation->stop();
     if (motion == Motion::animated && isVisible() && width() != target) {
@@ -196,6 +228,48 @@ void ViewSearchControl::updateShape(Motion motion)
         setFixedWidth(target);
     }
     update();
+}
+
+void ViewSearchControl::crossFade(bool toField, Motion motion)
+{
+    QWidget* incoming = toField ? m_row : m_button;
+    QWidget* outgoing = toField ? m_button : m_row;
+    m_fade->stop();
+    incoming->show();
+    incoming->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    if (motion == Motion::immediate) {
+        outgoing->hide();
+        outgoing->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+        m_buttonFade->setOpacity(1);
+        m_rowFade->setOpacity(1);
+        m_buttonFade->setEnabled(false);
+        m_rowFade->setEnabled(false);
+        return;
+    }
+    // The layer going away stays on screen while it fades, but no longer takes the pointer.
+    outgoing->show();
+    outgoing->setAttribute(Qt::WA_TransparentForMouseEvents, true);
+    (toField ? m_rowFade : m_buttonFade)->setOpacity(0);
+    (toField ? m_buttonFade : m_rowFade)->setOpacity(1);
+    m_buttonFade->setEnabled(true);
+    m_rowFade->setEnabled(true);
+    m_fade->start();
+}
+
+QAbstractAnimation* ViewSearchControl::fadeTimeline() const { return m_fade; }
+
+qreal ViewSearchControl::buttonOpacity() const
+{
+    if (m_button->isHidden())
+        return 0;
+    return m_buttonFade->isEnabled() ? m_buttonFade->opacity() : 1;
+}
+
+qreal ViewSearchControl::fieldRowOpacity() const
+{
+    if (m_row->isHidden())
+        return 0;
+    return m_rowFade->isEnabled() ? m_rowFade->opacity() : 1;
 }
 
 bool ViewSearchControl::eventFilter(QObject* watched, QEvent* event)
@@ -243,8 +317,8 @@ void ViewSearchControl::paintEvent(QPaintEvent*)
     std::optional<QColor> fill;
     if (visible)
         fill = DesignTokens::secondaryBackground.resolved();
-    else if (m_hovered)
-        fill = DesignTokens::hoverFill.resolved();
+    else if (m_hoverEase->progress() > 0)
+        fill = mixColors(QColor(Qt::transparent), DesignTokens::hoverFill.resolved(), m_hoverEase->progress());
     const QRectF body(rect());
     QPainterPath shape;
     shape.addRoundedRect(body, DesignTokens::cornerRadius, DesignTokens::cornerRadius);

@@ -15,7 +15,12 @@ class QAbstractButton;
 class QLineEdit;
 class QVariantAnimation;
 
+class QAbstractAnimation;
+class QGraphicsOpacityEffect;
+
 namespace zavovoz {
+
+class EasedProgress;
 
 class SpreadsheetStore;
 
@@ -33,6 +38,13 @@ public:
     QLineEdit* field() const { return m_field; }
     QAbstractButton* searchButton() const { return m_button; }
     QAbstractButton* clearButton() const { return m_clear; }
+    // The cross-fade of the button and the field while one gives way to the other, so that a
+    // test can step it; the opacity of each as far as it has gone (1 when settled and shown).
+    QAbstractAnimation* fadeTimeline() const;
+    qreal buttonOpacity() const;
+    qreal fieldRowOpacity() const;
+    // The hover fill under the button, easing with the frame's motion.
+    EasedProgress* hoverEase() const { return m_hoverEase; }
 
     // The search button and Find: opens the field and focuses it on the next turn.
     void expandSearch();
@@ -58,6 +70,8 @@ private:
     void focusSearchField();
     // Shows the button or the field; the width eases unless `animated` is false.
     void updateShape(Motion motion);
+    // Fades `incoming` in and the other layer out, or swaps them at once.
+    void crossFade(bool toField, Motion motion);
 
     SpreadsheetStore& m_store;
     ViewSearchState m_state;
@@ -66,6 +80,10 @@ private:
     QLineEdit* m_field;
     QAbstractButton* m_clear;
     QVariantAnimation* m_widthAnimation;
+    QVariantAnimation* m_fade;
+    QGraphicsOpacityEffect* m_buttonFade;
+    QGraphicsOpacityEffect* m_rowFade;
+    EasedProgress* m_hoverEase;
     bool m_hovered = false;
     bool m_shownVisible = false;
 };
