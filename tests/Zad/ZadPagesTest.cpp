@@ -9,6 +9,7 @@
 #include "DesignSystem/Rows/SheetElidedLabel.h"
 #include "DesignSystem/SheetButton.h"
 #include "DesignSystem/SheetLabel.h"
+#include "DesignSystem/SheetLineLimitedLabel.h"
 #include "DesignSystem/ZadMark.h"
 #include "Store/EventLoopWait.h"
 #include "TestSupport/FakeZadAssistant.h"
@@ -190,6 +191,64 @@ TEST(ZadStartViewTest, TitlesAndSubtitlesByPhase)
         EXPECT_EQ(ZadProjectStartView::subtitle(c.phase, c.prompt), c.subtitle);
         EXPECT_EQ(ZadProjectStartView::subtitleLineLimit(c.phase), c.lines);
     }
+}
+
+TEST(ZadStartViewTest, TheBackButtonIsPlainSecondaryTextAndLeavesInEveryPhase)
+{
+    int exits = 0;
+    ZadProjectStartActions actions;
+    actions.exit = [&] { ++exits; };
+    ZadProjectStartView page(ZadFlowPhase::idle(), actions);
+    page.resize(1080, 720);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    ZadBackButton* back = page.backButton();
+    EXPECT_EQ(back->objectName(), QStringLiteral("zad-project-back-button"));
+    EXPECT_EQ(back->toolTip(), QStringLiteral("Back to the start screen"));
+    EXPECT_EQ(back->label()->text(), QStringLiteral("Back"));
+    EXPECT_EQ(back->label()->font(), DesignTokens::bodyFont.font());
+    EXPECT_EQ(back->label()->color(), DesignTokens::textSecondary);
+    // Borderless: under the pointer it stays on the page's own background.
+    QTest::mouseMove(back, back->rect().center());
+    runEventLoop(200);
+    const QImage shown = page.grab(QRect(back->mapTo(&page, QPoint(0, 0)), back->size())).toImage();
+    EXPECT_EQ(shown.pixelColor(1, 1), DesignTokens::appBackground.resolved());
+    EXPECT_EQ(shown.pixelColor(shown.width() - 2, shown.height() - 2), DesignTokens::appBackground.resolved());
+    const ZadFlowPhase phases[] = { ZadFlowPhase::idle(), ZadFlowPhase::running(ZadProjectStage::building),
+        ZadFlowPhase::clarifying({}), ZadFlowPhase::cancelled() };
+    for (const ZadFlowPhase& phase : phases) {
+        page.setPhase(phase);
+        click(page.backButton());
+    }
+    EXPECT_EQ(exits, 4);
+}
+
+TEST(ZadStartViewTest, TheSubtitleIsCutWithAnEllipsisAfterItsLineLimit)
+{
+    ZadProjectStartView page(ZadFlowPhase::idle(), {});
+    page.resize(1080, 720);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    ZadSuggestionCard* inventory
+        = page.findChild<ZadSuggestionCard*>(QStringLiteral("zad-project-suggestion-card-inventory"));
+    click(inventory);
+    QString words;
+    for (int i = 0; i < 40; ++i)
+        words += QStringLiteral(" tasks, owners and budgets");
+    page.promptBox()->setPrompt(words);
+    page.setPhase(ZadFlowPhase::running(ZadProjectStage::drafting));
+    runEventLoop(30);
+    const QStringList running = page.subtitleLabel()->shownLines();
+    ASSERT_EQ(running.size(), 2);
+    EXPECT_TRUE(running.at(0).startsWith(QStringLiteral("tasks, owners and budgets")));
+    EXPECT_TRUE(running.at(1).endsWith(QChar(0x2026)));
+    const QFontMetrics metrics(DesignTokens::bodyFont.font());
+    EXPECT_GE(page.subtitleLabel()->height(), 2 * metrics.lineSpacing());
+    EXPECT_LT(page.subtitleLabel()->height(), 3 * metrics.lineSpacing());
+    page.setPhase(ZadFlowPhase::idle());
+    runEventLoop(30);
+    EXPECT_EQ(page.subtitleLabel()->shownLines(), QStringList { QStringLiteral("Tell Zad what you want to track.") });
+    EXPECT_GE(page.subtitleLabel()->height(), metrics.lineSpacing());
 }
 
 TEST(ZadClarificationViewTest, RecommendedChoicesPicksAndDetailsBecomeTheAnswers)
