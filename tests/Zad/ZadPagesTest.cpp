@@ -89,6 +89,24 @@ TEST(ZadPromptBoxTest, ThePlaceholderAndTheCreateButtonFollowTheText)
     EXPECT_EQ(button.right() + 8, box.createButton()->parentWidget()->rect().right());
 }
 
+TEST(ZadPromptBoxTest, TheFirstLineStartsWhereThePlaceholderDoesInsideTheLinePadding)
+{
+    ZadPromptBox box(QString(), 0);
+    box.resize(560, 170);
+    box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    QWidget* stack = box.editor()->parentWidget();
+    // The editor stands 8 in from the stack; its text and the placeholder 5 further in.
+    EXPECT_EQ(box.editor()->x(), 8);
+    EXPECT_EQ(box.placeholder()->geometry().topLeft(), QPoint(13, 8));
+    EXPECT_EQ(box.placeholder()->geometry().right(), stack->width() - 8 - 1);
+    QTest::keyClicks(box.editor(), QStringLiteral("Track jobs"));
+    box.editor()->moveCursor(QTextCursor::Start);
+    const QPoint firstLine = box.editor()->viewport()->mapTo(stack, box.editor()->cursorRect().topLeft());
+    EXPECT_EQ(firstLine.x(), 13);
+    EXPECT_EQ(firstLine.y(), 8);
+}
+
 TEST(ZadPromptBoxTest, AFocusTokenMovesFocusOnlyWhenItChangesAndTheEditorIsShown)
 {
     QWidget window;
