@@ -60,7 +60,10 @@ QSize SheetLineLimitedLabel::sizeHint() const
     return { int(std::ceil(metrics.horizontalAdvance(m_text))) + 1, int(std::ceil(metrics.lineSpacing())) };
 }
 
-QSize SheetLineLimitedLabel::minimumSizeHint() const { return { 0, int(std::ceil(QFontMetricsF(font()).lineSpacing())) }; }
+QSize SheetLineLimitedLabel::minimumSizeHint() const
+{
+    return { 0, int(std::ceil(QFontMetricsF(font()).lineSpacing())) };
+}
 
 void SheetLineLimitedLabel::paintEvent(QPaintEvent*)
 {

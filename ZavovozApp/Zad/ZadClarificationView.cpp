@@ -80,6 +80,7 @@ ZadClarificationView::ZadClarificationView(const QList<cloud::ZavovozCloudZadInt
     buttons->addWidget(m_skip);
     m_continue->setSymbol(QStringLiteral("arrow.right"));
     m_continue->setSymbolTrailing(true);
+    m_continue->setSymbolSpacing(4);
     m_continue->setObjectName(QStringLiteral("zad-clarification-continue-button"));
     buttons->addWidget(m_continue);
     page->addLayout(buttons);

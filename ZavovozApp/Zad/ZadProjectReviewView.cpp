@@ -273,6 +273,7 @@ QLayout* ZadProjectReviewView::makeActions()
     m_refine->setObjectName(QStringLiteral("zad-project-refine-button"));
     buttons->addWidget(m_refine);
     m_create->setSymbol(QStringLiteral("checkmark"));
+    m_create->setSymbolSpacing(4);
     m_create->setObjectName(QStringLiteral("zad-project-review-create-button"));
     buttons->addWidget(m_create);
     actions->addLayout(buttons);

@@ -130,6 +130,7 @@ ZadPromptBox::ZadPromptBox(const QString& prompt, int focusToken, qreal buttonIn
     m_placeholder->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_createButton->setSymbol(QStringLiteral("arrow.right"));
     m_createButton->setSymbolTrailing(true);
+    m_createButton->setSymbolSpacing(4);
     m_createButton->setToolTip(QStringLiteral("Draft a project from this description"));
     m_createButton->setObjectName(QStringLiteral("zad-project-create-button"));
 

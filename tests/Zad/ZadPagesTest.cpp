@@ -107,6 +107,16 @@ TEST(ZadPromptBoxTest, TheFirstLineStartsWhereThePlaceholderDoesInsideTheLinePad
     EXPECT_EQ(firstLine.y(), 8);
 }
 
+TEST(ZadPagesTest, LabelsOfASymbolAndATextStandFourApart)
+{
+    ZadPromptBox box(QString(), 0);
+    ZadClarificationView clarification({}, {}, {}, {});
+    ZadProjectReviewView review(reviewOf(FakeZadAssistant::blueprint()), {}, {}, {});
+    for (SheetButton* button : { box.createButton(), clarification.continueButton(), review.createButton() })
+        EXPECT_EQ(button->symbolSpacing(), 4) << button->text().toStdString();
+    EXPECT_EQ(review.backButton()->symbolSpacing(), 6);
+}
+
 TEST(ZadPromptBoxTest, AFocusTokenMovesFocusOnlyWhenItChangesAndTheEditorIsShown)
 {
     QWidget window;
