@@ -40,18 +40,6 @@ void ZadChipButton::resizeEvent(QResizeEvent* event)
     m_chip->setGeometry(rect());
 }
 
-void ZadChipButton::enterEvent(QEnterEvent* event)
-{
-    QAbstractButton::enterEvent(event);
-    m_chip->setHovered(true);
-}
-
-void ZadChipButton::leaveEvent(QEvent* event)
-{
-    QAbstractButton::leaveEvent(event);
-    m_chip->setHovered(false);
-}
-
 ZadClarificationView::ZadClarificationView(const QList<cloud::ZavovozCloudZadIntakeQuestion>& questions,
     std::function<void(const QList<ZadClarificationAnswer>&)> continueAction, std::function<void()> skipAction,
     std::function<void()> backAction, QWidget* parent)
@@ -123,8 +111,7 @@ QWidget* ZadClarificationView::makeQuestionCard(const cloud::ZavovozCloudZadInta
         connect(chip, &QAbstractButton::clicked, this,
             [this, questionKey = question.key, optionKey = option.key] { choose(questionKey, optionKey); });
     }
-    if (question.options.isEmpty())
-        chipArea->hide();
+    // Without options the chip area stays, of no height.
     column->addWidget(chipArea);
     if (question.allowFreeText) {
         auto* field = new SheetTextFieldChrome(SheetFieldSize::regular);

@@ -85,6 +85,15 @@ TEST_F(ZadGrabs, EveryPhase)
             "billing", "How do you bill clients?", { "hourly", "fixed fee" }, "hourly", false))),
     };
     grabAll(QStringLiteral("clarifying"), ZadFlowPhase::clarifying({ QUuid::createUuid(), questions }));
+    const QList<cloud::ZavovozCloudZadIntakeQuestion> edges {
+        cloud::decodeCloudJson<cloud::ZavovozCloudZadIntakeQuestion>(
+            QJsonValue(QJsonObject { { "key", "notes" }, { "prompt", "Anything else Zad should know?" } })),
+        cloud::decodeCloudJson<cloud::ZavovozCloudZadIntakeQuestion>(
+            QJsonValue(FakeZadAssistant::question("wide", "Which workflow fits best?",
+                { "intake, review, approval, scheduling, delivery, invoicing and follow-up for every client", "short" },
+                "short", false))),
+    };
+    grabAll(QStringLiteral("clarifying-edges"), ZadFlowPhase::clarifying({ QUuid::createUuid(), edges }));
     grabAll(QStringLiteral("reviewing"), ZadFlowPhase::reviewing(review()));
     grabAll(QStringLiteral("reviewing-bottom"), ZadFlowPhase::reviewing(review()), [](ZadProjectStartView& page) {
         if (auto* review = page.findChild<ZadProjectReviewView*>())

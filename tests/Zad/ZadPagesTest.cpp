@@ -4,6 +4,7 @@
 
 #include "Assistant/ZadProjectWorkbookBuilder.h"
 #include "Cloud/CloudJson.h"
+#include "DesignSystem/Chips/SheetChip.h"
 #include "DesignSystem/Controls/SheetProgressBar.h"
 #include "DesignSystem/DesignTokens.h"
 #include "DesignSystem/Rows/SheetElidedLabel.h"
@@ -329,6 +330,43 @@ TEST(ZadClarificationViewTest, RecommendedChoicesPicksAndDetailsBecomeTheAnswers
     EXPECT_EQ(sent.last(), expected);
     EXPECT_EQ(zadClarificationsMessage(expected),
         QStringLiteral("Clarifications:\n- Team size? LARGE (remote)\n- Billing? weekly\n- Anything else? "));
+}
+
+TEST(ZadClarificationViewTest, ChipsStayAtRestUnderThePointerAndCardsKeepTheirPlaces)
+{
+    const QString longLabel = QString(QStringLiteral("a very long option ")).repeated(12);
+    const QList<ZavovozCloudZadIntakeQuestion> questions {
+        question(FakeZadAssistant::question("team", "Team size?", { "solo", "small" }, "small")),
+        question(QJsonObject { { "key", "notes" }, { "prompt", "Anything else?" } }),
+        question(QJsonObject { { "key", "wide" }, { "prompt", "Which?" },
+            { "options", QJsonArray { QJsonObject { { "key", "w" }, { "label", longLabel } } } } }),
+    };
+    ZadClarificationView page(questions, {}, {}, {});
+    page.resize(572, page.heightForWidth(572));
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+
+    for (const char* option : { "solo", "small" }) {
+        ZadChipButton* chip = page.chip("team", option);
+        QTest::mouseMove(chip, chip->rect().center());
+        runEventLoop(30);
+        const SheetChip::Look rest = SheetChip::look(SheetChip::Tone::neutral, chip->isActive(), false);
+        EXPECT_EQ(chip->chip()->currentLook().fill, rest.fill) << option;
+        EXPECT_EQ(chip->chip()->currentLook().outline, rest.outline) << option;
+    }
+    // A question without options keeps its empty chip area between the prompt and the field.
+    QWidget* field = page.detailField("notes")->parentWidget();
+    SheetLabel* prompt = nullptr;
+    for (SheetLabel* label : page.findChildren<SheetLabel*>()) {
+        if (label->text() == QStringLiteral("Anything else?"))
+            prompt = label;
+    }
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_EQ(field->mapTo(&page, QPoint(0, 0)).y() - prompt->mapTo(&page, QPoint(0, prompt->height())).y(), 16);
+    // A chip wider than its card reaches past it; the page keeps the width it is given.
+    EXPECT_LE(page.minimumSizeHint().width(), 572);
+    EXPECT_LE(page.continueButton()->mapTo(&page, page.continueButton()->rect().topRight()).x(), 571);
+    EXPECT_GT(page.chip("wide", "w")->width(), 572);
 }
 
 TEST(ZadReviewViewTest, TheDraftNameRefineAndCreate)
