@@ -310,7 +310,6 @@ void ZadProjectStartView::updateHeader()
     m_mark->setAnimating(m_phase.isRunning());
     m_title->setText(title(m_phase));
     const QString text = subtitle(m_phase, m_prompt);
-    m_subtitle->setToolTip(text);
     m_subtitle->setLineLimit(subtitleLineLimit(m_phase));
     m_subtitle->setText(text);
 }

@@ -271,6 +271,7 @@ TEST(ZadStartViewTest, TheSubtitleIsCutWithAnEllipsisAfterItsLineLimit)
     ASSERT_EQ(running.size(), 2);
     EXPECT_TRUE(running.at(0).startsWith(QStringLiteral("tasks, owners and budgets")));
     EXPECT_TRUE(running.at(1).endsWith(QChar(0x2026)));
+    EXPECT_TRUE(page.subtitleLabel()->toolTip().isEmpty());
     const QFontMetrics metrics(DesignTokens::bodyFont.font());
     EXPECT_GE(page.subtitleLabel()->height(), 2 * metrics.lineSpacing());
     EXPECT_LT(page.subtitleLabel()->height(), 3 * metrics.lineSpacing());
