@@ -4,10 +4,13 @@
 
 #include "Assistant/ZadProjectWorkbookBuilder.h"
 #include "Cloud/CloudJson.h"
+#include "DesignSystem/Appearance.h"
+#include "DesignSystem/Chips/SheetBadge.h"
 #include "DesignSystem/Chips/SheetChip.h"
 #include "DesignSystem/Controls/SheetProgressBar.h"
 #include "DesignSystem/DesignTokens.h"
 #include "DesignSystem/Rows/SheetElidedLabel.h"
+#include "DesignSystem/SafeSymbol.h"
 #include "DesignSystem/SheetButton.h"
 #include "DesignSystem/SheetLabel.h"
 #include "DesignSystem/SheetLineLimitedLabel.h"
@@ -414,6 +417,42 @@ TEST(ZadReviewViewTest, TheDraftNameRefineAndCreate)
     EXPECT_EQ(page.refineField()->text(), QStringLiteral("  Add vendors "));
     click(page.backButton());
     EXPECT_EQ(backs, 1);
+}
+
+TEST(ZadReviewViewTest, FieldBadgesStandOnTheNamesBaselineAndTheBoltIsPlum)
+{
+    ZadProjectReviewView page(reviewOf(FakeZadAssistant::blueprint()), {}, {}, {});
+    page.resize(572, 900);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    QHash<QString, SheetLabel*> names;
+    for (SheetLabel* label : page.findChildren<SheetLabel*>())
+        names.insert(label->text(), label);
+    QHash<QString, SheetBadge*> badges;
+    for (SheetBadge* badge : page.findChildren<SheetBadge*>())
+        badges.insert(badge->accessibleName(), badge);
+    const qreal ascent = QFontMetricsF(DesignTokens::bodyFont.font()).ascent();
+    // A field without options and one with its options line under the name.
+    for (const auto& [field, type] : { std::pair { "Email", "Email" }, std::pair { "Tier", "Single select" } }) {
+        SheetLabel* name = names.value(QString::fromUtf8(field));
+        SheetBadge* badge = badges.value(QString::fromUtf8(type));
+        ASSERT_TRUE(name && badge) << field;
+        EXPECT_EQ(name->alignment() & Qt::AlignVertical_Mask, Qt::AlignTop);
+        const qreal nameBaseline = name->mapTo(&page, QPoint(0, 0)).y() + ascent;
+        const qreal badgeBaseline = badge->mapTo(&page, QPoint(0, 0)).y() + badge->baseline();
+        EXPECT_NEAR(nameBaseline, badgeBaseline, 0.5) << field;
+    }
+    SafeSymbol* bolt = nullptr;
+    for (SafeSymbol* symbol : page.findChildren<SafeSymbol*>()) {
+        if (symbol->primary() == QStringLiteral("bolt"))
+            bolt = symbol;
+    }
+    ASSERT_NE(bolt, nullptr);
+    for (AppearanceMode mode : { AppearanceMode::light, AppearanceMode::dark }) {
+        Appearance::instance().setMode(mode);
+        EXPECT_EQ(bolt->color().resolved(), QColor(0x3A, 0x03, 0x2D));
+    }
+    Appearance::instance().setMode(AppearanceMode::light);
 }
 
 TEST(ZadReviewViewTest, TypeLabelsOptionSummariesAndTheCount)
