@@ -116,6 +116,7 @@ QWidget* ZadClarificationView::makeQuestionCard(const cloud::ZavovozCloudZadInta
     if (question.allowFreeText) {
         auto* field = new SheetTextFieldChrome(SheetFieldSize::regular);
         field->setFill(DesignTokens::appBackground);
+        field->setShowsFocus(false);
         field->lineEdit()->setPlaceholderText(QStringLiteral("Add a detail (optional)"));
         m_detailFields.insert(question.key, field->lineEdit());
         connect(field->lineEdit(), &QLineEdit::textEdited, this,

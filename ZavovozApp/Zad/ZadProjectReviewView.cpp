@@ -87,6 +87,7 @@ SheetTextFieldChrome* textField(const QString& placeholder)
 {
     auto* field = new SheetTextFieldChrome(SheetFieldSize::regular);
     field->setFill(DesignTokens::appBackground);
+    field->setShowsFocus(false);
     field->lineEdit()->setPlaceholderText(placeholder);
     return field;
 }

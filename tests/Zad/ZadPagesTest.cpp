@@ -14,6 +14,7 @@
 #include "DesignSystem/SheetButton.h"
 #include "DesignSystem/SheetLabel.h"
 #include "DesignSystem/SheetLineLimitedLabel.h"
+#include "DesignSystem/SheetTextFieldChrome.h"
 #include "DesignSystem/ZadMark.h"
 #include "Store/EventLoopWait.h"
 #include "TestSupport/FakeZadAssistant.h"
@@ -31,6 +32,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QTest>
+#include <QVBoxLayout>
 
 namespace zavovoz::testing {
 namespace {
@@ -119,6 +121,32 @@ TEST(ZadPagesTest, LabelsOfASymbolAndATextStandFourApart)
     for (SheetButton* button : { box.createButton(), clarification.continueButton(), review.createButton() })
         EXPECT_EQ(button->symbolSpacing(), 4) << button->text().toStdString();
     EXPECT_EQ(review.backButton()->symbolSpacing(), 6);
+}
+
+TEST(ZadPagesTest, TextFieldsKeepTheirRestBorderWhileFocused)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* clarification = new ZadClarificationView(
+        { question(QJsonObject { { "key", "notes" }, { "prompt", "Anything else?" } }) }, {}, {}, {});
+    auto* review = new ZadProjectReviewView(reviewOf(FakeZadAssistant::blueprint()), {}, {}, {});
+    layout->addWidget(clarification);
+    layout->addWidget(review);
+    window.resize(572, 1400);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    click(review->refineButton());
+    for (QLineEdit* field : { clarification->detailField("notes"), review->nameField(), review->refineField() }) {
+        ASSERT_NE(field, nullptr);
+        field->setFocus();
+        ASSERT_TRUE(waitUntil([&] { return field->hasFocus(); }));
+        auto* chrome = qobject_cast<SheetTextFieldChrome*>(field->parentWidget());
+        ASSERT_NE(chrome, nullptr);
+        EXPECT_EQ(chrome->currentBorderColor(), DesignTokens::border.resolved())
+            << field->placeholderText().toStdString();
+        EXPECT_EQ(chrome->currentBorderWidth(), 1);
+    }
 }
 
 TEST(ZadPromptBoxTest, AFocusTokenMovesFocusOnlyWhenItChangesAndTheEditorIsShown)
