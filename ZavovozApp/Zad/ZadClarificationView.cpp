@@ -22,7 +22,6 @@ ZadChipButton::ZadChipButton(const QString& title, const std::optional<QString>&
 {
     m_chip->setAttribute(Qt::WA_TransparentForMouseEvents);
     setText(title);
-    setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 

@@ -79,7 +79,6 @@ ZadBackButton::ZadBackButton(QWidget* parent)
     , m_label(new SheetLabel(QStringLiteral("Back"), DesignTokens::bodyFont, DesignTokens::textSecondary))
 {
     setText(QStringLiteral("Back"));
-    setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -102,7 +101,6 @@ ZadSuggestionCard::ZadSuggestionCard(const ZadProjectSuggestion& suggestion, QWi
     m_systemImage = suggestion.systemImage;
     setToolTip(suggestion.prompt);
     setObjectName(QStringLiteral("zad-project-suggestion-card-") + suggestion.id);
-    setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     Appearance::repaintOnChange(this);
     auto* row = new QHBoxLayout(this);

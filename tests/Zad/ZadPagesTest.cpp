@@ -274,6 +274,9 @@ TEST(ZadStartViewTest, TheBackButtonIsPlainSecondaryTextAndLeavesInEveryPhase)
     const QImage shown = page.grab(QRect(back->mapTo(&page, QPoint(0, 0)), back->size())).toImage();
     EXPECT_EQ(shown.pixelColor(1, 1), DesignTokens::appBackground.resolved());
     EXPECT_EQ(shown.pixelColor(shown.width() - 2, shown.height() - 2), DesignTokens::appBackground.resolved());
+    // Plain buttons keep the ordinary pointer.
+    EXPECT_EQ(back->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_EQ(page.suggestionCards().first()->cursor().shape(), Qt::ArrowCursor);
     const ZadFlowPhase phases[] = { ZadFlowPhase::idle(), ZadFlowPhase::running(ZadProjectStage::building),
         ZadFlowPhase::clarifying({}), ZadFlowPhase::cancelled() };
     for (const ZadFlowPhase& phase : phases) {
@@ -380,6 +383,7 @@ TEST(ZadClarificationViewTest, ChipsStayAtRestUnderThePointerAndCardsKeepTheirPl
 
     for (const char* option : { "solo", "small" }) {
         ZadChipButton* chip = page.chip("team", option);
+        EXPECT_EQ(chip->cursor().shape(), Qt::ArrowCursor);
         QTest::mouseMove(chip, chip->rect().center());
         runEventLoop(30);
         const SheetChip::Look rest = SheetChip::look(SheetChip::Tone::neutral, chip->isActive(), false);
