@@ -78,6 +78,13 @@ TEST_F(ZadGrabs, EveryPhase)
         });
     grabAll(QStringLiteral("cancelled"), ZadFlowPhase::cancelled());
     grabAll(QStringLiteral("running"), ZadFlowPhase::running(ZadProjectStage::drafting));
+    grabAll(QStringLiteral("running-long"), ZadFlowPhase::idle(), [](ZadProjectStartView& page) {
+        page.promptBox()->setPrompt(QStringLiteral("Track client projects for a small design agency: every client "
+                                                   "with its contacts, the projects we run for them with deadlines, "
+                                                   "owners and budgets, the invoices we send and the follow-ups "
+                                                   "we owe after each delivery, and a calendar of it all."));
+        page.setPhase(ZadFlowPhase::running(ZadProjectStage::drafting));
+    });
     const QList<cloud::ZavovozCloudZadIntakeQuestion> questions {
         cloud::decodeCloudJson<cloud::ZavovozCloudZadIntakeQuestion>(QJsonValue(FakeZadAssistant::question("team",
             "How many people will use this project?", { "solo", "small team", "whole company" }, "small team"))),
