@@ -19,6 +19,7 @@ public:
     // The name drawn, resolved anew on each call as the view is.
     QString resolvedName() const;
 
+    ColorToken color() const { return color_; }
     void setColor(ColorToken color);
     // The glyph size in points; the widget is a square of this side.
     void setGlyphSize(qreal size);

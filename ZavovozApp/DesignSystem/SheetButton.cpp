@@ -11,8 +11,6 @@ namespace zavovoz {
 
 namespace {
 
-constexpr qreal symbolTextSpacing = 6;
-
 QPainterPath roundedBody(const QRectF& rect)
 {
     QPainterPath path;
@@ -67,6 +65,13 @@ void SheetButton::setSymbolTrailing(bool trailing)
     update();
 }
 
+void SheetButton::setSymbolSpacing(qreal spacing)
+{
+    symbolSpacing_ = spacing;
+    updateGeometry();
+    update();
+}
+
 bool SheetButton::isAnimating() const { return isHoverAnimating() || press_->isRunning(); }
 
 QColor SheetButton::currentFill() const
@@ -100,7 +105,7 @@ QSize SheetButton::sizeHint() const
     const QFontMetricsF metrics(font());
     qreal labelWidth = text().isEmpty() ? 0 : metrics.horizontalAdvance(text());
     if (!symbol_.isEmpty())
-        labelWidth += metrics_.symbolSize * 1.25 + (text().isEmpty() ? 0 : symbolTextSpacing);
+        labelWidth += metrics_.symbolSize * 1.25 + (text().isEmpty() ? 0 : symbolSpacing_);
     const qreal width = metrics_.fixedWidth.value_or(labelWidth + 2 * metrics_.horizontalPadding);
     const qreal height = qMax(metrics_.minimumHeight, metrics.height());
     return { qCeil(width), qCeil(height) };
@@ -129,7 +134,7 @@ void SheetButton::paintEvent(QPaintEvent*)
     const QColor label = currentLabel();
     const QFontMetricsF metrics(font());
     const qreal symbolWidth = symbol_.isEmpty() ? 0 : metrics_.symbolSize * 1.25;
-    const qreal gap = (!symbol_.isEmpty() && !text().isEmpty()) ? symbolTextSpacing : 0;
+    const qreal gap = (!symbol_.isEmpty() && !text().isEmpty()) ? symbolSpacing_ : 0;
     const qreal textWidth = text().isEmpty() ? 0 : metrics.horizontalAdvance(text());
     const QRectF content = bodyRect().adjusted(metrics_.horizontalPadding, 0, -metrics_.horizontalPadding, 0);
     qreal x = content.center().x() - (symbolWidth + gap + textWidth) / 2;

@@ -29,6 +29,9 @@ public:
     // The symbol after the text instead of before it ("Continue" then an arrow).
     bool isSymbolTrailing() const { return symbolTrailing_; }
     void setSymbolTrailing(bool trailing);
+    // Room between the symbol and the text; 6 unless a label asks for its own.
+    qreal symbolSpacing() const { return symbolSpacing_; }
+    void setSymbolSpacing(qreal spacing);
 
     // True while a hover or press change is still easing in.
     bool isAnimating() const;
@@ -52,6 +55,7 @@ private:
     SheetButtonRole role_ = SheetButtonRole::none;
     QString symbol_;
     bool symbolTrailing_ = false;
+    qreal symbolSpacing_ = 6;
     HoverAnimation* press_;
 };
 

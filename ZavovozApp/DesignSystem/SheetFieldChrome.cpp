@@ -64,6 +64,12 @@ bool SheetFieldChrome::isFocused() const
     return focused && (focused == this || isAncestorOf(focused));
 }
 
+void SheetFieldChrome::setFocusBorder(FocusBorder border)
+{
+    focusBorder_ = border;
+    update();
+}
+
 void SheetFieldChrome::setFill(ColorToken fill)
 {
     fill_ = fill;

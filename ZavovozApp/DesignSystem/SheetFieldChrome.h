@@ -43,6 +43,7 @@ protected:
     SheetFieldChrome(FillShape shape, HoverBorder hoverBorder, FocusBorder focusBorder, QWidget* parent);
 
     QHBoxLayout* row() const { return row_; }
+    void setFocusBorder(FocusBorder border);
 
     void paintEvent(QPaintEvent* event) override;
 

@@ -22,7 +22,6 @@ ZadChipButton::ZadChipButton(const QString& title, const std::optional<QString>&
 {
     m_chip->setAttribute(Qt::WA_TransparentForMouseEvents);
     setText(title);
-    setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
@@ -38,18 +37,6 @@ void ZadChipButton::resizeEvent(QResizeEvent* event)
 {
     QAbstractButton::resizeEvent(event);
     m_chip->setGeometry(rect());
-}
-
-void ZadChipButton::enterEvent(QEnterEvent* event)
-{
-    QAbstractButton::enterEvent(event);
-    m_chip->setHovered(true);
-}
-
-void ZadChipButton::leaveEvent(QEvent* event)
-{
-    QAbstractButton::leaveEvent(event);
-    m_chip->setHovered(false);
 }
 
 ZadClarificationView::ZadClarificationView(const QList<cloud::ZavovozCloudZadIntakeQuestion>& questions,
@@ -80,6 +67,7 @@ ZadClarificationView::ZadClarificationView(const QList<cloud::ZavovozCloudZadInt
     buttons->addWidget(m_skip);
     m_continue->setSymbol(QStringLiteral("arrow.right"));
     m_continue->setSymbolTrailing(true);
+    m_continue->setSymbolSpacing(4);
     m_continue->setObjectName(QStringLiteral("zad-clarification-continue-button"));
     buttons->addWidget(m_continue);
     page->addLayout(buttons);
@@ -122,12 +110,12 @@ QWidget* ZadClarificationView::makeQuestionCard(const cloud::ZavovozCloudZadInta
         connect(chip, &QAbstractButton::clicked, this,
             [this, questionKey = question.key, optionKey = option.key] { choose(questionKey, optionKey); });
     }
-    if (question.options.isEmpty())
-        chipArea->hide();
+    // Without options the chip area stays, of no height.
     column->addWidget(chipArea);
     if (question.allowFreeText) {
         auto* field = new SheetTextFieldChrome(SheetFieldSize::regular);
         field->setFill(DesignTokens::appBackground);
+        field->setShowsFocus(false);
         field->lineEdit()->setPlaceholderText(QStringLiteral("Add a detail (optional)"));
         m_detailFields.insert(question.key, field->lineEdit());
         connect(field->lineEdit(), &QLineEdit::textEdited, this,

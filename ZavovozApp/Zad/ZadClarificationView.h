@@ -22,7 +22,8 @@ namespace zavovoz {
 class SheetButton;
 class SheetChip;
 
-// A chip that can be pressed: the kit's chip drawn over the whole button.
+// A chip that can be pressed: the kit's chip drawn over the whole button, never in its hover
+// look.
 class ZadChipButton : public QAbstractButton {
     Q_OBJECT
 public:
@@ -36,8 +37,6 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override { }
     void resizeEvent(QResizeEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
 
 private:
     SheetChip* m_chip;

@@ -12,6 +12,7 @@
 #include "Support/TextServices.h"
 #include "Zad/ZadWrapLayout.h"
 
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QStringList>
@@ -86,6 +87,7 @@ SheetTextFieldChrome* textField(const QString& placeholder)
 {
     auto* field = new SheetTextFieldChrome(SheetFieldSize::regular);
     field->setFill(DesignTokens::appBackground);
+    field->setShowsFocus(false);
     field->lineEdit()->setPlaceholderText(placeholder);
     return field;
 }
@@ -224,8 +226,7 @@ QLayout* ZadProjectReviewView::makePlannedAutomations() const
     for (const QString& automation : m_blueprint.plannedAutomations) {
         auto* row = new QHBoxLayout();
         row->setSpacing(8);
-        // The plum of the light appearance would vanish on the dark notice fill.
-        row->addWidget(symbol(QStringLiteral("bolt"), 12, DesignTokens::plumDeep), 0, Qt::AlignTop);
+        row->addWidget(symbol(QStringLiteral("bolt"), 12, DesignTokens::onBrand), 0, Qt::AlignTop);
         row->addWidget(wrapping(automation, DesignTokens::bodyFont, DesignTokens::textPrimary), 1);
         rows->addLayout(row);
     }
@@ -273,6 +274,7 @@ QLayout* ZadProjectReviewView::makeActions()
     m_refine->setObjectName(QStringLiteral("zad-project-refine-button"));
     buttons->addWidget(m_refine);
     m_create->setSymbol(QStringLiteral("checkmark"));
+    m_create->setSymbolSpacing(4);
     m_create->setObjectName(QStringLiteral("zad-project-review-create-button"));
     buttons->addWidget(m_create);
     actions->addLayout(buttons);
@@ -313,18 +315,27 @@ QWidget* ZadProjectReviewView::makeTables()
             row->setContentsMargins(0, 3, 0, 3);
             row->setSpacing(8);
             auto* texts = column(1);
-            texts->addWidget(wrapping(field.name, DesignTokens::bodyFont, DesignTokens::textPrimary));
+            SheetLabel* name = wrapping(field.name, DesignTokens::bodyFont, DesignTokens::textPrimary);
+            name->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            texts->addWidget(name);
             if (const std::optional<QString> options = optionsSummary(field)) {
                 auto* line = new SheetElidedLabel(*options, DesignTokens::captionFont, DesignTokens::textTertiary);
                 line->setObjectName(QStringLiteral("zad-project-review-options"));
-                line->setToolTip(*options);
                 texts->addWidget(line);
             }
-            row->addLayout(texts, 1);
-            row->addSpacing(8);
+            texts->addStretch(1);
             auto* badge = new SheetBadge(
                 typeLabel(field, m_blueprint), SheetBadge::Tone::neutral, DesignTokens::secondaryBackground);
-            row->addWidget(badge, 0, Qt::AlignTop);
+            // The badge's text stands on the name's first baseline; whichever sits higher moves down.
+            const qreal shift = badge->baseline() - QFontMetricsF(DesignTokens::bodyFont.font()).ascent();
+            texts->setContentsMargins(0, std::max(0, qRound(shift)), 0, 0);
+            auto* badgeColumn = column(0);
+            badgeColumn->setContentsMargins(0, std::max(0, qRound(-shift)), 0, 0);
+            badgeColumn->addWidget(badge);
+            badgeColumn->addStretch(1);
+            row->addLayout(texts, 1);
+            row->addSpacing(8);
+            row->addLayout(badgeColumn);
             card->addLayout(row);
         }
         tables->addWidget(panel(card, DesignTokens::appBackground, DesignTokens::border));

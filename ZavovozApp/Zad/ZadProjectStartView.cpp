@@ -2,8 +2,10 @@
 
 #include "DesignSystem/Appearance.h"
 #include "DesignSystem/DesignTokens.h"
-#include "DesignSystem/SheetButton.h"
+#include "DesignSystem/Rows/SheetElidedLabel.h"
+#include "DesignSystem/SafeSymbol.h"
 #include "DesignSystem/SheetLabel.h"
+#include "DesignSystem/SheetLineLimitedLabel.h"
 #include "DesignSystem/Surfaces/KitShapes.h"
 #include "DesignSystem/SymbolTable.h"
 #include "DesignSystem/ZadMark.h"
@@ -13,7 +15,6 @@
 #include "Zad/ZadProjectReviewView.h"
 #include "Zad/ZadPromptBox.h"
 
-#include <QFontMetricsF>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -71,6 +72,26 @@ private:
 
 } // namespace
 
+// --- back button ---
+
+ZadBackButton::ZadBackButton(QWidget* parent)
+    : QAbstractButton(parent)
+    , m_label(new SheetLabel(QStringLiteral("Back"), DesignTokens::bodyFont, DesignTokens::textSecondary))
+{
+    setText(QStringLiteral("Back"));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    auto* chevron = new SafeSymbol(QStringLiteral("chevron.left"), QStringLiteral("chevron.left"), this);
+    chevron->setGlyphSize(14);
+    chevron->setColor(DesignTokens::textSecondary);
+    chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row->addWidget(chevron);
+    row->addWidget(m_label);
+}
+
 // --- suggestion card ---
 
 ZadSuggestionCard::ZadSuggestionCard(const ZadProjectSuggestion& suggestion, QWidget* parent)
@@ -80,7 +101,6 @@ ZadSuggestionCard::ZadSuggestionCard(const ZadProjectSuggestion& suggestion, QWi
     m_systemImage = suggestion.systemImage;
     setToolTip(suggestion.prompt);
     setObjectName(QStringLiteral("zad-project-suggestion-card-") + suggestion.id);
-    setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     Appearance::repaintOnChange(this);
     auto* row = new QHBoxLayout(this);
@@ -91,7 +111,8 @@ ZadSuggestionCard::ZadSuggestionCard(const ZadProjectSuggestion& suggestion, QWi
     m_tile->setFixedSize(28, 28);
     m_tile->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(m_tile);
-    auto* title = new SheetLabel(suggestion.title, DesignTokens::bodyFont, DesignTokens::textPrimary);
+    auto* title = new SheetElidedLabel(suggestion.title, DesignTokens::bodyFont, DesignTokens::textPrimary);
+    title->setObjectName(QStringLiteral("zad-project-suggestion-title"));
     title->setAttribute(Qt::WA_TransparentForMouseEvents);
     title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(title, 1);
@@ -212,12 +233,12 @@ ZadProjectStartView::ZadProjectStartView(const ZadFlowPhase& phase, ZadProjectSt
     : QWidget(parent)
     , m_phase(phase)
     , m_actions(std::move(actions))
-    , m_back(new SheetButton(SheetButtonVariant::ghost, QStringLiteral("Back")))
+    , m_back(new ZadBackButton())
     , m_scroll(new QScrollArea())
     , m_column(new QVBoxLayout())
     , m_mark(new ZadMark(DesignTokens::textPrimary, DesignTokens::assistantMark, DesignTokens::white))
     , m_title(new SheetLabel(QString(), DesignTokens::headlineFont, DesignTokens::textPrimary))
-    , m_subtitle(new SheetLabel(QString(), DesignTokens::bodyFont, DesignTokens::textSecondary))
+    , m_subtitle(new SheetLineLimitedLabel(DesignTokens::bodyFont, DesignTokens::textSecondary))
 {
     setObjectName(QStringLiteral("zad-project-start-page"));
     Appearance::repaintOnChange(this);
@@ -227,8 +248,6 @@ ZadProjectStartView::ZadProjectStartView(const ZadFlowPhase& phase, ZadProjectSt
 
     auto* bar = new QHBoxLayout();
     bar->setContentsMargins(16, 16, 16, 8);
-    m_back->setSymbol(QStringLiteral("chevron.left"));
-    m_back->setFont(DesignTokens::bodyFont.font());
     m_back->setToolTip(QStringLiteral("Back to the start screen"));
     m_back->setObjectName(QStringLiteral("zad-project-back-button"));
     connect(m_back, &QAbstractButton::clicked, this, [this] {
@@ -289,16 +308,7 @@ void ZadProjectStartView::updateHeader()
     m_mark->setAnimating(m_phase.isRunning());
     m_title->setText(title(m_phase));
     const QString text = subtitle(m_phase, m_prompt);
-    const int lines = subtitleLineLimit(m_phase);
-    m_subtitle->setToolTip(text);
-    m_subtitle->setWordWrap(lines > 1);
-    // Never squeezed below one line, and cut after its limit.
-    QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    policy.setHeightForWidth(lines > 1);
-    m_subtitle->setSizePolicy(policy);
-    const qreal lineHeight = QFontMetricsF(m_subtitle->font()).lineSpacing();
-    m_subtitle->setMinimumHeight(int(std::ceil(lineHeight)));
-    m_subtitle->setMaximumHeight(int(std::ceil(lineHeight * lines)));
+    m_subtitle->setLineLimit(subtitleLineLimit(m_phase));
     m_subtitle->setText(text);
 }
 

@@ -22,8 +22,8 @@ class QVBoxLayout;
 
 namespace zavovoz {
 
-class SheetButton;
 class SheetLabel;
+class SheetLineLimitedLabel;
 class ZadMark;
 
 struct ZadProjectStartActions {
@@ -43,6 +43,21 @@ struct ZadProjectSuggestion {
     QString title;
     QString systemImage;
     QString prompt;
+};
+
+// The page's way back: a borderless "Back" after a chevron, in the body font and the secondary
+// text colour, with no fill of its own.
+class ZadBackButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit ZadBackButton(QWidget* parent = nullptr);
+    SheetLabel* label() const { return m_label; }
+
+protected:
+    void paintEvent(QPaintEvent*) override { }
+
+private:
+    SheetLabel* m_label;
 };
 
 // A use case: its symbol on a small tile and its title, on a panel that lights up under the
@@ -86,8 +101,8 @@ public:
 
     ZadMark* mark() const { return m_mark; }
     SheetLabel* titleLabel() const { return m_title; }
-    SheetLabel* subtitleLabel() const { return m_subtitle; }
-    SheetButton* backButton() const { return m_back; }
+    SheetLineLimitedLabel* subtitleLabel() const { return m_subtitle; }
+    ZadBackButton* backButton() const { return m_back; }
     // The current phase's content, or null where the phase has none of it.
     ZadPromptBox* promptBox() const { return m_promptBox; }
     QWidget* content() const { return m_content; }
@@ -111,12 +126,12 @@ private:
     QString m_prompt;
     int m_focusToken = 0;
 
-    SheetButton* m_back;
+    ZadBackButton* m_back;
     QScrollArea* m_scroll;
     QVBoxLayout* m_column;
     ZadMark* m_mark;
     SheetLabel* m_title;
-    SheetLabel* m_subtitle;
+    SheetLineLimitedLabel* m_subtitle;
     QPointer<QWidget> m_content;
     QPointer<ZadPromptBox> m_promptBox;
 };

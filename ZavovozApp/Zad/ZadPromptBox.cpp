@@ -42,9 +42,11 @@ protected:
         QWidget::resizeEvent(event);
         const QRect area = rect();
         m_editor->setGeometry(area.adjusted(8, 8, -8, -(m_inset + buttonHeight + 4)));
-        // Level with the editor's first line: this editor has no line padding of its own.
-        const int placeholderWidth = std::max(0, area.width() - 16);
-        m_placeholder->setGeometry(8, 8, placeholderWidth, m_placeholder->heightForWidth(placeholderWidth));
+        // Level with the editor's first line, which starts after the editor's line padding.
+        const int placeholderLeft = 8 + ZadPromptTextView::linePadding;
+        const int placeholderWidth = std::max(0, area.width() - placeholderLeft - 8);
+        m_placeholder->setGeometry(
+            placeholderLeft, 8, placeholderWidth, m_placeholder->heightForWidth(placeholderWidth));
         const QSize button = m_button->sizeHint();
         m_button->setGeometry(area.right() - m_inset - button.width() + 1,
             area.bottom() - m_inset - button.height() + 1, button.width(), button.height());
@@ -71,6 +73,8 @@ ZadPromptTextView::ZadPromptTextView(QWidget* parent)
     setUndoRedoEnabled(true);
     setFont(DesignTokens::bodyFont.font());
     document()->setDocumentMargin(0);
+    // The lines keep the padding a text line has on each side, inside the zero inset.
+    setViewportMargins(linePadding, 0, linePadding, 0);
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
     setAttribute(Qt::WA_MacShowFocusRect, false);
@@ -126,6 +130,7 @@ ZadPromptBox::ZadPromptBox(const QString& prompt, int focusToken, qreal buttonIn
     m_placeholder->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_createButton->setSymbol(QStringLiteral("arrow.right"));
     m_createButton->setSymbolTrailing(true);
+    m_createButton->setSymbolSpacing(4);
     m_createButton->setToolTip(QStringLiteral("Draft a project from this description"));
     m_createButton->setObjectName(QStringLiteral("zad-project-create-button"));
 

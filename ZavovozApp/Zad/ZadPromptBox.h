@@ -20,6 +20,9 @@ class SheetButton;
 class ZadPromptTextView : public QPlainTextEdit {
     Q_OBJECT
 public:
+    // Room between the editor's edges and its text on either side, in points.
+    static constexpr int linePadding = 5;
+
     explicit ZadPromptTextView(QWidget* parent = nullptr);
     // Edge-triggered: only a token other than the last one acted on asks for focus.
     void setFocusToken(int token);

@@ -69,11 +69,12 @@ QSize ZadWrapLayout::sizeHint() const
 
 QSize ZadWrapLayout::minimumSize() const
 {
-    // The widest item: narrower than that, an item would reach past its row.
-    qreal widest = 0;
+    // Any width will do: an item wider than the layout reaches past it rather than widening
+    // what holds it. However narrow, the items take at least the tallest one's height.
+    qreal tallest = 0;
     for (const QSizeF& size : idealSizes())
-        widest = std::max(widest, size.width());
-    return QSize(int(std::ceil(widest)), heightForWidth(int(std::ceil(widest))));
+        tallest = std::max(tallest, size.height());
+    return QSize(0, int(std::ceil(tallest)));
 }
 
 void ZadWrapLayout::setGeometry(const QRect& rect)

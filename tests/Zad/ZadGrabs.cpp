@@ -78,6 +78,13 @@ TEST_F(ZadGrabs, EveryPhase)
         });
     grabAll(QStringLiteral("cancelled"), ZadFlowPhase::cancelled());
     grabAll(QStringLiteral("running"), ZadFlowPhase::running(ZadProjectStage::drafting));
+    grabAll(QStringLiteral("running-long"), ZadFlowPhase::idle(), [](ZadProjectStartView& page) {
+        page.promptBox()->setPrompt(QStringLiteral("Track client projects for a small design agency: every client "
+                                                   "with its contacts, the projects we run for them with deadlines, "
+                                                   "owners and budgets, the invoices we send and the follow-ups "
+                                                   "we owe after each delivery, and a calendar of it all."));
+        page.setPhase(ZadFlowPhase::running(ZadProjectStage::drafting));
+    });
     const QList<cloud::ZavovozCloudZadIntakeQuestion> questions {
         cloud::decodeCloudJson<cloud::ZavovozCloudZadIntakeQuestion>(QJsonValue(FakeZadAssistant::question("team",
             "How many people will use this project?", { "solo", "small team", "whole company" }, "small team"))),
@@ -85,6 +92,15 @@ TEST_F(ZadGrabs, EveryPhase)
             "billing", "How do you bill clients?", { "hourly", "fixed fee" }, "hourly", false))),
     };
     grabAll(QStringLiteral("clarifying"), ZadFlowPhase::clarifying({ QUuid::createUuid(), questions }));
+    const QList<cloud::ZavovozCloudZadIntakeQuestion> edges {
+        cloud::decodeCloudJson<cloud::ZavovozCloudZadIntakeQuestion>(
+            QJsonValue(QJsonObject { { "key", "notes" }, { "prompt", "Anything else Zad should know?" } })),
+        cloud::decodeCloudJson<cloud::ZavovozCloudZadIntakeQuestion>(
+            QJsonValue(FakeZadAssistant::question("wide", "Which workflow fits best?",
+                { "intake, review, approval, scheduling, delivery, invoicing and follow-up for every client", "short" },
+                "short", false))),
+    };
+    grabAll(QStringLiteral("clarifying-edges"), ZadFlowPhase::clarifying({ QUuid::createUuid(), edges }));
     grabAll(QStringLiteral("reviewing"), ZadFlowPhase::reviewing(review()));
     grabAll(QStringLiteral("reviewing-bottom"), ZadFlowPhase::reviewing(review()), [](ZadProjectStartView& page) {
         if (auto* review = page.findChild<ZadProjectReviewView*>())

@@ -4,11 +4,17 @@
 
 #include "Assistant/ZadProjectWorkbookBuilder.h"
 #include "Cloud/CloudJson.h"
+#include "DesignSystem/Appearance.h"
+#include "DesignSystem/Chips/SheetBadge.h"
+#include "DesignSystem/Chips/SheetChip.h"
 #include "DesignSystem/Controls/SheetProgressBar.h"
 #include "DesignSystem/DesignTokens.h"
 #include "DesignSystem/Rows/SheetElidedLabel.h"
+#include "DesignSystem/SafeSymbol.h"
 #include "DesignSystem/SheetButton.h"
 #include "DesignSystem/SheetLabel.h"
+#include "DesignSystem/SheetLineLimitedLabel.h"
+#include "DesignSystem/SheetTextFieldChrome.h"
 #include "DesignSystem/ZadMark.h"
 #include "Store/EventLoopWait.h"
 #include "TestSupport/FakeZadAssistant.h"
@@ -26,6 +32,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QTest>
+#include <QVBoxLayout>
 
 namespace zavovoz::testing {
 namespace {
@@ -86,6 +93,60 @@ TEST(ZadPromptBoxTest, ThePlaceholderAndTheCreateButtonFollowTheText)
     const QRect editor = box.editor()->geometry();
     EXPECT_LE(editor.bottom(), button.top());
     EXPECT_EQ(button.right() + 8, box.createButton()->parentWidget()->rect().right());
+}
+
+TEST(ZadPromptBoxTest, TheFirstLineStartsWhereThePlaceholderDoesInsideTheLinePadding)
+{
+    ZadPromptBox box(QString(), 0);
+    box.resize(560, 170);
+    box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    QWidget* stack = box.editor()->parentWidget();
+    // The editor stands 8 in from the stack; its text and the placeholder 5 further in.
+    EXPECT_EQ(box.editor()->x(), 8);
+    EXPECT_EQ(box.placeholder()->geometry().topLeft(), QPoint(13, 8));
+    EXPECT_EQ(box.placeholder()->geometry().right(), stack->width() - 8 - 1);
+    QTest::keyClicks(box.editor(), QStringLiteral("Track jobs"));
+    box.editor()->moveCursor(QTextCursor::Start);
+    const QPoint firstLine = box.editor()->viewport()->mapTo(stack, box.editor()->cursorRect().topLeft());
+    EXPECT_EQ(firstLine.x(), 13);
+    EXPECT_EQ(firstLine.y(), 8);
+}
+
+TEST(ZadPagesTest, LabelsOfASymbolAndATextStandFourApart)
+{
+    ZadPromptBox box(QString(), 0);
+    ZadClarificationView clarification({}, {}, {}, {});
+    ZadProjectReviewView review(reviewOf(FakeZadAssistant::blueprint()), {}, {}, {});
+    for (SheetButton* button : { box.createButton(), clarification.continueButton(), review.createButton() })
+        EXPECT_EQ(button->symbolSpacing(), 4) << button->text().toStdString();
+    EXPECT_EQ(review.backButton()->symbolSpacing(), 6);
+}
+
+TEST(ZadPagesTest, TextFieldsKeepTheirRestBorderWhileFocused)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* clarification = new ZadClarificationView(
+        { question(QJsonObject { { "key", "notes" }, { "prompt", "Anything else?" } }) }, {}, {}, {});
+    auto* review = new ZadProjectReviewView(reviewOf(FakeZadAssistant::blueprint()), {}, {}, {});
+    layout->addWidget(clarification);
+    layout->addWidget(review);
+    window.resize(572, 1400);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    click(review->refineButton());
+    for (QLineEdit* field : { clarification->detailField("notes"), review->nameField(), review->refineField() }) {
+        ASSERT_NE(field, nullptr);
+        field->setFocus();
+        ASSERT_TRUE(waitUntil([&] { return field->hasFocus(); }));
+        auto* chrome = qobject_cast<SheetTextFieldChrome*>(field->parentWidget());
+        ASSERT_NE(chrome, nullptr);
+        EXPECT_EQ(chrome->currentBorderColor(), DesignTokens::border.resolved())
+            << field->placeholderText().toStdString();
+        EXPECT_EQ(chrome->currentBorderWidth(), 1);
+    }
 }
 
 TEST(ZadPromptBoxTest, AFocusTokenMovesFocusOnlyWhenItChangesAndTheEditorIsShown)
@@ -192,6 +253,68 @@ TEST(ZadStartViewTest, TitlesAndSubtitlesByPhase)
     }
 }
 
+TEST(ZadStartViewTest, TheBackButtonIsPlainSecondaryTextAndLeavesInEveryPhase)
+{
+    int exits = 0;
+    ZadProjectStartActions actions;
+    actions.exit = [&] { ++exits; };
+    ZadProjectStartView page(ZadFlowPhase::idle(), actions);
+    page.resize(1080, 720);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    ZadBackButton* back = page.backButton();
+    EXPECT_EQ(back->objectName(), QStringLiteral("zad-project-back-button"));
+    EXPECT_EQ(back->toolTip(), QStringLiteral("Back to the start screen"));
+    EXPECT_EQ(back->label()->text(), QStringLiteral("Back"));
+    EXPECT_EQ(back->label()->font(), DesignTokens::bodyFont.font());
+    EXPECT_EQ(back->label()->color(), DesignTokens::textSecondary);
+    // Borderless: under the pointer it stays on the page's own background.
+    QTest::mouseMove(back, back->rect().center());
+    runEventLoop(200);
+    const QImage shown = page.grab(QRect(back->mapTo(&page, QPoint(0, 0)), back->size())).toImage();
+    EXPECT_EQ(shown.pixelColor(1, 1), DesignTokens::appBackground.resolved());
+    EXPECT_EQ(shown.pixelColor(shown.width() - 2, shown.height() - 2), DesignTokens::appBackground.resolved());
+    // Plain buttons keep the ordinary pointer.
+    EXPECT_EQ(back->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_EQ(page.suggestionCards().first()->cursor().shape(), Qt::ArrowCursor);
+    const ZadFlowPhase phases[] = { ZadFlowPhase::idle(), ZadFlowPhase::running(ZadProjectStage::building),
+        ZadFlowPhase::clarifying({}), ZadFlowPhase::cancelled() };
+    for (const ZadFlowPhase& phase : phases) {
+        page.setPhase(phase);
+        click(page.backButton());
+    }
+    EXPECT_EQ(exits, 4);
+}
+
+TEST(ZadStartViewTest, TheSubtitleIsCutWithAnEllipsisAfterItsLineLimit)
+{
+    ZadProjectStartView page(ZadFlowPhase::idle(), {});
+    page.resize(1080, 720);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    ZadSuggestionCard* inventory
+        = page.findChild<ZadSuggestionCard*>(QStringLiteral("zad-project-suggestion-card-inventory"));
+    click(inventory);
+    QString words;
+    for (int i = 0; i < 40; ++i)
+        words += QStringLiteral(" tasks, owners and budgets");
+    page.promptBox()->setPrompt(words);
+    page.setPhase(ZadFlowPhase::running(ZadProjectStage::drafting));
+    runEventLoop(30);
+    const QStringList running = page.subtitleLabel()->shownLines();
+    ASSERT_EQ(running.size(), 2);
+    EXPECT_TRUE(running.at(0).startsWith(QStringLiteral("tasks, owners and budgets")));
+    EXPECT_TRUE(running.at(1).endsWith(QChar(0x2026)));
+    EXPECT_TRUE(page.subtitleLabel()->toolTip().isEmpty());
+    const QFontMetrics metrics(DesignTokens::bodyFont.font());
+    EXPECT_GE(page.subtitleLabel()->height(), 2 * metrics.lineSpacing());
+    EXPECT_LT(page.subtitleLabel()->height(), 3 * metrics.lineSpacing());
+    page.setPhase(ZadFlowPhase::idle());
+    runEventLoop(30);
+    EXPECT_EQ(page.subtitleLabel()->shownLines(), QStringList { QStringLiteral("Tell Zad what you want to track.") });
+    EXPECT_GE(page.subtitleLabel()->height(), metrics.lineSpacing());
+}
+
 TEST(ZadClarificationViewTest, RecommendedChoicesPicksAndDetailsBecomeTheAnswers)
 {
     const QList<ZavovozCloudZadIntakeQuestion> questions {
@@ -244,6 +367,44 @@ TEST(ZadClarificationViewTest, RecommendedChoicesPicksAndDetailsBecomeTheAnswers
         QStringLiteral("Clarifications:\n- Team size? LARGE (remote)\n- Billing? weekly\n- Anything else? "));
 }
 
+TEST(ZadClarificationViewTest, ChipsStayAtRestUnderThePointerAndCardsKeepTheirPlaces)
+{
+    const QString longLabel = QString(QStringLiteral("a very long option ")).repeated(12);
+    const QList<ZavovozCloudZadIntakeQuestion> questions {
+        question(FakeZadAssistant::question("team", "Team size?", { "solo", "small" }, "small")),
+        question(QJsonObject { { "key", "notes" }, { "prompt", "Anything else?" } }),
+        question(QJsonObject { { "key", "wide" }, { "prompt", "Which?" },
+            { "options", QJsonArray { QJsonObject { { "key", "w" }, { "label", longLabel } } } } }),
+    };
+    ZadClarificationView page(questions, {}, {}, {});
+    page.resize(572, page.heightForWidth(572));
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+
+    for (const char* option : { "solo", "small" }) {
+        ZadChipButton* chip = page.chip("team", option);
+        EXPECT_EQ(chip->cursor().shape(), Qt::ArrowCursor);
+        QTest::mouseMove(chip, chip->rect().center());
+        runEventLoop(30);
+        const SheetChip::Look rest = SheetChip::look(SheetChip::Tone::neutral, chip->isActive(), false);
+        EXPECT_EQ(chip->chip()->currentLook().fill, rest.fill) << option;
+        EXPECT_EQ(chip->chip()->currentLook().outline, rest.outline) << option;
+    }
+    // A question without options keeps its empty chip area between the prompt and the field.
+    QWidget* field = page.detailField("notes")->parentWidget();
+    SheetLabel* prompt = nullptr;
+    for (SheetLabel* label : page.findChildren<SheetLabel*>()) {
+        if (label->text() == QStringLiteral("Anything else?"))
+            prompt = label;
+    }
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_EQ(field->mapTo(&page, QPoint(0, 0)).y() - prompt->mapTo(&page, QPoint(0, prompt->height())).y(), 16);
+    // A chip wider than its card reaches past it; the page keeps the width it is given.
+    EXPECT_LE(page.minimumSizeHint().width(), 572);
+    EXPECT_LE(page.continueButton()->mapTo(&page, page.continueButton()->rect().topRight()).x(), 571);
+    EXPECT_GT(page.chip("wide", "w")->width(), 572);
+}
+
 TEST(ZadReviewViewTest, TheDraftNameRefineAndCreate)
 {
     QStringList created;
@@ -288,6 +449,42 @@ TEST(ZadReviewViewTest, TheDraftNameRefineAndCreate)
     EXPECT_EQ(page.refineField()->text(), QStringLiteral("  Add vendors "));
     click(page.backButton());
     EXPECT_EQ(backs, 1);
+}
+
+TEST(ZadReviewViewTest, FieldBadgesStandOnTheNamesBaselineAndTheBoltIsPlum)
+{
+    ZadProjectReviewView page(reviewOf(FakeZadAssistant::blueprint()), {}, {}, {});
+    page.resize(572, 900);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    QHash<QString, SheetLabel*> names;
+    for (SheetLabel* label : page.findChildren<SheetLabel*>())
+        names.insert(label->text(), label);
+    QHash<QString, SheetBadge*> badges;
+    for (SheetBadge* badge : page.findChildren<SheetBadge*>())
+        badges.insert(badge->accessibleName(), badge);
+    const qreal ascent = QFontMetricsF(DesignTokens::bodyFont.font()).ascent();
+    // A field without options and one with its options line under the name.
+    for (const auto& [field, type] : { std::pair { "Email", "Email" }, std::pair { "Tier", "Single select" } }) {
+        SheetLabel* name = names.value(QString::fromUtf8(field));
+        SheetBadge* badge = badges.value(QString::fromUtf8(type));
+        ASSERT_TRUE(name && badge) << field;
+        EXPECT_EQ(name->alignment() & Qt::AlignVertical_Mask, Qt::AlignTop);
+        const qreal nameBaseline = name->mapTo(&page, QPoint(0, 0)).y() + ascent;
+        const qreal badgeBaseline = badge->mapTo(&page, QPoint(0, 0)).y() + badge->baseline();
+        EXPECT_NEAR(nameBaseline, badgeBaseline, 0.5) << field;
+    }
+    SafeSymbol* bolt = nullptr;
+    for (SafeSymbol* symbol : page.findChildren<SafeSymbol*>()) {
+        if (symbol->primary() == QStringLiteral("bolt"))
+            bolt = symbol;
+    }
+    ASSERT_NE(bolt, nullptr);
+    for (AppearanceMode mode : { AppearanceMode::light, AppearanceMode::dark }) {
+        Appearance::instance().setMode(mode);
+        EXPECT_EQ(bolt->color().resolved(), QColor(0x3A, 0x03, 0x2D));
+    }
+    Appearance::instance().setMode(AppearanceMode::light);
 }
 
 TEST(ZadReviewViewTest, TypeLabelsOptionSummariesAndTheCount)

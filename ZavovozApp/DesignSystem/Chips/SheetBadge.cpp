@@ -4,6 +4,7 @@
 #include "DesignSystem/DesignTokens.h"
 #include "DesignSystem/Surfaces/KitShapes.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 
 namespace zavovoz {
@@ -32,6 +33,13 @@ ColorToken SheetBadge::textColor(Tone tone)
         break;
     }
     return DesignTokens::textTertiary;
+}
+
+qreal SheetBadge::baseline() const
+{
+    // The text is drawn centred in the badge's height.
+    const QFontMetricsF metrics(font());
+    return (22 - metrics.height()) / 2 + metrics.ascent();
 }
 
 QSize SheetBadge::sizeHint() const { return { fontMetrics().horizontalAdvance(m_text) + 16 + 1, 22 }; }

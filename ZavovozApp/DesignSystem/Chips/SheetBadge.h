@@ -16,6 +16,8 @@ public:
     SheetBadge(const QString& text, Tone tone, ColorToken fill, QWidget* parent = nullptr);
 
     static ColorToken textColor(Tone tone);
+    // From the badge's top to its text's baseline, for rows that line texts up on it.
+    qreal baseline() const;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
