@@ -141,6 +141,7 @@ void AutomationListRow::beginRename()
     column->addWidget(new SheetLabel(
         QStringLiteral("Rename automation"), DesignTokens::bodyFont, DesignTokens::textPrimary, content));
     auto* chrome = new SheetTextFieldChrome(SheetFieldSize::regular, nullptr, content);
+    chrome->setFocusBorder(SheetFieldChrome::FocusBorder::ignored);
     chrome->setFixedWidth(240);
     m_renameField = chrome->lineEdit();
     m_renameField->setObjectName(QStringLiteral("automation-rename-field"));

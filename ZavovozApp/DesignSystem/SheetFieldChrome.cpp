@@ -70,6 +70,12 @@ void SheetFieldChrome::setFill(ColorToken fill)
     update();
 }
 
+void SheetFieldChrome::setFocusBorder(FocusBorder border)
+{
+    focusBorder_ = border;
+    update();
+}
+
 QColor SheetFieldChrome::currentBorderColor() const
 {
     if (focusBorder_ == FocusBorder::blue && isFocused())
