@@ -29,6 +29,12 @@ public:
     // The symbol after the text instead of before it ("Continue" then an arrow).
     bool isSymbolTrailing() const { return symbolTrailing_; }
     void setSymbolTrailing(bool trailing);
+    // The symbol's glyph size in points, in place of the variant's.
+    qreal symbolSize() const { return metrics_.symbolSize; }
+    void setSymbolSize(qreal points);
+    // From now on the hover look follows `hovered` as the owner tells it (a row that shows the
+    // button only while the pointer is over the row), not the pointer over the button itself.
+    void setHoverFromOwner(bool hovered);
 
     // True while a hover or press change is still easing in.
     bool isAnimating() const;

@@ -77,6 +77,8 @@ TEST_F(AppStepSectionTest, TheQuorvaneKeyIsTypedHiddenAndSavedIntoTheCredentialS
 
     // Editing the connection again shows an empty key field with a close button.
     auto* menuButton = named<SheetButton>("action-form-app-connection-menu");
+    EXPECT_EQ(menuButton->symbolSize(), 14);
+    EXPECT_EQ(menuButton->size(), QSize(32, 32));
     auto* items = menuButton->findChild<QMenu*>();
     ASSERT_EQ(items->actions().size(), 1);
     items->actions().first()->trigger();

@@ -30,6 +30,7 @@
 #include "DesignSystem/Controls/SheetDashedAddButton.h"
 #include "DesignSystem/Controls/SheetInlineHint.h"
 #include "DesignSystem/Controls/SheetSegmentedControl.h"
+#include "DesignSystem/DesignTokens.h"
 #include "DesignSystem/Rows/SheetChoiceRow.h"
 #include "DesignSystem/Rows/SheetSelectableListRow.h"
 #include "DesignSystem/Rows/SheetSidebarButtonRow.h"
@@ -43,6 +44,7 @@
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Models/GridSessionModel.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QHBoxLayout>
@@ -248,8 +250,24 @@ TEST_F(AutomationsWorkspaceScreenTest, TheSwitchARenameAndADeleteGoThroughTheSto
     EXPECT_FALSE(header->enabledSwitch()->isEnabled());
     EXPECT_EQ(sidebar->rows().at(2)->statusHelpText(), QStringLiteral("Unfinished. When record updated"));
 
-    // A rename from the row's menu, trimmed.
+    // The options button shows while the pointer is over the row, lit all that time.
     AutomationListRow* row = sidebar->rows().at(1);
+    SheetButton* options = row->optionsButton();
+    EXPECT_EQ(options->symbolSize(), 14);
+    EXPECT_EQ(options->size(), QSize(24, 24));
+    const QPointF centre = QRectF(row->rect()).center();
+    QEnterEvent enter(centre, row->mapTo(row->window(), centre), row->mapToGlobal(centre));
+    QApplication::sendEvent(row, &enter);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return options->isVisible() && !options->isAnimating(); }, 2000));
+    EXPECT_EQ(options->currentLabel(), DesignTokens::textPrimary.resolved());
+    EXPECT_EQ(options->currentFill(), DesignTokens::hoverFill.resolved());
+    grabInBothAppearances(*window, QStringLiteral("automations-row-hovered"));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(row, &leave);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !options->isAnimating(); }, 2000));
+    EXPECT_EQ(options->currentLabel(), DesignTokens::textSecondary.resolved());
+
+    // A rename from the row's menu, trimmed.
     row->beginRename();
     ASSERT_TRUE(QTest::qWaitFor([&] { return row->renamePopover() && row->renamePopover()->isVisible(); }, 5000));
     row->renameField()->setText(QStringLiteral("  Renamed \n"));
