@@ -48,6 +48,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -152,6 +153,15 @@ TEST_F(AutomationsWorkspaceScreenTest, AStarterBecomesABuilderWhoseNewStepIsFill
     EXPECT_EQ(
         starters.at(1)->accessibleName(), QStringLiteral("Create automation: When a record changes, update a field"));
     grab(QStringLiteral("automations-empty"));
+    // With room, the header text stands on one line above choices at most 460 wide.
+    auto* text = detail->emptyState()->findChild<QLabel*>(QStringLiteral("automation-empty-state-text"));
+    auto* choices = detail->emptyState()->findChild<QWidget*>(QStringLiteral("automation-empty-state-choices"));
+    ASSERT_NE(text, nullptr);
+    ASSERT_NE(choices, nullptr);
+    EXPECT_EQ(choices->width(), AutomationEmptyStateView::choicesMaximumWidth);
+    EXPECT_GT(text->width(), AutomationEmptyStateView::choicesMaximumWidth);
+    EXPECT_LT(text->height(), 2 * QFontMetrics(text->font()).lineSpacing());
+    EXPECT_EQ(text->x(), choices->x());
 
     QTest::mouseClick(starters.at(1), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return builder() != nullptr; }, 5000));
