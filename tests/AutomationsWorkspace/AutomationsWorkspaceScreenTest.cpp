@@ -16,6 +16,7 @@
 #include "AutomationEditor/AutomationDropdownField.h"
 #include "AutomationEditor/AutomationRecordUpdatedFieldSelector.h"
 #include "AutomationEditor/AutomationRunHistorySheet.h"
+#include "AutomationEditor/AutomationSidebarSection.h"
 #include "AutomationEditor/AutomationTriggerFormSection.h"
 #include "AutomationEditor/TemplateEditor/AutomationTemplateTextEditor.h"
 #include "AutomationsWorkspace/AutomationBuilderState.h"
@@ -185,6 +186,13 @@ TEST_F(AutomationsWorkspaceScreenTest, AStarterBecomesABuilderWhoseNewStepIsFill
         [&] { return builder()->sidebarColumn()->width() == AutomationEditorSidebar::width + 1; }, 5000));
     settle();
     EXPECT_EQ(builder()->sidebar()->titleLabel()->text(), QStringLiteral("Add action"));
+    // The form spans the sidebar; its section titles line up with the sidebar's title.
+    auto* form = builder()->sidebar()->findChild<AutomationActionFormSection*>();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->mapTo(builder()->sidebar(), QPoint(0, 0)).x(), 0);
+    auto* sectionTitle = form->findChild<AutomationSidebarSection*>()->titleLabel();
+    EXPECT_EQ(sectionTitle->mapTo(builder()->sidebar(), QPoint(0, 0)).x(),
+        builder()->sidebar()->titleLabel()->mapTo(builder()->sidebar(), QPoint(0, 0)).x());
     auto* choice = builder()->sidebar()->findChild<SheetChoiceRow*>(QStringLiteral("action-form-choice-updateField"));
     ASSERT_NE(choice, nullptr);
     QTest::mouseClick(choice, Qt::LeftButton);
