@@ -322,6 +322,26 @@ TEST_F(TemplateTextEditorTest, CopyAndPasteCarryTheStorageForm)
     EXPECT_TRUE(editor->toPlainText().endsWith(QChar::ObjectReplacementCharacter));
 }
 
+TEST_F(TemplateTextEditorTest, AChipReachesFivePointsBelowTheTextBaseline)
+{
+    show(u"Bearer "_qs + field(name));
+    const int position = 7;
+    const QTextBlock block = editor->document()->findBlock(position);
+    const QTextLine line = block.layout()->lineForTextPosition(position);
+    const qreal baseline = block.layout()->position().y() + line.y() + line.ascent();
+    const int middle
+        = qRound(block.layout()->position().x() + (line.cursorToX(position) + line.cursorToX(position + 1)) / 2);
+    const QImage image = editor->viewport()->grab().toImage();
+    const QColor background = image.pixelColor(middle, image.height() - 2);
+    int bottom = -1;
+    for (int y = 0; y < image.height() - 2; ++y) {
+        if (image.pixelColor(middle, y) != background)
+            bottom = y;
+    }
+    // The 1-point outline's last row, 5 below the baseline less the half-point inset.
+    EXPECT_NEAR(bottom + 1 - baseline, 5, 1);
+}
+
 TEST_F(TemplateTextEditorTest, TheEditorTheListAndThePickerOnScreen)
 {
     sources.fieldOptions.append({ QUuid::createUuid(),
