@@ -398,8 +398,8 @@ QWidget* AutomationWebhookTriggerSetupView::payloadPanel(const QString& payload,
     text->setFont(mono);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    text->setContentsMargins(8, 8, 8, 8);
     auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("webhook-payload-scroll"));
     scroll->setAccessibleName(QStringLiteral("Latest webhook request payload"));
     scroll->setWidget(text);
     scroll->setWidgetResizable(true);
@@ -407,9 +407,15 @@ QWidget* AutomationWebhookTriggerSetupView::payloadPanel(const QString& payload,
     scroll->setAutoFillBackground(false);
     scroll->viewport()->setAutoFillBackground(false);
     text->setAutoFillBackground(false);
-    auto* box = new SheetPanelChrome(DesignTokens::secondaryBackground, 6, DesignTokens::controlBorder, scroll);
+    // The scroll view is at most 148 high; the 8-point padding around it stays put as it scrolls.
+    scroll->setMaximumHeight(148);
+    auto* padding = new QWidget;
+    auto* padded = new QVBoxLayout(padding);
+    padded->setContentsMargins(8, 8, 8, 8);
+    padded->addWidget(scroll);
+    auto* box = new SheetPanelChrome(DesignTokens::secondaryBackground, 6, DesignTokens::controlBorder, padding);
     box->setObjectName(QStringLiteral("webhook-payload-panel"));
-    box->setMaximumHeight(148);
+    box->setMaximumHeight(148 + 2 * 8);
     column->addWidget(box);
     return panel;
 }

@@ -159,6 +159,12 @@ TEST_F(WebhookSetupTest, TheLatestRequestShowsItsPayloadAndFailuresChangeNothing
     auto* payload = await<SheetLabel>("webhook-payload");
     ASSERT_NE(payload, nullptr);
     EXPECT_LT(payload->text().indexOf(QStringLiteral("\"a\"")), payload->text().indexOf(QStringLiteral("\"b\"")));
+    // The scroll view, at most 148 high, sits 8 in from every edge of its panel.
+    auto* scroll = named<QScrollArea>("webhook-payload-scroll");
+    auto* panel = named<QWidget>("webhook-payload-panel");
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_EQ(scroll->maximumHeight(), 148);
+    EXPECT_EQ(QRect(scroll->mapTo(panel, QPoint(0, 0)), scroll->size()), panel->rect().adjusted(8, 8, -8, -8));
     EXPECT_TRUE(hintText("webhook-latest-hint").startsWith(QStringLiteral("JSON received ")));
     EXPECT_TRUE(
         hintText("webhook-status-hint")
