@@ -4,6 +4,7 @@
 
 #include "AutomationEditor/AutomationSidebarSection.h"
 
+#include "DesignSystem/ColumnTypeIcon.h"
 #include "DesignSystem/Controls/SheetInlineHint.h"
 #include "DesignSystem/DesignTokens.h"
 #include "DesignSystem/SheetButton.h"
@@ -242,8 +243,9 @@ QWidget* AutomationWebhookTriggerSetupView::urlSection(const Shown& now, const Q
     more->setAccessibleName(QStringLiteral("Webhook URL options"));
     more->setEnabled(!now.isBusy);
     auto* menu = new QMenu(more);
-    QAction* reset = menu->addAction(QStringLiteral("Reset URL…"));
+    QAction* reset = menu->addAction(menuSymbolIcon(u"arrow.clockwise"), QStringLiteral("Reset URL…"));
     reset->setObjectName(QStringLiteral("webhook-reset-item"));
+    reset->setData(QStringLiteral("arrow.clockwise"));
     connect(reset, &QAction::triggered, this, [this] { confirmReset(); });
     connect(more, &QAbstractButton::clicked, more,
         [more, menu] { menu->popup(more->mapToGlobal(QPoint(0, more->height()))); });

@@ -12,6 +12,7 @@
 #include "DesignSystem/SheetLabel.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QJsonDocument>
@@ -177,6 +178,13 @@ TEST_F(WebhookSetupTest, TheLatestRequestShowsItsPayloadAndFailuresChangeNothing
     EXPECT_EQ(store->alertMessage(), QStringLiteral("Text"));
     ASSERT_TRUE(waitUntil([&] { return named<QAbstractButton>("webhook-switch")->isEnabled(); }));
     EXPECT_TRUE(named<QAbstractButton>("webhook-switch")->isChecked());
+
+    // The address menu's one item carries the reset symbol.
+    auto* item = view->findChild<QAction*>(QStringLiteral("webhook-reset-item"));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text(), QStringLiteral("Reset URL…"));
+    EXPECT_EQ(item->data().toString(), QStringLiteral("arrow.clockwise"));
+    EXPECT_FALSE(item->icon().isNull());
 
     // A reset asks first; its answer shows the new address.
     server.succeed("POST", path() + QStringLiteral("/reset"), answer(QStringLiteral("https://hooks.example/2")));
