@@ -155,6 +155,7 @@ QWidget* AutomationActionFormSection::appConnectionMenu()
     auto* button = new SheetButton(SheetButtonVariant::icon);
     button->setObjectName(QStringLiteral("action-form-app-connection-menu"));
     button->setSymbol(QStringLiteral("ellipsis"));
+    button->setSymbolSize(14);
     button->setAccessibleName(QStringLiteral("App connection options"));
     button->setToolTip(QStringLiteral("App connection options"));
     auto* menu = new QMenu(button);

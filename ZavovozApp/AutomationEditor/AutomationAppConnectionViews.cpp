@@ -29,6 +29,7 @@ QWidget* credentialField(const QString& title, const QString& placeholder, const
     QLineEdit*& field, std::function<void(const QString&)> onEdit)
 {
     auto* chrome = new SheetTextFieldChrome(SheetFieldSize::regular);
+    chrome->setFocusBorder(SheetFieldChrome::FocusBorder::ignored);
     field = chrome->lineEdit();
     field->setPlaceholderText(placeholder);
     field->setAccessibleName(title);

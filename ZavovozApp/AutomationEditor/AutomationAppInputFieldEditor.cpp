@@ -31,14 +31,23 @@ namespace {
 
 using Kind = AutomationAppInputControlKind;
 
-// The toggle's title is a caption in the secondary text colour, in either appearance.
-void colorToggleLabel(QCheckBox* toggle)
+// A toggle's or the advanced group's title is a caption in the secondary text colour, in
+// either appearance (a check box draws its title as window text, a tool button as button text).
+void colorToggleLabel(QAbstractButton* toggle)
 {
     QPalette palette = toggle->palette();
-    palette.setColor(QPalette::WindowText, DesignTokens::textSecondary.resolved());
-    palette.setColor(QPalette::Disabled, QPalette::WindowText,
-        DesignTokens::textSecondary.withOpacity(DesignTokens::disabledOpacity).resolved());
+    for (const QPalette::ColorRole role : { QPalette::WindowText, QPalette::ButtonText }) {
+        palette.setColor(role, DesignTokens::textSecondary.resolved());
+        palette.setColor(QPalette::Disabled, role,
+            DesignTokens::textSecondary.withOpacity(DesignTokens::disabledOpacity).resolved());
+    }
     toggle->setPalette(palette);
+}
+
+void keepToggleLabelColored(QAbstractButton* toggle)
+{
+    colorToggleLabel(toggle);
+    QObject::connect(&Appearance::instance(), &Appearance::changed, toggle, [toggle] { colorToggleLabel(toggle); });
 }
 
 } // namespace
@@ -81,8 +90,7 @@ AutomationAppInputFieldEditor::AutomationAppInputFieldEditor(const QMap<QString,
     case Kind::boolean: {
         auto* toggle = new QCheckBox(field.label);
         toggle->setFont(DesignTokens::captionFont.font());
-        colorToggleLabel(toggle);
-        connect(&Appearance::instance(), &Appearance::changed, toggle, [toggle] { colorToggleLabel(toggle); });
+        keepToggleLabelColored(toggle);
         toggle->setChecked(toggleIsOn(value));
         connect(toggle, &QCheckBox::toggled, this,
             [write, id](bool on) { write(id, on ? QStringLiteral("true") : QStringLiteral("false")); });
@@ -174,8 +182,11 @@ QWidget* AutomationDraftAppInputValuesView::makeAdvancedGroup(
     toggle->setObjectName(QStringLiteral("app-inputs-advanced"));
     toggle->setText(QStringLiteral("Advanced"));
     toggle->setFont(DesignTokens::captionFont.font());
+    keepToggleLabelColored(toggle);
     toggle->setCheckable(true);
     toggle->setAutoRaise(true);
+    // A disclosure title, not a button: no panel while open or pressed.
+    toggle->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; padding: 0; }"));
     toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     groupColumn->addWidget(toggle);
     auto* content = new QWidget;

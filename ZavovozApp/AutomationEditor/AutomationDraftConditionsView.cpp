@@ -185,6 +185,7 @@ QWidget* AutomationDraftConditionsView::valueField(const AutomationConditionRule
 {
     const QUuid id = rule.id;
     auto* value = new SheetTextFieldChrome(SheetFieldSize::compact);
+    value->setFocusBorder(SheetFieldChrome::FocusBorder::ignored);
     value->lineEdit()->setObjectName(QStringLiteral("condition-value"));
     value->lineEdit()->setPlaceholderText(QStringLiteral("Value"));
     value->lineEdit()->setAccessibleName(QStringLiteral("Value"));

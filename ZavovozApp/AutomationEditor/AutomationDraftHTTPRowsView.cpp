@@ -60,6 +60,7 @@ QWidget* AutomationDraftHTTPRowsView::row(
     const QUuid id = element.id;
 
     auto* name = new SheetTextFieldChrome(SheetFieldSize::regular);
+    name->setFocusBorder(SheetFieldChrome::FocusBorder::ignored);
     name->setMaximumWidth(360);
     name->lineEdit()->setObjectName(QStringLiteral("draft-row-name"));
     name->lineEdit()->setText(element.name);

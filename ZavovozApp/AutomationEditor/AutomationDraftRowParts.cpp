@@ -39,6 +39,7 @@ QWidget* valueField(const QString& title, const QString& storageText, std::funct
         = new AutomationTemplateTextEditor(storageText, std::move(write), sources, height, 0, accessibilityLabel);
     text->setObjectName(QStringLiteral("draft-row-value"));
     auto* area = new SheetTextAreaChrome(height, text);
+    area->setFocusBorder(SheetFieldChrome::FocusBorder::ignored);
     area->setMaximumWidth(520);
     if (editor)
         *editor = text;

@@ -40,6 +40,7 @@ AutomationDraftValueTemplateEditor::AutomationDraftValueTemplateEditor(const QSt
         },
         sources, editorHeight, showsInsertMenus ? menuInset : 0, title);
     m_area = new SheetTextAreaChrome(editorHeight, m_editor);
+    m_area->setFocusBorder(SheetFieldChrome::FocusBorder::ignored);
     m_area->setMaximumWidth(editorMaxWidth);
     stack->addWidget(m_area);
 
@@ -92,7 +93,7 @@ void AutomationDraftValueTemplateEditor::placeOverlays()
 {
     const QRect inner = m_area->rect();
     if (m_placeholder) {
-        m_placeholder->setGeometry(inner.adjusted(8, 8, -8 - m_editor->trailingAccessoryInset(), -8));
+        m_placeholder->setGeometry(inner.adjusted(8, 8, -8, -8));
         m_placeholder->raise();
     }
     if (m_menu && m_menu->isVisibleTo(m_area)) {

@@ -201,6 +201,7 @@ void AutomationRecordUpdatedFieldSelector::togglePopover()
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(8);
     auto* search = new SheetTextFieldChrome(SheetFieldSize::compact);
+    search->setFocusBorder(SheetFieldChrome::FocusBorder::ignored);
     m_search = search->lineEdit();
     m_search->setPlaceholderText(QStringLiteral("Find a field"));
     m_search->setAccessibleName(QStringLiteral("Find a field"));

@@ -81,6 +81,7 @@ AutomationPlainTextField::AutomationPlainTextField(
 {
     QVBoxLayout* column = titledColumn(this, title);
     auto* chrome = new SheetTextFieldChrome(SheetFieldSize::regular);
+    chrome->setFocusBorder(SheetFieldChrome::FocusBorder::ignored);
     chrome->setFixedWidth(112);
     m_line = chrome->lineEdit();
     m_line->setPlaceholderText(placeholder);

@@ -4,6 +4,7 @@
 
 #include "AutomationEditor/AutomationSidebarSection.h"
 
+#include "DesignSystem/ColumnTypeIcon.h"
 #include "DesignSystem/Controls/SheetInlineHint.h"
 #include "DesignSystem/DesignTokens.h"
 #include "DesignSystem/SheetButton.h"
@@ -242,8 +243,9 @@ QWidget* AutomationWebhookTriggerSetupView::urlSection(const Shown& now, const Q
     more->setAccessibleName(QStringLiteral("Webhook URL options"));
     more->setEnabled(!now.isBusy);
     auto* menu = new QMenu(more);
-    QAction* reset = menu->addAction(QStringLiteral("Reset URL…"));
+    QAction* reset = menu->addAction(menuSymbolIcon(u"arrow.clockwise"), QStringLiteral("Reset URL…"));
     reset->setObjectName(QStringLiteral("webhook-reset-item"));
+    reset->setData(QStringLiteral("arrow.clockwise"));
     connect(reset, &QAction::triggered, this, [this] { confirmReset(); });
     connect(more, &QAbstractButton::clicked, more,
         [more, menu] { menu->popup(more->mapToGlobal(QPoint(0, more->height()))); });
@@ -398,8 +400,8 @@ QWidget* AutomationWebhookTriggerSetupView::payloadPanel(const QString& payload,
     text->setFont(mono);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    text->setContentsMargins(8, 8, 8, 8);
     auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("webhook-payload-scroll"));
     scroll->setAccessibleName(QStringLiteral("Latest webhook request payload"));
     scroll->setWidget(text);
     scroll->setWidgetResizable(true);
@@ -407,9 +409,15 @@ QWidget* AutomationWebhookTriggerSetupView::payloadPanel(const QString& payload,
     scroll->setAutoFillBackground(false);
     scroll->viewport()->setAutoFillBackground(false);
     text->setAutoFillBackground(false);
-    auto* box = new SheetPanelChrome(DesignTokens::secondaryBackground, 6, DesignTokens::controlBorder, scroll);
+    // The scroll view is at most 148 high; the 8-point padding around it stays put as it scrolls.
+    scroll->setMaximumHeight(148);
+    auto* padding = new QWidget;
+    auto* padded = new QVBoxLayout(padding);
+    padded->setContentsMargins(8, 8, 8, 8);
+    padded->addWidget(scroll);
+    auto* box = new SheetPanelChrome(DesignTokens::secondaryBackground, 6, DesignTokens::controlBorder, padding);
     box->setObjectName(QStringLiteral("webhook-payload-panel"));
-    box->setMaximumHeight(148);
+    box->setMaximumHeight(148 + 2 * 8);
     column->addWidget(box);
     return panel;
 }

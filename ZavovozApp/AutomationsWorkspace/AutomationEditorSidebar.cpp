@@ -96,7 +96,8 @@ void AutomationEditorSidebar::refresh()
             m_content->deleteLater();
         m_content = new QWidget;
         auto* insets = new QVBoxLayout(m_content);
-        insets->setContentsMargins(16, 0, 16, 16);
+        // Full width: the forms' sections hold their own insets and their dividers run edge to edge.
+        insets->setContentsMargins(0, 0, 0, 0);
         insets->setSpacing(0);
         insets->addWidget(makeContent());
         m_scroll->takeWidget();

@@ -9,9 +9,12 @@
 #include "DesignSystem/Surfaces/KitShapes.h"
 #include "DesignSystem/ZadMark.h"
 
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <QtMath>
+#include <algorithm>
 
 namespace zavovoz {
 
@@ -205,7 +208,6 @@ AutomationEmptyStateView::AutomationEmptyStateView(std::function<void()> openZad
     auto* centring = new QHBoxLayout;
     centring->addStretch(1);
     auto* block = new QWidget(this);
-    block->setMaximumWidth(choicesMaximumWidth);
     block->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     centring->addWidget(block, 100);
     centring->addStretch(1);
@@ -236,8 +238,16 @@ AutomationEmptyStateView::AutomationEmptyStateView(std::function<void()> openZad
     text->setWordWrap(true);
     header->addWidget(text);
     column->addLayout(header);
+    // The header text takes the width it needs on one line where the window has it, the
+    // choices at most their own; the block is as wide as the wider of them, and centred.
+    const int textWidth = qCeil(QFontMetricsF(text->font()).horizontalAdvance(text->text())) + 1;
+    block->setMaximumWidth(std::max(choicesMaximumWidth, textWidth));
 
-    auto* choices = new QVBoxLayout;
+    auto* choicesColumn = new QWidget(block);
+    choicesColumn->setObjectName(QStringLiteral("automation-empty-state-choices"));
+    choicesColumn->setMaximumWidth(choicesMaximumWidth);
+    auto* choices = new QVBoxLayout(choicesColumn);
+    choices->setContentsMargins(0, 0, 0, 0);
     choices->setSpacing(8);
     m_zad = new AutomationEmptyStateZadRow(block);
     connect(m_zad, &QAbstractButton::clicked, this, std::move(openZadAction));
@@ -247,7 +257,12 @@ AutomationEmptyStateView::AutomationEmptyStateView(std::function<void()> openZad
         connect(row, &QAbstractButton::clicked, this, [createFromTemplate, starter] { createFromTemplate(starter); });
         choices->addWidget(row);
     }
-    column->addLayout(choices);
+    // In a row of its own, so that its wrapped texts are measured at its own width.
+    auto* choicesRow = new QHBoxLayout;
+    choicesRow->setContentsMargins(0, 0, 0, 0);
+    choicesRow->addWidget(choicesColumn, 1);
+    choicesRow->addStretch(0);
+    column->addLayout(choicesRow);
 
     m_create = new SheetButton(SheetButtonVariant::primary, QStringLiteral("Create your own"), block);
     m_create->setObjectName(QStringLiteral("automation-create-your-own"));

@@ -69,6 +69,9 @@ AutomationListRow::AutomationListRow(SpreadsheetStore& store, const Automation& 
     m_options = new SheetButton(SheetButtonVariant::icon, QString(), this);
     m_options->setObjectName(QStringLiteral("automation-list-row-options"));
     m_options->setSymbol(QStringLiteral("ellipsis"));
+    m_options->setSymbolSize(14);
+    // Shown only while the pointer is over the row, and lit all that time.
+    m_options->setHoverFromOwner(false);
     m_options->setFixedSize(optionsButtonSize, optionsButtonSize);
     m_options->setToolTip(QStringLiteral("Automation options"));
     m_options->setAccessibleName(QStringLiteral("Automation options"));
@@ -141,6 +144,7 @@ void AutomationListRow::beginRename()
     column->addWidget(new SheetLabel(
         QStringLiteral("Rename automation"), DesignTokens::bodyFont, DesignTokens::textPrimary, content));
     auto* chrome = new SheetTextFieldChrome(SheetFieldSize::regular, nullptr, content);
+    chrome->setFocusBorder(SheetFieldChrome::FocusBorder::ignored);
     chrome->setFixedWidth(240);
     m_renameField = chrome->lineEdit();
     m_renameField->setObjectName(QStringLiteral("automation-rename-field"));
@@ -181,6 +185,7 @@ void AutomationListRow::setHovered(bool hovered)
     if (m_hovered == hovered)
         return;
     m_hovered = hovered;
+    m_options->setHoverFromOwner(hovered);
     auto* effect = static_cast<QGraphicsOpacityEffect*>(m_options->graphicsEffect());
     auto* fade = new QPropertyAnimation(effect, "opacity", m_options);
     fade->setDuration(DesignTokens::hoverAnimation.milliseconds);

@@ -76,7 +76,7 @@ AutomationsSidebarView::AutomationsSidebarView(
     scroll->viewport()->setAutoFillBackground(false);
     auto* listPage = new QWidget;
     m_list = new QVBoxLayout(listPage);
-    m_list->setContentsMargins(8, 0, 8, 8);
+    m_list->setContentsMargins(8, 0, 8, 0);
     m_list->setSpacing(0);
     m_list->addStretch(1);
     scroll->setWidget(listPage);

@@ -72,6 +72,19 @@ void SheetButton::setSymbolSpacing(qreal spacing)
     update();
 }
 
+void SheetButton::setSymbolSize(qreal points)
+{
+    metrics_.symbolSize = points;
+    updateGeometry();
+    update();
+}
+
+void SheetButton::setHoverFromOwner(bool hovered)
+{
+    setHoverTurns(HoverTurns::byOwner);
+    setHovered(hovered);
+}
+
 bool SheetButton::isAnimating() const { return isHoverAnimating() || press_->isRunning(); }
 
 QColor SheetButton::currentFill() const

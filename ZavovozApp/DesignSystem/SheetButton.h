@@ -32,6 +32,12 @@ public:
     // Room between the symbol and the text; 6 unless a label asks for its own.
     qreal symbolSpacing() const { return symbolSpacing_; }
     void setSymbolSpacing(qreal spacing);
+    // The symbol's glyph size in points, in place of the variant's.
+    qreal symbolSize() const { return metrics_.symbolSize; }
+    void setSymbolSize(qreal points);
+    // From now on the hover look follows `hovered` as the owner tells it (a row that shows the
+    // button only while the pointer is over the row), not the pointer over the button itself.
+    void setHoverFromOwner(bool hovered);
 
     // True while a hover or press change is still easing in.
     bool isAnimating() const;

@@ -27,6 +27,12 @@ public:
     ColorToken fill() const { return fill_; }
     void setFill(ColorToken fill);
 
+    // Whether keyboard focus lights the border; the screens that draw a field as never
+    // focused turn it off.
+    enum class FocusBorder { blue, ignored };
+    FocusBorder focusBorder() const { return focusBorder_; }
+    void setFocusBorder(FocusBorder border);
+
     // The border drawn now.
     QColor currentBorderColor() const;
     qreal currentBorderWidth() const;
@@ -38,12 +44,10 @@ public:
 protected:
     enum class FillShape { rounded, plainRectangle };
     enum class HoverBorder { ignored, strong };
-    enum class FocusBorder { blue, ignored };
 
     SheetFieldChrome(FillShape shape, HoverBorder hoverBorder, FocusBorder focusBorder, QWidget* parent);
 
     QHBoxLayout* row() const { return row_; }
-    void setFocusBorder(FocusBorder border);
 
     void paintEvent(QPaintEvent* event) override;
 

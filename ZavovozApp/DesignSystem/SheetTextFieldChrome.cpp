@@ -21,11 +21,6 @@ SheetTextFieldChrome::SheetTextFieldChrome(SheetFieldSize size, QLineEdit* field
     setFocusProxy(field_);
 }
 
-void SheetTextFieldChrome::setShowsFocus(bool shows)
-{
-    setFocusBorder(shows ? FocusBorder::blue : FocusBorder::ignored);
-}
-
 SheetTextFieldChrome* SheetTextFieldChrome::named(SheetFieldSize size, const QString& placeholder, const QString& text)
 {
     auto* chrome = new SheetTextFieldChrome(size);

@@ -20,9 +20,6 @@ public:
     static SheetTextFieldChrome* named(SheetFieldSize size, const QString& placeholder, const QString& text = {});
 
     QLineEdit* lineEdit() const { return field_; }
-    // Whether the border turns blue while the field has the keyboard focus; it does unless
-    // a page asks for its fields to stay in the rest look.
-    void setShowsFocus(bool shows);
     SheetFieldSize size() const { return size_; }
 
 private:

@@ -115,7 +115,7 @@ QWidget* ZadClarificationView::makeQuestionCard(const cloud::ZavovozCloudZadInta
     if (question.allowFreeText) {
         auto* field = new SheetTextFieldChrome(SheetFieldSize::regular);
         field->setFill(DesignTokens::appBackground);
-        field->setShowsFocus(false);
+        field->setFocusBorder(SheetFieldChrome::FocusBorder::ignored);
         field->lineEdit()->setPlaceholderText(QStringLiteral("Add a detail (optional)"));
         m_detailFields.insert(question.key, field->lineEdit());
         connect(field->lineEdit(), &QLineEdit::textEdited, this,

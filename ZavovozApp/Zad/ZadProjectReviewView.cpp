@@ -87,7 +87,7 @@ SheetTextFieldChrome* textField(const QString& placeholder)
 {
     auto* field = new SheetTextFieldChrome(SheetFieldSize::regular);
     field->setFill(DesignTokens::appBackground);
-    field->setShowsFocus(false);
+    field->setFocusBorder(SheetFieldChrome::FocusBorder::ignored);
     field->lineEdit()->setPlaceholderText(placeholder);
     return field;
 }

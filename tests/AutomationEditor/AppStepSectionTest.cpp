@@ -77,6 +77,8 @@ TEST_F(AppStepSectionTest, TheQuorvaneKeyIsTypedHiddenAndSavedIntoTheCredentialS
 
     // Editing the connection again shows an empty key field with a close button.
     auto* menuButton = named<SheetButton>("action-form-app-connection-menu");
+    EXPECT_EQ(menuButton->symbolSize(), 14);
+    EXPECT_EQ(menuButton->size(), QSize(32, 32));
     auto* items = menuButton->findChild<QMenu*>();
     ASSERT_EQ(items->actions().size(), 1);
     items->actions().first()->trigger();
@@ -354,8 +356,18 @@ TEST_F(AppStepSectionTest, RequestInputsWriteTheDraftUnderTheirIdsWithoutRebuild
     auto* role = named<AutomationAppInputFieldEditor>("app-input-role");
     ASSERT_NE(role, nullptr);
     EXPECT_FALSE(role->isVisibleTo(form));
+    // Its label is a caption in the secondary text colour, in either appearance.
+    for (const AppearanceMode mode : { AppearanceMode::dark, AppearanceMode::light }) {
+        Appearance::instance().setMode(mode);
+        const QPalette palette = inputs->advancedToggle()->palette();
+        EXPECT_EQ(palette.color(QPalette::ButtonText), DesignTokens::textSecondary.resolved());
+        EXPECT_EQ(inputs->advancedToggle()->font().pointSizeF(), DesignTokens::captionFont.font().pointSizeF());
+    }
     click(inputs->advancedToggle());
     EXPECT_TRUE(role->isVisibleTo(form));
+    if (auto* scroll = window->findChild<QScrollArea*>())
+        scroll->ensureWidgetVisible(role, 0, 120);
+    grabAll(QStringLiteral("app-inputs-advanced"));
     store.announceChange();
     settle();
     inputs = named<AutomationDraftAppInputValuesView>("app-inputs");

@@ -10,7 +10,9 @@
 #include "AutomationEditor/AutomationTemplateInsertMenu.h"
 #include "AutomationEditor/TemplateEditor/AutomationTemplateTextEditor.h"
 #include "DesignSystem/Appearance.h"
+#include "DesignSystem/DesignTokens.h"
 #include "DesignSystem/SheetButton.h"
+#include "DesignSystem/SheetFieldChrome.h"
 #include "Support/UuidText.h"
 
 #include <QApplication>
@@ -193,6 +195,30 @@ TEST_F(HTTPSectionTest, RowsAreAddedFilledAndRemovedByTheirOwnID)
         EXPECT_TRUE(named(published.last()).isEmpty());
         EXPECT_TRUE(rows(list)->rows().isEmpty());
     }
+}
+
+TEST_F(HTTPSectionTest, EveryInputFrameStaysPlainWhileTypedIn)
+{
+    show(AutomationHTTPMethod::post);
+    QTest::mouseClick(rows(AutomationDraftHTTPRowsView::List::headers)->addButton(), Qt::LeftButton);
+    settle();
+    // The URL and body areas, the header's name field and its value area.
+    const QList<SheetFieldChrome*> frames = form->findChildren<SheetFieldChrome*>();
+    int typedIn = 0;
+    for (SheetFieldChrome* frame : frames) {
+        QWidget* input = frame->focusProxy();
+        if (!input || !frame->isVisibleTo(form))
+            continue;
+        SCOPED_TRACE(input->accessibleName().toStdString());
+        input->setFocus(Qt::MouseFocusReason);
+        QTest::keyClicks(input, QStringLiteral("x"));
+        ASSERT_TRUE(frame->isFocused());
+        EXPECT_EQ(frame->currentBorderColor(), DesignTokens::border.resolved());
+        EXPECT_EQ(frame->currentBorderWidth(), 1.0);
+        ++typedIn;
+    }
+    EXPECT_EQ(typedIn, 4);
+    grabAll(QStringLiteral("action-form-http-typed-in"));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "AutomationEditor/AutomationDraftValueTemplateEditor.h"
 #include "DesignSystem/SheetButton.h"
 #include "DesignSystem/SheetLabel.h"
+#include "DesignSystem/SheetTextAreaChrome.h"
 #include "Support/UuidText.h"
 
 #include <QApplication>
@@ -130,6 +131,18 @@ TEST_F(TemplateEditorTest, ThePlaceholderShowsOnlyWhileTheTemplateIsBlank)
 
     showEditor(QString(), true, std::nullopt);
     EXPECT_EQ(editor->placeholderLabel(), nullptr);
+}
+
+TEST_F(TemplateEditorTest, ThePlaceholderSitsEightInFromEveryEdgeOfTheArea)
+{
+    for (const bool menus : { true, false }) {
+        SCOPED_TRACE(menus);
+        showEditor(QString(), menus);
+        auto* area = editor->findChild<SheetTextAreaChrome*>();
+        ASSERT_NE(area, nullptr);
+        EXPECT_EQ(area->height(), 156);
+        EXPECT_EQ(editor->placeholderLabel()->geometry(), area->rect().adjusted(8, 8, -8, -8));
+    }
 }
 
 TEST_F(TemplateEditorTest, TheMenuNeedsSomethingToInsertAndTheInsetFollowsTheSetting)

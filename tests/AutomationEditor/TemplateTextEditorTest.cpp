@@ -11,6 +11,7 @@
 #include "AutomationEditor/TemplateEditor/AutomationTemplateTextEditor.h"
 #include "AutomationEditor/TemplateEditor/AutomationTemplateTokenAttachment.h"
 #include "DesignSystem/Appearance.h"
+#include "DesignSystem/DesignTokens.h"
 #include "DesignSystem/SheetLabel.h"
 #include "DesignSystem/SheetTextAreaChrome.h"
 
@@ -320,6 +321,48 @@ TEST_F(TemplateTextEditorTest, CopyAndPasteCarryTheStorageForm)
     editor->paste();
     EXPECT_EQ(written.last(), u"x "_qs + field(name) + u" y and "_qs + field(email));
     EXPECT_TRUE(editor->toPlainText().endsWith(QChar::ObjectReplacementCharacter));
+}
+
+TEST_F(TemplateTextEditorTest, TheCaretIsDrawnInTheAccentBlueAndTheTextIsNot)
+{
+    for (const AppearanceMode mode : { AppearanceMode::light, AppearanceMode::dark }) {
+        SCOPED_TRACE(Appearance::rawValue(mode).toStdString());
+        Appearance::instance().setMode(mode);
+        show(QStringLiteral("Hello"));
+        clickIn();
+        ASSERT_TRUE(editor->hasFocus());
+        QTest::keyClicks(editor, QStringLiteral(" there"));
+        const QRect caret = editor->cursorRect();
+        const QImage image = editor->viewport()->grab().toImage();
+        const QColor blue = DesignTokens::blue.resolved();
+        EXPECT_EQ(image.pixelColor(caret.x(), caret.center().y()), blue);
+        int bluePixels = 0;
+        for (int y = caret.top(); y <= caret.bottom(); ++y) {
+            for (int x = 0; x < caret.x() - 1; ++x)
+                bluePixels += image.pixelColor(x, y) == blue ? 1 : 0;
+        }
+        EXPECT_EQ(bluePixels, 0);
+    }
+}
+
+TEST_F(TemplateTextEditorTest, AChipReachesFivePointsBelowTheTextBaseline)
+{
+    show(u"Bearer "_qs + field(name));
+    const int position = 7;
+    const QTextBlock block = editor->document()->findBlock(position);
+    const QTextLine line = block.layout()->lineForTextPosition(position);
+    const qreal baseline = block.layout()->position().y() + line.y() + line.ascent();
+    const int middle
+        = qRound(block.layout()->position().x() + (line.cursorToX(position) + line.cursorToX(position + 1)) / 2);
+    const QImage image = editor->viewport()->grab().toImage();
+    const QColor background = image.pixelColor(middle, image.height() - 2);
+    int bottom = -1;
+    for (int y = 0; y < image.height() - 2; ++y) {
+        if (image.pixelColor(middle, y) != background)
+            bottom = y;
+    }
+    // The 1-point outline's last row, 5 below the baseline less the half-point inset.
+    EXPECT_NEAR(bottom + 1 - baseline, 5, 1);
 }
 
 TEST_F(TemplateTextEditorTest, TheEditorTheListAndThePickerOnScreen)

@@ -12,6 +12,7 @@
 #include "DesignSystem/SheetLabel.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QJsonDocument>
@@ -159,6 +160,12 @@ TEST_F(WebhookSetupTest, TheLatestRequestShowsItsPayloadAndFailuresChangeNothing
     auto* payload = await<SheetLabel>("webhook-payload");
     ASSERT_NE(payload, nullptr);
     EXPECT_LT(payload->text().indexOf(QStringLiteral("\"a\"")), payload->text().indexOf(QStringLiteral("\"b\"")));
+    // The scroll view, at most 148 high, sits 8 in from every edge of its panel.
+    auto* scroll = named<QScrollArea>("webhook-payload-scroll");
+    auto* panel = named<QWidget>("webhook-payload-panel");
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_EQ(scroll->maximumHeight(), 148);
+    EXPECT_EQ(QRect(scroll->mapTo(panel, QPoint(0, 0)), scroll->size()), panel->rect().adjusted(8, 8, -8, -8));
     EXPECT_TRUE(hintText("webhook-latest-hint").startsWith(QStringLiteral("JSON received ")));
     EXPECT_TRUE(
         hintText("webhook-status-hint")
@@ -171,6 +178,13 @@ TEST_F(WebhookSetupTest, TheLatestRequestShowsItsPayloadAndFailuresChangeNothing
     EXPECT_EQ(store->alertMessage(), QStringLiteral("Text"));
     ASSERT_TRUE(waitUntil([&] { return named<QAbstractButton>("webhook-switch")->isEnabled(); }));
     EXPECT_TRUE(named<QAbstractButton>("webhook-switch")->isChecked());
+
+    // The address menu's one item carries the reset symbol.
+    auto* item = view->findChild<QAction*>(QStringLiteral("webhook-reset-item"));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text(), QStringLiteral("Reset URL…"));
+    EXPECT_EQ(item->data().toString(), QStringLiteral("arrow.clockwise"));
+    EXPECT_FALSE(item->icon().isNull());
 
     // A reset asks first; its answer shows the new address.
     server.succeed("POST", path() + QStringLiteral("/reset"), answer(QStringLiteral("https://hooks.example/2")));

@@ -16,6 +16,7 @@
 #include "AutomationEditor/AutomationDropdownField.h"
 #include "AutomationEditor/AutomationRecordUpdatedFieldSelector.h"
 #include "AutomationEditor/AutomationRunHistorySheet.h"
+#include "AutomationEditor/AutomationSidebarSection.h"
 #include "AutomationEditor/AutomationTriggerFormSection.h"
 #include "AutomationEditor/TemplateEditor/AutomationTemplateTextEditor.h"
 #include "AutomationsWorkspace/AutomationBuilderState.h"
@@ -30,6 +31,7 @@
 #include "DesignSystem/Controls/SheetDashedAddButton.h"
 #include "DesignSystem/Controls/SheetInlineHint.h"
 #include "DesignSystem/Controls/SheetSegmentedControl.h"
+#include "DesignSystem/DesignTokens.h"
 #include "DesignSystem/Rows/SheetChoiceRow.h"
 #include "DesignSystem/Rows/SheetSelectableListRow.h"
 #include "DesignSystem/Rows/SheetSidebarButtonRow.h"
@@ -43,9 +45,11 @@
 #include "Store/Models/CloudSessionModel.h"
 #include "Store/Models/GridSessionModel.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -150,6 +154,15 @@ TEST_F(AutomationsWorkspaceScreenTest, AStarterBecomesABuilderWhoseNewStepIsFill
     EXPECT_EQ(
         starters.at(1)->accessibleName(), QStringLiteral("Create automation: When a record changes, update a field"));
     grab(QStringLiteral("automations-empty"));
+    // With room, the header text stands on one line above choices at most 460 wide.
+    auto* text = detail->emptyState()->findChild<QLabel*>(QStringLiteral("automation-empty-state-text"));
+    auto* choices = detail->emptyState()->findChild<QWidget*>(QStringLiteral("automation-empty-state-choices"));
+    ASSERT_NE(text, nullptr);
+    ASSERT_NE(choices, nullptr);
+    EXPECT_EQ(choices->width(), AutomationEmptyStateView::choicesMaximumWidth);
+    EXPECT_GT(text->width(), AutomationEmptyStateView::choicesMaximumWidth);
+    EXPECT_LT(text->height(), 2 * QFontMetrics(text->font()).lineSpacing());
+    EXPECT_EQ(text->x(), choices->x());
 
     QTest::mouseClick(starters.at(1), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return builder() != nullptr; }, 5000));
@@ -173,6 +186,13 @@ TEST_F(AutomationsWorkspaceScreenTest, AStarterBecomesABuilderWhoseNewStepIsFill
         [&] { return builder()->sidebarColumn()->width() == AutomationEditorSidebar::width + 1; }, 5000));
     settle();
     EXPECT_EQ(builder()->sidebar()->titleLabel()->text(), QStringLiteral("Add action"));
+    // The form spans the sidebar; its section titles line up with the sidebar's title.
+    auto* form = builder()->sidebar()->findChild<AutomationActionFormSection*>();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->mapTo(builder()->sidebar(), QPoint(0, 0)).x(), 0);
+    auto* sectionTitle = form->findChild<AutomationSidebarSection*>()->titleLabel();
+    EXPECT_EQ(sectionTitle->mapTo(builder()->sidebar(), QPoint(0, 0)).x(),
+        builder()->sidebar()->titleLabel()->mapTo(builder()->sidebar(), QPoint(0, 0)).x());
     auto* choice = builder()->sidebar()->findChild<SheetChoiceRow*>(QStringLiteral("action-form-choice-updateField"));
     ASSERT_NE(choice, nullptr);
     QTest::mouseClick(choice, Qt::LeftButton);
@@ -248,8 +268,24 @@ TEST_F(AutomationsWorkspaceScreenTest, TheSwitchARenameAndADeleteGoThroughTheSto
     EXPECT_FALSE(header->enabledSwitch()->isEnabled());
     EXPECT_EQ(sidebar->rows().at(2)->statusHelpText(), QStringLiteral("Unfinished. When record updated"));
 
-    // A rename from the row's menu, trimmed.
+    // The options button shows while the pointer is over the row, lit all that time.
     AutomationListRow* row = sidebar->rows().at(1);
+    SheetButton* options = row->optionsButton();
+    EXPECT_EQ(options->symbolSize(), 14);
+    EXPECT_EQ(options->size(), QSize(24, 24));
+    const QPointF centre = QRectF(row->rect()).center();
+    QEnterEvent enter(centre, row->mapTo(row->window(), centre), row->mapToGlobal(centre));
+    QApplication::sendEvent(row, &enter);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return options->isVisible() && !options->isAnimating(); }, 2000));
+    EXPECT_EQ(options->currentLabel(), DesignTokens::textPrimary.resolved());
+    EXPECT_EQ(options->currentFill(), DesignTokens::hoverFill.resolved());
+    grabInBothAppearances(*window, QStringLiteral("automations-row-hovered"));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(row, &leave);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !options->isAnimating(); }, 2000));
+    EXPECT_EQ(options->currentLabel(), DesignTokens::textSecondary.resolved());
+
+    // A rename from the row's menu, trimmed.
     row->beginRename();
     ASSERT_TRUE(QTest::qWaitFor([&] { return row->renamePopover() && row->renamePopover()->isVisible(); }, 5000));
     row->renameField()->setText(QStringLiteral("  Renamed \n"));

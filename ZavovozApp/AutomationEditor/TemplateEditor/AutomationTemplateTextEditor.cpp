@@ -9,13 +9,17 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QAccessible>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QPainter>
 #include <QScrollBar>
+#include <QStyleHints>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QTimer>
 #include <algorithm>
 #include <utility>
 
@@ -40,6 +44,7 @@ AutomationTemplateTextEditor::AutomationTemplateTextEditor(const QString& storag
     , m_roots(AutomationValuePickerContent::rootNodes(sources))
     , m_sourcesSignature(optionsSignature(sources))
     , m_trailingInset(trailingAccessoryInset)
+    , m_caretBlink(new QTimer(this))
 {
     setFont(DesignTokens::inputFont.font());
     setFrameShape(QFrame::NoFrame);
@@ -52,6 +57,15 @@ AutomationTemplateTextEditor::AutomationTemplateTextEditor(const QString& storag
     document()->setDocumentMargin(editorTextInset);
     document()->setDefaultFont(DesignTokens::inputFont.font());
     AutomationTemplateChipHandler::install(document());
+    // The text edit's own caret takes the text colour; this one is drawn in the accent blue.
+    setCursorWidth(0);
+    const int flash = QGuiApplication::styleHints()->cursorFlashTime();
+    m_caretBlink->setInterval(flash > 0 ? flash / 2 : 0);
+    connect(m_caretBlink, &QTimer::timeout, this, [this] {
+        m_caretShown = !m_caretShown;
+        viewport()->update(caretRect());
+    });
+    connect(this, &QTextEdit::cursorPositionChanged, this, &AutomationTemplateTextEditor::showCaretNow);
     connect(this, &QTextEdit::textChanged, this, &AutomationTemplateTextEditor::textDidChange);
     connect(this, &QTextEdit::cursorPositionChanged, this, &AutomationTemplateTextEditor::selectionDidChange);
     connect(this, &QTextEdit::selectionChanged, this, &AutomationTemplateTextEditor::selectionDidChange);
@@ -215,10 +229,44 @@ void AutomationTemplateTextEditor::mouseReleaseEvent(QMouseEvent* event)
     QTextEdit::mouseReleaseEvent(event);
 }
 
+void AutomationTemplateTextEditor::focusInEvent(QFocusEvent* event)
+{
+    QTextEdit::focusInEvent(event);
+    showCaretNow();
+}
+
 void AutomationTemplateTextEditor::focusOutEvent(QFocusEvent* event)
 {
     closeSuggestions();
+    m_caretBlink->stop();
+    m_caretShown = false;
+    viewport()->update();
     QTextEdit::focusOutEvent(event);
+}
+
+QRect AutomationTemplateTextEditor::caretRect() const
+{
+    const QRect line = cursorRect();
+    return { line.x(), line.y(), 1, line.height() };
+}
+
+void AutomationTemplateTextEditor::showCaretNow()
+{
+    if (!hasFocus())
+        return;
+    m_caretShown = true;
+    if (m_caretBlink->interval() > 0)
+        m_caretBlink->start();
+    viewport()->update();
+}
+
+void AutomationTemplateTextEditor::paintEvent(QPaintEvent* event)
+{
+    QTextEdit::paintEvent(event);
+    if (!m_caretShown || !hasFocus() || textCursor().hasSelection())
+        return;
+    QPainter painter(viewport());
+    painter.fillRect(caretRect(), DesignTokens::blue.resolved());
 }
 
 void AutomationTemplateTextEditor::hideEvent(QHideEvent* event)

@@ -21,6 +21,8 @@
 #include <functional>
 #include <optional>
 
+class QTimer;
+
 namespace zavovoz {
 
 class AutomationTemplateSuggestionPopup;
@@ -83,7 +85,9 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     QMimeData* createMimeDataFromSelection() const override;
@@ -115,6 +119,9 @@ private:
     void chooseSuggestion(const AutomationValuePickerSelection& selection);
     bool handleSuggestionKey(QKeyEvent* event);
     QRect suggestionAnchor(int start, int end) const;
+    // The caret is drawn here, in the accent blue, blinking at the platform's rate.
+    QRect caretRect() const;
+    void showCaretNow();
 
     std::function<void(const QString&)> m_write;
     AutomationTemplateTokenSources m_sources;
@@ -131,6 +138,8 @@ private:
     std::optional<std::pair<int, int>> m_suggestionRange;
     QString m_currentQuery;
     QPointer<AutomationTemplateSuggestionPopup> m_popup;
+    QTimer* m_caretBlink;
+    bool m_caretShown = false;
 };
 
 } // namespace zavovoz

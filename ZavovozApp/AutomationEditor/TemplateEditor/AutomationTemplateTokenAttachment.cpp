@@ -27,6 +27,7 @@ constexpr qreal chipHeight = 24;
 constexpr qreal chipMinimumWidth = 44;
 constexpr qreal chipLabelPadding = 9;
 constexpr qreal chipLabelMaximum = 220;
+constexpr qreal chipBelowBaseline = 5;
 
 } // namespace
 
@@ -114,8 +115,11 @@ QSizeF AutomationTemplateChipHandler::intrinsicSize(QTextDocument*, int, const Q
 void AutomationTemplateChipHandler::drawObject(
     QPainter* painter, const QRectF& rect, QTextDocument*, int, const QTextFormat& format)
 {
+    // The layout sets an object's bottom on the baseline; the chip reaches below it, so that its
+    // title stands on the line's text baseline.
     if (const auto chip = AutomationTemplateTokenAttachment::from(format))
-        AutomationTemplateTokenAttachment::drawChip(*painter, rect, chip->title(), chip->isMissing());
+        AutomationTemplateTokenAttachment::drawChip(
+            *painter, rect.translated(0, chipBelowBaseline), chip->title(), chip->isMissing());
 }
 
 QTextCharFormat plainTemplateTextFormat()

@@ -2,19 +2,15 @@
 // Whether local model work runs on the mock backend: ZAVOVOZ_LOCAL_AI_USE_MOCK is exactly "1",
 // or a self-check launch argument is given. Read on every call; main thread.
 
-#include <QCoreApplication>
-#include <QStringList>
+#include "Support/SelfCheckLaunch.h"
+
+#include <QtGlobal>
 
 namespace zavovoz {
 
 inline bool usesMockLocalAIBackend()
 {
-    if (qEnvironmentVariable("ZAVOVOZ_LOCAL_AI_USE_MOCK") == u"1")
-        return true;
-    const QStringList arguments = QCoreApplication::arguments();
-    return arguments.contains(QStringLiteral("--repository-smoke-test"))
-        || arguments.contains(QStringLiteral("--repository-smoke-check"))
-        || arguments.contains(QStringLiteral("--automation-ai-smoke-test"));
+    return qEnvironmentVariable("ZAVOVOZ_LOCAL_AI_USE_MOCK") == u"1" || isMockedSelfCheckLaunch();
 }
 
 } // namespace zavovoz
