@@ -48,21 +48,40 @@ qreal GalleryCardText::height(const QString& text, const QFont& font, qreal widt
     return lineCount(text, font, width, maximumLines) * QFontMetricsF(font).lineSpacing();
 }
 
-void GalleryCardText::draw(QPainter& painter, const QRectF& rect, const QString& text, const QFont& font,
-    const QColor& color, int maximumLines)
+namespace {
+
+// The lines as they show: line breaks inside a line as spaces, the last one elided.
+QStringList shownLineList(const QString& text, const QFont& font, qreal width, int maximumLines)
 {
-    const QStringList lines = galleryWrappedLines(text, font, rect.width(), maximumLines);
+    QStringList lines = galleryWrappedLines(text, font, width, maximumLines);
     const QFontMetricsF metrics(font);
-    painter.setFont(font);
-    painter.setPen(color);
-    qreal top = rect.top();
     for (qsizetype i = 0; i < lines.size(); ++i) {
         QString line = lines.at(i);
         line.replace(QChar::LineSeparator, QLatin1Char(' '));
         if (i == lines.size() - 1)
-            line = metrics.elidedText(line.trimmed(), Qt::ElideRight, rect.width());
-        painter.drawText(QRectF(rect.left(), top, rect.width(), metrics.lineSpacing()),
-            Qt::AlignLeft | Qt::AlignVCenter, line.trimmed());
+            line = metrics.elidedText(line.trimmed(), Qt::ElideRight, width);
+        lines[i] = line.trimmed();
+    }
+    return lines;
+}
+
+} // namespace
+
+QString GalleryCardText::shownLines(const QString& text, const QFont& font, qreal width, int maximumLines)
+{
+    return shownLineList(text, font, width, maximumLines).join(QLatin1Char('\n'));
+}
+
+void GalleryCardText::draw(QPainter& painter, const QRectF& rect, const QString& text, const QFont& font,
+    const QColor& color, int maximumLines)
+{
+    const QFontMetricsF metrics(font);
+    painter.setFont(font);
+    painter.setPen(color);
+    qreal top = rect.top();
+    for (const QString& line : shownLineList(text, font, rect.width(), maximumLines)) {
+        painter.drawText(
+            QRectF(rect.left(), top, rect.width(), metrics.lineSpacing()), Qt::AlignLeft | Qt::AlignVCenter, line);
         top += metrics.lineSpacing();
     }
 }
