@@ -1,5 +1,5 @@
 #pragma once
-// The kit's button: one body in seven variants (SheetButtonStyle), a rounded rectangle of
+// The kit's button: one body in eight variants (SheetButtonStyle), a rounded rectangle of
 // radius 6 whose fill, border and label follow hover and press with the hover animation, at
 // 45 % opacity when disabled. The label is a text, a symbol or both. Hover is tracked only
 // while enabled. Owned by its Qt parent; main thread.

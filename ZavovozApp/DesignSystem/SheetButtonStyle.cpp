@@ -23,6 +23,8 @@ SheetButtonMetrics SheetButtonStyle::metrics(SheetButtonVariant variant)
     case SheetButtonVariant::inputAccessory:
         // The accessory label is a symbol at the small image scale.
         return { label13, 0, 24, 24, 1, 11 };
+    case SheetButtonVariant::plain:
+        return { DesignTokens::settingsFont, 0, std::nullopt, 0, 0, 13 };
     }
     return {};
 }
@@ -53,6 +55,8 @@ SheetButtonColors SheetButtonStyle::colors(SheetButtonVariant variant, SheetButt
         return { active ? DesignTokens::textPrimary : DesignTokens::textSecondary,
             stateFill(DesignTokens::secondaryBackground),
             hovered ? DesignTokens::borderStrong : DesignTokens::controlBorder };
+    case SheetButtonVariant::plain:
+        return { DesignTokens::plum, none, none };
     }
     return {};
 }

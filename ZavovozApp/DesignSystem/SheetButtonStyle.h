@@ -1,5 +1,5 @@
 #pragma once
-// The seven button variants and what each looks like: font, padding, size, fill, border and
+// The eight button variants and what each looks like: font, padding, size, fill, border and
 // label colour per state. Pure; any thread.
 
 #include "DesignSystem/ColorToken.h"
@@ -9,7 +9,9 @@
 
 namespace zavovoz {
 
-enum class SheetButtonVariant { primary, outline, link, ghost, toolbar, icon, inputAccessory };
+// `plain`: only its label, in the text size of the strip it sits in, with no chrome and no
+// change on hover or press (the status bar's Cancel).
+enum class SheetButtonVariant { primary, outline, link, ghost, toolbar, icon, inputAccessory, plain };
 
 // Handed through to whoever reads it (dialogs, key handling); it never changes the look.
 enum class SheetButtonRole { none, destructive, cancel };

@@ -45,19 +45,35 @@ struct FoldedText {
     }
 };
 
+// The characters [first, end) of the first match; an empty one at 0 for a needle that folds
+// to nothing.
+std::optional<std::pair<qsizetype, qsizetype>> firstMatch(const QString& foldedNeedle, const FoldedText& text)
+{
+    if (foldedNeedle.isEmpty())
+        return std::pair<qsizetype, qsizetype>(0, 0);
+    for (qsizetype i = 0; i < text.count(); ++i) {
+        if (const qsizetype end = text.matchEnd(i, foldedNeedle); end >= 0)
+            return std::pair(i, end);
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 std::optional<qsizetype> FormulaTextSearch::find(QStringView needle, QStringView haystack)
 {
-    const QString foldedNeedle = TextServices::folded(needle);
-    if (foldedNeedle.isEmpty())
-        return 0;
+    const auto match = firstMatch(TextServices::folded(needle), FoldedText(haystack));
+    return match ? std::optional<qsizetype>(match->first) : std::nullopt;
+}
+
+std::optional<std::pair<qsizetype, qsizetype>> FormulaTextSearch::findSpan(QStringView needle, QStringView haystack)
+{
     const FoldedText text(haystack);
-    for (qsizetype i = 0; i < text.count(); ++i) {
-        if (text.matchEnd(i, foldedNeedle) >= 0)
-            return i;
-    }
-    return std::nullopt;
+    const auto match = firstMatch(TextServices::folded(needle), text);
+    if (!match)
+        return std::nullopt;
+    const qsizetype start = text.offsets[match->first];
+    return std::pair(start, text.offsets[match->second] - start);
 }
 
 QString FormulaTextSearch::replaceAll(QStringView text, QStringView oldText, QStringView newText)

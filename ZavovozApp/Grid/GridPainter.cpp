@@ -1,5 +1,6 @@
 #include "Grid/GridPainter.h"
 
+#include "Formula/FormulaTextSearch.h"
 #include "Grid/GridButtonCellRenderer.h"
 #include "Grid/GridCellPaintContext.h"
 #include "Grid/GridCellText.h"
@@ -340,11 +341,12 @@ void GridPainter::drawCellText(const CellPass& pass, const QString& text, qint64
     if (terms != pass.highlightTerms.cend()) {
         const qsizetype shownLength = line.text().size();
         for (const QString& term : *terms) {
-            const qsizetype at = preview.indexOf(term, 0, Qt::CaseInsensitive);
-            if (at < 0 || at >= shownLength)
+            // Matched as the filter matches rows: letter case and accents aside.
+            const std::optional<std::pair<qsizetype, qsizetype>> found = FormulaTextSearch::findSpan(term, preview);
+            if (!found || found->first >= shownLength)
                 continue;
-            const double before = pass.metrics.horizontalAdvance(preview.left(at));
-            const double match = pass.metrics.horizontalAdvance(preview.mid(at, term.size()));
+            const double before = pass.metrics.horizontalAdvance(preview.left(found->first));
+            const double match = pass.metrics.horizontalAdvance(preview.mid(found->first, found->second));
             if (match > 0)
                 fillRect(QRectF(rect.left() + before - 1, top, match + 2, height).intersected(rect),
                     m_palette.searchHighlight);

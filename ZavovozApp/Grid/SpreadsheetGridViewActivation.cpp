@@ -103,6 +103,9 @@ void SpreadsheetGridView::openFilePicker(qint64 row, qint64 column)
 {
     if (!hasActiveTable() || !m_store.editing().isFileCell(ViewCell(row, column)))
         return;
+    // The picker's cell alone is selected, and the formula bar shows its text.
+    const CellAddress cell(row, column);
+    selectAndShow(cell, cell, cell);
     // The picker stays open while files come and go; the grid redraws after each change.
     presentCellPicker(GridFieldPopovers::CellPicker::file, row, column, PickerEnd::keepsPopover);
 }

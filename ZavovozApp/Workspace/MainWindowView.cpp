@@ -510,9 +510,11 @@ void MainWindowView::cloudAuthPresentationChanged()
 
 void MainWindowView::cloudAccessPolicyChanged()
 {
-    // Without a ready account the flow cannot go on: its step stops and the page goes.
-    if (m_isShowingZadStart && !isCloudAccountReady())
-        m_zadFlow->exit();
+    // Without a ready account the page goes; the flow keeps its phase for a later return.
+    if (m_isShowingZadStart && !isCloudAccountReady()) {
+        m_isShowingZadStart = false;
+        refreshRoute();
+    }
 }
 
 bool MainWindowView::isCloudAccountReady() const

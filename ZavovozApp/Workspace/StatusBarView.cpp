@@ -195,7 +195,7 @@ SheetProgressSpinner* spinner(QWidget* parent)
 
 SheetButton* cancelButton(const char* identifier, QWidget* parent)
 {
-    auto* button = new SheetButton(SheetButtonVariant::link, QStringLiteral("Cancel"), parent);
+    auto* button = new SheetButton(SheetButtonVariant::plain, QStringLiteral("Cancel"), parent);
     button->setObjectName(QLatin1String(identifier));
     button->setFocusPolicy(Qt::NoFocus);
     return button;

@@ -82,6 +82,7 @@ TEST_F(SheetButtonWidget, ButtonColoursFollowHoverAndPress)
         { SheetButtonVariant::ghost, true, false, T::hoverFill, none, T::textPrimary },
         { SheetButtonVariant::toolbar, true, true, T::pressedFill, none, T::textPrimary },
         { SheetButtonVariant::inputAccessory, true, false, T::hoverFill, T::borderStrong, T::textPrimary },
+        { SheetButtonVariant::plain, true, true, none, none, T::plum },
     };
     for (const auto& c : cases) {
         const bool symbolOnly = c.variant == SheetButtonVariant::inputAccessory;

@@ -5,7 +5,11 @@
 
 #include "DesignSystem/Appearance.h"
 #include "DesignSystem/DesignTokens.h"
+#include "Model/Workbook.h"
+#include "Persistence/Window/TableDataWindow.h"
+#include "Store/Models/GridSessionModel.h"
 #include "Store/Selection/StoreSelection.h"
+#include "Store/Views/StoreViews.h"
 
 #include <QImage>
 #include <QLineEdit>
@@ -179,6 +183,35 @@ TEST_F(GridDrawingTest, ACheckedBoxAlwaysShowsAndAnUncheckedOneOnlyWhenSelected)
 
     select(CellAddress(3, done), CellAddress(3, done));
     EXPECT_EQ(grab().pixelColor(boxCorner(2)), DesignTokens::hoverFill.resolve(light));
+}
+
+TEST_F(GridDrawingTest, AnOpenFilterEditorHighlightsItsValueInTheCellsOfItsColumnWhateverTheAccents)
+{
+    SpreadsheetSheet items = makeTable(QStringLiteral("Items"), 40);
+    items.mutableCells().insert(CellAddress(2, name), Cell::fromRawValue(QStringLiteral("Café au lait")));
+    openProject(repository->createProject(Workbook(1, QStringLiteral("Menu"), { items }, 0, {}, {})));
+    showGrid();
+    store->views().addFilter(name);
+    ViewFilterRule rule = store->workbook().activeSheet().activeView().filters.first();
+    // An equals rule matches the whole text letter case and accents aside.
+    rule.operation = ViewFilterOperation::equals;
+    rule.value = QStringLiteral("CAFE AU LAIT");
+    store->views().updateFilter(rule);
+    store->gridSession().setIsFilterEditorPresented(true);
+    select(CellAddress(2, stage), CellAddress(2, stage));
+    // The rows the filter keeps are read from the file.
+    ASSERT_TRUE(waitFor([&] {
+        const std::optional<TableDataWindow>& window = store->activeTableDataWindow();
+        return window && window->totalRowCount == 1 && window->rows.size() == 1;
+    }));
+    const QImage image = grab();
+    // The highlight lies behind the text, which starts 12 points into the cell.
+    const QRect cell = cellPixels(1, name);
+    const QColor highlight = over(DesignTokens::yellowHighlight, 1, DesignTokens::appBackground, ColorScheme::light);
+    bool highlighted = false;
+    for (int x = cell.left() + 12; x < cell.left() + 52; ++x)
+        highlighted = highlighted || drawingNear(image.pixelColor(x, cell.center().y()), highlight);
+    EXPECT_TRUE(highlighted);
 }
 
 TEST_F(GridDrawingTest, TheDarkAppearanceRepaintsWithItsOwnColours)

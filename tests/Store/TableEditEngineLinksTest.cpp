@@ -232,5 +232,15 @@ TEST_F(EngineLinks, ClearingLinkListsSavesTheWorkbookThenReplacesThem)
     EXPECT_TRUE(none.oldLinkReplacements.isEmpty() && none.newLinkReplacements.isEmpty());
 }
 
+TEST_F(EngineLinks, ClearingLinkListsWithNothingPendingRewritesTheWholeProject)
+{
+    // A change the empty dirty set does not name still reaches the file: the save is a full one.
+    SpreadsheetSheet projects = workbook.sheets().at(1);
+    projects.mutableCells().insert(CellAddress(2, 1), Cell::fromRawValue(QStringLiteral("Apollo 11")));
+    workbook.mutableSheets()[1] = projects;
+    apply(TableEditClearLinkedRecords { { { zeus(), owner(), {} } } });
+    EXPECT_EQ(shown(repository.loadWorkbook(project), 1, 2, 1), "Apollo 11");
+}
+
 } // namespace
 } // namespace zavovoz::testing

@@ -8,6 +8,7 @@
 #include "DesignSystem/Appearance.h"
 #include "DesignSystem/SheetButton.h"
 #include "Store/Editing/CellEditing.h"
+#include "Store/Models/GridSessionModel.h"
 #include "Store/Views/StoreGridData.h"
 #include "TestSupport/QueuedWork.h"
 #include "Workspace/Pickers/FileCellPickerView.h"
@@ -114,6 +115,18 @@ TEST_F(FileCellPickerTest, ReturnOnAFileCellShowsItsFilesAndAProjectOutsideTheCl
     // The panel cancelled: nothing runs, the message stays until the next batch.
     picker->openFilePanel();
     EXPECT_TRUE(picker->errorMessage());
+}
+
+TEST_F(FileCellPickerTest, ReturnOnAFileCellOfARangeSelectsThatCellAloneWithItsTextInTheFormulaBar)
+{
+    showFiles();
+    click(cellCentre(1, notes));
+    click(cellCentre(3, notes), Qt::ShiftModifier);
+    ASSERT_EQ(store->selectedRange(), CellRange(CellAddress(2, notes), CellAddress(4, notes)));
+    QTest::keyClick(&grid(), Qt::Key_Return);
+    ASSERT_NE(waitForPopover<FileCellPickerView>(), nullptr);
+    EXPECT_EQ(store->selectedRange(), CellRange(CellAddress(2, notes), CellAddress(2, notes)));
+    EXPECT_EQ(store->gridSession().formulaText(), "diagram.png, quarterly-financial-report-final-version-2.pdf");
 }
 
 TEST_F(FileCellPickerTest, AnEmptyCellSaysHowToAddFilesAndTheGrabsFitTheWindow)

@@ -768,9 +768,10 @@ TEST_F(MainWindowViewTest, TheAssistantsPageNeedsAReadyAccount)
     view->zadFlow().cancel();
     EXPECT_EQ(page->phase().kind(), ZadFlowPhase::Kind::cancelled);
     EXPECT_NE(page->findChild<QWidget*>(QStringLiteral("zad-project-feedback")), nullptr);
-    // Losing the ready account falls back to the start screen.
+    // Losing the ready account falls back to the start screen; the flow keeps its phase.
     identity.setCloudAccount(std::nullopt);
     EXPECT_EQ(view->route(), MainWindowRoute::startScreen);
+    EXPECT_EQ(view->zadPhase().kind(), ZadFlowPhase::Kind::cancelled);
 
     identity.setCloudAccount(readyAccount());
     view->startWithZad();

@@ -3,6 +3,7 @@
 #include "DesignSystem/Appearance.h"
 #include "DesignSystem/SheetButton.h"
 #include "StartScreen/CloudProjectShareView.h"
+#include "Store/Cloud/StoreEditGate.h"
 #include "TestSupport/StoreContextAccess.h"
 #include "Workspace/Share/LocalProjectShareSheets.h"
 #include "Workspace/Share/ProjectShareFlow.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QTest>
 
 namespace zavovoz {
@@ -89,6 +91,18 @@ TEST_F(ProjectShareSheetTest, ClosingTheSheetByAnyMeansReturnsTheFlowToIdle)
     QTest::mouseClick(failure->okButton(), Qt::LeftButton);
     EXPECT_EQ(flow.state().kind, Kind::idle);
     EXPECT_FALSE(sheet.isVisible());
+}
+
+TEST_F(ProjectShareSheetTest, TheConfirmationTitleShowsAtMostTwoLines)
+{
+    const auto titleOf = [&](const QString& name) {
+        LocalProjectShareConfirmationSheet confirmation(name, cloud.store->editGate().cloudAccessPolicy(), {}, {});
+        return confirmation.findChild<QLabel*>(QStringLiteral("share-title"))->text();
+    };
+    EXPECT_EQ(titleOf(QStringLiteral("Roadmap")), QStringLiteral("Share Roadmap"));
+    const QString shown = titleOf(QStringLiteral("Quarterly planning ").repeated(12));
+    EXPECT_EQ(shown.count(u'\n'), 1);
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026)));
 }
 
 // The confirmation of a signed-in account that has not finished its set-up, light and dark, at

@@ -23,6 +23,7 @@ GalleryPageContent buildButtons()
         { "toolbar", SheetButtonVariant::toolbar, "Filter", "slider.horizontal.3" },
         { "icon", SheetButtonVariant::icon, nullptr, "plus" },
         { "inputAccessory", SheetButtonVariant::inputAccessory, nullptr, "xmark" },
+        { "plain", SheetButtonVariant::plain, "Cancel", nullptr },
     };
     GalleryPageBuilder page;
     page.section(QStringLiteral("Buttons: at rest, hovered, pressed, disabled"));

@@ -163,13 +163,10 @@ void TableEditApplication::operator()(const TableEditClearCells& kind)
 
 void TableEditApplication::operator()(const TableEditClearLinkedRecords& kind)
 {
-    // The store has already emptied the link cells in the workbook it sent. Only pending edits
-    // are saved first: link cells are not stored, so with nothing pending nothing is written
-    // but the lists.
-    if (!m_dirtySet.isEmpty()) {
-        saveWithFallback(m_workbook, m_dirtySet);
-        checkpoint();
-    }
+    // The store has already emptied the link cells in the workbook it sent; that workbook is
+    // saved whole when nothing names what changed.
+    saveWithFallback(m_workbook, m_dirtySet.isEmpty() ? TableEditCommand::fullSaveDirtySet() : m_dirtySet);
+    checkpoint();
     replaceLinks(kind.replacements);
 }
 

@@ -6,6 +6,7 @@
 #include "DesignSystem/SheetButton.h"
 #include "DesignSystem/SheetLabel.h"
 #include "DesignSystem/Toasts/SheetProgressSpinner.h"
+#include "Workspace/Gallery/GalleryCardText.h"
 
 #include <QHBoxLayout>
 #include <QPaintEvent>
@@ -79,8 +80,10 @@ LocalProjectShareConfirmationSheet::LocalProjectShareConfirmationSheet(const QSt
 {
     setObjectName(QStringLiteral("local-project-share-confirmation"));
     QVBoxLayout* column = sheetColumn(this, 24);
-    auto* title = wrappingLabel(
-        QStringLiteral("Share ") + projectName, DesignTokens::pageTitleFont, DesignTokens::textPrimary, this);
+    // At most two lines; a longer name ends the second one with an ellipsis.
+    auto* title = new SheetLabel(GalleryCardText::shownLines(QStringLiteral("Share ") + projectName,
+                                     DesignTokens::pageTitleFont.font(), width - 48, 2),
+        DesignTokens::pageTitleFont, DesignTokens::textPrimary, this);
     title->setObjectName(QStringLiteral("share-title"));
     column->addWidget(title);
     auto* message
