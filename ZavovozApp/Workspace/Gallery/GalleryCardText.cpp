@@ -17,11 +17,6 @@ qreal GalleryCardText::height(const QString& text, const QFont& font, qreal widt
     return lineCount(text, font, width, maximumLines) * QFontMetricsF(font).lineSpacing();
 }
 
-QString GalleryCardText::shownLines(const QString& text, const QFont& font, qreal width, int maximumLines)
-{
-    return LineLimitedText::shownLines(text, font, width, maximumLines).join(QLatin1Char('\n'));
-}
-
 void GalleryCardText::draw(QPainter& painter, const QRectF& rect, const QString& text, const QFont& font,
     const QColor& color, int maximumLines)
 {

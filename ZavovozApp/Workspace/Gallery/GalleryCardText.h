@@ -18,9 +18,6 @@ public:
     // Lines the text takes at `width`, 1 to `maximumLines` (an empty text takes one line).
     static int lineCount(const QString& text, const QFont& font, qreal width, int maximumLines);
     static qreal height(const QString& text, const QFont& font, qreal width, int maximumLines);
-    // The lines as drawn, joined by line breaks, the last one cut short by an ellipsis when
-    // the text goes on: for a label that shows at most that many lines.
-    static QString shownLines(const QString& text, const QFont& font, qreal width, int maximumLines);
     // Draws from the top left of `rect`.
     static void draw(QPainter& painter, const QRectF& rect, const QString& text, const QFont& font, const QColor& color,
         int maximumLines);

@@ -3,10 +3,10 @@
 #include "DesignSystem/Appearance.h"
 #include "DesignSystem/Controls/SheetInlineHint.h"
 #include "DesignSystem/DesignTokens.h"
+#include "DesignSystem/LineLimitedText.h"
 #include "DesignSystem/SheetButton.h"
 #include "DesignSystem/SheetLabel.h"
 #include "DesignSystem/Toasts/SheetProgressSpinner.h"
-#include "Workspace/Gallery/GalleryCardText.h"
 
 #include <QHBoxLayout>
 #include <QPaintEvent>
@@ -81,8 +81,9 @@ LocalProjectShareConfirmationSheet::LocalProjectShareConfirmationSheet(const QSt
     setObjectName(QStringLiteral("local-project-share-confirmation"));
     QVBoxLayout* column = sheetColumn(this, 24);
     // At most two lines; a longer name ends the second one with an ellipsis.
-    auto* title = new SheetLabel(GalleryCardText::shownLines(QStringLiteral("Share ") + projectName,
-                                     DesignTokens::pageTitleFont.font(), width - 48, 2),
+    auto* title = new SheetLabel(LineLimitedText::shownLines(QStringLiteral("Share ") + projectName,
+                                     DesignTokens::pageTitleFont.font(), width - 48, 2)
+                                     .join(QLatin1Char('\n')),
         DesignTokens::pageTitleFont, DesignTokens::textPrimary, this);
     title->setObjectName(QStringLiteral("share-title"));
     column->addWidget(title);
