@@ -237,12 +237,15 @@ QString AutomationAppConnector::redditErrorMessage(const std::exception& error)
                 return QStringLiteral("Connect a Reddit account");
             if (cloud->code() == QLatin1String("reddit_scope_required"))
                 return QStringLiteral("Reconnect Reddit account");
-            return cloud->message().value_or(QString());
+            break;
         case AutomationRedditSearchError::Kind::notConnected:
             return QStringLiteral("Sign in to Zavovoz Cloud first");
         case AutomationRedditSearchError::Kind::other:
-            return cloud->message().value_or(QStringLiteral("Reddit could not run"));
+            break;
         }
+        // The service may send an error without words; a failure is never shown as an empty line.
+        const std::optional<QString>& message = cloud->message();
+        return message && !message->trimmed().isEmpty() ? *message : QStringLiteral("Reddit could not run");
     }
     return dispatchDescribedOr(error, QStringLiteral("Reddit could not run"));
 }

@@ -34,6 +34,8 @@ public:
 
     // Row 0 is the placeholder, shown in the box only: it is no option of the menu.
     void setPlaceholderRow(bool placeholderRow) { m_placeholderRow = placeholderRow; }
+    // Per combo row, the first row sharing its value; the placeholder's is its own.
+    void setValueRows(QList<int> valueRows) { m_valueRows = std::move(valueRows); }
 
     void showPopup() override
     {
@@ -42,7 +44,10 @@ public:
         menu->setObjectName(QStringLiteral("automation-dropdown-menu"));
         menu->setFont(DesignTokens::bodyFont.font());
         for (int index = m_placeholderRow ? 1 : 0; index < count(); ++index) {
-            QAction* row = AutomationActionTypeMenuLabel { itemText(index), {}, index == currentIndex() }.addTo(menu);
+            // Every row whose value equals the chosen one's is checked, not the shown row alone.
+            const bool isSelected = !(m_placeholderRow && currentIndex() == 0)
+                && m_valueRows.value(index, index) == m_valueRows.value(currentIndex(), currentIndex());
+            QAction* row = AutomationActionTypeMenuLabel { itemText(index), {}, isSelected }.addTo(menu);
             row->setIcon(itemIcon(index));
             connect(row, &QAction::triggered, this, [this, index] {
                 setCurrentIndex(index);
@@ -82,6 +87,7 @@ protected:
 
 private:
     bool m_placeholderRow = false;
+    QList<int> m_valueRows;
 };
 
 } // namespace
@@ -99,7 +105,15 @@ AutomationDropdownBox::AutomationDropdownBox(const QString& title, const QString
     // The placeholder is a row of its own only while nothing offered is chosen.
     if (m_showsPlaceholder)
         m_box->addItem(placeholder);
-    static_cast<KitDropdownComboBox*>(m_box)->setPlaceholderRow(m_showsPlaceholder);
+    auto* kitBox = static_cast<KitDropdownComboBox*>(m_box);
+    kitBox->setPlaceholderRow(m_showsPlaceholder);
+    const int offset = m_showsPlaceholder ? 1 : 0;
+    QList<int> valueRows(offset, 0);
+    for (qsizetype index = 0; index < rows.size(); ++index) {
+        const int first = rows.at(index).firstWithSameValue;
+        valueRows.append(offset + (first >= 0 ? first : int(index)));
+    }
+    kitBox->setValueRows(valueRows);
     for (const AutomationDropdownRow& row : rows) {
         if (row.columnType)
             m_box->addItem(columnTypeIcon(*row.columnType), row.title);

@@ -21,6 +21,8 @@ struct AutomationDropdownRow {
     QString title;
     std::optional<QString> systemImage;
     std::optional<SheetColumnType> columnType; // wins over the symbol
+    // The first row whose value equals this row's: rows that share a value are checked together.
+    int firstWithSameValue = -1;
 };
 
 // The first option, in list order, whose value equals the selection; none when none does.
@@ -32,6 +34,12 @@ std::optional<int> firstOptionWithValue(const QList<Option>& options, const Valu
             return int(i);
     }
     return std::nullopt;
+}
+
+// What every row of the menu compares: the first option whose value equals its own.
+template <class Option> int firstOptionWithSameValue(const QList<Option>& options, qsizetype index)
+{
+    return firstOptionWithValue(options, options.at(index).value).value_or(int(index));
 }
 
 class AutomationDropdownBox : public QWidget {

@@ -9,16 +9,11 @@ namespace {
 QList<AutomationDropdownRow> rowsOf(const QList<AutomationDropdownOption>& options)
 {
     QList<AutomationDropdownRow> rows;
-    for (const AutomationDropdownOption& option : options)
-        rows.append({ option.title, std::nullopt, option.columnType });
+    for (qsizetype i = 0; i < options.size(); ++i) {
+        const AutomationDropdownOption& option = options.at(i);
+        rows.append({ option.title, std::nullopt, option.columnType, firstOptionWithSameValue(options, i) });
+    }
     return rows;
-}
-
-// A selection that matches no row shows the first ("none") row.
-std::optional<int> chosenRow(const QList<AutomationDropdownOption>& options, const std::optional<QUuid>& selection)
-{
-    const std::optional<int> match = firstOptionWithValue(options, selection);
-    return match || options.isEmpty() ? match : std::optional<int>(0);
 }
 
 } // namespace
@@ -26,7 +21,7 @@ std::optional<int> chosenRow(const QList<AutomationDropdownOption>& options, con
 AutomationDropdownField::AutomationDropdownField(const QString& title, const QList<AutomationDropdownOption>& options,
     const std::optional<QUuid>& selection, std::optional<int> maxWidth, bool isDisabled, QWidget* parent)
     : AutomationDropdownBox(title, options.isEmpty() ? QString() : options.first().title, rowsOf(options),
-        chosenRow(options, selection), maxWidth, isDisabled, parent)
+        firstOptionWithValue(options, selection), maxWidth, isDisabled, parent)
     , m_options(options)
 {
     connect(this, &AutomationDropdownBox::rowPicked, this, [this](int row) { emit selected(m_options.at(row).value); });

@@ -2,7 +2,8 @@
 // A titled dropdown of tables or fields for the automation editor (an AutomationDropdownBox).
 // Its rows start with "none" (no value, the placeholder as title) and then one row per table or
 // field in the given order, fields with their type's symbol. The first row whose value equals
-// the selection shows; a selection that matches no row shows the first row. Owned by its Qt
+// the selection shows, and every row of that value is checked; a selection that matches no row
+// (a deleted table's) shows the placeholder, faded, with no row checked. Owned by its Qt
 // parent; main thread.
 
 #include "AutomationEditor/AutomationDropdownBox.h"

@@ -6,8 +6,10 @@ namespace {
 QList<AutomationDropdownRow> rowsOf(const QList<AutomationTextDropdownOption>& options)
 {
     QList<AutomationDropdownRow> rows;
-    for (const AutomationTextDropdownOption& option : options)
-        rows.append({ option.title, option.systemImage, std::nullopt });
+    for (qsizetype i = 0; i < options.size(); ++i) {
+        const AutomationTextDropdownOption& option = options.at(i);
+        rows.append({ option.title, option.systemImage, std::nullopt, firstOptionWithSameValue(options, i) });
+    }
     return rows;
 }
 

@@ -2,6 +2,7 @@
 
 #include "DesignSystem/Appearance.h"
 #include "DesignSystem/DesignTokens.h"
+#include "Model/Workbook.h"
 #include "Store/Core/SpreadsheetStore.h"
 
 #include <QApplication>
@@ -10,6 +11,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTimer>
 
 #include <cmath>
 
@@ -37,7 +39,23 @@ SpreadsheetGridView::SpreadsheetGridView(SpreadsheetStore& store, QWidget* paren
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     viewport()->setAutoFillBackground(false);
     Appearance::repaintOnChange(viewport());
-    connect(&store, &SpreadsheetStore::activeTableDataWindowChanged, this, [this] { ++m_windowArrivals; });
+    connect(&store, &SpreadsheetStore::activeTableDataWindowChanged, this, [this] {
+        ++m_windowArrivals;
+        if (m_pendingReveal && hasActiveTable()) {
+            const SpreadsheetSheet& sheet = m_store.workbook().activeSheet();
+            const std::optional<TableDataWindow>& window = m_store.activeTableDataWindow();
+            if (m_pendingReveal->sheetID != sheet.id() || m_pendingReveal->viewID != sheet.activeView().id)
+                m_pendingReveal.reset();
+            else if (window && window->tableID == sheet.id())
+                // After the store has taken the rows in, and at the size of the grid they make.
+                QTimer::singleShot(0, this, [this] {
+                    if (!m_pendingReveal)
+                        return;
+                    refreshFromStore();
+                    revealFirstSearchMatch();
+                });
+        }
+    });
     connect(&m_copiedSelection, &GridCopiedSelectionMarker::cleared, this, [this] { updateContent(); });
     connect(&m_copiedSelection, &GridCopiedSelectionMarker::advanced, this, &SpreadsheetGridView::markCopiedRange);
 }

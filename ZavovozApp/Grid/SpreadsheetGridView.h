@@ -93,6 +93,8 @@ public:
     // Brings the content size, the drawing, the header editor and the spinner up to date.
     void refreshFromStore();
     // Scrolls to the first cell, row-major, whose text holds the active view's search text.
+    // While the view's order of a large table is still being worked out, it scrolls once the
+    // order's first rows arrive.
     void revealFirstSearchMatch();
 
     // --- render snapshot and paint state ---
@@ -319,6 +321,12 @@ private:
     };
     std::optional<RowRequestRecord> m_lastRowRequest;
     quint64 m_windowArrivals = 0;
+    // A search reveal waits for the view's order: the table and view it was asked for.
+    struct PendingReveal {
+        QUuid sheetID;
+        QUuid viewID;
+    };
+    std::optional<PendingReveal> m_pendingReveal;
 };
 
 } // namespace zavovoz

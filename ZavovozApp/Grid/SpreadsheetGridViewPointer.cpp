@@ -319,13 +319,21 @@ void SpreadsheetGridView::fitColumnWidth(qint64 column)
     const QString title = m_store.views().columnTitle(column);
     double wanted = headerMetrics.horizontalAdvance(GridCellText::singleLinePreview(title)) + titleFitPadding;
     const StoreGridData& shown = m_store.gridData();
+    // A table whole in memory holds every record, the ones past the loaded rows too; a table
+    // still opening has only the loaded rows to measure.
+    const bool wholeTable = table.recordsLoaded();
     for (qint64 row = 1; row <= table.rowCountHint(); ++row) {
-        const StoreGridData::TableDataWindowCellLookup lookup = shown.tableDataWindowCellLookup(ViewCell(row, column));
         QString text;
-        if (lookup.kind == StoreGridData::TableDataWindowCellLookup::Kind::cell)
-            text = lookup.cell.shownText();
-        else if (lookup.kind == StoreGridData::TableDataWindowCellLookup::Kind::noWindow)
+        if (wholeTable) {
             text = table.displayValue(row, column);
+        } else {
+            const StoreGridData::TableDataWindowCellLookup lookup
+                = shown.tableDataWindowCellLookup(ViewCell(row, column));
+            if (lookup.kind == StoreGridData::TableDataWindowCellLookup::Kind::cell)
+                text = lookup.cell.shownText();
+            else if (lookup.kind == StoreGridData::TableDataWindowCellLookup::Kind::noWindow)
+                text = table.displayValue(row, column);
+        }
         if (text.isEmpty())
             continue;
         wanted

@@ -5,8 +5,10 @@
 
 #include "Model/Workbook.h"
 #include "Store/Core/SpreadsheetStore.h"
+#include "Store/Selection/StoreSelection.h"
 #include "Store/Views/StoreGridData.h"
 #include "Store/Views/StoreViews.h"
+#include "Store/Views/StoreVisibleGrid.h"
 #include "Support/TextServices.h"
 
 #include <QSet>
@@ -117,8 +119,8 @@ struct DisplayPosition {
 };
 
 // The first cell, row by row, whose text (read by `textAt` at a table row and column) holds
-// `search`. Rows outside the loaded window read as empty, so only the loaded ones can match:
-// skipping the others keeps a search of a table of a million rows quick.
+// `search`. Of a paged table still opening only the loaded rows are known, so only they can
+// match.
 template <typename TextAt>
 std::optional<DisplayPosition> firstMatch(const VisibleGrid& grid, qint64 rowCount, qint64 headerRows,
     const std::optional<QSet<qint64>>& loadedRows, const QString& search, const TextAt& textAt)
@@ -141,10 +143,18 @@ std::optional<DisplayPosition> firstMatch(const VisibleGrid& grid, qint64 rowCou
 
 void SpreadsheetGridView::revealFirstSearchMatch()
 {
+    m_pendingReveal.reset();
     if (!hasActiveTable())
         return;
     const QString search = TextServices::trimmed(m_store.workbook().activeSheet().activeView().searchText);
     if (search.isEmpty()) {
+        updateContent();
+        return;
+    }
+    // Until the view's order of a large table is in, no row stands for a record yet.
+    if (m_store.visibleGrid().visibleGridCache().awaitsViewOrder) {
+        const SpreadsheetSheet& sheet = m_store.workbook().activeSheet();
+        m_pendingReveal = PendingReveal { sheet.id(), sheet.activeView().id };
         updateContent();
         return;
     }
@@ -174,8 +184,30 @@ void SpreadsheetGridView::revealFirstSearchMatch()
             loadedRows->insert(row.displayIndex + 1 + headerRows);
     }
     const qint64 rowCount = paged ? grid.rows.size() : std::max<qint64>(snapshot.displayRowCount, 0);
-    if (const std::optional<DisplayPosition> match
-        = firstMatch(grid, rowCount, headerRows, loadedRows, search, textAt)) {
+    std::optional<DisplayPosition> match;
+    bool searchedWholeTable = false;
+    if (paged) {
+        // A table whole in memory is searched in the view's whole order, past the loaded rows.
+        const qint64 columnCount = std::max<qint64>(grid.layoutSheet.columnCountHint(), 1);
+        std::optional<qint64> matchedColumn;
+        const auto holdsSearch = [&](TableRow row) {
+            for (qint64 displayColumn = 1; displayColumn <= columnCount; ++displayColumn) {
+                const qint64 actualColumn = grid.columns.value(displayColumn - 1, displayColumn);
+                if (sheet.displayValue(row.number(), actualColumn).contains(search, Qt::CaseInsensitive)) {
+                    matchedColumn = displayColumn;
+                    return true;
+                }
+            }
+            return false;
+        };
+        const StoreSelection::ShownRowSearch found = m_store.selection().firstShownRow(sheet, holdsSearch);
+        searchedWholeTable = found.searched;
+        if (found.row && matchedColumn)
+            match = DisplayPosition { *found.row - headerRows, *matchedColumn };
+    }
+    if (!searchedWholeTable)
+        match = firstMatch(grid, rowCount, headerRows, loadedRows, search, textAt);
+    if (match) {
         const SpreadsheetSheet& layoutSheet = grid.layoutSheet;
         const double x = m_layout.leftEdge(match->column, layoutSheet);
         const double y = m_layout.columnHeaderHeight + double(match->row - 1) * m_layout.rowHeight;

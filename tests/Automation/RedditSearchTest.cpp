@@ -141,6 +141,11 @@ TEST_F(RedditSearch, AnswersBecomeSortedJSONAndCloudFailuresTheirTexts)
             "Sign in to Zavovoz Cloud first" },
         { AutomationRedditSearchError::other(QStringLiteral("The connection was lost")), "The connection was lost" },
         { AutomationRedditSearchError::other(std::nullopt), "Reddit could not run" },
+        // A service error without words reads as the app's fallback, not as an empty line.
+        { AutomationRedditSearchError::server(QStringLiteral("internal"), QString()), "Reddit could not run" },
+        { AutomationRedditSearchError::server(QStringLiteral("internal"), QStringLiteral("  ")),
+            "Reddit could not run" },
+        { AutomationRedditSearchError::other(QString()), "Reddit could not run" },
     };
     for (const auto& f : failures) {
         SCOPED_TRACE(f.text);

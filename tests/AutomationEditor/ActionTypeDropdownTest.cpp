@@ -2,6 +2,7 @@
 // out of the offered kinds, and that every pick is reported, the current kind's too. The step
 // form's other dropdowns are drawn the same way.
 #include "AutomationEditor/AutomationActionTypeDropdown.h"
+#include "AutomationEditor/AutomationDropdownField.h"
 #include "AutomationEditor/AutomationTextDropdownField.h"
 #include "DesignSystem/DesignTokens.h"
 #include "DesignSystem/SheetInputContainerChrome.h"
@@ -141,6 +142,64 @@ TEST(ActionTypeDropdownTest, APlaceholderShowsFadedInTheBoxAndIsNoRowOfTheMenu)
         menu->close();
         delete menu;
     }
+}
+
+QStringList checkedRows(QWidget& dropdown, QComboBox* box)
+{
+    box->showPopup();
+    auto* menu = dropdown.findChild<QMenu*>(QStringLiteral("automation-dropdown-menu"));
+    QStringList checked;
+    if (!menu)
+        return { QStringLiteral("no menu") };
+    for (QAction* action : menu->actions())
+        if (AutomationActionTypeMenuLabel::isSelectedRow(action))
+            checked.append(action->text().section(u'\t', 0, 0));
+    delete menu;
+    return checked;
+}
+
+TEST(ActionTypeDropdownTest, EveryRowSharingTheSelectedValueIsCheckedAndTheFirstShows)
+{
+    const QList<AutomationTextDropdownOption> texts {
+        { QStringLiteral("a"), QStringLiteral("x"), QStringLiteral("First") },
+        { QStringLiteral("b"), QStringLiteral("y"), QStringLiteral("Other") },
+        { QStringLiteral("c"), QStringLiteral("x"), QStringLiteral("Second") },
+    };
+    struct Case {
+        const char* name;
+        QString selection;
+        QString shown;
+        QStringList checked;
+    };
+    const QList<Case> cases = {
+        { "shared", QStringLiteral("x"), QStringLiteral("First"),
+            { QStringLiteral("First"), QStringLiteral("Second") } },
+        { "alone", QStringLiteral("y"), QStringLiteral("Other"), { QStringLiteral("Other") } },
+        { "none", QStringLiteral("z"), QStringLiteral("Pick"), {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AutomationTextDropdownField field(QStringLiteral("Value"), QStringLiteral("Pick"), texts, c.selection, 200);
+        EXPECT_EQ(field.comboBox()->currentText(), c.shown);
+        EXPECT_EQ(checkedRows(field, field.comboBox()), c.checked);
+    }
+
+    // Tables: a selection that names no offered table shows the placeholder and checks nothing.
+    const QUuid shared = QUuid::createUuid();
+    const QUuid gone = QUuid::createUuid();
+    const QList<AutomationDropdownOption> tables {
+        { QStringLiteral("none"), std::nullopt, QStringLiteral("Choose table"), std::nullopt },
+        { QStringLiteral("t1"), shared, QStringLiteral("People"), std::nullopt },
+        { QStringLiteral("t2"), shared, QStringLiteral("Again"), std::nullopt },
+    };
+    AutomationDropdownField sharedTable(QStringLiteral("Table"), tables, shared, 200, false);
+    EXPECT_EQ(sharedTable.comboBox()->currentText(), QStringLiteral("People"));
+    EXPECT_EQ(checkedRows(sharedTable, sharedTable.comboBox()),
+        QStringList({ QStringLiteral("People"), QStringLiteral("Again") }));
+    AutomationDropdownField goneTable(QStringLiteral("Table"), tables, gone, 200, false);
+    EXPECT_EQ(goneTable.comboBox()->currentText(), QStringLiteral("Choose table"));
+    EXPECT_EQ(goneTable.currentValue(), std::nullopt);
+    EXPECT_EQ(checkedRows(goneTable, goneTable.comboBox()), QStringList());
 }
 
 } // namespace

@@ -68,6 +68,23 @@ TEST_F(GridMovesTest, ADoubleClickOnAnEdgeFitsTheColumnToItsTextsButNeverNarrows
     EXPECT_EQ(storedWidth(done), 0);
 }
 
+TEST_F(GridMovesTest, AFitMeasuresEveryRecordOfTheTableNotOnlyTheLoadedRows)
+{
+    // The longest name is the last record's, far below the rows the grid has loaded.
+    SpreadsheetSheet table = makeTable(QStringLiteral("Items"), 3200);
+    table.mutableCells().insert(CellAddress(3201, name),
+        Cell::fromRawValue(QStringLiteral("Item whose name is much longer than every other name")));
+    openProject(repository->createProject(Workbook(1, QStringLiteral("Long"), { table }, 0, {}, {})));
+    showGrid();
+    const std::optional<TableDataWindow>& window = store->activeTableDataWindow();
+    ASSERT_TRUE(window && !window->rows.isEmpty());
+    ASSERT_LT(window->rows.size(), 3200);
+
+    doubleClick(headerEdge(name));
+    EXPECT_EQ(store->statusText(), QStringLiteral("Resized column in this view"));
+    EXPECT_GT(storedWidth(name), 172);
+}
+
 TEST_F(GridMovesTest, AColumnDraggedAndReleasedBeforeItsPreviewShowsMovesAllTheSame)
 {
     showProject(10);

@@ -163,5 +163,56 @@ TEST_F(GridRefreshTest, TheSearchScrollsToItsFirstMatchAndASearchOfSpacesScrolls
     EXPECT_EQ(grid().verticalScrollBar()->value(), 0);
 }
 
+TEST_F(GridRefreshTest, TheSearchFindsARecordPastTheLoadedRowsInTheViewsOrder)
+{
+    // The one match is the last record of a table large enough that its views are ordered off
+    // the main thread: the bottom row in the table's order, the top row of a view sorted by
+    // name from Z to A.
+    SpreadsheetSheet table = makeTable(QStringLiteral("Items"), 4200);
+    table.mutableCells().insert(CellAddress(4201, name), Cell::fromRawValue(QStringLiteral("Zebrafish tank")));
+    SheetView sorted = table.views().first();
+    sorted.id = QUuid::createUuid();
+    sorted.name = QStringLiteral("Z to A");
+    sorted.isDefault = false;
+    sorted.sorts = { ViewSortRule { QUuid::createUuid(), name, ViewSortDirection::descending } };
+    table.mutableViews().append(sorted);
+    openProject(repository->createProject(Workbook(1, QStringLiteral("Fish"), { table }, 0, {}, {})));
+    showGrid();
+
+    struct Case {
+        const char* name;
+        std::optional<QUuid> view;
+        qint64 displayRow;
+    };
+    const Case cases[] = { { "table order", std::nullopt, 4200 }, { "sorted", sorted.id, 1 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.view)
+            store->views().selectView(*c.view);
+        settle();
+        store->views().setActiveViewSearchText(QString());
+        settle();
+        // Away from the match first, so that the search has to bring it into view.
+        grid().verticalScrollBar()->setValue(c.displayRow == 1 ? 36 * 1500 : 0);
+        ASSERT_TRUE(waitFor([&] {
+            const std::optional<TableDataWindow>& window = store->activeTableDataWindow();
+            return window && window->tableID == store->workbook().activeSheet().id() && !window->rows.isEmpty()
+                && window->totalRowCount == 4200;
+        }));
+        settle();
+        ASSERT_LT(store->activeTableDataWindow()->rows.size(), 4200);
+        store->views().setActiveViewSearchText(QStringLiteral("zebrafish"));
+        ASSERT_TRUE(waitFor([&] {
+            const QRectF shown = grid().visibleRect();
+            return shown.top() <= 38 + double(c.displayRow - 1) * 36.0 && shown.bottom() >= 38 + c.displayRow * 36.0;
+        }));
+        settle();
+        const QRectF visible = grid().visibleRect();
+        const double matchTop = 38 + double(c.displayRow - 1) * 36.0;
+        EXPECT_LE(visible.top(), matchTop);
+        EXPECT_GE(visible.bottom(), matchTop + 36);
+    }
+}
+
 } // namespace
 } // namespace zavovoz::testing

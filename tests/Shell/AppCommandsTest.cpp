@@ -201,10 +201,8 @@ TEST(AppCommandsTest, UpdateItemStandsFirstAndFollowsTheUpdater)
         ASSERT_FALSE(application.isEmpty());
         EXPECT_EQ(application.first()->text(), QStringLiteral("Check for Updates..."));
         EXPECT_EQ(application.first()->isEnabled(), c.enabled);
-        EXPECT_NE(project.window.menuBar()
-                      ->cornerWidget(Qt::TopRightCorner)
-                      ->findChild<QWidget*>(QStringLiteral("update-titlebar-button")),
-            nullptr);
+        // The update button is the start screen's and the workspace top bar's, not the menu bar's.
+        EXPECT_EQ(project.window.menuBar()->cornerWidget(Qt::TopRightCorner), nullptr);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "Persistence/Sqlite/SqliteRow.h"
 #include "Shell/AppDelegate.h"
 #include "Shell/ProjectWindow.h"
+#include "StartScreen/OnboardingCompletion.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Core/StartScreenItem.h"
 #include "Store/Editing/CellEditing.h"
@@ -301,6 +302,38 @@ TEST_F(AppDelegateTest, AProjectAWindowHoldsOpensInThatWindowWhicheverRoadAsksAn
     EXPECT_EQ(stored.rawValue(3, 2), QStringLiteral("60"));
     EXPECT_EQ(stored.rawValue(4, 2), QStringLiteral("70"));
     EXPECT_EQ(stored.displayValue(5, 2), QStringLiteral("180"));
+}
+
+TEST_F(AppDelegateTest, AWindowShowsOneUpdateButtonOnTheStartScreenAndInTheWorkspace)
+{
+    signIn->configured = signIn->signedIn = false;
+    {
+        QSettings settings;
+        setHasCompletedOnboarding(settings, true);
+    }
+    AppDelegate& app = makeDelegate();
+    app.cloudIdentity().setHasLoadedInitialCloudData(true);
+    const auto shownButtons = [](QWidget* window) {
+        int shown = 0;
+        for (QWidget* button : window->findChildren<QWidget*>(QStringLiteral("update-titlebar-button")))
+            shown += button->isVisible() ? 1 : 0;
+        return shown;
+    };
+    ProjectWindow* start = app.openProjectWindow(std::nullopt, AppDelegate::InitialProject::startScreen);
+    EXPECT_EQ(shownButtons(start), 0);
+    app.updateController().didFindValidUpdate(QStringLiteral("2.0"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shownButtons(start), 1);
+
+    const QUuid project = app.projectRepository().createBlankProject();
+    ProjectWindow* workspace = app.openProjectWindow(project, AppDelegate::InitialProject::startScreen);
+    ASSERT_TRUE(waitUntil([&] {
+        return workspace->store().activeProjectID() == project && !workspace->store().isFullWorkbookLoading();
+    }));
+    ASSERT_TRUE(waitUntil([&] { return workspace->findChild<QWidget*>(QStringLiteral("top-bar-trailing")); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shownButtons(workspace), 1);
+    QSettings().remove(QString::fromLatin1(hasCompletedOnboardingKey));
 }
 
 TEST_F(AppDelegateTest, WindowStoresAreKeptInRegistrationOrderAndLeaveWithTheirWindow)

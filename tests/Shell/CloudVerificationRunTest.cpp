@@ -226,9 +226,11 @@ TEST_F(CloudVerificationRunTest, TheFirstWindowOpensTheCloudProjectAndShowsItsRe
         ASSERT_FALSE(image.isNull());
         EXPECT_EQ(image.size(), QSize(size.width, size.height));
         EXPECT_EQ(image.pixel(40, image.height() / 2), qRgb(0xFC, 0xFB, 0xFA));
+        // A band across the header and the first rows, whatever the height of the menu bar above.
         QSet<QRgb> card;
-        for (int x = 240; x < 700; x += 2)
-            card.insert(image.pixel(x, 200));
+        for (int y = 140; y < 240; y += 4)
+            for (int x = 240; x < 700; x += 2)
+                card.insert(image.pixel(x, y));
         EXPECT_GT(card.size(), 2);
     }
     // The session token reached no file: not the settings, the data folder or the library.

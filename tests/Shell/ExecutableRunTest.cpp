@@ -198,9 +198,11 @@ TEST_F(ExecutableRunTest, EveryVerificationOptionHoldsWithAndWithoutASeed)
         }
         if (seeded && QString::fromUtf8(testCase.reportedWorkspace) == QStringLiteral("data")) {
             // Inside the detail card, the grid's own drawing.
+            // A band across the header and the first rows, whatever the height of the menu bar above.
             QSet<QRgb> card;
-            for (int x = 240; x < 700; x += 2)
-                card.insert(image.pixel(x, 200));
+            for (int y = 140; y < 240; y += 4)
+                for (int x = 240; x < 700; x += 2)
+                    card.insert(image.pixel(x, y));
             EXPECT_GT(card.size(), 2);
         }
     }

@@ -3,14 +3,11 @@
 #include "AppServices/Updates/UpdateTitlebarAccessory.h"
 #include "DesignSystem/Appearance.h"
 #include "DesignSystem/DesignTokens.h"
-#include "Shell/Commands/AppCommands.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QEnterEvent>
 #include <QImage>
-#include <QMainWindow>
-#include <QMenuBar>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -139,31 +136,6 @@ TEST(UpdateTitlebarButtonTest, DrawsWhiteOnBlueInBothAppearances)
         EXPECT_GT(white, 20); // the symbol and the label
         const QColor outside = image.pixelColor(10, 10);
         EXPECT_EQ(outside, DesignTokens::appBackground.resolved());
-    }
-    Appearance::instance().setMode(AppearanceMode::system);
-}
-
-TEST(UpdateTitlebarButtonTest, SitsAtTheRightEndOfTheWindowsBar)
-{
-    const QString shots = qEnvironmentVariable("ZAVOVOZ_SCREENSHOT_DIR");
-    for (const AppearanceMode mode : { AppearanceMode::light, AppearanceMode::dark }) {
-        Appearance::instance().setMode(mode);
-        UpdateController updates(
-            { QStringLiteral("zavovoz") }, [](SoftwareUpdaterDelegate&) { return std::make_unique<NoUpdater>(); });
-        QMainWindow window;
-        new AppCommands(window, {}, &updates);
-        window.resize(1080, 200);
-        updates.didFindValidUpdate(QStringLiteral("2.0"));
-        window.show();
-        const QImage image = window.grab().toImage();
-        if (!shots.isEmpty())
-            image.save(QDir(shots).filePath(QStringLiteral("window-bar-%1.png").arg(Appearance::rawValue(mode))));
-        QWidget* button = window.findChild<QWidget*>(QStringLiteral("update-titlebar-button"));
-        ASSERT_NE(button, nullptr);
-        ASSERT_TRUE(button->isVisible());
-        const QPoint centre = button->mapTo(&window, QPoint(3, button->height() / 2));
-        EXPECT_GT(centre.x(), 1080 - 120);
-        EXPECT_EQ(image.pixelColor(centre), DesignTokens::blue.resolved());
     }
     Appearance::instance().setMode(AppearanceMode::system);
 }

@@ -26,7 +26,7 @@ void UpdateTitlebarAccessory::refresh()
 {
     m_button->setToolTip(m_controller.updateButtonHelpText());
     setVisible(m_controller.availableVersion().has_value());
-    // A bar that holds the slot (a menu bar's corner) makes room for it as it comes and goes.
+    // The bar that holds the slot makes room for it as it comes and goes.
     parentWidget()->updateGeometry();
 }
 

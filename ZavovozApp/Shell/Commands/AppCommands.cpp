@@ -1,7 +1,6 @@
 #include "Shell/Commands/AppCommands.h"
 
 #include "AppServices/Updates/UpdateController.h"
-#include "AppServices/Updates/UpdateTitlebarAccessory.h"
 
 #include <QAction>
 #include <QKeySequence>
@@ -24,8 +23,6 @@ AppCommands::AppCommands(QMainWindow& window, Actions actions, UpdateController*
         application->addAction(updates->makeCheckForUpdatesAction(application));
         application->setToolTipsVisible(true);
         application->addSeparator();
-        // The menu bar is this window's top bar: the update button sits at its right end.
-        bar->setCornerWidget(new UpdateTitlebarAccessory(*updates, {}, *bar), Qt::TopRightCorner);
     }
     addFocusedItem(application, QStringLiteral("Settings"), QKeySequence(Qt::CTRL | Qt::Key_Comma), &C::showSettings);
     if (m_actions.quit) {

@@ -220,20 +220,42 @@ std::optional<qint64> StoreSelection::topShownRow(const QList<TableRow>& rows, c
     const std::optional<TableDataWindow> page = pageOf(table);
     if (!page || followsTableOrder(table) || !table.recordsLoaded())
         return shownCell(TableCell(lowest, 1), table).row.number();
-    QSet<QUuid> records;
-    for (const TableRow row : rows) {
-        if (const std::optional<QUuid> id = table.recordID(row.number()))
-            records.insert(*id);
-    }
-    // The first place of the view's order that holds one of the records is the top-most.
-    const qint64 first = table.firstRecordRow();
-    if (const HeldTableRecordOrder* order = recordOrder(table)) {
-        for (qsizetype place = 0; place < order->size(); ++place) {
-            if (records.contains(order->recordAt(place).value_or(QUuid())))
-                return first + place;
-        }
-    }
+    QSet<qint64> wanted;
+    for (const TableRow row : rows)
+        wanted.insert(row.number());
+    // The first place of the view's order that holds one of the rows is the top-most.
+    const ShownRowSearch found = firstShownRow(table, [&](TableRow row) { return wanted.contains(row.number()); });
+    if (found.row)
+        return found.row;
     return shownCell(TableCell(lowest, 1), table).row.number();
+}
+
+StoreSelection::ShownRowSearch StoreSelection::firstShownRow(
+    const SpreadsheetSheet& table, const std::function<bool(TableRow)>& accepts) const
+{
+    const std::optional<TableDataWindow> page = pageOf(table);
+    if (!page || !table.recordsLoaded())
+        return {};
+    const qint64 first = table.firstRecordRow();
+    // The grid's rows are the table's own, up to the view's last place.
+    if (followsTableOrder(table)) {
+        const qint64 last = std::max(table.rowCountHint(), first + page->totalRowCount - 1);
+        for (qint64 row = first; row <= last; ++row) {
+            if (accepts(TableRow(row)))
+                return { true, row };
+        }
+        return { true, std::nullopt };
+    }
+    const HeldTableRecordOrder* order = recordOrder(table);
+    if (!order)
+        return {};
+    for (qsizetype place = 0; place < order->size(); ++place) {
+        const std::optional<QUuid> recordID = order->recordAt(place);
+        const std::optional<qint64> row = recordID ? table.rowForRecordID(*recordID) : std::nullopt;
+        if (row && accepts(TableRow(*row)))
+            return { true, first + place };
+    }
+    return { true, std::nullopt };
 }
 
 void StoreSelection::selectTableCell(const TableCell& cell)

@@ -22,6 +22,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace zavovoz {
@@ -69,6 +70,15 @@ public:
     // The top-most grid row that shows one of the rows of the table; none for no rows. One pass
     // over the view's order, however many rows there are.
     std::optional<qint64> topShownRow(const QList<TableRow>& rows, const SpreadsheetSheet& table) const;
+    // The top-most grid row of a view of a paged table whole in memory whose table row
+    // `accepts` takes: a walk of the view's whole order from its top that stops at the first.
+    // `searched` is false when that order is not at hand (a table still opening, a filter on
+    // record times); the caller then reads only what is loaded.
+    struct ShownRowSearch {
+        bool searched = false;
+        std::optional<qint64> row;
+    };
+    ShownRowSearch firstShownRow(const SpreadsheetSheet& table, const std::function<bool(TableRow)>& accepts) const;
     // The cell of the active table becomes the selected cell and range, where the grid shows it.
     void selectTableCell(const TableCell& cell);
     // The cell of the active table the selected cell shows; none as for tableCell.
