@@ -7,8 +7,8 @@
 // have placed one, else at the end. A typed "{" opens the values to choose from under the
 // caret, narrowed by what follows it; Return or Tab takes the first, Escape closes the list;
 // "{", a value's exact title and "}" before the caret become its chip after any edit but an
-// undo or redo (undo takes the chip back to the text, which then stays). A click on a chip puts the caret beside
-// it, a double click opens the list to replace it. Copying carries the storage form. Owned by
+// undo or redo (undo takes the chip back to the text, which then stays). A click on a chip
+// puts the caret beside it, a double click opens the list to replace it. Copying carries the storage form. Owned by
 // its Qt parent; main thread.
 
 #include "AutomationEditor/AutomationTemplateTokenSources.h"
