@@ -193,6 +193,33 @@ TEST_F(TemplateTextEditorTest, ANameBetweenBracesBecomesItsChip)
     QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(written.last(), QStringLiteral("{Name}"));
     EXPECT_EQ(editor->storageTemplate(), QStringLiteral("{Name}"));
+    QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(editor->storageTemplate(), field(name));
+    // A new edit after an undo completes again.
+    QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(editor, Qt::Key_Backspace);
+    QTest::keyClicks(editor, QStringLiteral("}"));
+    EXPECT_EQ(editor->storageTemplate(), field(name));
+}
+
+TEST_F(TemplateTextEditorTest, EveryEditThatLeavesTheCaretAfterAClosingBraceCompletesTheName)
+{
+    // Pasted as plain text.
+    show(QStringLiteral("Hi "));
+    clickIn();
+    QTest::keyClick(editor, Qt::Key_End);
+    QApplication::clipboard()->setText(QStringLiteral("{name}"));
+    QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(editor->storageTemplate(), u"Hi "_qs + field(name));
+    EXPECT_FALSE(editor->isShowingSuggestions());
+
+    // A deletion that brings the caret back behind the brace.
+    show(QStringLiteral("{Email}x"));
+    clickIn();
+    QTest::keyClick(editor, Qt::Key_End);
+    QTest::keyClick(editor, Qt::Key_Backspace);
+    EXPECT_EQ(editor->storageTemplate(), field(email));
+    EXPECT_EQ(written.last(), field(email));
 }
 
 TEST_F(TemplateTextEditorTest, ClickingARowOfTheListInsertsAPartOfThePayload)

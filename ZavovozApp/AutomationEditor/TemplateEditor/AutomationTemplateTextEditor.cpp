@@ -166,10 +166,7 @@ void AutomationTemplateTextEditor::keyPressEvent(QKeyEvent* event)
         QTextEdit::keyPressEvent(&plain);
         return;
     }
-    // Only a typed brace completes: the same text coming back by undo, redo or paste stays text.
-    m_typingClosingBrace = event->text() == QStringLiteral("}");
     QTextEdit::keyPressEvent(event);
-    m_typingClosingBrace = false;
 }
 
 void AutomationTemplateTextEditor::mousePressEvent(QMouseEvent* event)
@@ -350,7 +347,10 @@ void AutomationTemplateTextEditor::textDidChange()
     if (m_isApplyingUpdate)
         return;
     m_hasUserSelection = true;
-    if (m_typingClosingBrace && completeTypedToken())
+    // An undo or redo leaves steps to redo; what it brings back stays as it was, so that undo
+    // takes a chip back to the typed text instead of making the chip again at once.
+    const bool undoneOrRedone = document()->availableRedoSteps() > 0;
+    if (!undoneOrRedone && completeTypedToken())
         return;
     publish();
     refreshSuggestions();

@@ -6,9 +6,9 @@
 // from the last one applied, exactly once: at the person's selection (replacing it) once they
 // have placed one, else at the end. A typed "{" opens the values to choose from under the
 // caret, narrowed by what follows it; Return or Tab takes the first, Escape closes the list;
-// "{", a value's exact title and a typed "}" become its chip (undo takes the chip back to the
-// typed text, which then stays). A click on a chip puts the caret beside
-// it, a double click opens the list to replace it. Copying carries the storage form. Owned by
+// "{", a value's exact title and "}" before the caret become its chip after any edit but an
+// undo or redo (undo takes the chip back to the text, which then stays). A click on a chip
+// puts the caret beside it, a double click opens the list to replace it. Copying carries the storage form. Owned by
 // its Qt parent; main thread.
 
 #include "AutomationEditor/AutomationTemplateTokenSources.h"
@@ -134,7 +134,6 @@ private:
     QUuid m_lastApplied;
     bool m_hasUserSelection = false;
     bool m_pressTakenByChip = false;
-    bool m_typingClosingBrace = false;
     std::optional<std::pair<int, int>> m_suggestionRange;
     QString m_currentQuery;
     QPointer<AutomationTemplateSuggestionPopup> m_popup;
