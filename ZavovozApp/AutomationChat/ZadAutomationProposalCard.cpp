@@ -39,15 +39,21 @@ QWidget* notesBlock(const QString& symbol, ColorToken color, const QStringList& 
     auto* block = new QWidget(parent);
     auto* layout = new QVBoxLayout(block);
     layout->setContentsMargins(0, 4, 0, 0);
-    layout->setSpacing(4);
-    layout->addWidget(new HairlineDivider(block));
+    layout->setSpacing(0);
+    // The line lies over the notes' top padding: its top edge is 4 above the first note.
+    auto* divider = new HairlineDivider(block);
+    layout->addWidget(divider);
+    layout->addSpacing(4 - divider->height());
+    auto* rows = new QVBoxLayout;
+    rows->setSpacing(4);
+    layout->addLayout(rows);
     for (const QString& note : notes) {
         auto* row = new QHBoxLayout;
         row->setSpacing(8);
         row->addWidget(ZadChatParts::symbolColumn(symbol, 11, color, 16, 1, block), 0, Qt::AlignTop);
         row->addWidget(
             ZadChatParts::wrappingText(note, DesignTokens::captionFont, DesignTokens::textSecondary, block), 1);
-        layout->addLayout(row);
+        rows->addLayout(row);
     }
     return block;
 }

@@ -248,5 +248,39 @@ TEST(ZadAutomationProposalCardTest, RowsFollowTheProposalAndTheButtonsTheBusySta
     EXPECT_EQ(refined.size(), 1);
 }
 
+TEST(ZadAutomationProposalCardTest, ANotesSeparatorLiesFourBelowTheRowAboveAndFourAboveTheFirstNote)
+{
+    ZadAutomationProposal proposal;
+    proposal.triggerSummary = QStringLiteral("When a record is created");
+    proposal.warnings = { QStringLiteral("Careful") };
+    ZadAutomationProposalCard card(proposal);
+    // As tall as the chat's list lets it be: no row is stretched.
+    card.resize(480, std::max(card.heightForWidth(480), card.sizeHint().height()));
+    card.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&card));
+    // The divider has no meta-object of its own, so it is told apart by its type.
+    const QWidget* divider = nullptr;
+    for (const QWidget* child : card.findChildren<QWidget*>()) {
+        if (dynamic_cast<const HairlineDivider*>(child))
+            divider = child;
+    }
+    ASSERT_NE(divider, nullptr);
+    const auto topIn = [&card](const QWidget* widget) { return widget->mapTo(&card, QPoint(0, 0)).y(); };
+    const QLabel* note = nullptr;
+    const QLabel* trigger = nullptr;
+    for (const QLabel* label : card.findChildren<QLabel*>()) {
+        if (label->text() == QStringLiteral("Careful"))
+            note = label;
+        if (label->text() == QStringLiteral("When a record is created"))
+            trigger = label;
+    }
+    ASSERT_NE(note, nullptr);
+    ASSERT_NE(trigger, nullptr);
+    const QWidget* triggerRow = trigger->parentWidget();
+    // The body's spacing of 12 plus the block's own 4.
+    EXPECT_EQ(topIn(divider) - (topIn(triggerRow) + triggerRow->height()), 16);
+    EXPECT_EQ(topIn(note) - topIn(divider), 4);
+}
+
 } // namespace
 } // namespace zavovoz::testing
