@@ -87,6 +87,12 @@ void GridPopover::keyPressEvent(QKeyEvent* event)
     QWidget::keyPressEvent(event);
 }
 
+// A press inside that no control takes (the padding, the gaps between rows) ends here: passed
+// on to the window behind, it would count as a press outside and close the popover.
+void GridPopover::mousePressEvent(QMouseEvent* event) { event->accept(); }
+
+void GridPopover::mouseDoubleClickEvent(QMouseEvent* event) { event->accept(); }
+
 void GridPopover::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);

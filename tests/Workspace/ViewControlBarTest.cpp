@@ -507,6 +507,18 @@ TEST_F(ViewControlBarTest, TheAddViewListOffersEveryViewTypeAndCreatesGridAndGal
     EXPECT_EQ(offered,
         (QStringList { "Grid. Works with any table.", "Kanban. Needs a select field.", "Gallery. Uses visible fields.",
             "Calendar. Needs a date field." }));
+    // With ZAVOVOZ_SCREENSHOT_DIR set, the list is saved there in both appearances to be looked at.
+    if (const QString shots = qEnvironmentVariable("ZAVOVOZ_SCREENSHOT_DIR"); !shots.isEmpty()) {
+        for (const AppearanceMode mode : { AppearanceMode::dark, AppearanceMode::light }) {
+            Appearance::instance().setMode(mode);
+            list->grab().save(QDir(shots).filePath(QStringLiteral("add-view-%1.png").arg(Appearance::rawValue(mode))));
+        }
+    }
+
+    // The row's rounded corner lies outside its click shape: a click there chooses nothing.
+    QTest::mouseClick(list->findChildren<ViewCreationOptionRow*>().at(2), Qt::LeftButton, {}, QPoint(1, 1));
+    EXPECT_EQ(bar().openPopover(), ViewControl::addView);
+    EXPECT_EQ(store->workbook().activeSheet().views().size(), 2);
 
     click(list->findChildren<ViewCreationOptionRow*>().at(2));
     ASSERT_TRUE(waitFor([&] { return column->router()->boardType() == SheetViewType::gallery; }, 5000));

@@ -4,6 +4,7 @@
 #include "DesignSystem/DesignTokens.h"
 #include "DesignSystem/Rows/SheetIconTile.h"
 #include "DesignSystem/SheetLabel.h"
+#include "DesignSystem/Surfaces/KitShapes.h"
 #include "Workspace/ViewBar/ViewTypeLook.h"
 
 #include <QHBoxLayout>
@@ -70,6 +71,10 @@ QSize ViewCreationOptionRow::sizeHint() const { return { ViewOptionsPopover::pop
 
 void ViewCreationOptionRow::paintEvent(QPaintEvent*) { paintRoundedHoverFill(DesignTokens::cornerRadius); }
 
-bool ViewCreationOptionRow::hitButton(const QPoint& pos) const { return rect().contains(pos); }
+// The hover fill's rounded rectangle is the row's click shape: its cut corners take no click.
+bool ViewCreationOptionRow::hitButton(const QPoint& pos) const
+{
+    return KitShapes::roundedRect(rect(), DesignTokens::cornerRadius).contains(QPointF(pos) + QPointF(0.5, 0.5));
+}
 
 } // namespace zavovoz
