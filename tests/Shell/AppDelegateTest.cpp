@@ -5,6 +5,7 @@
 #include "EventLoopWait.h"
 #include "SaveQueueFixture.h"
 
+#include "AppServices/Updates/UpdateController.h"
 #include "DesignSystem/Appearance.h"
 #include "Persistence/Repository/AppDataDirectory.h"
 #include "Persistence/Repository/ProjectRepository.h"
