@@ -6,6 +6,7 @@
 
 #include "DesignSystem/Appearance.h"
 #include "DesignSystem/SheetButton.h"
+#include "DesignSystem/SheetFieldChrome.h"
 #include "Grid/ColumnCreationPopoverView.h"
 #include "Grid/GridPopover.h"
 #include "Persistence/Sqlite/SqliteConnection.h"
@@ -415,6 +416,32 @@ TEST_F(LinkPickersTest, TheButtonSetupWritesNameAndLabel)
     settle();
     EXPECT_EQ(table(QStringLiteral("Orders")).fieldName(linkColumn), QStringLiteral("Ping"));
     EXPECT_EQ(table(QStringLiteral("Orders")).fieldOptions().value(linkColumn).button->label, QStringLiteral("Run"));
+}
+
+TEST_F(LinkPickersTest, TheSetupsTextFieldsKeepTheirPlainBorderWhileTypedIn)
+{
+    showOrdersAndCustomers();
+    makeCustomerLink();
+    const QList<SheetColumnType> types { SheetColumnType::linkedRecord, SheetColumnType::lookup,
+        SheetColumnType::button };
+    for (SheetColumnType type : types) {
+        SCOPED_TRACE(rawValue(type).toStdString());
+        grid().showFieldSetup(linkColumn, type);
+        QWidget* popover = grid().popovers().popover();
+        ASSERT_TRUE(popover && popover->isVisible());
+        const QList<QLineEdit*> fields = popover->findChildren<QLineEdit*>();
+        ASSERT_FALSE(fields.isEmpty());
+        for (QLineEdit* field : fields) {
+            if (!field->isVisible())
+                continue;
+            QTest::mouseClick(field, Qt::LeftButton);
+            auto* chrome = qobject_cast<SheetFieldChrome*>(field->parentWidget());
+            ASSERT_NE(chrome, nullptr);
+            EXPECT_TRUE(chrome->isFocused()) << field->placeholderText().toStdString();
+            EXPECT_EQ(chrome->currentBorderWidth(), 1.0) << field->placeholderText().toStdString();
+        }
+        grid().popovers().close();
+    }
 }
 
 TEST_F(LinkPickersTest, TheHeaderMenuConfiguresAFieldAndATypeChangeOpensItsSetup)

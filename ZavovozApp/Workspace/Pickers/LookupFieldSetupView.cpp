@@ -65,6 +65,8 @@ LookupFieldSetupView::LookupFieldSetupView(
 
     auto* nameChrome
         = SheetTextFieldChrome::named(SheetFieldSize::regular, QStringLiteral("Field name"), m_setup.fieldName);
+    // Drawn as never focused.
+    nameChrome->setFocusBorder(SheetFieldChrome::FocusBorder::ignored);
     m_fieldName = nameChrome->lineEdit();
     rows->addWidget(new SheetFormField(QStringLiteral("Field name"), DesignTokens::captionMediumFont, nameChrome));
 
