@@ -320,6 +320,7 @@ TEST_F(LinkPickersTest, ALookupWithoutAUsableLinkKeepsDoneDisabled)
     EXPECT_TRUE(setup->showsNoLinkHint());
     EXPECT_EQ(setup->linkedFieldPicker()->count(), 0);
     EXPECT_FALSE(setup->doneButton()->isEnabled());
+    EXPECT_TRUE(setup->doneButton()->toolTip().isEmpty());
     QTest::mouseClick(setup->doneButton(), Qt::LeftButton);
     setup->done();
     settle();

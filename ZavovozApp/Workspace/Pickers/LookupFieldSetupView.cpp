@@ -150,10 +150,6 @@ void LookupFieldSetupView::refreshLists()
     m_targetPicker->setCurrentIndex(m_targetPicker->findData(m_setup.targetFieldID));
     m_noLinkHint->setVisible(links.isEmpty());
     m_done->setEnabled(canApply());
-    if (links.isEmpty())
-        m_done->setToolTip(QStringLiteral("Add a linked record field first"));
-    else
-        m_done->setToolTip(canApply() ? QString() : QStringLiteral("The linked table has no fields"));
     m_refreshing = false;
 }
 
