@@ -92,6 +92,8 @@ QWidget* CloudProjectShareView::makeInviteCard()
 
     auto* emailChrome = new SheetTextFieldChrome(SheetFieldSize::regular, nullptr, card);
     emailChrome->setFill(DesignTokens::appBackground);
+    // Drawn as never focused.
+    emailChrome->setFocusBorder(SheetFieldChrome::FocusBorder::ignored);
     m_emailField = emailChrome->lineEdit();
     m_emailField->setObjectName(QStringLiteral("cloud-share-email-field"));
     m_emailField->setPlaceholderText(QStringLiteral("name@company.com"));
