@@ -98,6 +98,8 @@ TEST_F(CloudProjectShareViewTest, AnInvitationIsSentTrimmedAndItsSuccessClearsTh
     ASSERT_NE(emailChrome, nullptr);
     EXPECT_TRUE(emailChrome->isFocused());
     EXPECT_EQ(emailChrome->currentBorderWidth(), 1.0);
+    QTest::keyClick(view->emailField(), Qt::Key_Return);
+    EXPECT_TRUE(cloud.invitations.isEmpty()) << "Return sends nothing";
     QTest::mouseClick(view->inviteButton(), Qt::LeftButton);
 
     ASSERT_EQ(cloud.invitations.size(), 1);
