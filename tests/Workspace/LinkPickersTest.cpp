@@ -423,16 +423,16 @@ TEST_F(LinkPickersTest, TheSetupsTextFieldsKeepTheirPlainBorderWhileTypedIn)
 {
     showOrdersAndCustomers();
     makeCustomerLink();
-    const QList<SheetColumnType> types { SheetColumnType::linkedRecord, SheetColumnType::lookup,
-        SheetColumnType::button };
-    for (SheetColumnType type : types) {
+    // A column that is no link yet shows the reverse name too.
+    const std::pair<qint64, SheetColumnType> setups[] { { 1, SheetColumnType::linkedRecord },
+        { linkColumn, SheetColumnType::lookup }, { linkColumn, SheetColumnType::button } };
+    for (const auto& [column, type] : setups) {
         SCOPED_TRACE(rawValue(type).toStdString());
-        grid().showFieldSetup(linkColumn, type);
+        grid().showFieldSetup(column, type);
         QWidget* popover = grid().popovers().popover();
         ASSERT_TRUE(popover && popover->isVisible());
-        const QList<QLineEdit*> fields = popover->findChildren<QLineEdit*>();
-        ASSERT_FALSE(fields.isEmpty());
-        for (QLineEdit* field : fields) {
+        int checked = 0;
+        for (QLineEdit* field : popover->findChildren<QLineEdit*>()) {
             if (!field->isVisible())
                 continue;
             QTest::mouseClick(field, Qt::LeftButton);
@@ -440,7 +440,9 @@ TEST_F(LinkPickersTest, TheSetupsTextFieldsKeepTheirPlainBorderWhileTypedIn)
             ASSERT_NE(chrome, nullptr);
             EXPECT_TRUE(chrome->isFocused()) << field->placeholderText().toStdString();
             EXPECT_EQ(chrome->currentBorderWidth(), 1.0) << field->placeholderText().toStdString();
+            ++checked;
         }
+        EXPECT_EQ(checked, type == SheetColumnType::lookup ? 1 : 2);
         grid().popovers().close();
     }
 }
