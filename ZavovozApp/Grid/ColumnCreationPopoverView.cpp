@@ -43,6 +43,8 @@ ColumnCreationPopoverView::ColumnCreationPopoverView(QList<SheetColumnType> avai
     rows->addWidget(new SheetPopoverHeader(QStringLiteral("New column")));
 
     auto* nameChrome = SheetTextFieldChrome::named(SheetFieldSize::regular, QStringLiteral("Column name"));
+    // Drawn as never focused: the field keeps its plain border while typed in.
+    nameChrome->setFocusBorder(SheetFieldChrome::FocusBorder::ignored);
     m_nameField = nameChrome->lineEdit();
     rows->addWidget(new SheetFormField(QStringLiteral("Column name"), fieldTitleFont, nameChrome));
 

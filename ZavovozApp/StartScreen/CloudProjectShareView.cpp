@@ -46,10 +46,12 @@ CloudProjectShareView::CloudProjectShareView(
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 24);
     layout->setSpacing(24);
-    layout->setAlignment(Qt::AlignTop);
 
     layout->addLayout(makeHeader());
     layout->addWidget(makeInviteCard());
+    // Content at the top by a stretch below it: a layout aligned to the top would keep only the
+    // height it hints, which leaves out the lines a long title wraps onto.
+    layout->addStretch(1);
 
     // Return in the address field sends nothing; only the button does.
     connect(m_emailField, &QLineEdit::textChanged, this, &CloudProjectShareView::refresh);
@@ -92,6 +94,8 @@ QWidget* CloudProjectShareView::makeInviteCard()
 
     auto* emailChrome = new SheetTextFieldChrome(SheetFieldSize::regular, nullptr, card);
     emailChrome->setFill(DesignTokens::appBackground);
+    // Drawn as never focused.
+    emailChrome->setFocusBorder(SheetFieldChrome::FocusBorder::ignored);
     m_emailField = emailChrome->lineEdit();
     m_emailField->setObjectName(QStringLiteral("cloud-share-email-field"));
     m_emailField->setPlaceholderText(QStringLiteral("name@company.com"));

@@ -4,6 +4,7 @@
 #include "GridPointerFixture.h"
 
 #include "DesignSystem/SheetButton.h"
+#include "DesignSystem/SheetFieldChrome.h"
 #include "Grid/CellEditorField.h"
 #include "Grid/CellExpansionEditorView.h"
 #include "Grid/CellExpansionTextView.h"
@@ -298,6 +299,9 @@ TEST_F(GridEditingTest, TheNewColumnPopoverCreatesATrimmedFieldOfTheChosenType)
     ASSERT_NE(popover, nullptr);
     settle();
     EXPECT_TRUE(popover->nameField()->hasFocus());
+    auto* nameChrome = qobject_cast<SheetFieldChrome*>(popover->nameField()->parentWidget());
+    ASSERT_NE(nameChrome, nullptr);
+    EXPECT_EQ(nameChrome->currentBorderWidth(), 1.0);
     EXPECT_EQ(popover->columnType(), SheetColumnType::text);
     EXPECT_FALSE(popover->createButton()->isEnabled());
     EXPECT_EQ(popover->typePicker()->findText(QStringLiteral("File")), -1);

@@ -5,6 +5,7 @@
 
 #include "DesignSystem/DesignTokens.h"
 #include "DesignSystem/SheetButton.h"
+#include "DesignSystem/SheetFieldChrome.h"
 #include "DesignSystem/SheetLabel.h"
 #include "StartScreen/CloudProjectShareView.h"
 
@@ -89,6 +90,16 @@ TEST_F(CloudProjectShareViewTest, AnInvitationIsSentTrimmedAndItsSuccessClearsTh
     EXPECT_EQ(view->rolePicker()->currentText(), QStringLiteral("Can edit"));
     view->rolePicker()->setCurrentIndex(view->rolePicker()->findText(QStringLiteral("Can view")));
     type(*view, QStringLiteral("  ana@example.com  "));
+    // The address field keeps its plain border while typed in.
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    QTest::mouseClick(view->emailField(), Qt::LeftButton);
+    auto* emailChrome = qobject_cast<SheetFieldChrome*>(view->emailField()->parentWidget());
+    ASSERT_NE(emailChrome, nullptr);
+    EXPECT_TRUE(emailChrome->isFocused());
+    EXPECT_EQ(emailChrome->currentBorderWidth(), 1.0);
+    QTest::keyClick(view->emailField(), Qt::Key_Return);
+    EXPECT_TRUE(cloud.invitations.isEmpty()) << "Return sends nothing";
     QTest::mouseClick(view->inviteButton(), Qt::LeftButton);
 
     ASSERT_EQ(cloud.invitations.size(), 1);

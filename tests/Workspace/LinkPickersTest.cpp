@@ -6,6 +6,7 @@
 
 #include "DesignSystem/Appearance.h"
 #include "DesignSystem/SheetButton.h"
+#include "DesignSystem/SheetFieldChrome.h"
 #include "Grid/ColumnCreationPopoverView.h"
 #include "Grid/GridPopover.h"
 #include "Persistence/Sqlite/SqliteConnection.h"
@@ -319,6 +320,7 @@ TEST_F(LinkPickersTest, ALookupWithoutAUsableLinkKeepsDoneDisabled)
     EXPECT_TRUE(setup->showsNoLinkHint());
     EXPECT_EQ(setup->linkedFieldPicker()->count(), 0);
     EXPECT_FALSE(setup->doneButton()->isEnabled());
+    EXPECT_TRUE(setup->doneButton()->toolTip().isEmpty());
     QTest::mouseClick(setup->doneButton(), Qt::LeftButton);
     setup->done();
     settle();
@@ -415,6 +417,34 @@ TEST_F(LinkPickersTest, TheButtonSetupWritesNameAndLabel)
     settle();
     EXPECT_EQ(table(QStringLiteral("Orders")).fieldName(linkColumn), QStringLiteral("Ping"));
     EXPECT_EQ(table(QStringLiteral("Orders")).fieldOptions().value(linkColumn).button->label, QStringLiteral("Run"));
+}
+
+TEST_F(LinkPickersTest, TheSetupsTextFieldsKeepTheirPlainBorderWhileTypedIn)
+{
+    showOrdersAndCustomers();
+    makeCustomerLink();
+    // A column that is no link yet shows the reverse name too.
+    const std::pair<qint64, SheetColumnType> setups[] { { 1, SheetColumnType::linkedRecord },
+        { linkColumn, SheetColumnType::lookup }, { linkColumn, SheetColumnType::button } };
+    for (const auto& [column, type] : setups) {
+        SCOPED_TRACE(rawValue(type).toStdString());
+        grid().showFieldSetup(column, type);
+        QWidget* popover = grid().popovers().popover();
+        ASSERT_TRUE(popover && popover->isVisible());
+        int checked = 0;
+        for (QLineEdit* field : popover->findChildren<QLineEdit*>()) {
+            if (!field->isVisible())
+                continue;
+            QTest::mouseClick(field, Qt::LeftButton);
+            auto* chrome = qobject_cast<SheetFieldChrome*>(field->parentWidget());
+            ASSERT_NE(chrome, nullptr);
+            EXPECT_TRUE(chrome->isFocused()) << field->placeholderText().toStdString();
+            EXPECT_EQ(chrome->currentBorderWidth(), 1.0) << field->placeholderText().toStdString();
+            ++checked;
+        }
+        EXPECT_EQ(checked, type == SheetColumnType::lookup ? 1 : 2);
+        grid().popovers().close();
+    }
 }
 
 TEST_F(LinkPickersTest, TheHeaderMenuConfiguresAFieldAndATypeChangeOpensItsSetup)

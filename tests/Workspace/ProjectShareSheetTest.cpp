@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 
 namespace zavovoz {
@@ -103,6 +105,51 @@ TEST_F(ProjectShareSheetTest, TheConfirmationTitleShowsAtMostTwoLines)
     const QString shown = titleOf(QStringLiteral("Quarterly planning ").repeated(12));
     EXPECT_EQ(shown.count(u'\n'), 1);
     EXPECT_TRUE(shown.endsWith(QChar(0x2026)));
+}
+
+// A title that wraps pushes the form down: nothing is squeezed or overlaps, whatever the name.
+TEST_F(ProjectShareSheetTest, TheInviteViewGrowsWithItsWrappedTitle)
+{
+    cloud.signIn->signedIn = true;
+    cloud.identity.setHasLoadedInitialCloudData(true);
+    cloud.identity.setCloudAccount(testing::CloudTestStore::readyAccount());
+    flow.shareActiveProject();
+    auto* confirmation = qobject_cast<LocalProjectShareConfirmationSheet*>(sheet.body());
+    ASSERT_TRUE(confirmation);
+    QTest::mouseClick(confirmation->confirmButton(), Qt::LeftButton);
+    cloud.bridge->moveCompletion(std::nullopt);
+    auto* view = qobject_cast<CloudProjectShareView*>(sheet.body());
+    ASSERT_TRUE(view);
+    const QString names[] = {
+        QStringLiteral("Roadmap"),
+        QStringLiteral("Quarterly roadmap with a much longer name that wraps onto a second line"),
+        QStringLiteral("Quarterly planning ").repeated(8),
+    };
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        ZavovozCloudActiveProject project;
+        project.id = QUuid::createUuid();
+        project.name = name;
+        project.canEdit = true;
+        project.canManage = true;
+        cloud.store->cloudSession().setActiveZavovozCloudProject(project);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        const auto* title = view->findChild<QLabel*>(QStringLiteral("cloud-share-title"));
+        QWidget* email = view->emailField()->parentWidget();
+        const auto inView = [&](const QWidget* widget) { return QRect(widget->mapTo(view, QPoint()), widget->size()); };
+        EXPECT_EQ(view->width(), 520);
+        EXPECT_GE(title->height(), title->heightForWidth(title->width()));
+        // Each form row keeps the height it asks for.
+        for (const QWidget* row : { email->parentWidget(), static_cast<QWidget*>(view->rolePicker()),
+                 static_cast<QWidget*>(view->inviteButton()) })
+            EXPECT_GE(row->height(), row->sizeHint().height()) << row->metaObject()->className();
+        EXPECT_EQ(email->height(), email->minimumHeight());
+        EXPECT_LT(inView(title).bottom(), inView(email).top());
+        EXPECT_LT(inView(email).bottom(), inView(view->rolePicker()).top());
+        EXPECT_LT(inView(view->rolePicker()).bottom(), inView(view->inviteButton()).top());
+        EXPECT_LE(inView(view->inviteButton()).bottom(), view->height() - 24);
+    }
 }
 
 // The confirmation of a signed-in account that has not finished its set-up, light and dark, at

@@ -19,6 +19,8 @@ namespace {
 QLineEdit* addButtonSetupField(QVBoxLayout* rows, const QString& title, const QString& text)
 {
     auto* chrome = SheetTextFieldChrome::named(SheetFieldSize::regular, title, text);
+    // Drawn as never focused.
+    chrome->setFocusBorder(SheetFieldChrome::FocusBorder::ignored);
     QLineEdit* field = chrome->lineEdit();
     rows->addWidget(new SheetFormField(title, DesignTokens::captionMediumFont, chrome));
     return field;

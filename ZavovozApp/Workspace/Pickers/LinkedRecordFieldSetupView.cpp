@@ -74,6 +74,8 @@ LinkedRecordFieldSetupView::LinkedRecordFieldSetupView(
 
     auto* nameChrome
         = SheetTextFieldChrome::named(SheetFieldSize::regular, QStringLiteral("Field name"), m_setup.fieldName);
+    // The setup's fields are drawn as never focused.
+    nameChrome->setFocusBorder(SheetFieldChrome::FocusBorder::ignored);
     m_fieldName = nameChrome->lineEdit();
     rows->addWidget(new SheetFormField(QStringLiteral("Field name"), DesignTokens::captionMediumFont, nameChrome));
 
@@ -98,6 +100,7 @@ LinkedRecordFieldSetupView::LinkedRecordFieldSetupView(
     reverse->addWidget(m_reverseField);
     auto* reverseChrome = SheetTextFieldChrome::named(
         SheetFieldSize::compact, QStringLiteral("Reverse field"), m_setup.reverseFieldName);
+    reverseChrome->setFocusBorder(SheetFieldChrome::FocusBorder::ignored);
     m_reverseNameChrome = reverseChrome;
     m_reverseName = reverseChrome->lineEdit();
     reverse->addWidget(reverseChrome);

@@ -65,6 +65,8 @@ LookupFieldSetupView::LookupFieldSetupView(
 
     auto* nameChrome
         = SheetTextFieldChrome::named(SheetFieldSize::regular, QStringLiteral("Field name"), m_setup.fieldName);
+    // Drawn as never focused.
+    nameChrome->setFocusBorder(SheetFieldChrome::FocusBorder::ignored);
     m_fieldName = nameChrome->lineEdit();
     rows->addWidget(new SheetFormField(QStringLiteral("Field name"), DesignTokens::captionMediumFont, nameChrome));
 
@@ -148,10 +150,6 @@ void LookupFieldSetupView::refreshLists()
     m_targetPicker->setCurrentIndex(m_targetPicker->findData(m_setup.targetFieldID));
     m_noLinkHint->setVisible(links.isEmpty());
     m_done->setEnabled(canApply());
-    if (links.isEmpty())
-        m_done->setToolTip(QStringLiteral("Add a linked record field first"));
-    else
-        m_done->setToolTip(canApply() ? QString() : QStringLiteral("The linked table has no fields"));
     m_refreshing = false;
 }
 
