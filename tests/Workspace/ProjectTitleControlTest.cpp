@@ -44,10 +44,12 @@ public:
         QTest::keyClicks(field(), text);
     }
 
+    // Declared first, so that it outlives the window: closing the window ends an edit, which
+    // records its event.
+    QStringList events;
     QWidget window;
     ProjectToolbarTitleControl* control = nullptr;
     QLineEdit* elsewhere = nullptr;
-    QStringList events;
 };
 
 TEST(ProjectTitleControlTest, EndingAnEditCommitsTheTrimmedTitleOrRestoresAnEmptyOne)
