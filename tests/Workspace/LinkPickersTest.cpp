@@ -5,6 +5,7 @@
 #include "LinkedRecordPickerClicks.h"
 
 #include "DesignSystem/Appearance.h"
+#include "DesignSystem/DesignTokens.h"
 #include "DesignSystem/SheetButton.h"
 #include "DesignSystem/SheetFieldChrome.h"
 #include "Grid/ColumnCreationPopoverView.h"
@@ -445,6 +446,24 @@ TEST_F(LinkPickersTest, TheSetupsTextFieldsKeepTheirPlainBorderWhileTypedIn)
         EXPECT_EQ(checked, type == SheetColumnType::lookup ? 1 : 2);
         grid().popovers().close();
     }
+}
+
+TEST_F(LinkPickersTest, ThePickersSearchKeepsItsPlainBorderWhileTypedIn)
+{
+    showOrdersAndCustomers();
+    makeCustomerLink();
+    grid().selectAndShow(CellAddress(3, linkColumn), CellAddress(3, linkColumn), CellAddress(3, linkColumn));
+    grid().beginEditingSelectedCell(std::nullopt);
+    auto* picker = shownPopover<LinkedRecordPickerView>();
+    ASSERT_NE(picker, nullptr);
+    QTest::mouseClick(picker->searchField(), Qt::LeftButton);
+    QTest::keyClicks(picker->searchField(), QStringLiteral("item"));
+    auto* chrome = qobject_cast<SheetFieldChrome*>(picker->searchField()->parentWidget());
+    ASSERT_NE(chrome, nullptr);
+    EXPECT_TRUE(chrome->isFocused());
+    EXPECT_EQ(chrome->focusBorder(), SheetFieldChrome::FocusBorder::ignored);
+    EXPECT_EQ(chrome->currentBorderColor(), DesignTokens::border.resolved());
+    EXPECT_EQ(chrome->currentBorderWidth(), 1.0);
 }
 
 TEST_F(LinkPickersTest, TheHeaderMenuConfiguresAFieldAndATypeChangeOpensItsSetup)

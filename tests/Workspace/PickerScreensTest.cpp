@@ -4,6 +4,8 @@
 #include "PickerFixture.h"
 
 #include "DesignSystem/Appearance.h"
+#include "DesignSystem/DesignTokens.h"
+#include "DesignSystem/SheetFieldChrome.h"
 #include "Grid/SpreadsheetGridView.h"
 #include "Store/Editing/CellEditing.h"
 #include "Store/Views/StoreViews.h"
@@ -64,6 +66,57 @@ protected:
         return waitForPopover<SelectOptionPickerView>();
     }
 };
+
+TEST_F(PickerScreensTest, TheSelectPickersAndSetUpsTextFieldsKeepTheirPlainBorderWhileTypedIn)
+{
+    showItems();
+    const auto setup = [&]() -> SelectFieldSetupView* {
+        grid().showFieldSetup(stage, store->workbook().activeSheet().columnType(stage));
+        return waitForPopover<SelectFieldSetupView>();
+    };
+    const auto editedOption = [&]() -> QLineEdit* {
+        SelectOptionPickerView* picker = openSelect(2);
+        if (!picker)
+            return nullptr;
+        picker->beginEditingOptions();
+        const QList<QLineEdit*> fields = picker->list()->findChildren<QLineEdit*>();
+        return fields.isEmpty() ? nullptr : fields.first();
+    };
+    const std::pair<const char*, std::function<QLineEdit*()>> fields[] {
+        { "picker search",
+            [&]() -> QLineEdit* {
+                SelectOptionPickerView* picker = openSelect(2);
+                return picker ? picker->searchField() : nullptr;
+            } },
+        { "picker option", editedOption },
+        { "setup name",
+            [&]() -> QLineEdit* {
+                SelectFieldSetupView* view = setup();
+                return view ? view->nameField() : nullptr;
+            } },
+        { "setup option",
+            [&]() -> QLineEdit* {
+                SelectFieldSetupView* view = setup();
+                return view ? view->optionField(1) : nullptr;
+            } },
+    };
+    for (const auto& [name, open] : fields) {
+        SCOPED_TRACE(name);
+        grid().popovers().close();
+        settle();
+        QLineEdit* field = open();
+        ASSERT_NE(field, nullptr);
+        ASSERT_TRUE(runQueuedWork());
+        QTest::mouseClick(field, Qt::LeftButton);
+        QTest::keyClicks(field, QStringLiteral("Bl"));
+        auto* chrome = qobject_cast<SheetFieldChrome*>(field->parentWidget());
+        ASSERT_NE(chrome, nullptr);
+        EXPECT_TRUE(chrome->isFocused());
+        EXPECT_EQ(chrome->focusBorder(), SheetFieldChrome::FocusBorder::ignored);
+        EXPECT_EQ(chrome->currentBorderColor(), DesignTokens::border.resolved());
+        EXPECT_EQ(chrome->currentBorderWidth(), 1.0);
+    }
+}
 
 TEST_F(PickerScreensTest, PickersAndTheSelectSetUpOverTheGrid)
 {
