@@ -5,7 +5,6 @@
 #include "LinkedRecordPickerClicks.h"
 
 #include "DesignSystem/Appearance.h"
-#include "DesignSystem/DesignTokens.h"
 #include "DesignSystem/SheetButton.h"
 #include "DesignSystem/SheetFieldChrome.h"
 #include "Grid/ColumnCreationPopoverView.h"
@@ -17,6 +16,7 @@
 #include "Store/Links/StoreLinkPicker.h"
 #include "Store/Links/StoreLinks.h"
 #include "Store/Saving/LocalSaveQueue.h"
+#include "TestSupport/PlainFieldBorder.h"
 #include "TestSupport/StoreContextAccess.h"
 #include "Workspace/Kanban/KanbanRecordEditorView.h"
 #include "Workspace/Pickers/ButtonFieldSetupView.h"
@@ -458,12 +458,7 @@ TEST_F(LinkPickersTest, ThePickersSearchKeepsItsPlainBorderWhileTypedIn)
     ASSERT_NE(picker, nullptr);
     QTest::mouseClick(picker->searchField(), Qt::LeftButton);
     QTest::keyClicks(picker->searchField(), QStringLiteral("item"));
-    auto* chrome = qobject_cast<SheetFieldChrome*>(picker->searchField()->parentWidget());
-    ASSERT_NE(chrome, nullptr);
-    EXPECT_TRUE(chrome->isFocused());
-    EXPECT_EQ(chrome->focusBorder(), SheetFieldChrome::FocusBorder::ignored);
-    EXPECT_EQ(chrome->currentBorderColor(), DesignTokens::border.resolved());
-    EXPECT_EQ(chrome->currentBorderWidth(), 1.0);
+    EXPECT_TRUE(keepsPlainBorderWhileFocused(picker->searchField()));
 }
 
 TEST_F(LinkPickersTest, TheHeaderMenuConfiguresAFieldAndATypeChangeOpensItsSetup)

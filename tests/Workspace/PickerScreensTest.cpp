@@ -4,11 +4,10 @@
 #include "PickerFixture.h"
 
 #include "DesignSystem/Appearance.h"
-#include "DesignSystem/DesignTokens.h"
-#include "DesignSystem/SheetFieldChrome.h"
 #include "Grid/SpreadsheetGridView.h"
 #include "Store/Editing/CellEditing.h"
 #include "Store/Views/StoreViews.h"
+#include "TestSupport/PlainFieldBorder.h"
 #include "TestSupport/QueuedWork.h"
 #include "TestSupport/StoreContextAccess.h"
 #include "Workspace/Pickers/DateCellPickerView.h"
@@ -109,12 +108,7 @@ TEST_F(PickerScreensTest, TheSelectPickersAndSetUpsTextFieldsKeepTheirPlainBorde
         ASSERT_TRUE(runQueuedWork());
         QTest::mouseClick(field, Qt::LeftButton);
         QTest::keyClicks(field, QStringLiteral("Bl"));
-        auto* chrome = qobject_cast<SheetFieldChrome*>(field->parentWidget());
-        ASSERT_NE(chrome, nullptr);
-        EXPECT_TRUE(chrome->isFocused());
-        EXPECT_EQ(chrome->focusBorder(), SheetFieldChrome::FocusBorder::ignored);
-        EXPECT_EQ(chrome->currentBorderColor(), DesignTokens::border.resolved());
-        EXPECT_EQ(chrome->currentBorderWidth(), 1.0);
+        EXPECT_TRUE(keepsPlainBorderWhileFocused(field));
     }
 }
 

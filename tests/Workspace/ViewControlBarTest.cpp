@@ -3,10 +3,8 @@
 // and delete views, the add-view list creates views, and the search answers Find.
 #include "DesignSystem/Appearance.h"
 #include "DesignSystem/Controls/SheetInlineHint.h"
-#include "DesignSystem/DesignTokens.h"
 #include "DesignSystem/EasedProgress.h"
 #include "DesignSystem/SheetButton.h"
-#include "DesignSystem/SheetFieldChrome.h"
 #include "Grid/GridPopover.h"
 #include "Grid/SpreadsheetGridRepresentable.h"
 #include "Grid/SpreadsheetGridView.h"
@@ -19,6 +17,7 @@
 #include "Store/Views/StoreVisibleGrid.h"
 #include "Support/UuidText.h"
 #include "TestSupport/PaintedTexts.h"
+#include "TestSupport/PlainFieldBorder.h"
 #include "TestSupport/StoreContextAccess.h"
 #include "Workspace/RecordEditor/RecordEditorMode.h"
 #include "Workspace/TablesDetailColumn.h"
@@ -185,12 +184,7 @@ TEST_F(ViewControlBarTest, AFilterValueTypedLetterByLetterNarrowsTheGridAtEveryK
     }
     EXPECT_EQ(bar().filterChip()->text(), QStringLiteral("Filtered by Name"));
     // The value field is drawn as never focused: typing leaves its border plain.
-    auto* valueChrome = qobject_cast<SheetFieldChrome*>(editor->valueField()->parentWidget());
-    ASSERT_NE(valueChrome, nullptr);
-    EXPECT_TRUE(valueChrome->isFocused());
-    EXPECT_EQ(valueChrome->focusBorder(), SheetFieldChrome::FocusBorder::ignored);
-    EXPECT_EQ(valueChrome->currentBorderColor(), DesignTokens::border.resolved());
-    EXPECT_EQ(valueChrome->currentBorderWidth(), 1.0);
+    EXPECT_TRUE(keepsPlainBorderWhileFocused(editor->valueField()));
 
     // An operation without a value hides the field and keeps the value for later.
     QTest::keyClick(editor->operationPicker(), Qt::Key_Down);
