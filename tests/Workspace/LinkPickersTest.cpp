@@ -16,6 +16,7 @@
 #include "Store/Links/StoreLinkPicker.h"
 #include "Store/Links/StoreLinks.h"
 #include "Store/Saving/LocalSaveQueue.h"
+#include "TestSupport/PlainFieldBorder.h"
 #include "TestSupport/StoreContextAccess.h"
 #include "Workspace/Kanban/KanbanRecordEditorView.h"
 #include "Workspace/Pickers/ButtonFieldSetupView.h"
@@ -445,6 +446,19 @@ TEST_F(LinkPickersTest, TheSetupsTextFieldsKeepTheirPlainBorderWhileTypedIn)
         EXPECT_EQ(checked, type == SheetColumnType::lookup ? 1 : 2);
         grid().popovers().close();
     }
+}
+
+TEST_F(LinkPickersTest, ThePickersSearchKeepsItsPlainBorderWhileTypedIn)
+{
+    showOrdersAndCustomers();
+    makeCustomerLink();
+    grid().selectAndShow(CellAddress(3, linkColumn), CellAddress(3, linkColumn), CellAddress(3, linkColumn));
+    grid().beginEditingSelectedCell(std::nullopt);
+    auto* picker = shownPopover<LinkedRecordPickerView>();
+    ASSERT_NE(picker, nullptr);
+    QTest::mouseClick(picker->searchField(), Qt::LeftButton);
+    QTest::keyClicks(picker->searchField(), QStringLiteral("item"));
+    EXPECT_TRUE(keepsPlainBorderWhileFocused(picker->searchField()));
 }
 
 TEST_F(LinkPickersTest, TheHeaderMenuConfiguresAFieldAndATypeChangeOpensItsSetup)

@@ -7,6 +7,7 @@
 #include "Grid/SpreadsheetGridView.h"
 #include "Store/Editing/CellEditing.h"
 #include "Store/Views/StoreViews.h"
+#include "TestSupport/PlainFieldBorder.h"
 #include "TestSupport/QueuedWork.h"
 #include "TestSupport/StoreContextAccess.h"
 #include "Workspace/Pickers/DateCellPickerView.h"
@@ -64,6 +65,52 @@ protected:
         return waitForPopover<SelectOptionPickerView>();
     }
 };
+
+TEST_F(PickerScreensTest, TheSelectPickersAndSetUpsTextFieldsKeepTheirPlainBorderWhileTypedIn)
+{
+    showItems();
+    const auto setup = [&]() -> SelectFieldSetupView* {
+        grid().showFieldSetup(stage, store->workbook().activeSheet().columnType(stage));
+        return waitForPopover<SelectFieldSetupView>();
+    };
+    const auto editedOption = [&]() -> QLineEdit* {
+        SelectOptionPickerView* picker = openSelect(2);
+        if (!picker)
+            return nullptr;
+        picker->beginEditingOptions();
+        const QList<QLineEdit*> fields = picker->list()->findChildren<QLineEdit*>();
+        return fields.isEmpty() ? nullptr : fields.first();
+    };
+    const std::pair<const char*, std::function<QLineEdit*()>> fields[] {
+        { "picker search",
+            [&]() -> QLineEdit* {
+                SelectOptionPickerView* picker = openSelect(2);
+                return picker ? picker->searchField() : nullptr;
+            } },
+        { "picker option", editedOption },
+        { "setup name",
+            [&]() -> QLineEdit* {
+                SelectFieldSetupView* view = setup();
+                return view ? view->nameField() : nullptr;
+            } },
+        { "setup option",
+            [&]() -> QLineEdit* {
+                SelectFieldSetupView* view = setup();
+                return view ? view->optionField(1) : nullptr;
+            } },
+    };
+    for (const auto& [name, open] : fields) {
+        SCOPED_TRACE(name);
+        grid().popovers().close();
+        settle();
+        QLineEdit* field = open();
+        ASSERT_NE(field, nullptr);
+        ASSERT_TRUE(runQueuedWork());
+        QTest::mouseClick(field, Qt::LeftButton);
+        QTest::keyClicks(field, QStringLiteral("Bl"));
+        EXPECT_TRUE(keepsPlainBorderWhileFocused(field));
+    }
+}
 
 TEST_F(PickerScreensTest, PickersAndTheSelectSetUpOverTheGrid)
 {

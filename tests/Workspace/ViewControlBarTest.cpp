@@ -17,6 +17,7 @@
 #include "Store/Views/StoreVisibleGrid.h"
 #include "Support/UuidText.h"
 #include "TestSupport/PaintedTexts.h"
+#include "TestSupport/PlainFieldBorder.h"
 #include "TestSupport/StoreContextAccess.h"
 #include "Workspace/RecordEditor/RecordEditorMode.h"
 #include "Workspace/TablesDetailColumn.h"
@@ -182,6 +183,8 @@ TEST_F(ViewControlBarTest, AFilterValueTypedLetterByLetterNarrowsTheGridAtEveryK
         EXPECT_TRUE(editor->valueField()->hasFocus());
     }
     EXPECT_EQ(bar().filterChip()->text(), QStringLiteral("Filtered by Name"));
+    // The value field is drawn as never focused: typing leaves its border plain.
+    EXPECT_TRUE(keepsPlainBorderWhileFocused(editor->valueField()));
 
     // An operation without a value hides the field and keeps the value for later.
     QTest::keyClick(editor->operationPicker(), Qt::Key_Down);

@@ -222,6 +222,7 @@ LinkedRecordPickerView::LinkedRecordPickerView(Source source, std::function<void
     layout->addWidget(m_title);
 
     auto* searchChrome = SheetTextFieldChrome::named(SheetFieldSize::regular, QStringLiteral("Search records"));
+    searchChrome->setFocusBorder(SheetFieldChrome::FocusBorder::ignored);
     m_searchField = searchChrome->lineEdit();
     auto* searchRow = new QHBoxLayout;
     searchRow->setContentsMargins(16, 0, 16, 12);

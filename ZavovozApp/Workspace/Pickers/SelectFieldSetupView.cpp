@@ -53,6 +53,7 @@ SelectFieldSetupView::SelectFieldSetupView(
 
     auto* nameChrome
         = SheetTextFieldChrome::named(SheetFieldSize::regular, QStringLiteral("Field name"), m_setup.fieldName);
+    nameChrome->setFocusBorder(SheetFieldChrome::FocusBorder::ignored);
     m_nameField = nameChrome->lineEdit();
     m_nameField->setObjectName(QStringLiteral("select-field-setup-name"));
     connect(m_nameField, &QLineEdit::textEdited, this, [this](const QString& text) { m_setup.fieldName = text; });
@@ -153,6 +154,7 @@ void SelectFieldSetupView::rebuildOptions()
         });
         layout->addWidget(menu);
         auto* chrome = SheetTextFieldChrome::named(SheetFieldSize::compact, QStringLiteral("Option"), option.label);
+        chrome->setFocusBorder(SheetFieldChrome::FocusBorder::ignored);
         QLineEdit* label = chrome->lineEdit();
         connect(label, &QLineEdit::textEdited, this, [this, placeOf, menu](const QString& text) {
             if (const qsizetype at = placeOf(); at >= 0)

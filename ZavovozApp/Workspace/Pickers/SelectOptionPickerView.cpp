@@ -87,6 +87,7 @@ SelectOptionPickerView::SelectOptionPickerView(
     layout->addWidget(m_chipScroll);
 
     auto* searchChrome = SheetTextFieldChrome::named(SheetFieldSize::regular, QStringLiteral("Search options"));
+    searchChrome->setFocusBorder(SheetFieldChrome::FocusBorder::ignored);
     m_searchField = searchChrome->lineEdit();
     m_searchField->setObjectName(QStringLiteral("select-option-search"));
     connect(m_searchField, &QLineEdit::textChanged, this, [this] { rebuildList(); });
@@ -436,6 +437,7 @@ QWidget* SelectOptionPickerView::makeEditRow(const SelectOption& option)
         [this, id](SelectOptionColorID color) { recolorOption(id, color); });
     layout->addWidget(menu);
     auto* chrome = SheetTextFieldChrome::named(SheetFieldSize::compact, QStringLiteral("Option"), option.label);
+    chrome->setFocusBorder(SheetFieldChrome::FocusBorder::ignored);
     QLineEdit* label = chrome->lineEdit();
     connect(label, &QLineEdit::textEdited, this, [this, id, menu](const QString& text) {
         renameOption(id, text);

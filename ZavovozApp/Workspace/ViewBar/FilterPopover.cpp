@@ -39,6 +39,7 @@ FilterRuleEditor::FilterRuleEditor(SpreadsheetStore& store, const ViewFilterRule
     row->addWidget(m_operation);
     auto* chrome = new SheetTextFieldChrome(SheetFieldSize::compact, nullptr, m_frame);
     chrome->setFill(DesignTokens::appBackground);
+    chrome->setFocusBorder(SheetFieldChrome::FocusBorder::ignored);
     chrome->setFixedWidth(150);
     m_valueChrome = chrome;
     m_value = chrome->lineEdit();
