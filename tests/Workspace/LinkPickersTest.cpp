@@ -158,6 +158,12 @@ TEST_F(LinkPickersTest, ThePickerLinksAndUnlinksBothSidesOfATwoSidedLink)
 
     QTest::keyClicks(picker->searchField(), QStringLiteral("  item 4 "));
     EXPECT_EQ(picker->shownCandidateIDs(), QList<QUuid> { *table(QStringLiteral("Customers")).recordID(5) });
+    // Beside a row's rounded rectangle a click links nothing.
+    const QRect firstRow = picker->listView()->visualRect(picker->listView()->model()->index(0, 0));
+    QTest::mouseClick(
+        picker->listView()->viewport(), Qt::LeftButton, {}, QPoint(firstRow.left() + 3, firstRow.center().y()));
+    settle();
+    EXPECT_TRUE(links(QStringLiteral("Orders"), 3, linkColumn).isEmpty());
     clickRow(picker, QStringLiteral("Item 4"));
     picker->searchField()->clear();
     QTest::keyClicks(picker->searchField(), QStringLiteral("Customers row 7"));

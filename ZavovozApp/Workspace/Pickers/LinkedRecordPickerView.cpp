@@ -7,6 +7,7 @@
 #include "DesignSystem/Rows/SheetRowStyle.h"
 #include "DesignSystem/SheetLabel.h"
 #include "DesignSystem/SheetTextFieldChrome.h"
+#include "DesignSystem/Surfaces/KitShapes.h"
 #include "Links/LinkedRecordNames.h"
 #include "Model/Workbook.h"
 #include "Store/Core/SpreadsheetStore.h"
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -93,6 +95,12 @@ constexpr int linkedRecordRowMinHeight = 48;
 constexpr int linkedRecordRowHorizontalInset = 8;
 constexpr int linkedRecordRowVerticalInset = 2;
 
+QRectF linkedRecordRowSurface(const QRect& row)
+{
+    return QRectF(row).adjusted(linkedRecordRowHorizontalInset, linkedRecordRowVerticalInset,
+        -linkedRecordRowHorizontalInset, -linkedRecordRowVerticalInset);
+}
+
 // Draws a row as the kit's selectable list row: hover first, then selection, in a rounded
 // rectangle inside the insets; title over the detail, both cut with an ellipsis.
 class LinkedRecordRowDelegate : public QStyledItemDelegate {
@@ -111,9 +119,7 @@ public:
         const SheetRowColors colors = SheetRowStyle::colors(SheetRowKind::selectableList,
             selected ? SheetRowSelection::on : SheetRowSelection::off,
             hovered ? SheetRowHover::on : SheetRowHover::off);
-        const QRectF surface = QRectF(option.rect)
-                                   .adjusted(linkedRecordRowHorizontalInset, linkedRecordRowVerticalInset,
-                                       -linkedRecordRowHorizontalInset, -linkedRecordRowVerticalInset);
+        const QRectF surface = linkedRecordRowSurface(option.rect);
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
         QPainterPath shape;
@@ -143,6 +149,29 @@ public:
                 index.data(LinkedRecordCandidateListModel::subtitleRole).toString(), Qt::ElideRight, text.width()));
         painter->restore();
     }
+};
+
+// The list whose rows take clicks on their rounded rectangle only, as the kit's rows do.
+class LinkedRecordCandidateList : public QListView {
+public:
+    using QListView::QListView;
+
+    // Whether the last release of the button fell on a row's rounded rectangle.
+    bool releasedOnRowSurface() const { return m_releasedOnRowSurface; }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        const QPoint pos = event->position().toPoint();
+        const QModelIndex index = indexAt(pos);
+        m_releasedOnRowSurface = index.isValid()
+            && KitShapes::roundedRect(linkedRecordRowSurface(visualRect(index)), SheetRowStyle::radius)
+                   .contains(QPointF(pos) + QPointF(0.5, 0.5));
+        QListView::mouseReleaseEvent(event);
+    }
+
+private:
+    bool m_releasedOnRowSurface = false;
 };
 
 // A chosen record: the kit's linked-record chip with a trailing cross; a click removes it.
@@ -235,8 +264,10 @@ LinkedRecordPickerView::LinkedRecordPickerView(Source source, std::function<void
     buildList();
     layout->addWidget(m_list);
 
-    connect(m_list, &QListView::clicked, this,
-        [this](const QModelIndex& index) { toggle(index.data(LinkedRecordCandidateListModel::idRole).toUuid()); });
+    connect(m_list, &QListView::clicked, this, [this](const QModelIndex& index) {
+        if (static_cast<LinkedRecordCandidateList*>(m_list)->releasedOnRowSurface())
+            toggle(index.data(LinkedRecordCandidateListModel::idRole).toUuid());
+    });
     connect(m_searchField, &QLineEdit::textChanged, this, &LinkedRecordPickerView::search);
 
     rebuildChips();
@@ -276,7 +307,7 @@ void LinkedRecordPickerView::buildChipsSection()
 void LinkedRecordPickerView::buildList()
 {
     m_model = new LinkedRecordCandidateListModel(this);
-    m_list = new QListView;
+    m_list = new LinkedRecordCandidateList;
     m_list->setObjectName(QStringLiteral("linked-record-picker-list"));
     m_list->setModel(m_model);
     m_list->setItemDelegate(new LinkedRecordRowDelegate(m_list));
