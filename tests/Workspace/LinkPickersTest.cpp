@@ -164,6 +164,12 @@ TEST_F(LinkPickersTest, ThePickerLinksAndUnlinksBothSidesOfATwoSidedLink)
         picker->listView()->viewport(), Qt::LeftButton, {}, QPoint(firstRow.left() + 3, firstRow.center().y()));
     settle();
     EXPECT_TRUE(links(QStringLiteral("Orders"), 3, linkColumn).isEmpty());
+    // The row under the pointer eases its hover in, and out again once the pointer leaves it.
+    QTest::mouseMove(picker->listView()->viewport(), firstRow.center());
+    EXPECT_EQ(picker->rowHoverProgress(0), 0);
+    EXPECT_TRUE(waitFor([&] { return picker->rowHoverProgress(0) == 1; }, 5000));
+    QTest::mouseMove(picker->listView()->viewport(), QPoint(firstRow.center().x(), firstRow.bottom() + 40));
+    EXPECT_TRUE(waitFor([&] { return picker->rowHoverProgress(0) == 0; }, 5000));
     clickRow(picker, QStringLiteral("Item 4"));
     picker->searchField()->clear();
     QTest::keyClicks(picker->searchField(), QStringLiteral("Customers row 7"));

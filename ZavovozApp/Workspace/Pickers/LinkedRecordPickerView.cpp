@@ -2,8 +2,10 @@
 
 #include "DesignSystem/Appearance.h"
 #include "DesignSystem/Chips/SheetChip.h"
+#include "DesignSystem/ColorToken.h"
 #include "DesignSystem/DesignTokens.h"
 #include "DesignSystem/HairlineDivider.h"
+#include "DesignSystem/HoverAnimation.h"
 #include "DesignSystem/Rows/SheetRowStyle.h"
 #include "DesignSystem/SheetLabel.h"
 #include "DesignSystem/SheetTextFieldChrome.h"
@@ -101,6 +103,74 @@ QRectF linkedRecordRowSurface(const QRect& row)
         -linkedRecordRowHorizontalInset, -linkedRecordRowVerticalInset);
 }
 
+// The list whose rows take clicks on their rounded rectangle only and whose hover eases in and
+// out, as the kit's rows do: the row under the pointer eases in while the one it left eases out.
+class LinkedRecordCandidateList : public QListView {
+public:
+    explicit LinkedRecordCandidateList(QWidget* parent = nullptr)
+        : QListView(parent)
+        , m_hovers { new HoverAnimation(viewport()), new HoverAnimation(viewport()) }
+    {
+    }
+
+    // Whether the last release of the button fell on a row's rounded rectangle.
+    bool releasedOnRowSurface() const { return m_releasedOnRowSurface; }
+    // 0 at rest, 1 hovered, eased between.
+    qreal hoverProgress(const QModelIndex& index) const
+    {
+        for (int slot = 0; slot < 2; ++slot) {
+            if (index.isValid() && m_hovered[slot] == index)
+                return m_hovers[slot]->progress();
+        }
+        return 0;
+    }
+
+protected:
+    void mouseMoveEvent(QMouseEvent* event) override
+    {
+        hover(indexAt(event->position().toPoint()));
+        QListView::mouseMoveEvent(event);
+    }
+    void leaveEvent(QEvent* event) override
+    {
+        hover(QModelIndex());
+        QListView::leaveEvent(event);
+    }
+    bool viewportEvent(QEvent* event) override
+    {
+        if (event->type() == QEvent::Leave)
+            hover(QModelIndex());
+        return QListView::viewportEvent(event);
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        const QPoint pos = event->position().toPoint();
+        const QModelIndex index = indexAt(pos);
+        m_releasedOnRowSurface = index.isValid()
+            && KitShapes::roundedRect(linkedRecordRowSurface(visualRect(index)), SheetRowStyle::radius)
+                   .contains(QPointF(pos) + QPointF(0.5, 0.5));
+        QListView::mouseReleaseEvent(event);
+    }
+
+private:
+    void hover(const QModelIndex& index)
+    {
+        if (m_hovered[m_current] == index && m_hovers[m_current]->isOn())
+            return;
+        m_hovers[m_current]->setOn(false);
+        if (!index.isValid())
+            return;
+        m_current = 1 - m_current;
+        m_hovered[m_current] = index;
+        m_hovers[m_current]->setOn(true);
+    }
+
+    HoverAnimation* m_hovers[2];
+    QPersistentModelIndex m_hovered[2];
+    int m_current = 0;
+    bool m_releasedOnRowSurface = false;
+};
+
 // Draws a row as the kit's selectable list row: hover first, then selection, in a rounded
 // rectangle inside the insets; title over the detail, both cut with an ellipsis.
 class LinkedRecordRowDelegate : public QStyledItemDelegate {
@@ -114,19 +184,25 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        const bool hovered = option.state & QStyle::State_MouseOver;
-        const bool selected = index.data(LinkedRecordCandidateListModel::selectedRole).toBool();
-        const SheetRowColors colors = SheetRowStyle::colors(SheetRowKind::selectableList,
-            selected ? SheetRowSelection::on : SheetRowSelection::off,
-            hovered ? SheetRowHover::on : SheetRowHover::off);
+        const auto* list = dynamic_cast<const LinkedRecordCandidateList*>(option.widget);
+        const qreal hover = list ? list->hoverProgress(index) : 0;
+        const auto selection = index.data(LinkedRecordCandidateListModel::selectedRole).toBool()
+            ? SheetRowSelection::on
+            : SheetRowSelection::off;
+        const SheetRowColors rest = SheetRowStyle::colors(SheetRowKind::selectableList, selection, SheetRowHover::off);
+        const SheetRowColors hovered
+            = SheetRowStyle::colors(SheetRowKind::selectableList, selection, SheetRowHover::on);
+        const QColor fill = mixColors(rest.fill.resolved(), hovered.fill.resolved(), hover);
+        const QColor outline = mixColors(rest.outline ? rest.outline->resolved() : QColor(Qt::transparent),
+            hovered.outline ? hovered.outline->resolved() : QColor(Qt::transparent), hover);
         const QRectF surface = linkedRecordRowSurface(option.rect);
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
         QPainterPath shape;
         shape.addRoundedRect(surface, SheetRowStyle::radius, SheetRowStyle::radius);
-        painter->fillPath(shape, colors.fill.resolved());
-        if (colors.outline) {
-            painter->setPen(QPen(colors.outline->resolved(), 1));
+        painter->fillPath(shape, fill);
+        if (outline.alpha() > 0) {
+            painter->setPen(QPen(outline, 1));
             painter->drawPath(shape);
         }
         const QRectF text = surface.adjusted(12, 0, -20, 0);
@@ -149,29 +225,6 @@ public:
                 index.data(LinkedRecordCandidateListModel::subtitleRole).toString(), Qt::ElideRight, text.width()));
         painter->restore();
     }
-};
-
-// The list whose rows take clicks on their rounded rectangle only, as the kit's rows do.
-class LinkedRecordCandidateList : public QListView {
-public:
-    using QListView::QListView;
-
-    // Whether the last release of the button fell on a row's rounded rectangle.
-    bool releasedOnRowSurface() const { return m_releasedOnRowSurface; }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        const QPoint pos = event->position().toPoint();
-        const QModelIndex index = indexAt(pos);
-        m_releasedOnRowSurface = index.isValid()
-            && KitShapes::roundedRect(linkedRecordRowSurface(visualRect(index)), SheetRowStyle::radius)
-                   .contains(QPointF(pos) + QPointF(0.5, 0.5));
-        QListView::mouseReleaseEvent(event);
-    }
-
-private:
-    bool m_releasedOnRowSurface = false;
 };
 
 // A chosen record: the kit's linked-record chip with a trailing cross; a click removes it.
@@ -381,6 +434,11 @@ QStringList LinkedRecordPickerView::chipTitles() const
     for (const auto& [id, chip] : m_chips)
         titles.append(static_cast<QAbstractButton*>(chip)->text());
     return titles;
+}
+
+qreal LinkedRecordPickerView::rowHoverProgress(int row) const
+{
+    return static_cast<LinkedRecordCandidateList*>(m_list)->hoverProgress(m_model->index(row));
 }
 
 bool LinkedRecordPickerView::showsNoRecords() const { return !m_noRecords->isHidden(); }

@@ -69,6 +69,8 @@ public:
 
     QLineEdit* searchField() const { return m_searchField; }
     QListView* listView() const { return m_list; }
+    // How far the hover of the list's row has eased in: 0 at rest, 1 hovered.
+    qreal rowHoverProgress(int row) const;
     // The chip button of a selected record; null when it has none.
     QWidget* chip(const QUuid& id) const;
 
