@@ -622,6 +622,9 @@ TEST_F(BoardViewsTest, TheBoardsFitTheWindowInBothAppearances)
             EXPECT_EQ(
                 board<CalendarBoardView>()->setupView()->panel()->width(), CalendarSetupView::activeViewMaximumWidth);
             save(QStringLiteral("calendar-setup"));
+            selectView(ideasID, ideasMonthViewID);
+            ASSERT_NE(board<CalendarBoardView>()->setupView(), nullptr);
+            save(QStringLiteral("calendar-setup-create"));
 
             for (const bool covers : { true, false }) {
                 selectView(tasksID, cardsViewID);
