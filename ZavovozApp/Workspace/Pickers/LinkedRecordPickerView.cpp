@@ -103,8 +103,9 @@ QRectF linkedRecordRowSurface(const QRect& row)
         -linkedRecordRowHorizontalInset, -linkedRecordRowVerticalInset);
 }
 
-// The list whose rows take clicks on their rounded rectangle only and whose hover eases in and
-// out, as the kit's rows do: the row under the pointer eases in while the one it left eases out.
+// The list whose rows take clicks and hover on their rounded rectangle only and whose hover eases
+// in and out, as the kit's rows do: the row under the pointer eases in while the one it left eases
+// out.
 class LinkedRecordCandidateList : public QListView {
 public:
     explicit LinkedRecordCandidateList(QWidget* parent = nullptr)
@@ -115,6 +116,11 @@ public:
 
     // Whether the last release of the button fell on a row's rounded rectangle.
     bool releasedOnRowSurface() const { return m_releasedOnRowSurface; }
+    // Whether the pointer is over the row's rounded rectangle.
+    bool isHovered(const QModelIndex& index) const
+    {
+        return index.isValid() && m_hovered[m_current] == index && m_hovers[m_current]->isOn();
+    }
     // 0 at rest, 1 hovered, eased between.
     qreal hoverProgress(const QModelIndex& index) const
     {
@@ -128,7 +134,7 @@ public:
 protected:
     void mouseMoveEvent(QMouseEvent* event) override
     {
-        hover(indexAt(event->position().toPoint()));
+        hover(rowOnSurface(event->position().toPoint()));
         QListView::mouseMoveEvent(event);
     }
     void leaveEvent(QEvent* event) override
@@ -144,15 +150,22 @@ protected:
     }
     void mouseReleaseEvent(QMouseEvent* event) override
     {
-        const QPoint pos = event->position().toPoint();
-        const QModelIndex index = indexAt(pos);
-        m_releasedOnRowSurface = index.isValid()
-            && KitShapes::roundedRect(linkedRecordRowSurface(visualRect(index)), SheetRowStyle::radius)
-                   .contains(QPointF(pos) + QPointF(0.5, 0.5));
+        m_releasedOnRowSurface = rowOnSurface(event->position().toPoint()).isValid();
         QListView::mouseReleaseEvent(event);
     }
 
 private:
+    // The row whose rounded rectangle holds the point; the insets around it belong to no row.
+    QModelIndex rowOnSurface(const QPoint& pos) const
+    {
+        const QModelIndex index = indexAt(pos);
+        if (!index.isValid()
+            || !KitShapes::roundedRect(linkedRecordRowSurface(visualRect(index)), SheetRowStyle::radius)
+                    .contains(QPointF(pos) + QPointF(0.5, 0.5)))
+            return {};
+        return index;
+    }
+
     void hover(const QModelIndex& index)
     {
         if (m_hovered[m_current] == index && m_hovers[m_current]->isOn())
@@ -439,6 +452,11 @@ QStringList LinkedRecordPickerView::chipTitles() const
 qreal LinkedRecordPickerView::rowHoverProgress(int row) const
 {
     return static_cast<LinkedRecordCandidateList*>(m_list)->hoverProgress(m_model->index(row));
+}
+
+bool LinkedRecordPickerView::isRowHovered(int row) const
+{
+    return static_cast<LinkedRecordCandidateList*>(m_list)->isHovered(m_model->index(row));
 }
 
 bool LinkedRecordPickerView::showsNoRecords() const { return !m_noRecords->isHidden(); }
