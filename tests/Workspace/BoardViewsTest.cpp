@@ -414,6 +414,13 @@ TEST_F(BoardViewsTest, TheSetupViewAndTheViewBarsSheetGiveACalendarItsDateField)
     EXPECT_EQ(setup->cancelButton(), nullptr);
     ASSERT_EQ(setup->rows().size(), 2);
     EXPECT_EQ(setup->rows().at(1)->content().title, QStringLiteral("Start"));
+    // The list's label sits 8 above its first row; the create offer's text sits 16 above its row.
+    const auto gapAboveFirstRow = [](CalendarSetupView* view) {
+        QWidget* row = view->rows().first();
+        const auto* text = row->parentWidget()->findChild<SheetLabel*>();
+        return text == nullptr ? -1 : row->geometry().top() - text->geometry().bottom() - 1;
+    };
+    EXPECT_EQ(gapAboveFirstRow(setup), 8);
     click(setup->rows().at(1));
     ASSERT_TRUE(waitFor([&] { return calendar->setupView() == nullptr; }, 5000));
     EXPECT_EQ(activeView().id, planViewID);
@@ -431,6 +438,7 @@ TEST_F(BoardViewsTest, TheSetupViewAndTheViewBarsSheetGiveACalendarItsDateField)
     ASSERT_NE(calendar, nullptr);
     ASSERT_NE(calendar->setupView(), nullptr);
     ASSERT_EQ(calendar->setupView()->rows().size(), 1);
+    EXPECT_EQ(gapAboveFirstRow(calendar->setupView()), 16);
     EXPECT_EQ(calendar->setupView()->rows().first()->content().title, QStringLiteral("Create a new Date field"));
     click(calendar->setupView()->rows().first());
     ASSERT_TRUE(waitFor([&] { return activeView().calendar.startDateFieldID.has_value(); }, 5000));
@@ -614,6 +622,9 @@ TEST_F(BoardViewsTest, TheBoardsFitTheWindowInBothAppearances)
             EXPECT_EQ(
                 board<CalendarBoardView>()->setupView()->panel()->width(), CalendarSetupView::activeViewMaximumWidth);
             save(QStringLiteral("calendar-setup"));
+            selectView(ideasID, ideasMonthViewID);
+            ASSERT_NE(board<CalendarBoardView>()->setupView(), nullptr);
+            save(QStringLiteral("calendar-setup-create"));
 
             for (const bool covers : { true, false }) {
                 selectView(tasksID, cardsViewID);

@@ -159,6 +159,21 @@ TEST_F(LinkPickersTest, ThePickerLinksAndUnlinksBothSidesOfATwoSidedLink)
 
     QTest::keyClicks(picker->searchField(), QStringLiteral("  item 4 "));
     EXPECT_EQ(picker->shownCandidateIDs(), QList<QUuid> { *table(QStringLiteral("Customers")).recordID(5) });
+    // Beside a row's rounded rectangle the pointer lights nothing and a click links nothing.
+    const QRect firstRow = picker->listView()->visualRect(picker->listView()->model()->index(0, 0));
+    const QPoint beside(firstRow.left() + 3, firstRow.center().y());
+    QTest::mouseMove(picker->listView()->viewport(), beside);
+    EXPECT_FALSE(picker->isRowHovered(0));
+    QTest::mouseClick(picker->listView()->viewport(), Qt::LeftButton, {}, beside);
+    settle();
+    EXPECT_TRUE(links(QStringLiteral("Orders"), 3, linkColumn).isEmpty());
+    // The row under the pointer eases its hover in, and out again once the pointer leaves it.
+    QTest::mouseMove(picker->listView()->viewport(), firstRow.center());
+    EXPECT_TRUE(picker->isRowHovered(0));
+    EXPECT_EQ(picker->rowHoverProgress(0), 0);
+    EXPECT_TRUE(waitFor([&] { return picker->rowHoverProgress(0) == 1; }, 5000));
+    QTest::mouseMove(picker->listView()->viewport(), QPoint(firstRow.center().x(), firstRow.bottom() + 40));
+    EXPECT_TRUE(waitFor([&] { return picker->rowHoverProgress(0) == 0; }, 5000));
     clickRow(picker, QStringLiteral("Item 4"));
     picker->searchField()->clear();
     QTest::keyClicks(picker->searchField(), QStringLiteral("Customers row 7"));

@@ -258,6 +258,13 @@ TEST(SelectOptionColorsTest, PositionsColourOptionsAndThePaletteCutsItsPreview)
         std::nullopt, QUuid::createUuid(), SelectOptionColorID::green, QStringLiteral("Red"));
     EXPECT_EQ(fallback.accessibleDescription(), QStringLiteral("Green"));
     EXPECT_EQ(fallback.effectiveColorID(), SelectOptionColorID::green);
+
+    // The rounded square is the click shape: a click in its cut corner opens nothing.
+    QTest::mouseClick(&fallback, Qt::LeftButton, {}, QPoint(1, 1));
+    EXPECT_FALSE(fallback.isPalettePresented());
+    QTest::mouseClick(&fallback, Qt::LeftButton, {}, QPoint(SelectOptionColorMenu::side / 2, 1));
+    EXPECT_TRUE(fallback.isPalettePresented());
+    fallback.closePalette();
 }
 
 } // namespace

@@ -46,6 +46,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSet>
 #include <QTest>
 
@@ -388,6 +389,12 @@ TEST_F(ViewControlBarTest, HidingTheLastVisibleFieldIsRefusedWithTheStoresText)
     ASSERT_EQ(fields->rows().size(), 3);
     EXPECT_FALSE(fields->showAllButton()->isVisible());
     EXPECT_EQ(fields->rows().at(1)->toolTip(), QStringLiteral("Hide City"));
+    // The list ends 4 below its last row; a row's rounded corner takes no click.
+    const auto* scroll = fields->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_EQ(scroll->viewport()->height() - fields->rows().last()->geometry().bottom() - 1, 4);
+    QTest::mouseClick(fields->rows().at(1), Qt::LeftButton, {}, QPoint(1, 1));
+    EXPECT_TRUE(activeView().hiddenColumns.isEmpty());
 
     click(fields->rows().at(1));
     click(fields->rows().at(2));

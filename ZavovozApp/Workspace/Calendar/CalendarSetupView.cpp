@@ -124,6 +124,8 @@ void CalendarSetupView::rebuildRows()
     LayoutClearing::clear(*m_list->layout());
     m_rows.clear();
     auto* list = static_cast<QVBoxLayout*>(m_list->layout());
+    // The offer to create a field stands in the panel's own rhythm; the Date field list is tighter.
+    list->setSpacing(choices.isEmpty() ? 16 : 8);
     if (choices.isEmpty()) {
         list->addWidget(calendarSetupWrappingText(QStringLiteral("Create a Date field to use Calendar."), m_list));
         auto* row = new SheetChoiceRow(calendarSetupRowContent(QStringLiteral("Create a new Date field"),

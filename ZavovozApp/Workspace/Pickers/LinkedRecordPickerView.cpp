@@ -2,11 +2,14 @@
 
 #include "DesignSystem/Appearance.h"
 #include "DesignSystem/Chips/SheetChip.h"
+#include "DesignSystem/ColorToken.h"
 #include "DesignSystem/DesignTokens.h"
 #include "DesignSystem/HairlineDivider.h"
+#include "DesignSystem/HoverAnimation.h"
 #include "DesignSystem/Rows/SheetRowStyle.h"
 #include "DesignSystem/SheetLabel.h"
 #include "DesignSystem/SheetTextFieldChrome.h"
+#include "DesignSystem/Surfaces/KitShapes.h"
 #include "Links/LinkedRecordNames.h"
 #include "Model/Workbook.h"
 #include "Store/Core/SpreadsheetStore.h"
@@ -20,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -93,6 +97,93 @@ constexpr int linkedRecordRowMinHeight = 48;
 constexpr int linkedRecordRowHorizontalInset = 8;
 constexpr int linkedRecordRowVerticalInset = 2;
 
+QRectF linkedRecordRowSurface(const QRect& row)
+{
+    return QRectF(row).adjusted(linkedRecordRowHorizontalInset, linkedRecordRowVerticalInset,
+        -linkedRecordRowHorizontalInset, -linkedRecordRowVerticalInset);
+}
+
+// The list whose rows take clicks and hover on their rounded rectangle only and whose hover eases
+// in and out, as the kit's rows do: the row under the pointer eases in while the one it left eases
+// out.
+class LinkedRecordCandidateList : public QListView {
+public:
+    explicit LinkedRecordCandidateList(QWidget* parent = nullptr)
+        : QListView(parent)
+        , m_hovers { new HoverAnimation(viewport()), new HoverAnimation(viewport()) }
+    {
+    }
+
+    // Whether the last release of the button fell on a row's rounded rectangle.
+    bool releasedOnRowSurface() const { return m_releasedOnRowSurface; }
+    // Whether the pointer is over the row's rounded rectangle.
+    bool isHovered(const QModelIndex& index) const
+    {
+        return index.isValid() && m_hovered[m_current] == index && m_hovers[m_current]->isOn();
+    }
+    // 0 at rest, 1 hovered, eased between.
+    qreal hoverProgress(const QModelIndex& index) const
+    {
+        for (int slot = 0; slot < 2; ++slot) {
+            if (index.isValid() && m_hovered[slot] == index)
+                return m_hovers[slot]->progress();
+        }
+        return 0;
+    }
+
+protected:
+    void mouseMoveEvent(QMouseEvent* event) override
+    {
+        hover(rowOnSurface(event->position().toPoint()));
+        QListView::mouseMoveEvent(event);
+    }
+    void leaveEvent(QEvent* event) override
+    {
+        hover(QModelIndex());
+        QListView::leaveEvent(event);
+    }
+    bool viewportEvent(QEvent* event) override
+    {
+        if (event->type() == QEvent::Leave)
+            hover(QModelIndex());
+        return QListView::viewportEvent(event);
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        m_releasedOnRowSurface = rowOnSurface(event->position().toPoint()).isValid();
+        QListView::mouseReleaseEvent(event);
+    }
+
+private:
+    // The row whose rounded rectangle holds the point; the insets around it belong to no row.
+    QModelIndex rowOnSurface(const QPoint& pos) const
+    {
+        const QModelIndex index = indexAt(pos);
+        if (!index.isValid()
+            || !KitShapes::roundedRect(linkedRecordRowSurface(visualRect(index)), SheetRowStyle::radius)
+                    .contains(QPointF(pos) + QPointF(0.5, 0.5)))
+            return {};
+        return index;
+    }
+
+    void hover(const QModelIndex& index)
+    {
+        if (m_hovered[m_current] == index && m_hovers[m_current]->isOn())
+            return;
+        m_hovers[m_current]->setOn(false);
+        if (!index.isValid())
+            return;
+        m_current = 1 - m_current;
+        m_hovered[m_current] = index;
+        m_hovers[m_current]->setOn(true);
+    }
+
+    HoverAnimation* m_hovers[2];
+    QPersistentModelIndex m_hovered[2];
+    int m_current = 0;
+    bool m_releasedOnRowSurface = false;
+};
+
 // Draws a row as the kit's selectable list row: hover first, then selection, in a rounded
 // rectangle inside the insets; title over the detail, both cut with an ellipsis.
 class LinkedRecordRowDelegate : public QStyledItemDelegate {
@@ -106,21 +197,25 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        const bool hovered = option.state & QStyle::State_MouseOver;
-        const bool selected = index.data(LinkedRecordCandidateListModel::selectedRole).toBool();
-        const SheetRowColors colors = SheetRowStyle::colors(SheetRowKind::selectableList,
-            selected ? SheetRowSelection::on : SheetRowSelection::off,
-            hovered ? SheetRowHover::on : SheetRowHover::off);
-        const QRectF surface = QRectF(option.rect)
-                                   .adjusted(linkedRecordRowHorizontalInset, linkedRecordRowVerticalInset,
-                                       -linkedRecordRowHorizontalInset, -linkedRecordRowVerticalInset);
+        const auto* list = dynamic_cast<const LinkedRecordCandidateList*>(option.widget);
+        const qreal hover = list ? list->hoverProgress(index) : 0;
+        const auto selection = index.data(LinkedRecordCandidateListModel::selectedRole).toBool()
+            ? SheetRowSelection::on
+            : SheetRowSelection::off;
+        const SheetRowColors rest = SheetRowStyle::colors(SheetRowKind::selectableList, selection, SheetRowHover::off);
+        const SheetRowColors hovered
+            = SheetRowStyle::colors(SheetRowKind::selectableList, selection, SheetRowHover::on);
+        const QColor fill = mixColors(rest.fill.resolved(), hovered.fill.resolved(), hover);
+        const QColor outline = mixColors(rest.outline ? rest.outline->resolved() : QColor(Qt::transparent),
+            hovered.outline ? hovered.outline->resolved() : QColor(Qt::transparent), hover);
+        const QRectF surface = linkedRecordRowSurface(option.rect);
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
         QPainterPath shape;
         shape.addRoundedRect(surface, SheetRowStyle::radius, SheetRowStyle::radius);
-        painter->fillPath(shape, colors.fill.resolved());
-        if (colors.outline) {
-            painter->setPen(QPen(colors.outline->resolved(), 1));
+        painter->fillPath(shape, fill);
+        if (outline.alpha() > 0) {
+            painter->setPen(QPen(outline, 1));
             painter->drawPath(shape);
         }
         const QRectF text = surface.adjusted(12, 0, -20, 0);
@@ -236,8 +331,10 @@ LinkedRecordPickerView::LinkedRecordPickerView(Source source, std::function<void
     buildList();
     layout->addWidget(m_list);
 
-    connect(m_list, &QListView::clicked, this,
-        [this](const QModelIndex& index) { toggle(index.data(LinkedRecordCandidateListModel::idRole).toUuid()); });
+    connect(m_list, &QListView::clicked, this, [this](const QModelIndex& index) {
+        if (static_cast<LinkedRecordCandidateList*>(m_list)->releasedOnRowSurface())
+            toggle(index.data(LinkedRecordCandidateListModel::idRole).toUuid());
+    });
     connect(m_searchField, &QLineEdit::textChanged, this, &LinkedRecordPickerView::search);
 
     rebuildChips();
@@ -277,7 +374,7 @@ void LinkedRecordPickerView::buildChipsSection()
 void LinkedRecordPickerView::buildList()
 {
     m_model = new LinkedRecordCandidateListModel(this);
-    m_list = new QListView;
+    m_list = new LinkedRecordCandidateList;
     m_list->setObjectName(QStringLiteral("linked-record-picker-list"));
     m_list->setModel(m_model);
     m_list->setItemDelegate(new LinkedRecordRowDelegate(m_list));
@@ -351,6 +448,16 @@ QStringList LinkedRecordPickerView::chipTitles() const
     for (const auto& [id, chip] : m_chips)
         titles.append(static_cast<QAbstractButton*>(chip)->text());
     return titles;
+}
+
+qreal LinkedRecordPickerView::rowHoverProgress(int row) const
+{
+    return static_cast<LinkedRecordCandidateList*>(m_list)->hoverProgress(m_model->index(row));
+}
+
+bool LinkedRecordPickerView::isRowHovered(int row) const
+{
+    return static_cast<LinkedRecordCandidateList*>(m_list)->isHovered(m_model->index(row));
 }
 
 bool LinkedRecordPickerView::showsNoRecords() const { return !m_noRecords->isHidden(); }

@@ -69,6 +69,10 @@ public:
 
     QLineEdit* searchField() const { return m_searchField; }
     QListView* listView() const { return m_list; }
+    // Whether the pointer is over the list's row, and how far its hover has eased in: 0 at
+    // rest, 1 hovered.
+    bool isRowHovered(int row) const;
+    qreal rowHoverProgress(int row) const;
     // The chip button of a selected record; null when it has none.
     QWidget* chip(const QUuid& id) const;
 

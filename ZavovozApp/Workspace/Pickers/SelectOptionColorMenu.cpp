@@ -2,6 +2,7 @@
 
 #include "DesignSystem/Appearance.h"
 #include "DesignSystem/DesignTokens.h"
+#include "DesignSystem/Surfaces/KitShapes.h"
 #include "DesignSystem/Surfaces/SheetPopover.h"
 #include "DesignSystem/Surfaces/SheetPopoverContainer.h"
 #include "DesignSystem/SymbolTable.h"
@@ -208,6 +209,12 @@ void SelectOptionColorMenu::paintEvent(QPaintEvent*)
     const QRectF glyph(
         QRectF(rect()).center() - QPointF(chevronSize / 2, chevronSize / 2), QSizeF(chevronSize, chevronSize));
     SymbolTable::paint(painter, glyph, u"chevron.down", DesignTokens::textPrimary.resolved(), chevronSize);
+}
+
+// The coloured rounded square is the click shape: its cut corners take no click.
+bool SelectOptionColorMenu::hitButton(const QPoint& pos) const
+{
+    return KitShapes::roundedRect(rect(), DesignTokens::cornerRadius).contains(QPointF(pos) + QPointF(0.5, 0.5));
 }
 
 void SelectOptionColorMenu::updateAccessibility()

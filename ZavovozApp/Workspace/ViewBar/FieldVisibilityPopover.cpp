@@ -8,6 +8,7 @@
 #include "DesignSystem/ScrollingColumn.h"
 #include "DesignSystem/SheetButton.h"
 #include "DesignSystem/SheetLabel.h"
+#include "DesignSystem/Surfaces/KitShapes.h"
 #include "Model/Workbook.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Views/StoreViews.h"
@@ -89,6 +90,12 @@ void FieldVisibilityRow::refresh()
 
 void FieldVisibilityRow::paintEvent(QPaintEvent*) { paintRoundedHoverFill(DesignTokens::cornerRadius); }
 
+// The hover fill's rounded rectangle is the row's click shape: its cut corners take no click.
+bool FieldVisibilityRow::hitButton(const QPoint& pos) const
+{
+    return KitShapes::roundedRect(rect(), DesignTokens::cornerRadius).contains(QPointF(pos) + QPointF(0.5, 0.5));
+}
+
 // --- FieldVisibilityPopover ---
 
 FieldVisibilityPopover::FieldVisibilityPopover(SpreadsheetStore& store, QWidget* parent)
@@ -149,7 +156,8 @@ void FieldVisibilityPopover::refresh()
     m_showAll->setVisible(!table.activeView().hiddenColumns.isEmpty());
     // The list grows with its rows up to the scroll area's limit.
     if (auto* scroll = findChild<QScrollArea*>()) {
-        const int rowsHeight = int(m_rows.size()) * 36 + 8;
+        const int count = int(m_rows.size());
+        const int rowsHeight = count * 34 + std::max(count - 1, 0) * 2 + 8;
         scroll->setFixedHeight(std::min(rowsHeight, 360));
     }
     adjustSize();
