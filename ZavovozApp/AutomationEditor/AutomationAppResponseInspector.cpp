@@ -74,8 +74,9 @@ QWidget* AutomationAppResponseInspector::readOnlyTextSurface(
     edit->setFrameShape(QFrame::NoFrame);
     edit->viewport()->setAutoFillBackground(false);
     edit->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
+    // Sizes are device-independent pixels, as in every kit font.
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    mono.setPointSizeF(pointSize);
+    mono.setPixelSize(qRound(pointSize));
     mono.setWeight(QFont::Normal);
     edit->setFont(mono);
     auto* padded = new QWidget;

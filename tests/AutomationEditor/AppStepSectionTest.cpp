@@ -459,6 +459,9 @@ TEST(AppResponseInspectorTest, ChoosesATreeOrTextByKindAndApp)
     empty.show();
     QApplication::processEvents();
     EXPECT_GE(empty.findChild<QWidget*>(QStringLiteral("response-inspector-surface"))->height(), 120);
+    // 14 points are 14 device-independent pixels, like every other size.
+    EXPECT_EQ(empty.textView()->font().pixelSize(), 14);
+    EXPECT_EQ(empty.textView()->font().weight(), QFont::Normal);
 
     // Tree or text, what is shown fills the width inside 8 points of padding.
     for (const auto& [kind, output] : QList<QPair<AutomationActionKind, QString>> {
