@@ -61,6 +61,10 @@ AutomationActionTypeDropdown::AutomationActionTypeDropdown(const QString& title,
     m_box->setAccessibleName(title + QStringLiteral(", ") + shown);
     m_box->setToolTip(title);
     m_box->installEventFilter(this);
+    // The title belongs to the control: a click on it opens the menu, and the pointer over it
+    // lights the box.
+    m_box->setHoverArea(this);
+    installEventFilter(this);
     stack->addWidget(m_box);
 
     m_menu->setObjectName(QStringLiteral("action-type-menu"));
@@ -77,12 +81,12 @@ void AutomationActionTypeDropdown::openMenu() { m_menu->popup(m_box->mapToGlobal
 
 bool AutomationActionTypeDropdown::eventFilter(QObject* watched, QEvent* event)
 {
+    if ((watched == m_box || watched == this) && event->type() == QEvent::MouseButtonRelease
+        && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        openMenu();
+        return true;
+    }
     if (watched == m_box) {
-        if (event->type() == QEvent::MouseButtonRelease
-            && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-            openMenu();
-            return true;
-        }
         if (event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent*>(event)->key();
             if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) {

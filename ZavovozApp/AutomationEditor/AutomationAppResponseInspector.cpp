@@ -4,6 +4,7 @@
 #include "DesignSystem/DesignTokens.h"
 #include "DesignSystem/Json/JSONResponseExplorer.h"
 #include "DesignSystem/Json/JSONResponseParser.h"
+#include "DesignSystem/SheetFieldChrome.h"
 #include "DesignSystem/Surfaces/SheetPanelChrome.h"
 
 #include <QFontDatabase>
@@ -71,11 +72,11 @@ QWidget* AutomationAppResponseInspector::readOnlyTextSurface(
     edit->setPlainText(text);
     edit->setReadOnly(true);
     edit->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    edit->setFrameShape(QFrame::NoFrame);
-    edit->viewport()->setAutoFillBackground(false);
-    edit->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
+    // No frame or fill of its own, and the kit's text colours, also after a change of appearance.
+    SheetFieldChrome::styleTextInput(edit);
+    // Sizes are device-independent pixels, as in every kit font.
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    mono.setPointSizeF(pointSize);
+    mono.setPixelSize(qRound(pointSize));
     mono.setWeight(QFont::Normal);
     edit->setFont(mono);
     auto* padded = new QWidget;

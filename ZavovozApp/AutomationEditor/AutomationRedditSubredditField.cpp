@@ -56,7 +56,9 @@ public:
         const AutomationRedditSubredditList::Subreddit row = subreddit(index);
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
-        if (option.state & (QStyle::State_MouseOver | QStyle::State_Selected))
+        // A row is a plain button: the pointer does not light it; only the row the keyboard is on
+        // shows, while the rows have the focus.
+        if (option.state & QStyle::State_HasFocus)
             painter->fillPath(KitShapes::roundedRect(QRectF(option.rect), DesignTokens::cornerRadius),
                 DesignTokens::hoverFill.resolved());
         const QRect content = option.rect.adjusted(8, 4, -8, -4);
@@ -171,6 +173,8 @@ QLayout* AutomationRedditSubredditList::makeSearchRow()
     searchBox->setFixedHeight(32);
     m_search->setObjectName(QStringLiteral("reddit-subreddit-search"));
     m_search->setPlaceholderText(QStringLiteral("Search subreddits"));
+    // The box pads 8 before and 4 after; the search text keeps 8 on both sides.
+    m_search->setTextMargins(0, 0, 4, 0);
     m_search->setAccessibleName(QStringLiteral("Search subreddits"));
     searchBox->addWidget(m_search, 1);
     searchRow->addWidget(searchBox, 1);
@@ -200,8 +204,6 @@ QLayout* AutomationRedditSubredditList::makeListArea()
     m_rows->setModel(m_model);
     m_rows->setItemDelegate(new SubredditRowDelegate(m_rows));
     m_rows->setFrameShape(QFrame::NoFrame);
-    m_rows->setMouseTracking(true);
-    m_rows->viewport()->setAttribute(Qt::WA_Hover);
     m_rows->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_rows->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_rows->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);

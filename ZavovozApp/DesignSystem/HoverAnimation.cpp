@@ -13,6 +13,7 @@ namespace zavovoz {
 HoverAnimation::HoverAnimation(QWidget* widget, Turns turns)
     : QObject(widget)
     , widget_(widget)
+    , area_(widget)
     , progress_(new EasedProgress(DesignTokens::hoverAnimation, this))
 {
     connect(progress_, &EasedProgress::progressChanged, widget, qOverload<>(&QWidget::update));
@@ -22,9 +23,9 @@ HoverAnimation::HoverAnimation(QWidget* widget, Turns turns)
 
 bool HoverAnimation::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == widget_ && event->type() == QEvent::Enter)
+    if (watched == area_ && event->type() == QEvent::Enter)
         setOn(true);
-    else if (watched == widget_ && event->type() == QEvent::Leave)
+    else if (watched == area_ && event->type() == QEvent::Leave)
         setOn(false);
     return QObject::eventFilter(watched, event);
 }
@@ -32,6 +33,14 @@ bool HoverAnimation::eventFilter(QObject* watched, QEvent* event)
 bool HoverAnimation::isOn() const { return progress_->isOn(); }
 
 void HoverAnimation::setOn(bool on) { progress_->setOn(on); }
+
+void HoverAnimation::followPointerOver(QWidget* area)
+{
+    area_->removeEventFilter(this);
+    area_ = area;
+    area->setAttribute(Qt::WA_Hover);
+    area->installEventFilter(this);
+}
 
 qreal HoverAnimation::progress() const { return progress_->progress(); }
 

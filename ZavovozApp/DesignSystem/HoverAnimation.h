@@ -23,6 +23,9 @@ public:
     bool isOn() const;
     // Starts easing toward 1 (on) or 0 (off) from wherever the progress is.
     void setOn(bool on);
+    // Follows the pointer over `area` instead of the widget it paints, for a control whose hover
+    // spans more than the painted part.
+    void followPointerOver(QWidget* area);
     qreal progress() const;
     bool isRunning() const;
     // The hover colour as far as the progress has gone: clear at 0.
@@ -35,6 +38,7 @@ protected:
 
 private:
     QWidget* widget_;
+    QWidget* area_;
     EasedProgress* progress_;
 };
 

@@ -56,6 +56,8 @@ SheetFieldChrome::SheetFieldChrome(FillShape shape, HoverBorder hoverBorder, Foc
 
 bool SheetFieldChrome::isHovered() const { return hover_->isOn(); }
 
+void SheetFieldChrome::setHoverArea(QWidget* area) { hover_->followPointerOver(area); }
+
 bool SheetFieldChrome::isAnimating() const { return hover_->isRunning(); }
 
 bool SheetFieldChrome::isFocused() const

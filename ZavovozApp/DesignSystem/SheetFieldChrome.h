@@ -21,6 +21,9 @@ class SheetFieldChrome : public QWidget {
 public:
     bool isFocused() const;
     bool isHovered() const;
+    // The border's hover follows the pointer over `area` (the whole control the box is part
+    // of) rather than over the box alone.
+    void setHoverArea(QWidget* area);
     // True while a hover change of the border is still easing in.
     bool isAnimating() const;
 

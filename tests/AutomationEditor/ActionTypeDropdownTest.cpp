@@ -65,6 +65,29 @@ TEST(ActionTypeDropdownTest, EveryPickIsReportedAndTheKeyboardOpensTheMenu)
     EXPECT_EQ(dropdown.selectionLabel()->text(), QStringLiteral("Use AI"));
 }
 
+TEST(ActionTypeDropdownTest, TheTitleIsPartOfTheControlForTheClickAndTheHover)
+{
+    QWidget window;
+    auto* dropdown = new AutomationActionTypeDropdown(QStringLiteral("Action type"),
+        QStringLiteral("Choose action type"), Kind::app, { Kind::app, Kind::useAI }, 320, &window);
+    window.resize(400, 120);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto* title = dropdown->findChild<SheetLabel*>();
+    ASSERT_NE(title, nullptr);
+    ASSERT_EQ(title->text(), QStringLiteral("Action type"));
+    ASSERT_FALSE(dropdown->box()->isAncestorOf(title));
+
+    QTest::mouseMove(title);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dropdown->box()->isHovered(); }, 2000));
+    QTest::mouseMove(&window, QPoint(395, 115));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dropdown->box()->isHovered(); }, 2000));
+
+    QTest::mouseClick(title, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dropdown->menu()->isVisible(); }, 2000));
+    dropdown->menu()->hide();
+}
+
 TEST(ActionTypeDropdownTest, ThePlainDropdownsAreTheKitsBoxAndMenuToo)
 {
     AutomationTextDropdownField method(QStringLiteral("Method"), QStringLiteral("Choose method"),

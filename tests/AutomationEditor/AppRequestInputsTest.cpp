@@ -22,7 +22,9 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QPainter>
 #include <QScrollArea>
+#include <QStyleOptionViewItem>
 
 namespace zavovoz::testing {
 namespace {
@@ -275,6 +277,26 @@ TEST_F(AppRequestInputsTest, TheSubredditListLoadsOnceFiltersAndWritesTheChosenN
     EXPECT_EQ(field->listButton()->symbol(), QStringLiteral("list.bullet"));
     ASSERT_EQ(list->shownSubreddits().size(), 2);
     EXPECT_FALSE(list->messageLabel()->isVisibleTo(list));
+    // The search text sits 8 inside its box on both sides.
+    QLineEdit* search = list->searchField();
+    const QRect searchRect = search->geometry();
+    EXPECT_EQ(searchRect.left(), 8);
+    EXPECT_EQ(search->parentWidget()->width() - (searchRect.right() + 1) + search->textMargins().right(), 8);
+    // A row is a plain button: the pointer over it leaves it unfilled.
+    {
+        QListView* rowsView = list->rowsView();
+        const QModelIndex first = rowsView->model()->index(0, 0);
+        QImage canvas(rowsView->visualRect(first).size(), QImage::Format_ARGB32_Premultiplied);
+        canvas.fill(Qt::transparent);
+        QStyleOptionViewItem option;
+        option.initFrom(rowsView->viewport());
+        option.rect = canvas.rect();
+        option.state = QStyle::State_Enabled | QStyle::State_MouseOver;
+        QPainter painter(&canvas);
+        rowsView->itemDelegate()->paint(&painter, option, first);
+        painter.end();
+        EXPECT_EQ(qAlpha(canvas.pixel(canvas.width() / 2, 1)), 0);
+    }
     for (const QImage& image :
         grabInBothAppearances(*list, QStringLiteral("app-reddit-subreddit-list"), { list->size() }))
         EXPECT_FALSE(image.isNull());

@@ -459,6 +459,9 @@ TEST(AppResponseInspectorTest, ChoosesATreeOrTextByKindAndApp)
     empty.show();
     QApplication::processEvents();
     EXPECT_GE(empty.findChild<QWidget*>(QStringLiteral("response-inspector-surface"))->height(), 120);
+    // 14 points are 14 device-independent pixels, like every other size.
+    EXPECT_EQ(empty.textView()->font().pixelSize(), 14);
+    EXPECT_EQ(empty.textView()->font().weight(), QFont::Normal);
 
     // Tree or text, what is shown fills the width inside 8 points of padding.
     for (const auto& [kind, output] : QList<QPair<AutomationActionKind, QString>> {
@@ -472,6 +475,23 @@ TEST(AppResponseInspectorTest, ChoosesATreeOrTextByKindAndApp)
         ASSERT_NE(content, nullptr);
         EXPECT_EQ(content->geometry(), QRect(8, 8, 584, content->height())) << int(kind);
     }
+    AutomationAppResponseInspector posthog(object, AutomationActionKind::app, QStringLiteral("posthog"));
+    posthog.show();
+    // The text follows a change of appearance while it is shown.
+    for (const AppearanceMode mode : { AppearanceMode::dark, AppearanceMode::light }) {
+        Appearance::instance().setMode(mode);
+        QApplication::processEvents();
+        const QImage shot = posthog.textView()->viewport()->grab().toImage();
+        bool hasPrimaryText = false;
+        const QColor primary = DesignTokens::textPrimary.resolved();
+        for (int y = 0; y < shot.height() && !hasPrimaryText; ++y)
+            for (int x = 0; x < shot.width() && !hasPrimaryText; ++x)
+                hasPrimaryText = shot.pixelColor(x, y) == primary;
+        EXPECT_TRUE(hasPrimaryText) << Appearance::rawValue(mode).toStdString();
+    }
+    for (const QImage& image :
+        grabInBothAppearances(posthog, QStringLiteral("response-inspector-text"), { QSize(600, 300), QSize(240, 136) }))
+        EXPECT_FALSE(image.isNull());
 }
 
 } // namespace
