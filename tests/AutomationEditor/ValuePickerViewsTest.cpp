@@ -149,8 +149,10 @@ TEST_F(ValuePickerViewsTest, TheSearchFieldTheEmptyTextAndARowKeepTheirInsetsAnd
     EXPECT_TRUE(chosen);
 
     // The empty text sits 12 points inside the scrolling area.
+    picker.searchField()->setFocus();
     QTest::keyClicks(picker.searchField(), QStringLiteral("zzz"));
     QApplication::processEvents();
+    EXPECT_EQ(picker.searchField()->text(), QStringLiteral("zzz"));
     ASSERT_NE(picker.emptyLabel(), nullptr);
     const QWidget* area = picker.findChild<QScrollArea*>()->viewport();
     const QPoint textTopLeft = picker.emptyLabel()->mapTo(area, picker.emptyLabel()->contentsRect().topLeft());
