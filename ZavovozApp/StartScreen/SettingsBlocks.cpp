@@ -20,7 +20,10 @@ SheetLabel* fullHeightLabel(const QString& text, FontToken font, ColorToken colo
     auto* label = new SheetLabel(text, font, color, parent);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    // Its height follows the width it is given: one line where one line fits.
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    policy.setHeightForWidth(true);
+    label->setSizePolicy(policy);
     return label;
 }
 

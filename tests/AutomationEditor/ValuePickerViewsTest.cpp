@@ -3,11 +3,14 @@
 // and its empty result, and a disabled information row.
 #include "ValuePickerDriving.h"
 
+#include "DesignSystem/Appearance.h"
 #include "DesignSystem/SafeSymbol.h"
 #include "DesignSystem/SheetLabel.h"
 #include "Support/UuidText.h"
 
+#include <QDir>
 #include <QLineEdit>
+#include <QScrollArea>
 
 namespace zavovoz::testing {
 namespace {
@@ -105,6 +108,56 @@ TEST_F(ValuePickerViewsTest, DrillingSearchingAndADisabledRow)
     QTest::mouseClick(info, Qt::LeftButton);
     EXPECT_FALSE(chosen);
     EXPECT_EQ(picker.row(QStringLiteral("Whole response"))->toolTip(), QStringLiteral("Whole response, HTTP response"));
+}
+
+TEST_F(ValuePickerViewsTest, TheSearchFieldTheEmptyTextAndARowKeepTheirInsetsAndShape)
+{
+    AutomationValuePickerContentView picker(
+        AutomationValuePickerContent(AutomationValuePickerContent::rootNodes(sources), QString()));
+    picker.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&picker));
+    QApplication::processEvents();
+    // With ZAVOVOZ_SCREENSHOT_DIR set, the picker is saved there in both appearances to be looked at.
+    const QString shots = qEnvironmentVariable("ZAVOVOZ_SCREENSHOT_DIR");
+    const auto save = [&](const QString& name) {
+        if (shots.isEmpty())
+            return;
+        for (const AppearanceMode mode : { AppearanceMode::dark, AppearanceMode::light }) {
+            Appearance::instance().setMode(mode);
+            QApplication::processEvents();
+            picker.grab().save(QDir(shots).filePath(QStringLiteral("%1-%2.png").arg(name, Appearance::rawValue(mode))));
+        }
+    };
+    save(QStringLiteral("value-picker"));
+
+    // The text stops 8 points short of its box, before the box's own 4 points of trailing room.
+    QLineEdit* search = picker.searchField();
+    QWidget* box = search->parentWidget();
+    const QRect text(search->mapTo(box, search->contentsRect().topLeft()), search->contentsRect().size());
+    EXPECT_EQ(text.left(), 8);
+    EXPECT_EQ(text.right() + 1, box->width() - 12);
+
+    // A row's rounded corner is outside its click shape.
+    bool chosen = false;
+    QObject::connect(&picker, &AutomationValuePickerContentView::selected, [&] { chosen = true; });
+    clickPickerRows(picker, { QStringLiteral("Trigger record") });
+    AutomationValuePickerRow* name = picker.row(QStringLiteral("Name"));
+    ASSERT_NE(name, nullptr);
+    QTest::mouseClick(name, Qt::LeftButton, {}, QPoint(1, 0));
+    EXPECT_FALSE(chosen);
+    QTest::mouseClick(name, Qt::LeftButton, {}, QPoint(4, name->height() / 2));
+    EXPECT_TRUE(chosen);
+
+    // The empty text sits 12 points inside the scrolling area.
+    picker.searchField()->setFocus();
+    QTest::keyClicks(picker.searchField(), QStringLiteral("zzz"));
+    QApplication::processEvents();
+    EXPECT_EQ(picker.searchField()->text(), QStringLiteral("zzz"));
+    ASSERT_NE(picker.emptyLabel(), nullptr);
+    const QWidget* area = picker.findChild<QScrollArea*>()->viewport();
+    const QPoint textTopLeft = picker.emptyLabel()->mapTo(area, picker.emptyLabel()->contentsRect().topLeft());
+    EXPECT_EQ(textTopLeft, QPoint(12, 12));
+    save(QStringLiteral("value-picker-empty"));
 }
 
 } // namespace

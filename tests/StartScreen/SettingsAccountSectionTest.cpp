@@ -9,8 +9,11 @@
 #include "StartScreen/SettingsAccountSection.h"
 #include "StartScreen/SettingsView.h"
 
+#include <QFontMetrics>
 #include <QMessageBox>
+#include <QScrollArea>
 #include <QTest>
+#include <QVBoxLayout>
 
 namespace zavovoz::testing {
 namespace {
@@ -192,6 +195,30 @@ TEST_F(SettingsAccountSectionTest, OnlyAPageThatPresentsTheSheetShowsTheSignInPa
         }
         store->cloudSession().setCloudAuthPresentation(std::nullopt);
     }
+}
+
+// Scrolled as on the settings page, a one-line message takes one line, so the loading row
+// stands 12 points below its text.
+TEST_F(SettingsAccountSectionTest, AMessageThatFitsOnOneLineLeavesTwelvePointsToTheNextItem)
+{
+    QScrollArea page;
+    page.setWidgetResizable(true);
+    auto* column = new QWidget;
+    auto* layout = new QVBoxLayout(column);
+    auto* card = new SettingsAccountSection(*store);
+    layout->addWidget(card);
+    layout->addStretch(1);
+    page.setWidget(column);
+    page.resize(600, 400);
+    page.show();
+    QApplication::processEvents();
+    ASSERT_EQ(card->currentState(), SettingsAccountSection::State::checking);
+    auto* detail = card->findChild<SheetLabel*>(QStringLiteral("settings-message-detail"));
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(detail->height(), QFontMetrics(detail->font()).height());
+    QWidget* message = detail->parentWidget();
+    auto* spinnerRow = card->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).at(1);
+    EXPECT_EQ(spinnerRow->y() - message->geometry().bottom() - 1, 12);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "DesignSystem/SheetButton.h"
 #include "DesignSystem/SheetInputContainerChrome.h"
 #include "DesignSystem/SheetLabel.h"
+#include "DesignSystem/Surfaces/KitShapes.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -27,6 +28,8 @@ namespace zavovoz {
 namespace {
 
 constexpr int pickerPreviewWidth = 124;
+constexpr qreal pickerRowRadius = 4;
+constexpr int pickerListInset = 4;
 
 void pickerPassPointer(QWidget* widget) { widget->setAttribute(Qt::WA_TransparentForMouseEvents); }
 
@@ -121,9 +124,14 @@ void AutomationValuePickerRow::paintEvent(QPaintEvent*)
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), 4, 4);
-    painter.fillPath(shape, DesignTokens::hoverFill.withOpacity(hoverProgress()).resolved());
+    painter.fillPath(KitShapes::roundedRect(QRectF(rect()), pickerRowRadius),
+        DesignTokens::hoverFill.withOpacity(hoverProgress()).resolved());
+}
+
+// The hover fill's rounded rectangle is the row's click shape: its cut corners take no click.
+bool AutomationValuePickerRow::hitButton(const QPoint& pos) const
+{
+    return KitShapes::roundedRect(QRectF(rect()), pickerRowRadius).contains(QPointF(pos) + QPointF(0.5, 0.5));
 }
 
 AutomationValuePickerContentView::AutomationValuePickerContentView(
@@ -151,6 +159,8 @@ AutomationValuePickerContentView::AutomationValuePickerContentView(
     m_search->setPlaceholderText(QStringLiteral("Search values"));
     m_search->setAccessibleName(QStringLiteral("Search values"));
     m_search->setText(m_content.searchText());
+    // The text keeps 8 points clear of the box's trailing room; the box gives the leading 8.
+    m_search->setContentsMargins(0, 0, 8, 0);
     chrome->addWidget(m_search, 1);
     auto* searchRow = new QWidget;
     auto* searchLayout = new QHBoxLayout(searchRow);
@@ -163,7 +173,7 @@ AutomationValuePickerContentView::AutomationValuePickerContentView(
     });
     stack->addWidget(new HairlineDivider);
 
-    m_list = ScrollingColumn::install(*m_scroll, QMargins(4, 4, 4, 4), 0);
+    m_list = ScrollingColumn::install(*m_scroll, QMargins(), 0);
     stack->addWidget(m_scroll, 1);
     Appearance::repaintOnChange(this);
     rebuild();
@@ -225,6 +235,9 @@ void AutomationValuePickerContentView::rebuild()
     m_empty = nullptr;
     m_header->showLevel(m_content.title(), m_content.canGoBack());
     const QList<AutomationValuePickerNode> nodes = m_content.visibleNodes();
+    // The rows are inset; the empty text takes the area's own 12-point inset alone.
+    const int inset = nodes.isEmpty() ? 0 : pickerListInset;
+    m_list->setContentsMargins(inset, inset, inset, inset);
     if (nodes.isEmpty()) {
         m_empty = new SheetLabel(
             QStringLiteral("No matching values"), DesignTokens::captionFont, DesignTokens::textTertiary);
