@@ -35,7 +35,8 @@ SheetNavigationRow::SheetNavigationRow(const QString& title, const QString& subt
     passPointerThrough(titleLabel);
     passPointerThrough(subtitleLabel);
     layout->addLayout(texts, 1);
-    layout->addSpacing(8);
+    // At least 8 of free space, plus the stack spacing a spacer keeps on its far side.
+    layout->addSpacing(8 + 12);
     m_arrow->setGlyphSize(12);
     m_arrow->setColor(DesignTokens::textTertiary);
     passPointerThrough(m_arrow);
