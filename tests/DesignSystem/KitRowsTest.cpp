@@ -216,4 +216,11 @@ TEST_F(KitRows, TheNavigationArrowDarkensWhileHovered)
     EXPECT_EQ(row->arrowColor(), DesignTokens::textPrimary);
     unhover(row);
     EXPECT_EQ(row->arrowColor(), DesignTokens::textTertiary);
+
+    // The drawn arrow eases with the fill instead of jumping when the pointer enters.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !row->isHoverAnimating(); }, 2000));
+    hover(row);
+    EXPECT_EQ(row->arrow()->color().resolved(), DesignTokens::textTertiary.resolved());
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return row->arrow()->color().resolved() == DesignTokens::textPrimary.resolved(); }, 2000));
 }
