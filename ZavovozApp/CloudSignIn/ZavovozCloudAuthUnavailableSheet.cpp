@@ -41,7 +41,8 @@ ZavovozCloudAuthUnavailableSheet::ZavovozCloudAuthUnavailableSheet(std::function
     texts->addWidget(cloudStageLabel(QStringLiteral("Cloud sign-in is not configured in this app build."), 14,
         QFont::Normal, cloudStageColors::secondaryText, StageTextAlignment::leading, this));
     top->addLayout(texts, 1);
-    top->addSpacing(12);
+    // At least 12 of free space, plus the stack spacing a spacer keeps on its far side.
+    top->addSpacing(12 + 12);
     top->addWidget(cloudSheetCloseButton(dismissAction, this), 0, Qt::AlignTop);
     layout->addLayout(top);
     layout->addWidget(new ZavovozCloudInlineMessage(QStringLiteral("Missing Clerk publishable key"),

@@ -179,7 +179,8 @@ ZadGenerationProgressView::ZadGenerationProgressView(
     texts->addWidget(wrappingLabel(
         ZadGenerationStepRow::detail(activeStage), DesignTokens::captionFont, DesignTokens::textSecondary));
     heading->addLayout(texts, 1);
-    heading->addSpacing(12);
+    // At least 12 of free space, plus the stack spacing a spacer keeps on its far side.
+    heading->addSpacing(12 + 12);
     m_cancel->setSymbol(QStringLiteral("xmark"));
     m_cancel->setToolTip(QStringLiteral("Cancel Zad project creation"));
     m_cancel->setObjectName(QStringLiteral("zad-project-cancel-button"));
@@ -233,7 +234,7 @@ ZadPromptFeedbackView::ZadPromptFeedbackView(const QString& title, const QString
     if (context)
         texts->addWidget(wrappingLabel(*context, DesignTokens::captionFont, DesignTokens::textTertiary));
     row->addLayout(texts, 1);
-    row->addSpacing(12);
+    row->addSpacing(12 + 8);
     m_action->setSymbol(QStringLiteral("arrow.clockwise"));
     m_action->setObjectName(QStringLiteral("zad-project-retry-button"));
     connect(m_action, &QAbstractButton::clicked, this, [action = std::move(action)] {

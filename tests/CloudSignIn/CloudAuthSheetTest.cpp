@@ -2,6 +2,7 @@
 #include "CloudSignIn/ZavovozCloudAuthScreen.h"
 #include "CloudSignIn/ZavovozCloudAuthSheet.h"
 #include "CloudSignIn/ZavovozCloudAuthSheetHost.h"
+#include "CloudSignIn/ZavovozCloudAuthUnavailableSheet.h"
 #include "CloudSignIn/ZavovozCloudNativeSetupView.h"
 #include "CloudSignIn/ZavovozCloudStatusStages.h"
 #include "DesignSystem/Appearance.h"
@@ -167,6 +168,22 @@ TEST(CloudAuthSheet, WithoutAKeyOnlyTheUnavailableSheetShowsAndCloses)
     EXPECT_TRUE(sheet.findChildren<SheetButton*>().size() == 1);
     QTest::mouseClick(child<SheetButton>(sheet, "close"), Qt::LeftButton);
     EXPECT_EQ(dismissed, 1);
+}
+
+TEST(CloudAuthSheet, TheUnavailableSheetKeepsItsSpacingAroundTheFreeSpaceBeforeClose)
+{
+    ZavovozCloudAuthUnavailableSheet sheet({});
+    sheet.resize(560, 620);
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    const QLabel* subtitle = nullptr;
+    for (const QLabel* label : sheet.findChildren<QLabel*>()) {
+        if (label->text() == QStringLiteral("Cloud sign-in is not configured in this app build."))
+            subtitle = label;
+    }
+    ASSERT_TRUE(subtitle);
+    // Texts, 12, at least 12 of free space, 12, Close.
+    EXPECT_EQ(child<SheetButton>(sheet, "close")->geometry().left() - subtitle->geometry().right() - 1, 36);
 }
 
 TEST(CloudAuthSheet, AnInvitationLinkJoinsOnlyAfterThePersonAgrees)

@@ -149,6 +149,48 @@ TEST_F(KitRows, RowHeightsAndContentPlaces)
     EXPECT_EQ(list->subtitleLabel()->shownText().right(1), QString(QChar(0x2026)));
 }
 
+TEST_F(KitRows, AFreeSpaceKeepsTheStackSpacingOnBothOfItsSides)
+{
+    auto* trailing = new QWidget;
+    trailing->setFixedSize(20, 10);
+    auto* list = new SheetSelectableListRow("Orders", std::nullopt, false, 40, 0, 0, nullptr, trailing);
+    auto* bareList = new SheetSelectableListRow("Orders", std::nullopt, false, 40, 0, 0);
+    auto* navigation = new SheetNavigationRow("Models", "Local AI", std::nullopt, DesignTokens::blue, {});
+    auto* chosen = new SheetPopoverOptionRow("Grid", std::nullopt, DesignTokens::blue, true);
+    auto* other = new SheetPopoverOptionRow("Gallery", std::nullopt, DesignTokens::blue, false);
+    auto* choice = new SheetChoiceRow({ .title = "Sales", .isSelected = true });
+    auto* plainChoice = new SheetChoiceRow({ .title = "Blank" });
+    for (QWidget* row :
+        std::initializer_list<QWidget*> { list, bareList, navigation, chosen, other, choice, plainChoice })
+        layout->addWidget(row);
+    window->resize(360, 480);
+    show();
+
+    const auto gap = [](const QWidget* before, const QWidget* after) {
+        return after->geometry().left() - before->geometry().right() - 1;
+    };
+    const auto toPadding
+        = [](const QWidget* before, const QWidget* row) { return row->width() - 12 - before->geometry().right() - 1; };
+    struct Case {
+        const char* what;
+        int gap;
+        int expected;
+    };
+    const Case cases[] = {
+        { "list row: texts, 12, at least 8, 12, trailing view", gap(list->titleLabel(), trailing), 32 },
+        { "list row without a trailing view: texts, 12, at least 8", toPadding(bareList->titleLabel(), bareList), 20 },
+        { "navigation row: texts, 12, at least 8, 12, arrow",
+            gap(navigation->findChild<SheetElidedLabel*>(), navigation->arrow()), 32 },
+        { "chosen option: title, 8, at least 8, 8, check mark", gap(chosen->titleLabel(), chosen->checkMark()), 24 },
+        { "other option: title, 8, at least 8", toPadding(other->titleLabel(), other), 16 },
+        { "selected choice: texts, 12, spacer, 12, check mark",
+            gap(choice->titleLabel(), choice->findChild<SafeSymbol*>()), 24 },
+        { "plain choice: texts, 12, spacer", toPadding(plainChoice->titleLabel(), plainChoice), 12 },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.gap, c.expected) << c.what;
+}
+
 TEST_F(KitRows, IconTileSymbolSizes)
 {
     struct Case {
@@ -174,4 +216,11 @@ TEST_F(KitRows, TheNavigationArrowDarkensWhileHovered)
     EXPECT_EQ(row->arrowColor(), DesignTokens::textPrimary);
     unhover(row);
     EXPECT_EQ(row->arrowColor(), DesignTokens::textTertiary);
+
+    // The drawn arrow eases with the fill instead of jumping when the pointer enters.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !row->isHoverAnimating(); }, 2000));
+    hover(row);
+    EXPECT_EQ(row->arrow()->color().resolved(), DesignTokens::textTertiary.resolved());
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return row->arrow()->color().resolved() == DesignTokens::textPrimary.resolved(); }, 2000));
 }

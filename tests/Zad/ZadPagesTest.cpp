@@ -546,6 +546,35 @@ TEST(ZadProgressViewTest, StepsBeforeTheActiveOneAreCompleteAndTheBarCounts)
     EXPECT_EQ(cancels, 1);
 }
 
+TEST(ZadProgressViewTest, TheFreeSpaceBeforeEachButtonKeepsTheRowSpacingOnBothSides)
+{
+    const auto labelOf = [](const QWidget& panel, const QString& text) -> const QWidget* {
+        for (const SheetLabel* label : panel.findChildren<SheetLabel*>()) {
+            if (label->text() == text)
+                return label;
+        }
+        return nullptr;
+    };
+    const auto gap = [](const QWidget* before, const QWidget* after) {
+        return after->geometry().left() - before->geometry().right() - 1;
+    };
+    ZadGenerationProgressView progress(ZadProjectStage::drafting, {});
+    ZadPromptFeedbackView feedback(QStringLiteral("Zad could not draft the project structure"),
+        QStringLiteral("Try again."), std::nullopt, QStringLiteral("Try again"), {});
+    for (QWidget* panel : { static_cast<QWidget*>(&progress), static_cast<QWidget*>(&feedback) }) {
+        panel->resize(560, panel->sizeHint().height());
+        panel->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
+    }
+    const QWidget* detail = labelOf(progress, ZadGenerationStepRow::detail(ZadProjectStage::drafting));
+    const QWidget* message = labelOf(feedback, QStringLiteral("Try again."));
+    ASSERT_TRUE(detail && message);
+    // Texts, 12, at least 12 of free space, 12, Cancel.
+    EXPECT_EQ(gap(detail, progress.cancelButton()), 36);
+    // Texts, 8, at least 12 of free space, 8, the retry button.
+    EXPECT_EQ(gap(message, feedback.findChild<SheetButton*>(QStringLiteral("zad-project-retry-button"))), 28);
+}
+
 TEST(ZadWrapLayoutTest, Arrangements)
 {
     using A = ZadWrapLayout;

@@ -31,6 +31,8 @@ SheetChoiceRow::SheetChoiceRow(const SheetChoiceRowContent& content, QWidget* tr
     texts->addWidget(m_subtitle);
     m_subtitle->setWordWrap(true);
     layout->addLayout(texts, 1);
+    // The spacer has no minimum but keeps the stack spacing on both of its sides.
+    layout->addSpacing(12);
     if (trailing)
         layout->addWidget(trailing);
     m_check->setColor(DesignTokens::plum);

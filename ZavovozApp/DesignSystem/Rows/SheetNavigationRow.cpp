@@ -35,7 +35,8 @@ SheetNavigationRow::SheetNavigationRow(const QString& title, const QString& subt
     passPointerThrough(titleLabel);
     passPointerThrough(subtitleLabel);
     layout->addLayout(texts, 1);
-    layout->addSpacing(8);
+    // At least 8 of free space, plus the stack spacing a spacer keeps on its far side.
+    layout->addSpacing(8 + 12);
     m_arrow->setGlyphSize(12);
     m_arrow->setColor(DesignTokens::textTertiary);
     passPointerThrough(m_arrow);
@@ -45,7 +46,21 @@ SheetNavigationRow::SheetNavigationRow(const QString& title, const QString& subt
     arrowColumn->addStretch(1);
     layout->addLayout(arrowColumn);
     setAccessibleName(title);
-    connect(this, &SheetRow::hoverChanged, this, [this] { m_arrow->setColor(arrowColor()); });
+}
+
+void SheetNavigationRow::paintEvent(QPaintEvent* event)
+{
+    SheetRow::paintEvent(event);
+    // Every step of the hover repaints the row: the arrow's colour follows the same easing.
+    const qreal progress = hoverProgress();
+    const auto eased = [progress](ColorScheme scheme) {
+        return mixColors(
+            DesignTokens::textTertiary.resolve(scheme), DesignTokens::textPrimary.resolve(scheme), progress)
+            .rgb();
+    };
+    const ColorToken color = ColorToken::pair(eased(ColorScheme::light), eased(ColorScheme::dark));
+    if (!(m_arrow->color() == color))
+        m_arrow->setColor(color);
 }
 
 ColorToken SheetNavigationRow::arrowColor() const

@@ -19,7 +19,11 @@ public:
         ColorToken iconForeground, ColorToken iconFill, QWidget* parent = nullptr);
 
     SafeSymbol* arrow() const { return m_arrow; }
+    // The colour the arrow heads for; the drawn one eases there with the hover.
     ColorToken arrowColor() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     SafeSymbol* m_arrow;

@@ -27,7 +27,8 @@ SheetPopoverOptionRow::SheetPopoverOptionRow(const QString& title, const std::op
         layout->addWidget(icon);
     }
     layout->addWidget(m_title, 1);
-    layout->addSpacing(8);
+    // At least 8 of free space, plus the stack spacing a spacer keeps on its far side.
+    layout->addSpacing(8 + 8);
     m_check->setGlyphSize(11);
     m_check->setColor(DesignTokens::textPrimary);
     layout->addWidget(m_check);
@@ -41,10 +42,7 @@ SheetPopoverOptionRow::SheetPopoverOptionRow(const QString& title, const std::op
 
 void SheetPopoverOptionRow::selectionDidChange()
 {
-    // Kept in the layout while hidden so the title does not move when the choice changes.
-    QSizePolicy policy = m_check->sizePolicy();
-    policy.setRetainSizeWhenHidden(true);
-    m_check->setSizePolicy(policy);
+    // Absent, not merely hidden, while not chosen: the title may then run up to the spacer.
     m_check->setVisible(isSelected());
 }
 

@@ -33,7 +33,8 @@ SheetSelectableListRow::SheetSelectableListRow(const QString& title, const std::
         texts->addWidget(m_subtitle);
     }
     layout->addLayout(texts, 1);
-    layout->addSpacing(8);
+    // At least 8 of free space, plus the stack spacing a spacer keeps on its far side.
+    layout->addSpacing(8 + 12);
     if (trailing)
         layout->addWidget(trailing);
     setToolTip(title);
