@@ -19,9 +19,8 @@ inline ::testing::AssertionResult keepsPlainBorderWhileFocused(const QWidget* in
         return ::testing::AssertionFailure() << "the chrome does not hold the focus";
     if (chrome->focusBorder() != SheetFieldChrome::FocusBorder::ignored
         || chrome->currentBorderColor() != DesignTokens::border.resolved() || chrome->currentBorderWidth() != 1.0)
-        return ::testing::AssertionFailure()
-            << "the border is " << chrome->currentBorderColor().name().toStdString() << " at "
-            << chrome->currentBorderWidth();
+        return ::testing::AssertionFailure() << "the border is " << chrome->currentBorderColor().name().toStdString()
+                                             << " at " << chrome->currentBorderWidth();
     return ::testing::AssertionSuccess();
 }
 
