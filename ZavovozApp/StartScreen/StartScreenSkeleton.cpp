@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPropertyAnimation>
+#include <QSequentialAnimationGroup>
 #include <QVBoxLayout>
 
 namespace zavovoz {
@@ -80,14 +81,19 @@ void StartScreenSkeleton::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (m_reduceMotion || m_pulse)
         return;
-    // 1.1 s each way (an ease there and back), for as long as the skeleton lives.
-    m_pulse = new QPropertyAnimation(m_opacity, "opacity", this);
-    m_pulse->setDuration(2200);
-    m_pulse->setKeyValueAt(0, 0.4);
-    m_pulse->setKeyValueAt(0.5, 0.85);
-    m_pulse->setKeyValueAt(1, 0.4);
-    m_pulse->setEasingCurve(QEasingCurve::InOutSine);
-    m_pulse->setLoopCount(-1);
+    // An ease-in-out of 1.1 s up and the same back down, for as long as the skeleton lives: each
+    // half eases on its own, so the opacity slows into both turns.
+    auto* pulse = new QSequentialAnimationGroup(this);
+    for (const auto& [from, to] : { std::pair { 0.4, 0.85 }, std::pair { 0.85, 0.4 } }) {
+        auto* half = new QPropertyAnimation(m_opacity, "opacity", pulse);
+        half->setDuration(1100);
+        half->setStartValue(from);
+        half->setEndValue(to);
+        half->setEasingCurve(QEasingCurve::InOutSine);
+        pulse->addAnimation(half);
+    }
+    pulse->setLoopCount(-1);
+    m_pulse = pulse;
     m_pulse->start();
 }
 

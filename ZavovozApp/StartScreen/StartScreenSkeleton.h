@@ -6,7 +6,7 @@
 #include <QWidget>
 
 class QGraphicsOpacityEffect;
-class QPropertyAnimation;
+class QSequentialAnimationGroup;
 
 namespace zavovoz {
 
@@ -27,7 +27,7 @@ protected:
 private:
     bool m_reduceMotion;
     QGraphicsOpacityEffect* m_opacity;
-    QPropertyAnimation* m_pulse = nullptr;
+    QSequentialAnimationGroup* m_pulse = nullptr;
 };
 
 } // namespace zavovoz

@@ -5,6 +5,7 @@
 #include "StartScreen/StartSearchField.h"
 #include "Store/Models/ProjectLibraryModel.h"
 
+#include <QAbstractAnimation>
 #include <QLineEdit>
 #include <QMenu>
 
@@ -94,6 +95,25 @@ TEST_F(EmptyStateViewTest, ReducedMotionKeepsTheSkeletonStill)
     StartScreenSkeleton pulsing(false);
     pulsing.show();
     EXPECT_TRUE(pulsing.isPulsing());
+}
+
+TEST_F(EmptyStateViewTest, TheSkeletonEasesUpAndDownInOnePointOneSecondsEachWay)
+{
+    StartScreenSkeleton pulsing(false);
+    pulsing.show();
+    auto* pulse = pulsing.findChild<QAbstractAnimation*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(pulse, nullptr);
+    pulse->pause();
+    // An ease-in-out each way slows into both turns: 50 ms either side of the top is still at it.
+    const struct {
+        int ms;
+        qreal opacity;
+    } moments[] = { { 0, 0.4 }, { 550, 0.625 }, { 1050, 0.85 }, { 1100, 0.85 }, { 1150, 0.85 }, { 1650, 0.625 },
+        { 2200, 0.4 }, { 2750, 0.625 } };
+    for (const auto& moment : moments) {
+        pulse->setCurrentTime(moment.ms);
+        EXPECT_NEAR(pulsing.currentOpacity(), moment.opacity, 0.005) << moment.ms;
+    }
 }
 
 TEST_F(EmptyStateViewTest, LocalProjectsAreListedAndARowOpensItsProject)
