@@ -64,6 +64,13 @@ ZadProjectFlow::ZadProjectFlow(SpreadsheetStore& store, Services services, QObje
         m_services.trackScreen = [](AnalyticsScreen screen) { AnalyticsService::shared().trackScreen(screen); };
     if (!m_services.reportFailure)
         m_services.reportFailure = reportToAnalytics;
+    // A project that opens, by whichever road, ends the running task and keeps the phase, so a
+    // late answer moves nothing behind the open project. The build's task is let run: the project
+    // it opens is its own, and its end still shows what it created.
+    connect(&m_store, &SpreadsheetStore::hasActiveDocumentChanged, this, [this] {
+        if (m_store.hasActiveDocument() && m_phase.stage() != ZadProjectStage::building)
+            cancelTask();
+    });
 }
 
 ZadProjectFlow::~ZadProjectFlow() { cancelTask(); }

@@ -202,6 +202,22 @@ TEST_F(ZadProjectFlowTest, ARefusedCreationKeepsTheSessionAndRetryDraftsAgain)
     EXPECT_FALSE(flow->sessionID());
 }
 
+TEST_F(ZadProjectFlowTest, AProjectThatOpensEndsTheRunningStepAndKeepsThePhase)
+{
+    // The intake run answers late: another project opens in the window while it waits.
+    assistant.script({}, FakeZadAssistant::blueprint(), 3000);
+    flow->submitPrompt(QStringLiteral("Track stock"));
+    ASSERT_TRUE(waitUntil([&] { return !server.requestsTo(assistant.runsPath()).isEmpty(); }, 10000));
+    openServiceProject();
+    ASSERT_TRUE(store->hasActiveDocument());
+    EXPECT_FALSE(flow->hasTask());
+    EXPECT_EQ(flow->phase().stage(), ZadProjectStage::understanding);
+    pump(3500);
+    EXPECT_EQ(flow->phase().stage(), ZadProjectStage::understanding);
+    EXPECT_TRUE(server.requestsTo(assistant.artifactPath(assistant.intakeArtifactID)).isEmpty());
+    EXPECT_TRUE(reports.isEmpty());
+}
+
 TEST_F(ZadProjectFlowTest, CancelStopsTheStepAndItsLateAnswerChangesNothing)
 {
     // The intake run answers late: the flow is cancelled while it waits.
