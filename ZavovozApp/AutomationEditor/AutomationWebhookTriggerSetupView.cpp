@@ -25,12 +25,38 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
 namespace zavovoz {
+
+namespace {
+
+// The address on one line, cut in its middle to whatever width its row gives it; the copy
+// button copies it whole.
+class MiddleElidedAddress : public SheetLabel {
+public:
+    explicit MiddleElidedAddress(const QString& url)
+        : SheetLabel(url, DesignTokens::bodyFont, DesignTokens::textPrimary)
+        , m_url(url)
+    {
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        SheetLabel::resizeEvent(event);
+        setText(fontMetrics().elidedText(m_url, Qt::ElideMiddle, contentsRect().width()));
+    }
+
+private:
+    QString m_url;
+};
+
+} // namespace
 namespace {
 
 constexpr int copyFeedbackMilliseconds = 1600;
@@ -255,11 +281,10 @@ QWidget* AutomationWebhookTriggerSetupView::urlSection(const Shown& now, const Q
     auto* box = new SheetInputContainerChrome(SheetFieldSize::regular);
     box->setSpacing(4);
     box->setFill(DesignTokens::appBackground);
-    auto* address = new SheetLabel(url, DesignTokens::bodyFont, DesignTokens::textPrimary);
+    auto* address = new MiddleElidedAddress(url);
     address->setObjectName(QStringLiteral("webhook-url"));
     address->setTextInteractionFlags(Qt::TextSelectableByMouse);
     address->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    address->setText(address->fontMetrics().elidedText(url, Qt::ElideMiddle, m_contentMaxWidth - 60));
     address->setToolTip(url);
     box->addWidget(address, 1);
     auto* copy = SheetButton::inputAccessory(m_didCopyURL ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc"),

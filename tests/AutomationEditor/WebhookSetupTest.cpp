@@ -90,6 +90,29 @@ protected:
     std::unique_ptr<AutomationWebhookTriggerSetupView> view;
 };
 
+TEST_F(WebhookSetupTest, ALongAddressIsCutInItsMiddleToTheWidthItHasAndCopiesWhole)
+{
+    projectID = openServiceProject();
+    const QString url
+        = QStringLiteral("https://hooks.example/") + QString(80, QLatin1Char('a')) + QStringLiteral("/tail-end-9f3");
+    server.succeed("GET", path(), answer(url));
+    showView();
+    ASSERT_NE(await<SheetLabel>("webhook-url"), nullptr);
+    for (const int width : { 560, 360, 260 }) {
+        view->resize(width, 420);
+        QApplication::processEvents();
+        auto* address = named<SheetLabel>("webhook-url");
+        const QString shown = address->text();
+        EXPECT_TRUE(shown.contains(QChar(0x2026))) << width;
+        EXPECT_TRUE(shown.startsWith(QStringLiteral("https://hooks"))) << shown.toStdString();
+        EXPECT_TRUE(shown.endsWith(QStringLiteral("-9f3"))) << shown.toStdString();
+        EXPECT_LE(address->fontMetrics().horizontalAdvance(shown), address->contentsRect().width()) << width;
+        EXPECT_EQ(address->toolTip(), url);
+    }
+    QTest::mouseClick(named<SheetButton>("webhook-copy"), Qt::LeftButton);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), url);
+}
+
 TEST_F(WebhookSetupTest, CreatingShowsTheTrimmedAddressWhichCopiesAndSwitchesOff)
 {
     projectID = openServiceProject();
