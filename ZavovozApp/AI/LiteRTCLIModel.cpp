@@ -5,6 +5,7 @@
 #include "AI/PlatformErrors.h"
 #include "Support/TextServices.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -72,12 +73,12 @@ LocalAIResponse LiteRTCLIModel::generate(const LocalAIRequest& request, const Ca
     cancellation.throwIfCancelled();
     QElapsedTimer elapsed;
     elapsed.start();
-    const QString raw = runCommand(request.systemPrompt + QStringLiteral("\n\n") + request.userPrompt);
+    const QString raw = runCommand(request.systemPrompt + QStringLiteral("\n\n") + request.userPrompt, cancellation);
     cancellation.throwIfCancelled();
     return { cleanOutput(raw), LocalAIRuntime::liteRTLM, m_modelID, elapsed.elapsed() };
 }
 
-QString LiteRTCLIModel::runCommand(const QString& prompt) const
+QString LiteRTCLIModel::runCommand(const QString& prompt, const CancellationToken& cancellation) const
 {
     QProcess process;
     process.setProgram(m_executableURL);
@@ -89,15 +90,45 @@ QString LiteRTCLIModel::runCommand(const QString& prompt) const
     process.start();
     if (!process.waitForStarted(-1))
         throw ProcessLaunchError(m_executableURL, process.errorString());
-    // QProcess gathers both pipes while it waits, so a talkative tool never blocks.
-    process.waitForFinished(-1);
-    const QString output = utf8OrEmpty(process.readAllStandardOutput());
-    const QString error = utf8OrEmpty(process.readAllStandardError());
+    // The tool is a peer like any model server: what it says is bounded in size and time, and a
+    // cancel or a quit does not wait for it. Each wait returns after one pipe's worth, so no more
+    // than the limit and a pipe is ever held.
+    const auto end = [&process] {
+        process.kill();
+        process.waitForFinished(-1);
+    };
+    const QDeadlineTimer deadline(answerDeadlineMilliseconds);
+    QByteArray output;
+    QByteArray error;
+    for (;;) {
+        process.waitForReadyRead(cancelCheckMilliseconds);
+        output += process.readAllStandardOutput();
+        error += process.readAllStandardError();
+        if (output.size() > answerLimitBytes || error.size() > answerLimitBytes) {
+            end();
+            throw LocalAIError::runtimeFailed(QString::fromLatin1(LocalAIMessages::unreadableResult));
+        }
+        if (process.state() == QProcess::NotRunning) {
+            output += process.readAllStandardOutput();
+            error += process.readAllStandardError();
+            break;
+        }
+        if (cancellation.isCancelled()) {
+            end();
+            throw GenerationCancelled();
+        }
+        if (deadline.hasExpired()) {
+            end();
+            throw LocalAIError(LocalAIError::Case::timeout);
+        }
+    }
+    const QString text = utf8OrEmpty(output);
+    const QString failure = utf8OrEmpty(error);
     if (process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
-        return output;
-    if (TextServices::isBlank(error))
+        return text;
+    if (TextServices::isBlank(failure))
         throw LocalAIError::runtimeFailed(QStringLiteral("Local AI could not run."));
-    throw LocalAIError::runtimeFailed(error);
+    throw LocalAIError::runtimeFailed(failure);
 }
 
 QString LiteRTCLIModel::cleanOutput(const QString& output)

@@ -29,8 +29,13 @@ public:
     const QString& modelID() const { return m_modelID; }
 
     LocalAIResponse generate(const LocalAIRequest& request, const CancellationToken& cancellation) override;
-    // The tool's standard output; throws ProcessLaunchError or LocalAIError.
-    QString runCommand(const QString& prompt) const;
+    // The tool's standard output; throws ProcessLaunchError, LocalAIError or GenerationCancelled.
+    // Its output is read as it comes, at most answerLimitBytes of each pipe, within
+    // answerDeadline; a cancel is seen within cancelCheckMilliseconds and ends the tool.
+    QString runCommand(const QString& prompt, const CancellationToken& cancellation) const;
+    static constexpr qint64 answerLimitBytes = 16 * 1024 * 1024;
+    static constexpr int answerDeadlineMilliseconds = 120'000;
+    static constexpr int cancelCheckMilliseconds = 50;
     static QString cleanOutput(const QString& output);
 
 private:

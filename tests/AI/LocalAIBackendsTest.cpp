@@ -6,6 +6,7 @@
 #include "TestSupport/FakeHttpServer.h"
 #include "WorkerHarness.h"
 
+#include "AI/CancellationToken.h"
 #include "AI/LFM2LlamaCppModel.h"
 #include "AI/LiteRTCLIModel.h"
 #include "AI/LocalAIError.h"
@@ -20,6 +21,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -27,6 +29,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <csignal>
 #include <future>
 #include <thread>
 
@@ -205,6 +208,9 @@ TEST_F(LiteRTToolTest, ReportsTheToolsFailures)
     } cases[] = {
         { "printf '   \\n' >&2\nexit 1\n", "Local AI could not run." },
         { "printf 'two words\\n' >&2\nexit 1\n", "two words\n" },
+        // An answer past the limit is refused as soon as it passes it, the tool ended.
+        { "head -c 20000000 /dev/zero\n", "Local AI returned a result the app could not read." },
+        { "head -c 20000000 /dev/zero >&2\nexit 1\n", "Local AI returned a result the app could not read." },
     };
     for (const auto& row : cases) {
         writeTool(row.body);
@@ -225,6 +231,29 @@ TEST_F(LiteRTToolTest, ReportsTheToolsFailures)
     LiteRTGemmaModel linked(modelPath, path(QStringLiteral("cache")), QStringLiteral("m"));
     EXPECT_EQ(failureText([&] { linked.generate(requestOf(QStringLiteral("x")), {}); }),
         QStringLiteral("Local AI runtime is not linked in this build."));
+}
+
+TEST_F(LiteRTToolTest, ACancelEndsTheToolThatIsStillRunning)
+{
+    const QString pidFile = path(QStringLiteral("pid"));
+    writeTool("echo $$ > '" + QFile::encodeName(pidFile) + "'\nexec sleep 60\n");
+    const QString modelPath = path(QStringLiteral("model.litertlm"));
+    QFile(modelPath).open(QIODevice::WriteOnly);
+    LiteRTCLIModel model(modelPath, QStringLiteral("m"));
+    const CancellationToken cancellation;
+    std::thread canceller([&] {
+        while (!QFile::exists(pidFile) || QFileInfo(pidFile).size() == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        cancellation.cancel();
+    });
+    EXPECT_THROW(model.generate(requestOf(QStringLiteral("x")), cancellation), GenerationCancelled);
+    canceller.join();
+    QFile file(pidFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const pid_t pid = file.readAll().trimmed().toInt();
+    ASSERT_GT(pid, 0);
+    // The tool is gone, not left to run out its minute.
+    EXPECT_EQ(::kill(pid, 0), -1);
 }
 
 using Answer = FakeHttpServer::Answer;
