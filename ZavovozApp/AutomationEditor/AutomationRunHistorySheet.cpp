@@ -255,7 +255,8 @@ AutomationWebhookLatestRequestSummary::AutomationWebhookLatestRequestSummary(
     m_payload->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_payload->setAccessibleName(QStringLiteral("Latest webhook request payload"));
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    mono.setPointSizeF(12);
+    // Sizes are device-independent pixels, as in every kit font.
+    mono.setPixelSize(12);
     m_payload->setFont(mono);
     auto* scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);

@@ -15,6 +15,7 @@
 #include "Store/Models/AutomationRuntimeModel.h"
 #include "TestSupport/ScopedTimeZone.h"
 
+#include <QFontInfo>
 #include <QLabel>
 #include <QLocale>
 #include <QTest>
@@ -177,6 +178,8 @@ TEST(RunHistoryWebhookTest, AWebhookAutomationShowsItsLatestRequestUntilARunIsRe
     ASSERT_NE(sheet.latestRequest(), nullptr);
     EXPECT_EQ(sheet.latestRequest()->payloadView()->text(), QStringLiteral("{\n    \"a\": 2,\n    \"b\": 1\n}"));
     EXPECT_EQ(sheet.latestRequest()->payloadView()->accessibleName(), QStringLiteral("Latest webhook request payload"));
+    // 12 points of the kit are 12 device-independent pixels, not 12 typographic points.
+    EXPECT_EQ(QFontInfo(sheet.latestRequest()->payloadView()->font()).pixelSize(), 12);
     for (const QImage& image : grabInBothAppearances(sheet, QStringLiteral("run-history-webhook"), { sheet.size() }))
         EXPECT_FALSE(image.isNull());
 
