@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSpacerItem>
 #include <QVBoxLayout>
 
 namespace zavovoz {
@@ -177,8 +178,9 @@ QWidget* SettingsBlocks::detailRow(const QString& label, const QString& value, Q
     layout->setSpacing(0);
     auto* labelText = new SheetLabel(label, DesignTokens::captionFont, DesignTokens::textTertiary, row);
     layout->addWidget(labelText, 0, Qt::AlignBaseline);
-    layout->addSpacing(16);
-    layout->addStretch(1);
+    // A free space of at least 16 with the row's spacing of 12 on each side of it: a layout adds
+    // no spacing beside a spacer, so the spacer holds all three.
+    layout->addSpacerItem(new QSpacerItem(12 + 16 + 12, 0, QSizePolicy::MinimumExpanding, QSizePolicy::Minimum));
     auto* valueText = fullHeightLabel(value, DesignTokens::bodyFont, DesignTokens::textPrimary, row);
     valueText->setObjectName(QStringLiteral("settings-detail-value"));
     valueText->setAlignment(Qt::AlignRight | Qt::AlignTop);

@@ -7,6 +7,7 @@
 #include "DesignSystem/SheetLabel.h"
 #include "StartScreen/CloudAuthPanelPresenter.h"
 #include "StartScreen/SettingsAccountSection.h"
+#include "StartScreen/SettingsBlocks.h"
 #include "StartScreen/SettingsView.h"
 
 #include <QFontMetrics>
@@ -219,6 +220,22 @@ TEST_F(SettingsAccountSectionTest, AMessageThatFitsOnOneLineLeavesTwelvePointsTo
     QWidget* message = detail->parentWidget();
     auto* spinnerRow = card->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).at(1);
     EXPECT_EQ(spinnerRow->y() - message->geometry().bottom() - 1, 12);
+}
+
+TEST(SettingsBlocksTest, ADetailRowKeepsItsSpacingOnBothSidesOfTheFreeSpace)
+{
+    // At a width that leaves no free space, 12 + 16 + 12 still stand between label and value.
+    std::unique_ptr<QWidget> row(
+        SettingsBlocks::detailRow(QStringLiteral("Version"), QStringLiteral("1.0.0 (42)"), nullptr));
+    auto* label = row->findChildren<SheetLabel*>().at(0);
+    auto* value = row->findChild<QWidget*>(QStringLiteral("settings-detail-value"));
+    ASSERT_NE(value, nullptr);
+    for (const int width : { row->minimumSizeHint().width(), 480 }) {
+        row->resize(width, row->sizeHint().height());
+        row->show();
+        QApplication::processEvents();
+        EXPECT_GE(value->geometry().left() - label->geometry().right() - 1, 40) << width;
+    }
 }
 
 } // namespace
