@@ -110,7 +110,7 @@ TEST(CloudMaterializeTest, TheChainMustFollowOnAndTheCountIsTheVersionsSinceTheS
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        MaterializedCloudProject result;
+        ZavovozCloudMaterializedProject result;
         const Outcome outcome = outcomeOf([&] {
             result = c.withBase ? materializeCloudProject(c.envelope, base, 5, 2)
                                 : materializeCloudProject(c.envelope, std::nullopt, std::nullopt, 0);
@@ -119,7 +119,7 @@ TEST(CloudMaterializeTest, TheChainMustFollowOnAndTheCountIsTheVersionsSinceTheS
         if (outcome != Outcome::opened)
             continue;
         EXPECT_EQ(result.workbook.activeSheet().rawValue(2, 1), c.firstCell);
-        EXPECT_EQ(result.patchSaves, c.patchSaves);
+        EXPECT_EQ(result.patchSavesSinceSnapshot, c.patchSaves);
     }
 }
 

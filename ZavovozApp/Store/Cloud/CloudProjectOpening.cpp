@@ -36,11 +36,11 @@ void sortChangeBatchesByVersion(QList<cloud::ZavovozCloudChangeBatch>& batches)
         });
 }
 
-MaterializedCloudProject materializeCloudProject(const cloud::ZavovozCloudProjectEnvelope& envelope,
+ZavovozCloudMaterializedProject materializeCloudProject(const cloud::ZavovozCloudProjectEnvelope& envelope,
     const std::optional<Workbook>& baseWorkbook, std::optional<qint64> baseVersion, qint64 basePatchSaves)
 {
     const bool delta = envelope.mode == QLatin1String("delta");
-    MaterializedCloudProject result;
+    ZavovozCloudMaterializedProject result;
     qint64 startVersion = 0;
     if (delta) {
         if (!baseWorkbook || !baseVersion)
@@ -71,7 +71,7 @@ MaterializedCloudProject materializeCloudProject(const cloud::ZavovozCloudProjec
         applyChangeOps(changeOpsFromJson(batch.payload), result.workbook);
     // Every version saved after the snapshot was one patch save.
     const qint64 since = std::max<qint64>(0, envelope.project.latestVersion - startVersion);
-    result.patchSaves = delta ? basePatchSaves + since : since;
+    result.patchSavesSinceSnapshot = delta ? basePatchSaves + since : since;
     return result;
 }
 
@@ -149,7 +149,7 @@ void CloudProjectOpening::openCloudProject(
         if (done)
             done(opened);
     };
-    MaterializedCloudProject materialized;
+    ZavovozCloudMaterializedProject materialized;
     try {
         materialized = materializeCloudProject(envelope, std::nullopt, std::nullopt, 0);
     } catch (...) {
@@ -161,13 +161,14 @@ void CloudProjectOpening::openCloudProject(
 }
 
 void CloudProjectOpening::openMaterialized(const cloud::ZavovozCloudProjectSummary& project,
-    const MaterializedCloudProject& materialized, const QString& statusMessage, std::function<void(bool)> done)
+    const ZavovozCloudMaterializedProject& materialized, const QString& statusMessage, std::function<void(bool)> done)
 {
     std::weak_ptr<bool> alive = m_alive;
     // The preparation walks every link and formula of the active table: off the main thread.
     runCloudCall<Workbook>(
         m_store.storeObject(), [workbook = materialized.workbook] { return prepareCloudWorkbook(workbook); },
-        [this, alive, project, patchSaves = materialized.patchSaves, statusMessage, done](const Workbook& prepared) {
+        [this, alive, project, patchSaves = materialized.patchSavesSinceSnapshot, statusMessage, done](
+            const Workbook& prepared) {
             if (!alive.expired())
                 installAfterClosing(project, prepared, patchSaves, statusMessage, done);
         },
@@ -377,7 +378,7 @@ void CloudProjectOpening::applyCloudRefresh(
         session.setIsZavovozCloudRefreshing(false);
         return;
     }
-    MaterializedCloudProject materialized;
+    ZavovozCloudMaterializedProject materialized;
     try {
         materialized = materializeCloudProject(
             envelope, request.baseWorkbook, request.localVersion, m_saving.cloudPatchSavesSinceSnapshot());
@@ -397,8 +398,8 @@ void CloudProjectOpening::applyCloudRefresh(
         session.setIsZavovozCloudRefreshing(false);
         return;
     }
-    installCloudProject(prepareCloudWorkbook(materialized.workbook), envelope.project, materialized.patchSaves,
-        QStringLiteral("Refreshed cloud project"));
+    installCloudProject(prepareCloudWorkbook(materialized.workbook), envelope.project,
+        materialized.patchSavesSinceSnapshot, QStringLiteral("Refreshed cloud project"));
     m_store.cloudBridge().loadWebhooksOfWebhookAutomations();
     m_store.cloudBridge().refreshCloudProjects(CloudListRefresh::joinRunning);
     session.setIsZavovozCloudRefreshing(false);

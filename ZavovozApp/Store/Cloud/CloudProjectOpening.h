@@ -26,9 +26,9 @@ class CloudEditLock;
 class CloudProjectSaving;
 class StoreContext;
 
-struct MaterializedCloudProject {
+struct ZavovozCloudMaterializedProject {
     Workbook workbook;
-    qint64 patchSaves = 0; // versions saved since the last snapshot
+    qint64 patchSavesSinceSnapshot = 0;
 };
 
 // Ascending by version; equal versions keep their order.
@@ -40,7 +40,7 @@ void sortChangeBatchesByVersion(QList<cloud::ZavovozCloudChangeBatch>& batches);
 // incompatibleBatch for a newer change format or schema, and what applying a batch throws),
 // cloud::CloudDecodingError for a malformed operation, cloud::ZavovozCloudClientError
 // missingSnapshot (also for a delta without a base). Pure; any thread.
-MaterializedCloudProject materializeCloudProject(const cloud::ZavovozCloudProjectEnvelope& envelope,
+ZavovozCloudMaterializedProject materializeCloudProject(const cloud::ZavovozCloudProjectEnvelope& envelope,
     const std::optional<Workbook>& baseWorkbook, std::optional<qint64> baseVersion, qint64 basePatchSaves);
 // A received project made ready for editing: links repaired and pruned, empty trailing
 // columns trimmed, the active table recalculated. Pure; any thread.
@@ -71,7 +71,8 @@ public:
         std::function<void(bool opened)> done = {});
     // The same, for an envelope the caller has already turned into a workbook.
     void openMaterialized(const cloud::ZavovozCloudProjectSummary& project,
-        const MaterializedCloudProject& materialized, const QString& statusMessage, std::function<void(bool)> done);
+        const ZavovozCloudMaterializedProject& materialized, const QString& statusMessage,
+        std::function<void(bool)> done);
     // A cloud project picked on the start screen.
     void openCloudProject(const QUuid& id);
     void refreshActiveCloudProject(CloudProjectRefresh asker);
@@ -99,7 +100,7 @@ private:
     };
     struct FetchedCloudProject {
         cloud::ZavovozCloudProjectEnvelope envelope;
-        MaterializedCloudProject materialized;
+        ZavovozCloudMaterializedProject materialized;
     };
 
     void installAfterClosing(const cloud::ZavovozCloudProjectSummary& project, const Workbook& workbook,

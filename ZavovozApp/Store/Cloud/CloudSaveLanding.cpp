@@ -24,8 +24,8 @@ bool sameTypedCells(const SpreadsheetSheet& a, const SpreadsheetSheet& b)
 StoredCloudProject fetchStoredCloudProject(const cloud::ZavovozCloudClient& client, const QUuid& projectID)
 {
     const cloud::ZavovozCloudProjectEnvelope envelope = client.project(projectID);
-    MaterializedCloudProject made = materializeCloudProject(envelope, std::nullopt, std::nullopt, 0);
-    return { envelope.project, std::move(made.workbook), made.patchSaves };
+    ZavovozCloudMaterializedProject made = materializeCloudProject(envelope, std::nullopt, std::nullopt, 0);
+    return { envelope.project, std::move(made.workbook), made.patchSavesSinceSnapshot };
 }
 
 bool holdsSameContent(const Workbook& stored, const Workbook& mine)

@@ -228,7 +228,7 @@ void ZavovozCloudBridge::refreshAfterCloudConflict()
                 }
                 // The answer is made a workbook before anything of the window's goes: one that
                 // cannot be read leaves the conflict as it was.
-                MaterializedCloudProject materialized;
+                ZavovozCloudMaterializedProject materialized;
                 try {
                     materialized = materializeCloudProject(*outcome.value, std::nullopt, std::nullopt, 0);
                 } catch (...) {
