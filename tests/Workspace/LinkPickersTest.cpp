@@ -16,6 +16,7 @@
 #include "Store/Links/StoreLinkPicker.h"
 #include "Store/Links/StoreLinks.h"
 #include "Store/Saving/LocalSaveQueue.h"
+#include "Store/Views/StoreViews.h"
 #include "TestSupport/PlainFieldBorder.h"
 #include "TestSupport/StoreContextAccess.h"
 #include "Workspace/Kanban/KanbanRecordEditorView.h"
@@ -590,6 +591,28 @@ TEST_F(LinkPickersTest, ThePickersAndSetupsShowInLightAndDarkAtBothWindowSizes)
                 QDir(shots).filePath(QStringLiteral("kanban-record-sheet-%1.png").arg(Appearance::rawValue(mode))));
     }
     Appearance::instance().setMode(AppearanceMode::light);
+}
+
+TEST_F(LinkPickersTest, WithoutAHeaderRowTheSetupsOfferTheFieldsOwnNameAndNotRecordOnes)
+{
+    showOrdersAndCustomers();
+    // Row 1 of a table without a header row is a record: its value is no field's name.
+    SpreadsheetSheet orders = table(QStringLiteral("Orders"));
+    orders.setUsesHeaderRow(false);
+    orders.mutableCells().insert(CellAddress(1, 2), Cell::fromRawValue(QStringLiteral("Alice")));
+    orders.setFieldName(2, QStringLiteral("Buyer"));
+    orders.mutableCells().insert(CellAddress(1, 3), Cell::fromRawValue(QStringLiteral("Paid")));
+    orders.setFieldName(3, QString());
+    Workbook workbook = store->workbook();
+    workbook.setActiveSheet(orders);
+    storeContext(*store).setWorkbook(workbook);
+    ASSERT_EQ(store->workbook().activeSheet().rawValue(1, 2), QStringLiteral("Alice"));
+    EXPECT_EQ(LinkedRecordFieldSetupView::initialSetup(*store, 2).fieldName, QStringLiteral("Buyer"));
+    EXPECT_EQ(LookupFieldSetupView::initialSetup(*store, 2).fieldName, QStringLiteral("Buyer"));
+    EXPECT_EQ(store->views().defaultButtonFieldSetup(2, ButtonFieldAction::sendSMS).fieldName, QStringLiteral("Buyer"));
+    // An unnamed field offers its numbered name rather than a record's value.
+    EXPECT_EQ(LinkedRecordFieldSetupView::initialSetup(*store, 3).fieldName, QStringLiteral("Field 3"));
+    EXPECT_NE(LookupFieldSetupView::initialSetup(*store, 3).fieldName, QStringLiteral("Paid"));
 }
 
 } // namespace zavovoz::testing

@@ -172,7 +172,7 @@ std::optional<QString> automationTestTargetDescription(const AutomationAction& a
         const qsizetype position = target->fieldIDs().indexOf(*action.targetFieldID);
         if (position < 0)
             return std::nullopt;
-        return target->name() + QStringLiteral(" - ") + TextServices::trimmed(target->rawValue(1, position + 1));
+        return target->name() + QStringLiteral(" - ") + TextServices::trimmed(target->fieldName(position + 1));
     }
     case AutomationActionKind::createRecord: {
         const SpreadsheetSheet* target = table(action.targetTableID);

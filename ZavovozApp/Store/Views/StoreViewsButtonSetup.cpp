@@ -26,7 +26,7 @@ std::optional<ButtonFieldSetup> StoreViews::buttonFieldSetup(qint64 column) cons
     const std::optional<ButtonFieldOptions> button = table.fieldOptions().value(column).button;
     if (!button)
         return std::nullopt;
-    return ButtonFieldSetup { column, table.rawValue(1, std::max<qint64>(1, column)), button->action, button->label,
+    return ButtonFieldSetup { column, table.fieldName(std::max<qint64>(1, column)), button->action, button->label,
         button->recipientFieldID, button->smsBodyTemplate, button->emailSubjectTemplate, button->emailBodyTemplate };
 }
 
@@ -35,7 +35,7 @@ ButtonFieldSetup StoreViews::defaultButtonFieldSetup(qint64 column, ButtonFieldA
     ButtonFieldSetup setup;
     setup.column = column;
     if (!m_store.workbook().sheets().isEmpty())
-        setup.fieldName = m_store.workbook().activeSheet().rawValue(1, std::max<qint64>(1, column));
+        setup.fieldName = m_store.workbook().activeSheet().fieldName(std::max<qint64>(1, column));
     setup.action = action;
     setup.label = buttonSetupDefaultLabel();
     return setup;

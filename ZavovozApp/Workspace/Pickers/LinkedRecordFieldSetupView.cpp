@@ -43,7 +43,7 @@ LinkedRecordFieldSetup LinkedRecordFieldSetupView::initialSetup(SpreadsheetStore
     setup.column = column;
     const Workbook& workbook = store.workbook();
     if (!workbook.sheets().isEmpty())
-        setup.fieldName = workbook.activeSheet().rawValue(1, std::max<qint64>(1, column));
+        setup.fieldName = workbook.activeSheet().fieldName(std::max<qint64>(1, column));
     const QList<LinkedRecordTableOption> tables = links.fields().linkedRecordTableOptions();
     setup.targetTableID = tables.isEmpty() ? QUuid::createUuid() : tables.first().id;
     const QList<LinkedRecordFieldOption> fields

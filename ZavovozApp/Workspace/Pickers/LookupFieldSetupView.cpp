@@ -40,7 +40,7 @@ LookupFieldSetup LookupFieldSetupView::initialSetup(SpreadsheetStore& store, qin
     setup.column = column;
     const Workbook& workbook = store.workbook();
     if (!workbook.sheets().isEmpty())
-        setup.fieldName = workbook.activeSheet().rawValue(1, std::max<qint64>(1, column));
+        setup.fieldName = workbook.activeSheet().fieldName(std::max<qint64>(1, column));
     const QList<LinkedRecordFieldOption> links = lookupLinkChoices(store);
     setup.linkedFieldID = links.isEmpty() ? QUuid::createUuid() : links.first().id;
     const QList<LinkedRecordFieldOption> targets = store.links().fields().lookupTargetFieldOptions(setup.linkedFieldID);
