@@ -1,7 +1,8 @@
 // The kanban board on a real store with an open project file, driven by pointer events: cards
-// dragged or moved from their menu change the record's status cell and column, dropped text
-// moves the record it names, cards and add buttons ask for the record sheet, the setup panel
-// and the view bar's sheet group a board, and hidden columns come back from the header.
+// dragged as their record's id or moved from their menu change the record's status cell and
+// column, dropped text moves the record it names, cards and add buttons ask for the record
+// sheet, the setup panel and the view bar's sheet group a board, and hidden columns come back
+// from the header.
 #include "KanbanFixture.h"
 
 #include "DesignSystem/ColumnTypeIcon.h"
@@ -30,8 +31,11 @@
 #include <QAbstractAnimation>
 #include <QApplication>
 #include <QDialog>
+#include <QDrag>
 #include <QMenu>
 #include <QMimeData>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 namespace zavovoz::testing {
@@ -96,23 +100,42 @@ protected:
     QList<KanbanRecordSheet> sheets;
 };
 
-TEST_F(KanbanBoardTest, ACardDraggedToAnotherColumnTakesItsStatusAndMovesThere)
+TEST_F(KanbanBoardTest, ACardIsDraggedAsItsRecordIdAndADropOnAnotherColumnMovesItThere)
 {
     open({ { "Write", "To do" }, { "Test", "To do" }, { "Ship", "Done" } });
-    show();
+    // Narrow enough that "Done" is partly out of view, so a drag at the edge scrolls to it.
+    show(QSize(720, 640));
     ASSERT_NE(board(), nullptr);
     EXPECT_EQ(cardsIn("To do"), (QStringList { "Write", "Test" }));
 
+    // The starter plays the platform's part: it carries the drag's data over "Done" and drops it.
+    QString draggedText;
+    int scrolledTo = -1;
+    board()->setDragStarter([&](QDrag& drag) {
+        draggedText = drag.mimeData()->text();
+        EXPECT_EQ(drag.mimeData()->formats(), QStringList { "text/plain" });
+        KanbanColumnView* done = columnTitled("Done");
+        QWidget* area = board()->columnArea()->viewport();
+        const QPoint edge = done->mapFrom(area, QPoint(area->width() - 10, 200));
+        QDragEnterEvent enter(edge, drag.supportedActions(), drag.mimeData(), Qt::LeftButton, {});
+        QApplication::sendEvent(done, &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        QDragMoveEvent move(edge, drag.supportedActions(), drag.mimeData(), Qt::LeftButton, {});
+        QApplication::sendEvent(done, &move);
+        scrolledTo = board()->columnArea()->horizontalScrollBar()->value();
+        EXPECT_TRUE(columnTitled("Done")->isDropTargeted());
+        EXPECT_FALSE(columnTitled("To do")->isDropTargeted());
+        QDropEvent dropped(QPointF(edge), drag.supportedActions(), drag.mimeData(), Qt::LeftButton, {});
+        QApplication::sendEvent(done, &dropped);
+        return dropped.isAccepted() ? dropped.dropAction() : Qt::IgnoreAction;
+    });
     QWidget* source = columnTitled("To do")->cardList()->viewport();
-    QWidget* target = columnTitled("Done")->cardList()->viewport();
     const QPoint start = cardCentre("To do", "Write");
-    const QPoint end = source->mapFromGlobal(target->mapToGlobal(target->rect().center()));
     QTest::mousePress(source, Qt::LeftButton, {}, start);
-    for (int step = 1; step <= 8; ++step)
-        QTest::mouseMove(source, start + (end - start) * step / 8);
-    EXPECT_TRUE(columnTitled("Done")->isDropTargeted());
-    EXPECT_FALSE(columnTitled("To do")->isDropTargeted());
-    QTest::mouseRelease(source, Qt::LeftButton, {}, end);
+    QTest::mouseMove(source, start + QPoint(QApplication::startDragDistance() + 1, 0));
+    QTest::mouseRelease(source, Qt::LeftButton, {}, start + QPoint(QApplication::startDragDistance() + 1, 0));
+    EXPECT_EQ(draggedText, UuidText::format(recordOf("Write")));
+    EXPECT_EQ(scrolledTo, 24);
 
     ASSERT_TRUE(waitFor([&] { return statusOf("Write") == QLatin1String("Done"); }, 5000));
     EXPECT_EQ(store->statusText(), QStringLiteral("Moved card to Done"));
@@ -125,6 +148,7 @@ TEST_F(KanbanBoardTest, ACardDraggedToAnotherColumnTakesItsStatusAndMovesThere)
     EXPECT_EQ(cardsIn("To do"), QStringList { "Test" });
     EXPECT_FALSE(columnTitled("Done")->isDropTargeted());
     // A press that does not travel is a click: it asks for the card's record, moving nothing.
+    QWidget* target = columnTitled("Done")->cardList()->viewport();
     QTest::mouseClick(target, Qt::LeftButton, {}, cardCentre("Done", "Write"));
     ASSERT_EQ(sheets.size(), 1);
     EXPECT_EQ(sheets.first(), KanbanRecordSheet::edit(recordOf("Write")));
@@ -191,19 +215,24 @@ TEST_F(KanbanBoardTest, TheMoveMenuAndDroppedTextMoveTheRecordTheyName)
     EXPECT_EQ(store->statusText(), QStringLiteral("Moved card to In progress"));
     EXPECT_TRUE(sheets.isEmpty());
 
+    // Dropped as another program would drop text: no drag of this board behind it.
     struct Drop {
         const char* what;
         QString text;
         QString statusAfter;
+        QString statusText;
     };
     const QString test = UuidText::format(recordOf("Test"));
     const QList<Drop> drops = {
-        { "an id that names no record", UuidText::format(QUuid::createUuid()), "In progress" },
-        { "text that is no id", QStringLiteral("Test"), "In progress" },
-        { "the record's id in lower case, padded", QStringLiteral("  ") + test.toLower() + QStringLiteral("\n"),
-            "Done" },
+        { "an id that names no record", UuidText::format(QUuid::createUuid()), "In progress", "" },
+        { "text that is no id", QStringLiteral("Test"), "In progress", "" },
+        { "the record's id, padded", QStringLiteral("  ") + test + QStringLiteral("\n"), "Done", "Moved card to Done" },
+        // On the column it is already in: the same value is written and reported again.
+        { "the record's id in lower case, padded", QStringLiteral("  ") + test.toLower() + QStringLiteral("\n"), "Done",
+            "Moved card to Done" },
     };
     for (const Drop& drop : drops) {
+        store->setStatusText({});
         KanbanColumnView* done = columnTitled("Done");
         QMimeData data;
         data.setText(drop.text);
@@ -216,6 +245,7 @@ TEST_F(KanbanBoardTest, TheMoveMenuAndDroppedTextMoveTheRecordTheyName)
         // The board moves a dropped card once the drop's event is over.
         ASSERT_TRUE(runQueuedWork()) << drop.what;
         EXPECT_EQ(statusOf("Test"), drop.statusAfter) << drop.what;
+        EXPECT_EQ(store->statusText(), drop.statusText) << drop.what;
     }
     ASSERT_TRUE(waitFor([&] { return cardsIn("Done") == QStringList { "Test" }; }, 5000));
 }

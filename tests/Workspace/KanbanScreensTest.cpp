@@ -1,6 +1,7 @@
 // The kanban board, its setup panel and its record sheet in the whole window, in light and
-// dark at the default and the smallest window size. With ZAVOVOZ_SCREENSHOT_DIR set, the grabs
-// are saved there to be looked at; the test itself checks what the window holds.
+// dark at the default and the smallest window size, and the image a dragged card shows. With
+// ZAVOVOZ_SCREENSHOT_DIR set, the grabs are saved there to be looked at; the test itself checks
+// what the window holds.
 #include "KanbanFixture.h"
 
 #include "AppServices/Updates/UpdateController.h"
@@ -9,12 +10,15 @@
 #include "StartScreen/OnboardingCompletion.h"
 #include "Store/Views/StoreKanban.h"
 #include "Workspace/Kanban/KanbanBoardView.h"
+#include "Workspace/Kanban/KanbanCardList.h"
 #include "Workspace/Kanban/KanbanColumnView.h"
 #include "Workspace/Kanban/KanbanRecordEditorView.h"
 #include "Workspace/Kanban/KanbanSetupView.h"
 #include "Workspace/MainWindowView.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QDrag>
 #include <QSettings>
 #include <QTest>
 
@@ -85,6 +89,28 @@ TEST_F(KanbanScreensTest, ABoardOfManyColumnsItsSheetAndItsSetupPanel)
     for (KanbanColumnView* column : board()->columns())
         EXPECT_EQ(column->width(), KanbanColumnView::columnWidth);
     grabAll(QStringLiteral("kanban-board"));
+
+    // What a dragged card shows under the pointer, in both looks.
+    QImage dragged;
+    board()->setDragStarter([&](QDrag& drag) {
+        dragged = drag.pixmap().toImage();
+        return Qt::IgnoreAction;
+    });
+    for (const AppearanceMode mode : { AppearanceMode::light, AppearanceMode::dark }) {
+        Appearance::instance().setMode(mode);
+        KanbanCardList* cards = board()->columns().first()->cardList();
+        const QPoint start = cards->cardRect(0)->center();
+        QTest::mousePress(cards->viewport(), Qt::LeftButton, {}, start);
+        QTest::mouseMove(cards->viewport(), start + QPoint(0, QApplication::startDragDistance() + 1));
+        QTest::mouseRelease(cards->viewport(), Qt::LeftButton, {}, start);
+        EXPECT_EQ(dragged.size(),
+            QSize(KanbanColumnView::columnWidth - 2 * KanbanColumnView::inset, 44) * view->devicePixelRatioF());
+        const QString shots = qEnvironmentVariable("ZAVOVOZ_SCREENSHOT_DIR");
+        if (!shots.isEmpty())
+            dragged.save(
+                QDir(shots).filePath(QStringLiteral("kanban-card-drag-%1.png").arg(Appearance::rawValue(mode))));
+    }
+    Appearance::instance().setMode(AppearanceMode::light);
 
     const KanbanBoardColumn review = store->kanban().kanbanBoard().columns.at(4);
     view->openRecordDialog(KanbanRecordSheet::create(review));

@@ -6,13 +6,17 @@
 #include "Model/Workbook.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Views/StoreKanban.h"
+#include "Support/UuidText.h"
 #include "Workspace/Kanban/KanbanBoardHeader.h"
 #include "Workspace/Kanban/KanbanCardList.h"
 #include "Workspace/Kanban/KanbanColumnView.h"
 #include "Workspace/Kanban/KanbanSetupView.h"
 
+#include <QDrag>
+#include <QDragMoveEvent>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
@@ -24,38 +28,28 @@ namespace zavovoz {
 
 namespace {
 
-// The card under the pointer while it is dragged: its title on a card-shaped panel.
-class KanbanDragPreview : public QWidget {
-public:
-    KanbanDragPreview(const QString& title, QWidget* parent)
-        : QWidget(parent)
-        , m_title(title)
-    {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        resize(KanbanColumnView::columnWidth - 2 * KanbanColumnView::inset, 44);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setOpacity(0.92);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
-        painter.fillPath(shape, DesignTokens::hoverFill.resolved());
-        painter.setPen(QPen(DesignTokens::blue.resolved(), 1));
-        painter.drawPath(shape);
-        painter.setFont(DesignTokens::bodyMediumFont.font());
-        painter.setPen(DesignTokens::textPrimary.resolved());
-        const QRect text = rect().adjusted(12, 0, -12, 0);
-        painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
-            painter.fontMetrics().elidedText(m_title, Qt::ElideRight, text.width()));
-    }
-
-private:
-    QString m_title;
-};
+// A card being dragged under the pointer: its title on a card-shaped panel.
+QPixmap kanbanDragImage(const QString& title, qreal devicePixelRatio)
+{
+    const QSize size(KanbanColumnView::columnWidth - 2 * KanbanColumnView::inset, 44);
+    QPixmap image(size * devicePixelRatio);
+    image.setDevicePixelRatio(devicePixelRatio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(0.92);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+    painter.fillPath(shape, DesignTokens::hoverFill.resolved());
+    painter.setPen(QPen(DesignTokens::blue.resolved(), 1));
+    painter.drawPath(shape);
+    painter.setFont(DesignTokens::bodyMediumFont.font());
+    painter.setPen(DesignTokens::textPrimary.resolved());
+    const QRect text = QRect(QPoint(0, 0), size).adjusted(12, 0, -12, 0);
+    painter.drawText(
+        text, Qt::AlignVCenter | Qt::AlignLeft, painter.fontMetrics().elidedText(title, Qt::ElideRight, text.width()));
+    return image;
+}
 
 } // namespace
 
@@ -63,6 +57,7 @@ KanbanBoardView::KanbanBoardView(SpreadsheetStore& store, OpenRecordSheet openRe
     : QWidget(parent)
     , m_store(store)
     , m_openRecordSheet(std::move(openRecordSheet))
+    , m_dragStarter([](QDrag& drag) { return drag.exec(Qt::MoveAction | Qt::CopyAction, Qt::MoveAction); })
 {
     setObjectName(QStringLiteral("kanban-board"));
     Appearance::repaintOnChange(this);
@@ -126,6 +121,8 @@ void KanbanBoardView::showBoard(const KanbanBoard& board)
         m_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         m_area->viewport()->setAutoFillBackground(false);
         m_area->viewport()->installEventFilter(this);
+        // Only so that a drag between or beside the columns still scrolls them; it drops nothing.
+        m_area->viewport()->setAcceptDrops(true);
         m_strip = new QWidget;
         m_strip->setAutoFillBackground(false);
         m_stripRow = new QHBoxLayout(m_strip);
@@ -180,9 +177,8 @@ KanbanColumnView* KanbanBoardView::makeColumn(const KanbanBoardColumn& column)
             m_openRecordSheet(KanbanRecordSheet::create(view->column()));
     });
     connect(cards, &KanbanCardList::moveCard, this, &KanbanBoardView::moveRecord);
-    connect(cards, &KanbanCardList::cardDragStarted, this, &KanbanBoardView::beginCardDrag);
-    connect(cards, &KanbanCardList::cardDragMoved, this, &KanbanBoardView::continueCardDrag);
-    connect(cards, &KanbanCardList::cardDragEnded, this, &KanbanBoardView::endCardDrag);
+    connect(cards, &KanbanCardList::cardDragStarted, this, &KanbanBoardView::dragCard);
+    view->installEventFilter(this);
     connect(view, &KanbanColumnView::recordDropped, this,
         [this, view](const QUuid& recordID) { moveRecord(recordID, view->column()); });
     return view;
@@ -206,6 +202,21 @@ bool KanbanBoardView::eventFilter(QObject* watched, QEvent* event)
 {
     if (m_area && watched == m_area->viewport() && event->type() == QEvent::Resize)
         layoutColumns();
+    // Beside or between the columns the area only keeps the moves coming; it takes no drop.
+    const bool overArea = m_area && watched == m_area->viewport();
+    if (overArea && event->type() == QEvent::DragEnter) {
+        static_cast<QDragEnterEvent*>(event)->acceptProposedAction();
+        return true;
+    }
+    if ((overArea || m_columns.contains(qobject_cast<KanbanColumnView*>(watched)))
+        && event->type() == QEvent::DragMove) {
+        auto* drag = static_cast<QDragMoveEvent*>(event);
+        scrollTowardsEdge(static_cast<QWidget*>(watched)->mapToGlobal(drag->position().toPoint()));
+        if (overArea) {
+            drag->ignore();
+            return true;
+        }
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -221,52 +232,36 @@ void KanbanBoardView::moveRecord(const QUuid& recordID, const KanbanBoardColumn&
     });
 }
 
-KanbanColumnView* KanbanBoardView::columnAt(const QPoint& globalPosition) const
+void KanbanBoardView::dragCard(const KanbanCard& card)
 {
-    for (KanbanColumnView* column : m_columns) {
-        if (column->isVisible() && column->rect().contains(column->mapFromGlobal(globalPosition)))
-            return column;
-    }
-    return nullptr;
-}
-
-void KanbanBoardView::beginCardDrag(const KanbanCard& card, const QPoint& globalPosition)
-{
+    auto* data = new QMimeData;
+    data->setText(UuidText::format(card.id));
+    // The board, not the card's list: a column rebuilt during the drag goes while it runs.
+    // The platform's drag deletes it once it ends.
+    auto* drag = new QDrag(this);
+    drag->setMimeData(data);
+    drag->setPixmap(kanbanDragImage(card.title, devicePixelRatioF()));
+    drag->setHotSpot(QPoint(24, 12));
     m_dragged = card.id;
-    delete m_dragPreview;
-    m_dragPreview = new KanbanDragPreview(card.title, this);
-    m_dragPreview->show();
-    m_dragPreview->raise();
-    continueCardDrag(globalPosition);
-}
-
-void KanbanBoardView::continueCardDrag(const QPoint& globalPosition)
-{
-    KanbanColumnView* target = columnAt(globalPosition);
-    for (KanbanColumnView* column : std::as_const(m_columns))
-        column->setDropTargeted(column == target);
-    if (m_dragPreview)
-        m_dragPreview->move(mapFromGlobal(globalPosition) - QPoint(24, 12));
-    // Near an edge of the columns the board scrolls towards it.
-    if (m_area) {
-        const QPoint inArea = m_area->viewport()->mapFromGlobal(globalPosition);
-        QScrollBar* bar = m_area->horizontalScrollBar();
-        if (inArea.x() < 24)
-            bar->setValue(bar->value() - 24);
-        else if (inArea.x() > m_area->viewport()->width() - 24)
-            bar->setValue(bar->value() + 24);
-    }
-}
-
-void KanbanBoardView::endCardDrag(const QUuid& recordID, const QPoint& globalPosition)
-{
-    KanbanColumnView* target = columnAt(globalPosition);
+    QPointer<KanbanBoardView> self(this);
+    m_dragStarter(*drag);
+    if (!self)
+        return;
+    // The columns take the drop themselves; a drag given up over one leaves no highlight behind.
+    m_dragged.reset();
     for (KanbanColumnView* column : std::as_const(m_columns))
         column->setDropTargeted(false);
-    delete m_dragPreview;
-    m_dragged.reset();
-    if (target)
-        moveRecord(recordID, target->column());
+}
+
+void KanbanBoardView::scrollTowardsEdge(const QPoint& globalPosition)
+{
+    // Near an edge of the columns the board scrolls towards it.
+    const QPoint inArea = m_area->viewport()->mapFromGlobal(globalPosition);
+    QScrollBar* bar = m_area->horizontalScrollBar();
+    if (inArea.x() < 24)
+        bar->setValue(bar->value() - 24);
+    else if (inArea.x() > m_area->viewport()->width() - 24)
+        bar->setValue(bar->value() + 24);
 }
 
 void KanbanBoardView::paintEvent(QPaintEvent*)

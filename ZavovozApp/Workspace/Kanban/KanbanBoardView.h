@@ -1,10 +1,11 @@
 #pragma once
 // What the workspace shows for a kanban view: the setup panel while the view has no usable
 // group field, else the header, a divider and the columns side by side in a horizontal scroll.
-// It reads the store's board on every change and keeps no data of its own; a card dragged
-// onto another column, or moved from its menu, is one store move. Records open in the window's
-// record sheet through openRecordSheet. Owned by the view router; the store outlives it; main
-// thread.
+// It reads the store's board on every change and keeps no data of its own. A card is dragged
+// through the platform as plain text holding its record's UUID, so it can land in this board or
+// another window; a drop on a column, or a move from the card's menu, is one store move.
+// Records open in the window's record sheet through openRecordSheet. Owned by the view router;
+// the store outlives it; main thread.
 
 #include "Store/Views/KanbanBoard.h"
 #include "Workspace/Kanban/KanbanRecordSheet.h"
@@ -15,6 +16,7 @@
 #include <QWidget>
 #include <functional>
 
+class QDrag;
 class QHBoxLayout;
 class QScrollArea;
 
@@ -28,6 +30,9 @@ class KanbanBoardView : public QWidget {
     Q_OBJECT
 public:
     using OpenRecordSheet = std::function<void(const KanbanRecordSheet&)>;
+    // Runs a card's drag to its end and says what the drop did; by default QDrag::exec, which
+    // blocks in the platform's own loop until the drop.
+    using DragStarter = std::function<Qt::DropAction(QDrag&)>;
     static constexpr int areaInset = 16;
     static constexpr int columnSpacing = 12;
     static constexpr int minimumColumnHeight = 180;
@@ -39,10 +44,9 @@ public:
     KanbanBoardHeader* header() const { return m_header; }
     const QList<KanbanColumnView*>& columns() const { return m_columns; }
     QScrollArea* columnArea() const { return m_area; }
-    // The column under a global position, or null.
-    KanbanColumnView* columnAt(const QPoint& globalPosition) const;
     // The card being dragged, while one is.
     const std::optional<QUuid>& draggedRecord() const { return m_dragged; }
+    void setDragStarter(DragStarter starter) { m_dragStarter = std::move(starter); }
 
     // Reads the store's board and shows it.
     void refresh();
@@ -59,9 +63,8 @@ private:
     KanbanColumnView* makeColumn(const KanbanBoardColumn& column);
     void moveRecord(const QUuid& recordID, const KanbanBoardColumn& column);
 
-    void beginCardDrag(const KanbanCard& card, const QPoint& globalPosition);
-    void continueCardDrag(const QPoint& globalPosition);
-    void endCardDrag(const QUuid& recordID, const QPoint& globalPosition);
+    void dragCard(const KanbanCard& card);
+    void scrollTowardsEdge(const QPoint& globalPosition);
 
     SpreadsheetStore& m_store;
     OpenRecordSheet m_openRecordSheet;
@@ -74,7 +77,7 @@ private:
     QList<KanbanColumnView*> m_columns;
     QStringList m_columnIDs;
     std::optional<QUuid> m_dragged;
-    QPointer<QWidget> m_dragPreview;
+    DragStarter m_dragStarter;
 };
 
 } // namespace zavovoz

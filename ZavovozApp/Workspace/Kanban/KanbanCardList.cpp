@@ -217,23 +217,20 @@ void KanbanCardList::mousePressEvent(QMouseEvent* event)
     }
     m_pressed = cardAtViewport(event->position().toPoint());
     m_pressPosition = event->position().toPoint();
-    m_dragging = false;
     event->accept();
 }
 
 void KanbanCardList::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint position = event->position().toPoint();
-    if (m_pressed >= 0) {
-        if (!m_dragging && (position - m_pressPosition).manhattanLength() >= QApplication::startDragDistance()) {
-            m_dragging = true;
-            setHover(-1, false);
-            emit cardDragStarted(m_cards.at(m_pressed), viewport()->mapToGlobal(position));
-        }
-        if (m_dragging) {
-            emit cardDragMoved(viewport()->mapToGlobal(position));
-            return;
-        }
+    if (m_pressed >= 0 && m_pressed < m_cards.size()
+        && (position - m_pressPosition).manhattanLength() >= QApplication::startDragDistance()) {
+        const KanbanCard card = m_cards.at(m_pressed);
+        // The drag takes the release; the move it ends in may change these cards meanwhile.
+        m_pressed = -1;
+        setHover(-1, false);
+        emit cardDragStarted(card);
+        return;
     }
     const qsizetype card = cardAtViewport(position);
     const std::optional<QRect> rect = cardRect(card);
@@ -243,16 +240,10 @@ void KanbanCardList::mouseMoveEvent(QMouseEvent* event)
 void KanbanCardList::mouseReleaseEvent(QMouseEvent* event)
 {
     const qsizetype pressed = m_pressed;
-    const bool dragging = m_dragging;
     m_pressed = -1;
-    m_dragging = false;
     if (event->button() != Qt::LeftButton || pressed < 0 || pressed >= m_cards.size())
         return;
     const QPoint position = event->position().toPoint();
-    if (dragging) {
-        emit cardDragEnded(m_cards.at(pressed).id, viewport()->mapToGlobal(position));
-        return;
-    }
     if (cardAtViewport(position) != pressed)
         return;
     const std::optional<QRect> rect = cardRect(pressed);

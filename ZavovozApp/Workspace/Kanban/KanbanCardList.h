@@ -2,8 +2,8 @@
 // The scrolling cards of one kanban column, painted over the column's cards rather than built
 // as a widget per card, so that a column of tens of thousands of cards scrolls as lightly as a
 // short one; the kit's "Add record" button follows the last card. A click on a card opens its
-// record, the card's move button opens the move menu, and dragging a card hands its record to
-// the board, which tracks the pointer over the columns. Owned by its column; main thread.
+// record, the card's move button opens the move menu, and dragging a card asks the board to
+// start the platform's drag of it. Owned by its column; main thread.
 
 #include "Store/Views/KanbanBoard.h"
 #include "Workspace/Kanban/KanbanCardLayout.h"
@@ -45,11 +45,9 @@ signals:
     void openRecord(const QUuid& recordID);
     void addRecord();
     void moveCard(const QUuid& recordID, const KanbanBoardColumn& column);
-    // A card's drag: it began, the pointer moved (global position), it ended with the
-    // pointer at a global position.
-    void cardDragStarted(const KanbanCard& card, const QPoint& globalPosition);
-    void cardDragMoved(const QPoint& globalPosition);
-    void cardDragEnded(const QUuid& recordID, const QPoint& globalPosition);
+    // A press on the card travelled far enough to be a drag; the receiver runs the drag
+    // before this returns.
+    void cardDragStarted(const KanbanCard& card);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -83,7 +81,6 @@ private:
     // A press on a card, until it is released or becomes a drag.
     qsizetype m_pressed = -1;
     QPoint m_pressPosition;
-    bool m_dragging = false;
 };
 
 } // namespace zavovoz
