@@ -8,12 +8,12 @@
 #include "DesignSystem/ScrollingColumn.h"
 #include "DesignSystem/SheetButton.h"
 #include "DesignSystem/SheetLabel.h"
-#include "DesignSystem/SymbolTable.h"
 #include "DesignSystem/Toasts/SheetProgressSpinner.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Editing/CellEditing.h"
 #include "Store/Editing/StoreAttachments.h"
 #include "Store/Services/FilePanels.h"
+#include "Workspace/Pickers/AttachmentThumbnail.h"
 #include "Workspace/Pickers/SelectOptionPopoverFit.h"
 
 #include <QDragEnterEvent>
@@ -22,7 +22,6 @@
 #include <QHBoxLayout>
 #include <QMimeData>
 #include <QPainter>
-#include <QPainterPath>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -31,34 +30,7 @@ namespace zavovoz {
 namespace {
 
 constexpr ColorToken systemRed = ColorToken::pair(0xFF3B30, 0xFF453A);
-constexpr int thumbnailSize = 36;
-
-// The file's kind as an icon on the surface colour: a picture or a document.
-class AttachmentThumbnail : public QWidget {
-public:
-    AttachmentThumbnail(bool image, QWidget* parent)
-        : QWidget(parent)
-        , m_image(image)
-    {
-        setFixedSize(thumbnailSize, thumbnailSize);
-        Appearance::repaintOnChange(this);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()), 6, 6);
-        painter.fillPath(shape, DesignTokens::appBackground.resolved());
-        SymbolTable::paint(
-            painter, QRectF(rect()), m_image ? u"photo" : u"doc", DesignTokens::textTertiary.resolved(), 15);
-    }
-
-private:
-    bool m_image;
-};
+constexpr int thumbnailSize = AttachmentThumbnail::tileSize;
 
 } // namespace
 
@@ -146,7 +118,10 @@ void FileCellPickerView::rebuildList()
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(16, 8, 16, 8);
         line->setSpacing(8);
-        line->addWidget(new AttachmentThumbnail(attachment.isImage(), row));
+        auto* thumbnail = new AttachmentThumbnail(attachment, row);
+        thumbnail->setObjectName(
+            QStringLiteral("file-cell-picker-thumbnail-") + attachment.id.toString(QUuid::WithoutBraces));
+        line->addWidget(thumbnail);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
         auto* name = new SheetLabel(QString(), DesignTokens::bodyFont, DesignTokens::textPrimary, row);

@@ -1,5 +1,5 @@
 #pragma once
-// The popover of one file cell: the cell's attachments with an icon, name and size and a
+// The popover of one file cell: the cell's attachments with a thumbnail, name and size and a
 // remove button each, "Add files…" (the window's file panel, limited to the field's types)
 // and files dropped onto it. Every batch and removal goes through the store at once and the
 // list is read back from the store afterwards; there is no confirm. The cell is the table's.
