@@ -1,16 +1,18 @@
 #include "AutomationEditor/AutomationRecordUpdatedFieldSelector.h"
 
 #include "AutomationEditor/AutomationSidebarSection.h"
+#include "DesignSystem/Appearance.h"
 #include "DesignSystem/Chips/SheetChip.h"
 #include "DesignSystem/ColumnTypeLabel.h"
 #include "DesignSystem/DesignTokens.h"
 #include "DesignSystem/HairlineDivider.h"
 #include "DesignSystem/LayoutClearing.h"
-#include "DesignSystem/Rows/SheetSelectableListRow.h"
+#include "DesignSystem/Rows/SheetElidedLabel.h"
 #include "DesignSystem/SafeSymbol.h"
 #include "DesignSystem/SheetInputContainerChrome.h"
 #include "DesignSystem/SheetLabel.h"
 #include "DesignSystem/SheetTextFieldChrome.h"
+#include "DesignSystem/Surfaces/KitShapes.h"
 #include "DesignSystem/Surfaces/SheetPopover.h"
 #include "DesignSystem/Surfaces/SheetPopoverContainer.h"
 
@@ -33,13 +35,91 @@ SafeSymbol* symbol(const QString& name, ColorToken color, qreal size)
     return icon;
 }
 
-SafeSymbol* checkSymbol(bool isSelected)
+SafeSymbol* checkMark(bool isSelected)
 {
     return isSelected ? symbol(QStringLiteral("checkmark.circle.fill"), DesignTokens::plum, 13)
                       : symbol(QStringLiteral("circle"), DesignTokens::textTertiary, 13);
 }
 
 } // namespace
+
+AutomationRecordUpdatedFieldSelectorRow::AutomationRecordUpdatedFieldSelectorRow(
+    bool isSelected, const QString& accessibleName, QWidget* parent)
+    : HoverButton(parent)
+    , m_isSelected(isSelected)
+{
+    setAttribute(Qt::WA_Hover);
+    setFocusPolicy(Qt::TabFocus);
+    // The labels set WindowText; a button's children would otherwise take ButtonText.
+    setBackgroundRole(QPalette::Window);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setMinimumHeight(32);
+    setToolTip(accessibleName);
+    setAccessibleName(accessibleName);
+    setAccessibleDescription(isSelected ? QStringLiteral("Selected") : QStringLiteral("Not selected"));
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(8, 0, 8, 0);
+    layout->setSpacing(8);
+    Appearance::repaintOnChange(this);
+}
+
+AutomationRecordUpdatedFieldSelectorRow::AutomationRecordUpdatedFieldSelectorRow(
+    const LinkedRecordFieldOption& field, bool isSelected, QWidget* parent)
+    : AutomationRecordUpdatedFieldSelectorRow(isSelected, field.name, parent)
+{
+    auto* label = new ColumnTypeLabel(field.type, field.name);
+    for (SheetLabel* text : label->findChildren<SheetLabel*>())
+        text->setFont(DesignTokens::bodyFont.font());
+    addContent(label, nullptr);
+}
+
+AutomationRecordUpdatedFieldSelectorRow::AutomationRecordUpdatedFieldSelectorRow(const QString& title,
+    const std::optional<QString>& subtitle, const QString& systemImage, bool isSelected, QWidget* parent)
+    : AutomationRecordUpdatedFieldSelectorRow(isSelected, title, parent)
+{
+    auto* icon = symbol(systemImage, DesignTokens::textPrimary, 14);
+    icon->setFixedWidth(18);
+    auto* texts = new QVBoxLayout;
+    texts->setContentsMargins(0, 0, 0, 0);
+    texts->setSpacing(1);
+    m_title = new SheetElidedLabel(title, DesignTokens::bodyFont, DesignTokens::textPrimary);
+    texts->addWidget(m_title);
+    if (subtitle) {
+        m_subtitle = new SheetElidedLabel(*subtitle, DesignTokens::captionFont, DesignTokens::textTertiary);
+        texts->addWidget(m_subtitle);
+    }
+    addContent(icon, texts);
+}
+
+void AutomationRecordUpdatedFieldSelectorRow::addContent(QWidget* leading, QLayout* texts)
+{
+    auto* layout = static_cast<QHBoxLayout*>(this->layout());
+    m_leading = leading;
+    m_check = checkMark(m_isSelected);
+    if (texts) {
+        layout->addWidget(leading);
+        layout->addLayout(texts, 1);
+    } else {
+        layout->addWidget(leading, 1);
+    }
+    // At least 8 of free space, plus the stack spacing a spacer keeps on its far side.
+    layout->addSpacing(8 + 8);
+    layout->addWidget(m_check);
+    for (QWidget* part : findChildren<QWidget*>())
+        part->setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void AutomationRecordUpdatedFieldSelectorRow::paintEvent(QPaintEvent*)
+{
+    paintRoundedHoverFill(DesignTokens::cornerRadius);
+}
+
+// The rounded rectangle takes the clicks: its cut corners do not.
+bool AutomationRecordUpdatedFieldSelectorRow::hitButton(const QPoint& pos) const
+{
+    return KitShapes::roundedRect(QRectF(rect()), DesignTokens::cornerRadius)
+        .contains(QPointF(pos) + QPointF(0.5, 0.5));
+}
 
 AutomationRecordUpdatedFieldSelector::AutomationRecordUpdatedFieldSelector(const WatchedFieldIDs& selection,
     const QList<LinkedRecordFieldOption>& fieldOptions, bool isDisabled, QWidget* parent)
@@ -243,16 +323,10 @@ void AutomationRecordUpdatedFieldSelector::togglePopover()
     popover->showBelow(m_control);
 }
 
-SheetSelectableListRow* AutomationRecordUpdatedFieldSelector::row(const QString& title,
-    const std::optional<QString>& subtitle, QWidget* leading, bool isSelected, const QString& accessibleName)
+void AutomationRecordUpdatedFieldSelector::addRow(AutomationRecordUpdatedFieldSelectorRow* row)
 {
-    auto* row = new SheetSelectableListRow(title, subtitle, false, 32, 0, 0, leading, checkSymbol(isSelected));
-    row->setToolTip(accessibleName);
-    row->setAccessibleName(accessibleName);
-    row->setAccessibleDescription(isSelected ? QStringLiteral("Selected") : QStringLiteral("Not selected"));
     m_rowStack->addWidget(row);
     m_rows.append(row);
-    return row;
 }
 
 void AutomationRecordUpdatedFieldSelector::buildRows()
@@ -261,21 +335,21 @@ void AutomationRecordUpdatedFieldSelector::buildRows()
         return;
     LayoutClearing::clear(*m_rowStack);
     m_rows.clear();
-    auto* all = row(QStringLiteral("All fields"), std::nullopt,
-        symbol(QStringLiteral("tablecells"), DesignTokens::textPrimary, 14), !m_selection,
-        QStringLiteral("All fields"));
+    auto* all = new AutomationRecordUpdatedFieldSelectorRow(
+        QStringLiteral("All fields"), std::nullopt, QStringLiteral("tablecells"), !m_selection);
+    addRow(all);
     connect(all, &QAbstractButton::clicked, this, [this] { write(std::nullopt); });
     const QList<QUuid> chosen = m_selection.value_or(QList<QUuid>());
     for (const LinkedRecordFieldOption& field : AutomationWatchedFields::filteredFieldOptions(m_fields, m_searchText)) {
-        auto* label = new ColumnTypeLabel(field.type, field.name);
-        auto* fieldRow = row(QString(), std::nullopt, label, chosen.contains(field.id), field.name);
+        auto* fieldRow = new AutomationRecordUpdatedFieldSelectorRow(field, chosen.contains(field.id));
+        addRow(fieldRow);
         connect(fieldRow, &QAbstractButton::clicked, this,
             [this, id = field.id] { write(AutomationWatchedFields::toggledField(m_selection, id, m_fields)); });
     }
     for (const QUuid& id : AutomationWatchedFields::missingFieldIDs(m_selection, m_fields)) {
-        auto* missing = row(AutomationWatchedFields::deletedFieldTitle(), QStringLiteral("Remove this missing field"),
-            symbol(QStringLiteral("exclamationmark.triangle"), DesignTokens::textPrimary, 14), true,
-            AutomationWatchedFields::deletedFieldTitle());
+        auto* missing = new AutomationRecordUpdatedFieldSelectorRow(AutomationWatchedFields::deletedFieldTitle(),
+            QStringLiteral("Remove this missing field"), QStringLiteral("exclamationmark.triangle"), true);
+        addRow(missing);
         connect(missing, &QAbstractButton::clicked, this,
             [this, id] { write(AutomationWatchedFields::removingMissingField(m_selection, id, m_fields)); });
     }

@@ -17,8 +17,9 @@
 #include "DesignSystem/Controls/SheetSegmentedControl.h"
 #include "DesignSystem/DesignTokens.h"
 #include "DesignSystem/Rows/SheetChoiceRow.h"
+#include "DesignSystem/Rows/SheetElidedLabel.h"
 #include "DesignSystem/Rows/SheetIconTile.h"
-#include "DesignSystem/Rows/SheetSelectableListRow.h"
+#include "DesignSystem/SafeSymbol.h"
 #include "DesignSystem/SheetInputContainerChrome.h"
 #include "DesignSystem/SheetLabel.h"
 #include "DesignSystem/Surfaces/SheetPanelChrome.h"
@@ -28,6 +29,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QEnterEvent>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QTest>
@@ -248,7 +250,7 @@ TEST_F(TriggerFormSectionTest, TheWatchedFieldSelectorWritesEveryClickAndStaysOp
     ASSERT_TRUE(selector->popover());
     const auto titles = [&] {
         QStringList shown;
-        for (SheetSelectableListRow* row : selector->popoverRows())
+        for (AutomationRecordUpdatedFieldSelectorRow* row : selector->popoverRows())
             shown.append(row->accessibleName() + QLatin1Char(':') + row->accessibleDescription());
         return shown;
     };
@@ -295,8 +297,47 @@ TEST_F(TriggerFormSectionTest, ADeletedWatchedFieldStaysListedUntilRemoved)
     selector->togglePopover();
     settle();
     ASSERT_EQ(selector->popoverRows().size(), 5);
-    SheetSelectableListRow* missing = selector->popoverRows().last();
+    AutomationRecordUpdatedFieldSelectorRow* missing = selector->popoverRows().last();
+    EXPECT_EQ(missing->accessibleName(), QStringLiteral("Deleted field"));
     EXPECT_EQ(missing->accessibleDescription(), QStringLiteral("Selected"));
+
+    // Every row is padded 8 on both sides; the symbol rows centre their symbol in a box 18
+    // wide, 8 before the title, with the subtitle 1 below it in the regular 12-point font.
+    for (AutomationRecordUpdatedFieldSelectorRow* row : selector->popoverRows()) {
+        EXPECT_EQ(row->leadingView()->x(), 8) << row->accessibleName().toStdString();
+        EXPECT_EQ(row->width() - row->checkSymbol()->geometry().right() - 1, 8) << row->accessibleName().toStdString();
+        EXPECT_GE(row->height(), 32);
+    }
+    QWidget* icon = missing->leadingView();
+    EXPECT_EQ(icon->width(), 18);
+    EXPECT_EQ(missing->titleLabel()->x() - (icon->x() + icon->width()), 8);
+    EXPECT_EQ(missing->titleLabel()->text(), QStringLiteral("Deleted field"));
+    ASSERT_NE(missing->subtitleLabel(), nullptr);
+    EXPECT_EQ(missing->subtitleLabel()->text(), QStringLiteral("Remove this missing field"));
+    EXPECT_EQ(missing->subtitleLabel()->font().weight(), QFont::Normal);
+    EXPECT_EQ(missing->subtitleLabel()->font().pixelSize(), 12);
+    EXPECT_EQ(missing->subtitleLabel()->y() - missing->titleLabel()->geometry().bottom() - 1, 1);
+
+    // Hovered, the row is the hover fill out to its edges, with no outline; at rest it is clear.
+    const QList<QPoint> edges { QPoint(missing->width() / 2, 0), QPoint(0, missing->height() / 2),
+        QPoint(missing->width() - 1, missing->height() / 2),
+        QPoint(missing->checkSymbol()->x() - 4, missing->height() - 1) };
+    const QPointF centre = QRectF(missing->rect()).center();
+    QEnterEvent enter(centre, missing->mapTo(missing->window(), centre), missing->mapToGlobal(centre));
+    QApplication::sendEvent(missing, &enter);
+    ASSERT_TRUE(missing->isHovered());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !missing->isHoverAnimating(); }, 2000));
+    const QImage hovered = missing->grab().toImage();
+    for (const QPoint at : edges)
+        EXPECT_EQ(hovered.pixelColor(at).rgb(), DesignTokens::hoverFill.resolved().rgb()) << at.x() << "," << at.y();
+    grabPopover(selector->popover(), QStringLiteral("trigger-form-watched-fields-popover-hovered"));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(missing, &leave);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !missing->isHoverAnimating(); }, 2000));
+    const QImage left = missing->grab().toImage();
+    for (const QPoint at : edges)
+        EXPECT_EQ(left.pixelColor(at), missing->palette().color(QPalette::Window)) << at.x() << "," << at.y();
+
     QTest::keyClicks(selector->searchField(), QStringLiteral("zzz"));
     settle();
     ASSERT_EQ(selector->popoverRows().size(), 2) << "All fields and the missing field remain";
