@@ -307,10 +307,8 @@ TEST_F(CloudPipelineTest, endsAnAnswerThatTricklesAtTheRequestsDeadlineAndReadsN
     auto future = PoolTask::run(*QThreadPool::globalInstance(), [patient] { return patient->fetchProjects(); });
     ASSERT_TRUE(server.waitForRequests(1));
     // Twice the time-out after it began, the request ends however its answer still moves.
-    waitClock->advance(120'000);
-    ASSERT_TRUE(waitForCondition([&] { return server.requestsTo("/api/health").size() == 1; }, 10'000));
-    waitClock->advance(120'000);
-    ASSERT_TRUE(waitForCondition([&] { return future.isFinished(); }, 10'000));
+    ASSERT_TRUE(waitClock->passDeadlinesUntil(120'000, [&] { return server.requestsTo("/api/health").size() == 1; }));
+    ASSERT_TRUE(waitClock->passDeadlinesUntil(120'000, [&] { return future.isFinished(); }));
     try {
         future.waitForFinished();
         ADD_FAILURE() << "no failure";

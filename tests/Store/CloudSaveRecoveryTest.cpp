@@ -482,9 +482,10 @@ TEST_F(CloudSaveRecoveryTest, ASaveTheServiceTookWithoutAUsableAnswerIsNotTakenF
                 service.delayNext(id, "POST", QStringLiteral("/changes"), 3'600'000);
             store->cloudBridge().autosaveActiveCloudProject();
             ASSERT_TRUE(waitUntil([&] { return service.requestsTo(changes).size() == 1; }, 10'000));
-            if (!answer.lost)
-                waitClock->advance(20'000);
-            ASSERT_TRUE(waitUntil([&] { return store->alertMessage().has_value(); }, 10'000));
+            if (answer.lost)
+                ASSERT_TRUE(waitUntil([&] { return store->alertMessage().has_value(); }, 10'000));
+            else
+                ASSERT_TRUE(waitClock->passDeadlinesUntil(20'000, [&] { return store->alertMessage().has_value(); }));
             EXPECT_EQ(store->alertMessage(), QStringLiteral("The cloud project could not be saved."));
             EXPECT_EQ(storedProject(id).activeSheet().rawValue(2, 2), "first");
             store->setAlertMessage(std::nullopt);
@@ -628,10 +629,9 @@ TEST_F(CloudSaveRecoveryTest, ASaveWhoseAnswerTricklesEndsAtTheRequestsDeadline)
     service.answer("GET", QStringLiteral("/api/health"), trickling);
     store->cloudBridge().autosaveActiveCloudProject();
     ASSERT_TRUE(waitUntil([&] { return service.requestsTo(changes).size() == 1; }, 10'000));
-    waitClock->advance(20'000); // twice the client's time-out
-    ASSERT_TRUE(waitUntil([&] { return service.requestsTo(QStringLiteral("/api/health")).size() == 1; }, 10'000));
-    waitClock->advance(20'000);
-    ASSERT_TRUE(waitUntil([&] { return store->alertMessage().has_value(); }, 10'000));
+    ASSERT_TRUE(waitClock->passDeadlinesUntil(
+        20'000, [&] { return service.requestsTo(QStringLiteral("/api/health")).size() == 1; }));
+    ASSERT_TRUE(waitClock->passDeadlinesUntil(20'000, [&] { return store->alertMessage().has_value(); }));
     EXPECT_EQ(store->alertMessage(), QStringLiteral("The cloud project could not be saved."));
     EXPECT_EQ(store->statusText(), QStringLiteral("Zavovoz Cloud took too long to respond. Try again in a moment."));
     EXPECT_TRUE(store->isDirty());

@@ -1,11 +1,15 @@
 #include "TestSupport/FakeCloudServer.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QHttpServerRequest>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMetaEnum>
 #include <QMutexLocker>
+#include <QThread>
 #include <zlib.h>
 
 namespace zavovoz::testing {
@@ -151,6 +155,23 @@ int ManualCloudWaitClock::readings() const
 {
     QMutexLocker lock(&m_mutex);
     return m_readings;
+}
+
+bool ManualCloudWaitClock::passDeadlinesUntil(qint64 step, const std::function<bool()>& done, int limitMilliseconds)
+{
+    const QDeadlineTimer limit(limitMilliseconds);
+    int seen = -1;
+    while (!done()) {
+        if (limit.hasExpired())
+            return false;
+        if (const int now = readings(); now != seen) {
+            seen = now;
+            advance(step);
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
+    return true;
 }
 
 void ManualCloudWaitClock::sleep(int milliseconds)

@@ -16,6 +16,7 @@
 #include <QStringList>
 #include <QWaitCondition>
 #include <atomic>
+#include <functional>
 #include <optional>
 
 namespace zavovoz::testing {
@@ -93,6 +94,12 @@ public:
     int sleepers() const;
     // How often the time was read: a deadline taken from it is known to have been set.
     int readings() const;
+    // Moves the clock on by `step` each time it has been read since it last moved, until `done`
+    // holds or `limitMilliseconds` of real time pass, running the event loop meanwhile. A
+    // request takes its deadline from the clock once its last byte has left, which on a loaded
+    // machine may come after the server already holds the request: a single move made when the
+    // server has it could come before the deadline was set.
+    bool passDeadlinesUntil(qint64 step, const std::function<bool()>& done, int limitMilliseconds = 10'000);
 
 private:
     mutable QMutex m_mutex;
