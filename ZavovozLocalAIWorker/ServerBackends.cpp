@@ -1,13 +1,18 @@
 #include "ServerBackends.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 
+#include <cerrno>
 #include <filesystem>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace zavovoz::worker {
 
@@ -23,6 +28,25 @@ SystemError fileSystemError(const std::error_code& code, const std::filesystem::
 {
     return { QStringLiteral("%1: %2").arg(
         QString::fromStdString(path.string()), QString::fromLocal8Bit(code.message().c_str())) };
+}
+
+// The folder is the server's HOME: made for this user alone when it is missing, closed to others'
+// writes when it is this user's, and refused when it is not a folder of this user's (in a shared
+// temporary folder another user could otherwise choose what the server reads and runs).
+void ensureOwnFolder(const QString& path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const QByteArray native = QFile::encodeName(path);
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+        throw fileSystemError(std::error_code(errno, std::generic_category()), native.toStdString());
+    struct stat info { };
+    if (::lstat(native.constData(), &info) != 0)
+        throw fileSystemError(std::error_code(errno, std::generic_category()), native.toStdString());
+    if (!S_ISDIR(info.st_mode) || info.st_uid != ::getuid())
+        throw SystemError { QStringLiteral("%1: the runtime folder must be this user's own.").arg(path) };
+    const mode_t othersWrite = S_IWGRP | S_IWOTH;
+    if ((info.st_mode & othersWrite) != 0 && ::chmod(native.constData(), info.st_mode & 07777 & ~othersWrite) != 0)
+        throw fileSystemError(std::error_code(errno, std::generic_category()), native.toStdString());
 }
 
 } // namespace
@@ -44,6 +68,7 @@ void WorkerLiteRTServerModel::prepareLaunch()
     const fs::path directory = fs::path(m_configuration.runtimeHomePath.toStdString()) / ".litert-lm" / "models"
         / registryDirectoryName(m_configuration.serverModelID).toStdString();
     const fs::path link = directory / "model.litertlm";
+    ensureOwnFolder(m_configuration.runtimeHomePath);
     std::error_code code;
     fs::create_directories(directory, code);
     if (code)

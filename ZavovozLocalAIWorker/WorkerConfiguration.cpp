@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <unistd.h>
 
 namespace zavovoz::worker {
 
@@ -126,8 +127,9 @@ WorkerConfiguration WorkerConfiguration::parse(const QStringList& arguments)
     configuration.modelPath = *modelPath;
     configuration.publicModelID = publicModelID.value_or(QStringLiteral("litert-community/gemma-4-E2B-it-litert-lm"));
     configuration.serverModelID = serverModelID.value_or(QStringLiteral("zavovoz/gemma-4-e2b-it-litert-lm"));
-    configuration.runtimeHomePath
-        = runtimeHome.value_or(QDir(QDir::tempPath()).filePath(QStringLiteral("ZavovozLocalAIWorker")));
+    // The temporary folder here is shared by every user, so the folder's name carries the user's.
+    configuration.runtimeHomePath = runtimeHome.value_or(
+        QDir(QDir::tempPath()).filePath(QStringLiteral("ZavovozLocalAIWorker-") + QString::number(::getuid())));
     return configuration;
 }
 

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -454,11 +457,49 @@ TEST(LiteRTServer, DefaultsOfTheCommandLineNameTheModelItsRegistryAndItsHome)
     const QJsonObject reply = worker.nextReply();
     EXPECT_EQ(reply.value("modelID"), "litert-community/gemma-4-E2B-it-litert-lm");
     EXPECT_EQ(reply.value("runtime"), "liteRTLM");
-    const QString home = setup.path("tmp/ZavovozLocalAIWorker");
+    // The shared temporary folder holds a home of this user's alone.
+    const QString home = setup.path("tmp/ZavovozLocalAIWorker-") + QString::number(::getuid());
     EXPECT_EQ(QFileInfo(home + "/.litert-lm/models/zavovoz--gemma-4-e2b-it-litert-lm/model.litertlm").symLinkTarget(),
         setup.modelPath());
     EXPECT_EQ(setup.waitForEventCount("start", 1).value_or(QJsonObject()).value("home"), home);
     EXPECT_EQ(chatBody(setup, 0).value("model"), "zavovoz/gemma-4-e2b-it-litert-lm");
+    EXPECT_EQ(QFileInfo(home).ownerId(), ::getuid());
+    EXPECT_EQ(QFile::permissions(home) & (QFile::WriteGroup | QFile::WriteOther), QFile::Permissions());
+}
+
+TEST(LiteRTServer, TheHomeIsThisUsersAloneOrRefused)
+{
+    const struct {
+        const char* name;
+        bool anotherUsers; // else this user's, open to every user's writes
+    } cases[] = { { "this user's, open to all", false }, { "another user's", true } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.anotherUsers && ::geteuid() != 0) {
+            // Only the superuser can give a folder away.
+            continue;
+        }
+        WorkerSetup setup;
+        const QString home = setup.path("shared-home");
+        ASSERT_TRUE(QDir().mkpath(home));
+        ASSERT_EQ(::chmod(QFile::encodeName(home).constData(), 0777), 0);
+        if (c.anotherUsers) {
+            ASSERT_EQ(::chown(QFile::encodeName(home).constData(), 65534, 65534), 0);
+        }
+        QStringList arguments = setup.liteRTArguments();
+        arguments[arguments.indexOf("--runtime-home") + 1] = home;
+        WorkerProcess worker(arguments, setup.environment);
+        worker.send(completeLine(1, "hello"));
+        if (c.anotherUsers) {
+            const QByteArray refusal = (home + ": the runtime folder must be this user's own.").toUtf8();
+            EXPECT_EQ(worker.nextReply(), errorReply(1, refusal.constData()));
+            EXPECT_FALSE(QFileInfo::exists(home + "/.litert-lm"));
+            EXPECT_TRUE(setup.events().isEmpty());
+        } else {
+            EXPECT_EQ(worker.nextReply().value("text"), "answer: hello");
+            EXPECT_EQ(QFile::permissions(home) & (QFile::WriteGroup | QFile::WriteOther), QFile::Permissions());
+        }
+    }
 }
 
 // Where the LiteRT tool comes from when the runtime script is not there.
