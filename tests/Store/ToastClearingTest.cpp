@@ -5,8 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+
 using namespace zavovoz;
-using namespace std::chrono_literals;
 using zavovoz::testing::runEventLoop;
 using zavovoz::testing::waitUntil;
 using Tone = ZavovozCloudToast::Tone;
@@ -14,14 +15,16 @@ using Phase = FileExportStatus::Phase;
 
 namespace {
 
-// Short real delays; the loop runs well past them where a test checks that nothing is cleared.
-constexpr auto cloudDelay = 30ms;
-constexpr auto exportDelay = 40ms;
-constexpr int wellPastBoth = 200;
+// The real delays: a result toast stays 4 seconds, a finished export 8; where a test checks that
+// nothing is cleared, the loop runs past the delay that would clear it.
+constexpr qint64 cloudDelay = 4000;
+constexpr qint64 exportDelay = 8000;
+constexpr int pastTheToastsDelay = 4500;
+constexpr int pastTheExportsDelay = 8500;
 
 struct ToastClearing : ::testing::Test {
     CloudSessionModel session;
-    StoreToasts toasts { session, { cloudDelay, exportDelay } };
+    StoreToasts toasts { session };
 };
 
 } // namespace
@@ -29,13 +32,16 @@ struct ToastClearing : ::testing::Test {
 TEST_F(ToastClearing, ResultToastsClearThemselvesAndProgressStays)
 {
     for (const Tone tone : { Tone::success, Tone::info }) {
+        QElapsedTimer shown;
+        shown.start();
         toasts.showCloudToast("Saved", tone);
         ASSERT_TRUE(session.cloudToast().has_value());
         EXPECT_EQ(session.cloudToast()->tone, tone);
-        EXPECT_TRUE(waitUntil([&] { return !session.cloudToast().has_value(); }));
+        EXPECT_TRUE(waitUntil([&] { return !session.cloudToast().has_value(); }, 10'000));
+        EXPECT_GE(shown.elapsed(), cloudDelay) << "never sooner";
     }
     toasts.showCloudToast("Uploading", Tone::progress);
-    runEventLoop(wellPastBoth);
+    runEventLoop(pastTheToastsDelay);
     ASSERT_TRUE(session.cloudToast().has_value());
     EXPECT_EQ(session.cloudToast()->message, "Uploading");
 }
@@ -46,14 +52,14 @@ TEST_F(ToastClearing, AReplacedToastsClearingDoesNotTouchItsSuccessor)
     const auto first = session.cloudToast()->id;
     toasts.showCloudToast("Syncing", Tone::progress);
     EXPECT_NE(session.cloudToast()->id, first);
-    runEventLoop(wellPastBoth);
+    runEventLoop(pastTheToastsDelay);
     ASSERT_TRUE(session.cloudToast().has_value());
     EXPECT_EQ(session.cloudToast()->message, "Syncing");
 
     // A toast set by another part of the store outlives the clearing of the one it replaced.
     toasts.showCloudToast("Done", Tone::info);
     session.setCloudToast(ZavovozCloudToast { QUuid::createUuid(), "Other", Tone::success });
-    runEventLoop(wellPastBoth);
+    runEventLoop(pastTheToastsDelay);
     ASSERT_TRUE(session.cloudToast().has_value());
     EXPECT_EQ(session.cloudToast()->message, "Other");
 }
@@ -68,7 +74,7 @@ TEST_F(ToastClearing, DismissingRemovesTheToastAndItsClearingAtOnce)
     toasts.showCloudToast("Saved", Tone::success);
     toasts.dismissCloudToast();
     session.setCloudToast(ZavovozCloudToast { QUuid::createUuid(), "Set by hand", Tone::info });
-    runEventLoop(wellPastBoth);
+    runEventLoop(pastTheToastsDelay);
     ASSERT_TRUE(session.cloudToast().has_value());
     EXPECT_EQ(session.cloudToast()->message, "Set by hand");
 }
@@ -80,10 +86,12 @@ TEST_F(ToastClearing, AnExportShowsItsFileAndClearsAfterItEnds)
     EXPECT_EQ(toasts.fileExportStatus()->phase, Phase::exporting);
     EXPECT_FALSE(toasts.fileExportStatus()->canReveal());
     EXPECT_FALSE(toasts.exportedFileToReveal(id).has_value());
-    runEventLoop(wellPastBoth);
+    runEventLoop(pastTheExportsDelay);
     ASSERT_TRUE(toasts.fileExportStatus().has_value()) << "a running export is never cleared by time";
 
     const auto file = QUrl::fromLocalFile("/tmp/out/Accounts 2.xlsx");
+    QElapsedTimer finished;
+    finished.start();
     toasts.finishFileExport(id, file);
     ASSERT_TRUE(toasts.fileExportStatus().has_value());
     EXPECT_EQ(toasts.fileExportStatus()->id, id);
@@ -92,7 +100,8 @@ TEST_F(ToastClearing, AnExportShowsItsFileAndClearsAfterItEnds)
     EXPECT_TRUE(toasts.fileExportStatus()->canReveal());
     EXPECT_EQ(toasts.exportedFileToReveal(id), file);
     EXPECT_FALSE(toasts.exportedFileToReveal(QUuid::createUuid()).has_value());
-    EXPECT_TRUE(waitUntil([&] { return !toasts.fileExportStatus().has_value(); }));
+    EXPECT_TRUE(waitUntil([&] { return !toasts.fileExportStatus().has_value(); }, 15'000));
+    EXPECT_GE(finished.elapsed(), exportDelay) << "never sooner";
 }
 
 TEST_F(ToastClearing, ANewerExportOutlivesTheOlderOnesClearingAndFailure)
@@ -102,7 +111,7 @@ TEST_F(ToastClearing, ANewerExportOutlivesTheOlderOnesClearingAndFailure)
     const auto newer = toasts.beginFileExport(FileExportStatus::Kind::csv, "b.csv");
     toasts.failFileExport(older);
     toasts.finishFileExport(older, QUrl::fromLocalFile("/tmp/a.csv"));
-    runEventLoop(wellPastBoth);
+    runEventLoop(pastTheExportsDelay);
     ASSERT_TRUE(toasts.fileExportStatus().has_value());
     EXPECT_EQ(toasts.fileExportStatus()->id, newer);
     EXPECT_EQ(toasts.fileExportStatus()->phase, Phase::exporting);

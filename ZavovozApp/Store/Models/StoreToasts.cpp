@@ -11,8 +11,11 @@ StoreToasts::StoreToasts(CloudSessionModel& session, StoreToastDelays delays, QO
     , m_session(session)
     , m_delays(delays)
 {
-    m_cloudToastClearing.setSingleShot(true);
-    m_exportClearing.setSingleShot(true);
+    // A coarse timer may fire 5 % early; a toast stays its whole time.
+    for (QTimer* timer : { &m_cloudToastClearing, &m_exportClearing }) {
+        timer->setSingleShot(true);
+        timer->setTimerType(Qt::PreciseTimer);
+    }
 }
 
 void StoreToasts::showCloudToast(const QString& message, ZavovozCloudToast::Tone tone)
