@@ -21,6 +21,10 @@ void SpreadsheetGridView::hoverAt(const QPointF& point)
     if (viewport()->cursor().shape() != shape)
         viewport()->setCursor(shape);
 
+    // Like a tracking area active in the key window only: a grid in a window in the background
+    // keeps its hover as it was.
+    if (!window()->isActiveWindow())
+        return;
     const GridHover hover = regions.hoverAt(point);
     if (hover == m_hover)
         return;

@@ -1,11 +1,15 @@
 // Hover and cursors, driven with real mouse moves over the grid's viewport: the three hover
-// fields change (and the grid repaints) only when what lies under the pointer changes, and the
-// cursor turns into a resize arrow over column edges and a pointing hand over the controls.
+// fields change (and the grid repaints) only when what lies under the pointer changes, and only
+// while the grid's window is active; the cursor turns into a resize arrow over column edges and
+// a pointing hand over the controls.
 #include "GridFixture.h"
 
 #include "DesignSystem/DesignTokens.h"
+#include "Model/ButtonFieldSetup.h"
 #include "Store/Selection/StoreSelection.h"
+#include "Store/Views/StoreViews.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QScrollBar>
 #include <QTest>
@@ -52,6 +56,14 @@ protected:
     }
     QPointF addColumnStrip() { return QPointF(grid().renderSnapshot().columnsRightEdge() + 32, 19); }
     Qt::CursorShape cursor() const { return grid().viewport()->cursor().shape(); }
+    // The Amount field becomes a button column.
+    void makeAmountAButton()
+    {
+        ButtonFieldSetup setup = store->views().defaultButtonFieldSetup(amount, ButtonFieldAction::sendSMS);
+        setup.label = QStringLiteral("Go");
+        store->views().applyButtonFieldSetup(setup);
+        settle();
+    }
 };
 
 TEST_F(GridHoverTest, HoverFieldsRepaintOnlyWhenWhatIsUnderThePointerChanges)
@@ -90,6 +102,44 @@ TEST_F(GridHoverTest, HoverFieldsRepaintOnlyWhenWhatIsUnderThePointerChanges)
     // Leaving with nothing hovered repaints nothing.
     leave();
     EXPECT_EQ(paints.count, 4);
+}
+
+TEST_F(GridHoverTest, HoverFollowsThePointerOnlyWhileTheGridsWindowIsActive)
+{
+    showProject(40);
+    makeAmountAButton();
+    const struct {
+        const char* place;
+        QPointF point;
+        GridHover hover;
+    } cases[] = {
+        { "a record's button", cellCentre(2, amount), { CellAddress(3, amount), std::nullopt, false } },
+        { "a boolean cell away from its box", cellCentre(2, done) + QPointF(60, 8),
+            { std::nullopt, CellAddress(3, done), false } },
+        { "the add-column strip", addColumnStrip(), { std::nullopt, std::nullopt, true } },
+    };
+
+    QWidget other;
+    other.resize(300, 200);
+    other.show();
+    QApplication::setActiveWindow(&other);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    ASSERT_FALSE(window()->isActiveWindow());
+    settle();
+    PaintCounter paints(grid().viewport());
+    for (const auto& probe : cases) {
+        moveTo(probe.point);
+        EXPECT_TRUE(grid().hover().isEmpty()) << probe.place;
+    }
+    EXPECT_EQ(paints.count, 0);
+
+    QApplication::setActiveWindow(window());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window()));
+    settle();
+    for (const auto& probe : cases) {
+        moveTo(probe.point);
+        EXPECT_EQ(grid().hover(), probe.hover) << probe.place;
+    }
 }
 
 TEST_F(GridHoverTest, TheCursorShowsWhatAPressWouldDo)
