@@ -1,11 +1,12 @@
 // Hover and cursors, driven with real mouse moves over the grid's viewport: the three hover
 // fields change (and the grid repaints) only when what lies under the pointer changes, and only
 // while the grid's window is active; the cursor turns into a resize arrow over column edges and
-// a pointing hand over the controls.
+// a pointing hand over the controls, and follows what scrolls under a still pointer.
 #include "GridFixture.h"
 
 #include "DesignSystem/DesignTokens.h"
 #include "Model/ButtonFieldSetup.h"
+#include "Model/Workbook.h"
 #include "Store/Selection/StoreSelection.h"
 #include "Store/Views/StoreViews.h"
 
@@ -139,6 +140,55 @@ TEST_F(GridHoverTest, HoverFollowsThePointerOnlyWhileTheGridsWindowIsActive)
     for (const auto& probe : cases) {
         moveTo(probe.point);
         EXPECT_EQ(grid().hover(), probe.hover) << probe.place;
+    }
+}
+
+TEST_F(GridHoverTest, TheCursorFollowsWhatScrollsUnderAStillPointer)
+{
+    // The last of the records is blank.
+    SpreadsheetSheet table = makeTable(QStringLiteral("Items"), 40);
+    SpreadsheetSheet::CellMap cells = table.cells();
+    for (int field = 1; field <= fieldCount; ++field)
+        cells.remove(CellAddress(41, field));
+    table.setCells(cells);
+    openProject(repository->createProject(Workbook(1, QStringLiteral("Grid project"), { table }, 0, {}, {})));
+    showGrid(QSize(800, 600));
+    makeAmountAButton();
+    QScrollBar& across = *grid().horizontalScrollBar();
+    QScrollBar& down = *grid().verticalScrollBar();
+    const qint64 rowHeight = qint64(grid().layout().rowHeight);
+    const qint64 blankRow = 40;
+
+    const struct {
+        const char* place;
+        bool fromTheBottom;
+        QPointF point;
+        QPoint scrollBy;
+        QSize grow;
+        Qt::CursorShape before;
+        Qt::CursorShape after;
+    } cases[] = {
+        { "column 1's header edge, scrolled across", false, columnEdge(1), QPoint(40, 0), QSize(), Qt::SplitHCursor,
+            Qt::ArrowCursor },
+        { "the blank record's button place, scrolled up onto a record", true, cellCentre(blankRow, amount),
+            QPoint(0, -rowHeight), QSize(), Qt::ArrowCursor, Qt::PointingHandCursor },
+        { "the blank record's button place, the window a row taller", true, cellCentre(blankRow, amount), QPoint(),
+            QSize(0, rowHeight), Qt::ArrowCursor, Qt::PointingHandCursor },
+    };
+    for (const auto& probe : cases) {
+        window()->resize(800, 600);
+        settle();
+        across.setValue(0);
+        down.setValue(probe.fromTheBottom ? down.maximum() : 0);
+        settle();
+        moveTo(probe.point);
+        EXPECT_EQ(cursor(), probe.before) << probe.place;
+
+        across.setValue(across.value() + probe.scrollBy.x());
+        down.setValue(down.value() + probe.scrollBy.y());
+        window()->resize(window()->size() + probe.grow);
+        settle();
+        EXPECT_EQ(cursor(), probe.after) << probe.place;
     }
 }
 
