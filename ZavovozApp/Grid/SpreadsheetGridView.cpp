@@ -206,10 +206,13 @@ void SpreadsheetGridView::mouseDoubleClickEvent(QMouseEvent* event)
 void SpreadsheetGridView::mouseMoveEvent(QMouseEvent* event)
 {
     const QPointF point = contentPoint(event->position());
-    if (event->buttons() & Qt::LeftButton)
+    if (event->buttons() & Qt::LeftButton) {
+        m_pointer.reset();
         m_pointerDrag.dragTo(point);
-    else
+    } else {
+        m_pointer = event->position();
         hoverAt(point);
+    }
 }
 
 void SpreadsheetGridView::mouseReleaseEvent(QMouseEvent* event)
@@ -223,8 +226,10 @@ void SpreadsheetGridView::mouseReleaseEvent(QMouseEvent* event)
 
 bool SpreadsheetGridView::viewportEvent(QEvent* event)
 {
-    if (event->type() == QEvent::Leave)
+    if (event->type() == QEvent::Leave) {
+        m_pointer.reset();
         hoverLeft();
+    }
     return QAbstractScrollArea::viewportEvent(event);
 }
 
@@ -232,6 +237,7 @@ void SpreadsheetGridView::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
     updateScrollBarRanges();
+    showCursorAtPointer();
 }
 
 void SpreadsheetGridView::scrollContentsBy(int dx, int dy)
@@ -242,6 +248,7 @@ void SpreadsheetGridView::scrollContentsBy(int dx, int dy)
         child->move(child->pos() + QPoint(dx, dy));
     viewport()->update();
     scrollPositionChanged();
+    showCursorAtPointer();
 }
 
 void SpreadsheetGridView::focusInEvent(QFocusEvent* event)

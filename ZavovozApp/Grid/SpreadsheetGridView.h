@@ -210,6 +210,10 @@ private:
     // The pointer moved over the viewport with no button held, or left it.
     void hoverAt(const QPointF& point);
     void hoverLeft();
+    // After a scroll or a resize: the cursor of what now lies under the pointer, where it last
+    // moved with no button held.
+    void showCursorAtPointer();
+    void showCursor(Qt::CursorShape shape);
 
     // --- presses ---
     // One press at a content point; a click count of exactly 2 is a double-click.
@@ -309,6 +313,9 @@ private:
     std::optional<GridExternalStateSignature> m_lastExternalStateSignature;
     DiscontiguousSelection m_discontiguous;
     GridHover m_hover;
+    // Where the pointer last moved over the viewport with no button held (viewport
+    // coordinates); none once it left or while a drag owns the cursor.
+    std::optional<QPointF> m_pointer;
     QSizeF m_contentSize;
     bool m_isUpdatePending = false;
     // The last rows asked for: table, view, configuration and row windows arrived by then.

@@ -17,10 +17,12 @@ void SpreadsheetGridView::hoverAt(const QPointF& point)
     const GridHoverRegions regions(geometry, hitRegions, facts);
 
     // Qt has no cursor rectangles: the cursor is chosen from them at every move.
-    const Qt::CursorShape shape = GridHoverRegions::cursorAt(regions.cursorRects(), point);
-    if (viewport()->cursor().shape() != shape)
-        viewport()->setCursor(shape);
+    showCursor(GridHoverRegions::cursorAt(regions.cursorRects(), point));
 
+    // Like a tracking area active in the key window only: a grid in a window in the background
+    // keeps its hover as it was.
+    if (!window()->isActiveWindow())
+        return;
     const GridHover hover = regions.hoverAt(point);
     if (hover == m_hover)
         return;
@@ -34,6 +36,19 @@ void SpreadsheetGridView::hoverLeft()
         return;
     m_hover = GridHover {};
     updateContent();
+}
+
+void SpreadsheetGridView::showCursorAtPointer()
+{
+    // What lies under a still pointer changed with the scroll or the size, so its cursor may too.
+    if (m_pointer)
+        showCursor(GridHoverRegions::cursorAt(cursorRects(), contentPoint(*m_pointer)));
+}
+
+void SpreadsheetGridView::showCursor(Qt::CursorShape shape)
+{
+    if (viewport()->cursor().shape() != shape)
+        viewport()->setCursor(shape);
 }
 
 QList<GridCursorRect> SpreadsheetGridView::cursorRects()

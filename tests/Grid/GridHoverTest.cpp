@@ -1,11 +1,16 @@
 // Hover and cursors, driven with real mouse moves over the grid's viewport: the three hover
-// fields change (and the grid repaints) only when what lies under the pointer changes, and the
-// cursor turns into a resize arrow over column edges and a pointing hand over the controls.
+// fields change (and the grid repaints) only when what lies under the pointer changes, and only
+// while the grid's window is active; the cursor turns into a resize arrow over column edges and
+// a pointing hand over the controls, and follows what scrolls under a still pointer.
 #include "GridFixture.h"
 
 #include "DesignSystem/DesignTokens.h"
+#include "Model/ButtonFieldSetup.h"
+#include "Model/Workbook.h"
 #include "Store/Selection/StoreSelection.h"
+#include "Store/Views/StoreViews.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QScrollBar>
 #include <QTest>
@@ -52,6 +57,14 @@ protected:
     }
     QPointF addColumnStrip() { return QPointF(grid().renderSnapshot().columnsRightEdge() + 32, 19); }
     Qt::CursorShape cursor() const { return grid().viewport()->cursor().shape(); }
+    // The Amount field becomes a button column.
+    void makeAmountAButton()
+    {
+        ButtonFieldSetup setup = store->views().defaultButtonFieldSetup(amount, ButtonFieldAction::sendSMS);
+        setup.label = QStringLiteral("Go");
+        store->views().applyButtonFieldSetup(setup);
+        settle();
+    }
 };
 
 TEST_F(GridHoverTest, HoverFieldsRepaintOnlyWhenWhatIsUnderThePointerChanges)
@@ -90,6 +103,93 @@ TEST_F(GridHoverTest, HoverFieldsRepaintOnlyWhenWhatIsUnderThePointerChanges)
     // Leaving with nothing hovered repaints nothing.
     leave();
     EXPECT_EQ(paints.count, 4);
+}
+
+TEST_F(GridHoverTest, HoverFollowsThePointerOnlyWhileTheGridsWindowIsActive)
+{
+    showProject(40);
+    makeAmountAButton();
+    const struct {
+        const char* place;
+        QPointF point;
+        GridHover hover;
+    } cases[] = {
+        { "a record's button", cellCentre(2, amount), { CellAddress(3, amount), std::nullopt, false } },
+        { "a boolean cell away from its box", cellCentre(2, done) + QPointF(60, 8),
+            { std::nullopt, CellAddress(3, done), false } },
+        { "the add-column strip", addColumnStrip(), { std::nullopt, std::nullopt, true } },
+    };
+
+    QWidget other;
+    other.resize(300, 200);
+    other.show();
+    QApplication::setActiveWindow(&other);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    ASSERT_FALSE(window()->isActiveWindow());
+    settle();
+    PaintCounter paints(grid().viewport());
+    for (const auto& probe : cases) {
+        moveTo(probe.point);
+        EXPECT_TRUE(grid().hover().isEmpty()) << probe.place;
+    }
+    EXPECT_EQ(paints.count, 0);
+
+    QApplication::setActiveWindow(window());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window()));
+    settle();
+    for (const auto& probe : cases) {
+        moveTo(probe.point);
+        EXPECT_EQ(grid().hover(), probe.hover) << probe.place;
+    }
+}
+
+TEST_F(GridHoverTest, TheCursorFollowsWhatScrollsUnderAStillPointer)
+{
+    // The last of the records is blank.
+    SpreadsheetSheet table = makeTable(QStringLiteral("Items"), 40);
+    SpreadsheetSheet::CellMap cells = table.cells();
+    for (int field = 1; field <= fieldCount; ++field)
+        cells.remove(CellAddress(41, field));
+    table.setCells(cells);
+    openProject(repository->createProject(Workbook(1, QStringLiteral("Grid project"), { table }, 0, {}, {})));
+    showGrid(QSize(800, 600));
+    makeAmountAButton();
+    QScrollBar& across = *grid().horizontalScrollBar();
+    QScrollBar& down = *grid().verticalScrollBar();
+    const qint64 rowHeight = qint64(grid().layout().rowHeight);
+    const qint64 blankRow = 40;
+
+    const struct {
+        const char* place;
+        bool fromTheBottom;
+        QPointF point;
+        QPoint scrollBy;
+        QSize grow;
+        Qt::CursorShape before;
+        Qt::CursorShape after;
+    } cases[] = {
+        { "column 1's header edge, scrolled across", false, columnEdge(1), QPoint(40, 0), QSize(), Qt::SplitHCursor,
+            Qt::ArrowCursor },
+        { "the blank record's button place, scrolled up onto a record", true, cellCentre(blankRow, amount),
+            QPoint(0, -rowHeight), QSize(), Qt::ArrowCursor, Qt::PointingHandCursor },
+        { "the blank record's button place, the window a row taller", true, cellCentre(blankRow, amount), QPoint(),
+            QSize(0, rowHeight), Qt::ArrowCursor, Qt::PointingHandCursor },
+    };
+    for (const auto& probe : cases) {
+        window()->resize(800, 600);
+        settle();
+        across.setValue(0);
+        down.setValue(probe.fromTheBottom ? down.maximum() : 0);
+        settle();
+        moveTo(probe.point);
+        EXPECT_EQ(cursor(), probe.before) << probe.place;
+
+        across.setValue(across.value() + probe.scrollBy.x());
+        down.setValue(down.value() + probe.scrollBy.y());
+        window()->resize(window()->size() + probe.grow);
+        settle();
+        EXPECT_EQ(cursor(), probe.after) << probe.place;
+    }
 }
 
 TEST_F(GridHoverTest, TheCursorShowsWhatAPressWouldDo)
