@@ -22,7 +22,11 @@ SheetLabel* wrappingLabel(const QString& text, FontToken font, ColorToken color,
 {
     auto* label = new SheetLabel(text, font, color, parent);
     label->setWordWrap(true);
-    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    // Keeps the height-for-width flag word wrap set: without it the layout gives the label the
+    // height of its unwrapped size hint, several lines for one line of text.
+    QSizePolicy policy = label->sizePolicy();
+    policy.setVerticalPolicy(QSizePolicy::Minimum);
+    label->setSizePolicy(policy);
     return label;
 }
 

@@ -265,12 +265,13 @@ ZadProjectStartView::ZadProjectStartView(const ZadFlowPhase& phase, ZadProjectSt
     m_scroll->viewport()->setAutoFillBackground(false);
     auto* holder = new QWidget();
     holder->setAutoFillBackground(false);
+    // The padding stands outside the column, so the column's content is itself up to 620 wide.
     auto* centring = new QHBoxLayout(holder);
-    centring->setContentsMargins(0, 0, 0, 0);
+    centring->setContentsMargins(24, 0, 24, 32);
     auto* column = new QWidget();
     column->setMaximumWidth(columnMaximumWidth);
     column->setLayout(m_column);
-    m_column->setContentsMargins(24, 0, 24, 32);
+    m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(24);
     centring->addStretch(0);
     centring->addWidget(column, 1);

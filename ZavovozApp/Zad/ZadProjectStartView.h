@@ -1,11 +1,11 @@
 #pragma once
 // The full-window page of the assistant's project flow: a back bar, then in a scrolling
-// centred column (at most 620 points wide) the header (the mark, pulsing while the flow runs,
-// a title and a subtitle by phase) and the phase's content: the prompt box with the failure
-// or cancellation panel and six use-case suggestions, the progress panel, the clarification
-// page or the review page. It renders the phase it is given and calls the actions; of its
-// own state only the description (kept across phases) and the focus counter matter.
-// Owned by its Qt parent; main thread.
+// centred column (at most 620 points wide, inside 24 points of padding) the header (the mark,
+// pulsing while the flow runs, a title and a subtitle by phase) and the phase's content: the
+// prompt box with the failure or cancellation panel and six use-case suggestions, the progress
+// panel, the clarification page or the review page. It renders the phase it is given and calls
+// the actions; of its own state only the description (kept across phases) and the focus
+// counter matter. Owned by its Qt parent; main thread.
 
 #include "Zad/ZadFlowValues.h"
 #include "Zad/ZadPromptBox.h"

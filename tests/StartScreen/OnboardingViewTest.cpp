@@ -13,6 +13,7 @@
 #include "Store/Cloud/StoreCloudAccount.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QScrollBar>
 #include <QTest>
 
@@ -99,6 +100,38 @@ TEST_F(OnboardingViewTest, TheCardsStandSideBySideWhileTheColumnHoldsBothAndStac
         // Nothing is cut at either width: the cards' buttons are inside the page.
         EXPECT_TRUE(view->widget()->rect().contains(
             view->cloudButton()->mapTo(view->widget(), view->cloudButton()->rect().bottomRight())));
+    }
+}
+
+TEST_F(OnboardingViewTest, TheSubtitleStandsEightUnderTheTitleAndTheCardsTwentyFourUnderIt)
+{
+    auto view = makeView();
+    for (int viewportWidth : { 1180, 1000, 720 }) {
+        SCOPED_TRACE(viewportWidth);
+        showAt(*view, { 1180, 760 });
+        for (int attempt = 0; attempt < 3 && view->viewport()->width() != viewportWidth; ++attempt) {
+            view->resize(view->width() + viewportWidth - view->viewport()->width(), 760);
+            QCoreApplication::processEvents();
+        }
+        ASSERT_EQ(view->viewport()->width(), viewportWidth);
+        QLabel* title = nullptr;
+        QLabel* subtitle = nullptr;
+        for (QLabel* label : view->findChildren<QLabel*>()) {
+            if (label->text() == QStringLiteral("Choose how to start"))
+                title = label;
+            if (label->text()
+                == QStringLiteral("Start locally with private projects on this computer, or set up Zavovoz Cloud "
+                                  "when you want to share projects with coworkers."))
+                subtitle = label;
+        }
+        ASSERT_TRUE(title && subtitle);
+        QWidget* local = view->findChild<QWidget*>(QLatin1String(OnboardingView::localCardIdentifier));
+        ASSERT_NE(local, nullptr);
+        const auto top = [&](QWidget* widget) { return widget->mapTo(view->widget(), QPoint(0, 0)).y(); };
+        for (QLabel* label : { title, subtitle })
+            EXPECT_EQ(label->height(), label->heightForWidth(label->width())) << label->text().toStdString();
+        EXPECT_EQ(top(subtitle) - (top(title) + title->height()), 8);
+        EXPECT_EQ(top(local) - (top(subtitle) + subtitle->height()), 24);
     }
 }
 

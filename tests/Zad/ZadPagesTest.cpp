@@ -27,6 +27,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
@@ -132,7 +134,7 @@ TEST(ZadPagesTest, TextFieldsKeepTheirRestBorderWhileFocused)
     auto* review = new ZadProjectReviewView(reviewOf(FakeZadAssistant::blueprint()), {}, {}, {});
     layout->addWidget(clarification);
     layout->addWidget(review);
-    window.resize(572, 1400);
+    window.resize(620, 1400);
     window.show();
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
@@ -186,7 +188,7 @@ TEST(ZadStartViewTest, PromptSuggestionsAndSubmitting)
     EXPECT_EQ(page.titleLabel()->text(), QStringLiteral("Start with Zad AI"));
     ASSERT_EQ(page.suggestionCards().size(), 6);
     // At the full column the six cards stand in two rows of three.
-    EXPECT_EQ(ZadProjectStartView::suggestionColumns(572), 3);
+    EXPECT_EQ(ZadProjectStartView::suggestionColumns(620), 3);
     EXPECT_EQ(ZadProjectStartView::suggestionColumns(367), 1);
     EXPECT_EQ(ZadProjectStartView::suggestionColumns(368), 2);
     const auto cards = page.suggestionCards();
@@ -223,6 +225,37 @@ TEST(ZadStartViewTest, PromptSuggestionsAndSubmitting)
         (QStringList { "Zad could not draft the project structure", "Nope.", "Stopped at: Drafting the structure." }));
     click(feedback->actionButton());
     EXPECT_EQ(retried, QStringList { QStringLiteral("Track jobs") });
+}
+
+TEST(ZadStartViewTest, TheColumnIsUpTo620WideInside24OfPaddingAndTheGridFillsIt)
+{
+    struct Case {
+        int pageWidth;
+        int columnWidth;
+        int columns;
+    };
+    // 368 holds two cards of 180 and their 8 between; one less holds one.
+    const Case cases[] = { { 1080, 620, 3 }, { 416, 368, 2 }, { 415, 367, 1 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pageWidth);
+        ZadProjectStartView page(ZadFlowPhase::idle(), {});
+        page.resize(c.pageWidth, 720);
+        page.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+        runEventLoop(30);
+        auto* grid = page.findChild<QWidget*>(QStringLiteral("zad-project-suggestions"));
+        ASSERT_NE(grid, nullptr);
+        const int left = (c.pageWidth - c.columnWidth) / 2;
+        for (const auto& [name, item] : { std::pair<const char*, QWidget*> { "prompt box", page.promptBox() },
+                 std::pair<const char*, QWidget*> { "grid", grid } }) {
+            EXPECT_EQ(item->width(), c.columnWidth) << name;
+            EXPECT_EQ(item->mapTo(&page, QPoint(0, 0)).x(), left) << name;
+        }
+        const auto cards = page.suggestionCards();
+        const auto inFirstRow = std::count_if(
+            cards.begin(), cards.end(), [&](ZadSuggestionCard* card) { return card->y() == cards.first()->y(); });
+        EXPECT_EQ(inFirstRow, c.columns);
+    }
 }
 
 TEST(ZadStartViewTest, TitlesAndSubtitlesByPhase)
@@ -328,7 +361,7 @@ TEST(ZadClarificationViewTest, RecommendedChoicesPicksAndDetailsBecomeTheAnswers
     ZadClarificationView page(
         questions, [&](const QList<ZadClarificationAnswer>& answers) { sent.append(answers); }, [&] { ++skips; },
         [&] { ++backs; });
-    page.resize(572, 600);
+    page.resize(620, 600);
     page.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
 
@@ -377,7 +410,7 @@ TEST(ZadClarificationViewTest, ChipsStayAtRestUnderThePointerAndCardsKeepTheirPl
             { "options", QJsonArray { QJsonObject { { "key", "w" }, { "label", longLabel } } } } }),
     };
     ZadClarificationView page(questions, {}, {}, {});
-    page.resize(572, page.heightForWidth(572));
+    page.resize(620, page.heightForWidth(620));
     page.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
 
@@ -400,9 +433,9 @@ TEST(ZadClarificationViewTest, ChipsStayAtRestUnderThePointerAndCardsKeepTheirPl
     ASSERT_NE(prompt, nullptr);
     EXPECT_EQ(field->mapTo(&page, QPoint(0, 0)).y() - prompt->mapTo(&page, QPoint(0, prompt->height())).y(), 16);
     // A chip wider than its card reaches past it; the page keeps the width it is given.
-    EXPECT_LE(page.minimumSizeHint().width(), 572);
-    EXPECT_LE(page.continueButton()->mapTo(&page, page.continueButton()->rect().topRight()).x(), 571);
-    EXPECT_GT(page.chip("wide", "w")->width(), 572);
+    EXPECT_LE(page.minimumSizeHint().width(), 620);
+    EXPECT_LE(page.continueButton()->mapTo(&page, page.continueButton()->rect().topRight()).x(), 619);
+    EXPECT_GT(page.chip("wide", "w")->width(), 620);
 }
 
 TEST(ZadReviewViewTest, TheDraftNameRefineAndCreate)
@@ -413,7 +446,7 @@ TEST(ZadReviewViewTest, TheDraftNameRefineAndCreate)
     ZadProjectReviewView page(
         reviewOf(FakeZadAssistant::blueprint()), [&](const QString& name) { created.append(name); },
         [&](const QString& text) { refined.append(text); }, [&] { ++backs; });
-    page.resize(572, 900);
+    page.resize(620, 900);
     page.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
     EXPECT_EQ(page.nameField()->text(), QStringLiteral("Studio CRM"));
@@ -454,7 +487,7 @@ TEST(ZadReviewViewTest, TheDraftNameRefineAndCreate)
 TEST(ZadReviewViewTest, FieldBadgesStandOnTheNamesBaselineAndTheBoltIsPlum)
 {
     ZadProjectReviewView page(reviewOf(FakeZadAssistant::blueprint()), {}, {}, {});
-    page.resize(572, 900);
+    page.resize(620, 900);
     page.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
     QHash<QString, SheetLabel*> names;
