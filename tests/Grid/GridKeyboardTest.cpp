@@ -2,11 +2,13 @@
 // Ctrl-Shift-Down, select all, typing into a cell, clearing with undo and redo, copy with
 // its marker, cut, paste, and the mends (a cut whose copy failed clears nothing; one line
 // without a tab is one value). Checked in the store.
+#include "GridFieldTypesProject.h"
 #include "GridKeysFixture.h"
 
 #include "Model/Workbook.h"
 #include "Store/Editing/CellEditing.h"
 #include "Store/Models/GridSessionModel.h"
+#include "Store/Views/StoreGridData.h"
 
 namespace zavovoz::testing {
 namespace {
@@ -112,6 +114,59 @@ TEST_F(GridKeyboardTest, DeleteClearsTheRangeAndTheUndoKeysTakeItBackAndRedoIt)
     select(CellAddress(4, name));
     key(Qt::Key_Backspace);
     EXPECT_TRUE(waitFor([&] { return storedText(4, name).isEmpty(); }));
+}
+
+TEST_F(GridKeyboardTest, DeleteOverLinkCellsIsOneStepThatTheUndoKeysTakeBackAndRedoWithTheLinks)
+{
+    using Tasks = GridFieldTypesProject;
+    openProject(repository->createProject(Tasks::workbook()));
+    showGrid();
+    grid().setFocus();
+    // What the grid shows of the first two records' names and owners, and how many records
+    // each owner list holds in the project file.
+    const auto shown = [&] {
+        QStringList texts;
+        for (const qint64 row : { 2, 3 }) {
+            for (const qint64 column : { Tasks::name, Tasks::owner })
+                texts.append(store->gridData().displayValue(ViewCell(row, column)));
+        }
+        return texts;
+    };
+    const auto linkCounts = [&] {
+        const SpreadsheetSheet& tasks = store->workbook().activeSheet();
+        QList<qsizetype> counts;
+        for (const qint64 row : { 2, 3 }) {
+            counts.append(
+                repository
+                    ->linkedRecordIDs(*tasks.recordID(row), *tasks.fieldID(Tasks::owner), *store->activeProjectID())
+                    .size());
+        }
+        return counts;
+    };
+    const auto engineDone = [&] { return !store->gridSession().bulkTableEditState().has_value(); };
+    const QStringList before = shown();
+    ASSERT_EQ(before.at(1), QStringLiteral("Ada Lovelace"));
+    ASSERT_EQ(before.at(3), QStringLiteral("Grace Hopper, Alan Turing"));
+    const QStringList cleared { QString(), QString(), QString(), QString() };
+    const qsizetype steps = store->undoStack().size();
+
+    select(CellAddress(2, Tasks::name), CellAddress(3, Tasks::owner));
+    key(Qt::Key_Delete);
+    ASSERT_TRUE(waitFor(engineDone, 30000));
+    EXPECT_EQ(store->undoStack().size(), steps + 1);
+    EXPECT_EQ(shown(), cleared);
+    EXPECT_EQ(linkCounts(), (QList<qsizetype> { 0, 0 }));
+
+    key(Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_TRUE(waitFor(engineDone, 30000));
+    EXPECT_EQ(store->undoStack().size(), steps);
+    EXPECT_EQ(shown(), before);
+    EXPECT_EQ(linkCounts(), (QList<qsizetype> { 1, 2 }));
+
+    key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(waitFor(engineDone, 30000));
+    EXPECT_EQ(shown(), cleared);
+    EXPECT_EQ(linkCounts(), (QList<qsizetype> { 0, 0 }));
 }
 
 TEST_F(GridKeyboardTest, CopyWritesTheRawTextsAndMarksTheRangeUntilTheClipboardChanges)

@@ -144,6 +144,80 @@ TEST_F(ClearCells, ClearingALinkCellEmptiesItsLinksAndUndoGivesThemBack)
     EXPECT_EQ(stored().displayValue(2, owner), QStringLiteral("Ana, Bo"));
 }
 
+TEST_F(ClearCells, OneClearIsOneStepThatUndoesAndRedoesCellsAndLinksTogether)
+{
+    // Qty of records 1 and 2, Status of record 1, then the Owner links of records 1 and 2.
+    const QStringList before { "3", "5", "Open", "Ana, Bo", "Bo" };
+    const QList<qsizetype> linksBefore { 2, 1 };
+    const struct Road {
+        const char* what;
+        CellAddress from;
+        CellAddress to;
+        bool cut;
+        QStringList cleared;
+        QList<qsizetype> linksCleared;
+    } roads[] = {
+        { "one link cell, in memory", CellAddress(2, owner), CellAddress(2, owner), false,
+            { "3", "5", "Open", "", "Bo" }, { 0, 1 } },
+        { "two link cells, by the engine", CellAddress(2, owner), CellAddress(3, owner), false,
+            { "3", "5", "Open", "", "" }, { 0, 0 } },
+        { "a range with links, by the engine", CellAddress(2, qty), CellAddress(3, owner), false,
+            { "", "", "", "", "" }, { 0, 0 } },
+        { "a cut of that range", CellAddress(2, qty), CellAddress(3, owner), true, { "", "", "", "", "" }, { 0, 0 } },
+    };
+    auto texts = [&](const SpreadsheetSheet& table) {
+        return QStringList { table.rawValue(2, qty), table.rawValue(3, qty), table.rawValue(2, status),
+            table.displayValue(2, owner), table.displayValue(3, owner) };
+    };
+    // How many records each Owner list holds in the project file.
+    auto storedLinks = [&] {
+        const ProjectRepository fresh(ProjectRepository::Location::libraryFile, repository->libraryPath());
+        QList<qsizetype> counts;
+        for (const qint64 row : { 2, 3 })
+            counts.append(fresh.linkedRecordIDs(*items().recordID(row), *items().fieldID(owner), projectID).size());
+        return counts;
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.what);
+        openProject();
+        store->editing().setCellValue(QStringLiteral("Ana, Bo"), ViewCell(2, owner));
+        store->editing().setCellValue(QStringLiteral("Bo"), ViewCell(3, owner));
+        ASSERT_EQ(texts(items()), before);
+        const qsizetype steps = store->undoStack().size();
+        select(road.from, road.to);
+
+        if (road.cut)
+            store->editing().cutSelection();
+        else
+            store->editing().clearSelection();
+        ASSERT_TRUE(waitForBulkEdits());
+
+        ASSERT_EQ(store->undoStack().size(), steps + 1);
+        EXPECT_EQ(store->undoStack().last().actionName, QStringLiteral("Clear"));
+        EXPECT_EQ(texts(items()), road.cleared);
+        save();
+        EXPECT_EQ(texts(stored()), road.cleared);
+        EXPECT_EQ(storedLinks(), road.linksCleared);
+
+        undo();
+        ASSERT_TRUE(waitForBulkEdits());
+        EXPECT_EQ(store->undoStack().size(), steps);
+        EXPECT_EQ(texts(items()), before);
+        save();
+        EXPECT_EQ(texts(stored()), before);
+        EXPECT_EQ(storedLinks(), linksBefore);
+
+        ASSERT_EQ(store->redoStack().size(), 1);
+        const SheetCommand step = store->redoStack().last();
+        ASSERT_TRUE(storeAreas(*store).undoHistory().redo(step));
+        ASSERT_TRUE(waitForBulkEdits());
+        EXPECT_EQ(texts(items()), road.cleared);
+        save();
+        EXPECT_EQ(texts(stored()), road.cleared);
+        EXPECT_EQ(storedLinks(), road.linksCleared);
+    }
+}
+
 TEST_F(ClearCells, ADocumentOutsideTheLibraryClearsInMemoryWhateverTheSize)
 {
     SpreadsheetSheet table = itemsTable(peopleTable());

@@ -87,7 +87,10 @@ void BulkTableEdits::publishTableEditResult(const TableEditResult& result, const
         m_store.resetTableDataSources();
     else
         m_areas.visibleGrid().dropVisibleGridCache();
-    recordUndoStep(result);
+    // A clear recorded its one step, cells and links together, when the store emptied them;
+    // the lists the engine reports emptied are the same ones.
+    if (!std::holds_alternative<TableEditClearCells>(job.command.kind))
+        recordUndoStep(result);
     m_store.setStatusText(result.statusText);
     endTableEditOperation(result.operationID, std::nullopt);
     scheduleDeferredBackgroundPublish(result.projectID, job.context.beforeSheet, result.changedAddresses);
