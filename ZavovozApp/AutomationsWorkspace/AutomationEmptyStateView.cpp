@@ -153,11 +153,19 @@ QColor AutomationEmptyStateZadRow::currentOutline() const
     return mixColors(DesignTokens::border.resolved(), DesignTokens::borderStrong.resolved(), hoverProgress());
 }
 
-void AutomationEmptyStateZadRow::paintEvent(QPaintEvent*) { paintChrome(currentFill(), currentOutline()); }
-
-void AutomationEmptyStateZadRow::hoverDidChange(bool hovered)
+void AutomationEmptyStateZadRow::paintEvent(QPaintEvent*)
 {
-    arrow()->setColor(hovered ? DesignTokens::textPrimary : DesignTokens::textTertiary);
+    paintChrome(currentFill(), currentOutline());
+    // Every step of the hover repaints the row: the arrow's colour follows the same easing.
+    const qreal progress = hoverProgress();
+    const auto eased = [progress](ColorScheme scheme) {
+        return mixColors(
+            DesignTokens::textTertiary.resolve(scheme), DesignTokens::textPrimary.resolve(scheme), progress)
+            .rgb();
+    };
+    const ColorToken color = ColorToken::pair(eased(ColorScheme::light), eased(ColorScheme::dark));
+    if (!(arrow()->color() == color))
+        arrow()->setColor(color);
 }
 
 // --- the view ---

@@ -36,8 +36,8 @@ private:
     SafeSymbol* m_arrow;
 };
 
-// The row that opens the assistant's automation chat. Its fill, outline and arrow follow the
-// pointer.
+// The row that opens the assistant's automation chat. Its fill, outline and arrow colour ease
+// with the pointer's hover.
 class AutomationEmptyStateZadRow : public AutomationEmptyStateRow {
     Q_OBJECT
 public:
@@ -48,7 +48,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void hoverDidChange(bool hovered) override;
 };
 
 class AutomationEmptyStateView : public QWidget {

@@ -295,6 +295,28 @@ TEST_F(TemplateTextEditorTest, TheCallersUpdatesRenderOnlyWhatChanged)
     EXPECT_EQ(editor->storageTemplate(), field(name));
 }
 
+TEST_F(TemplateTextEditorTest, LineEndingsStayAsWrittenAndTypedBreaksAreNewlines)
+{
+    show(QStringLiteral("line one\r\nline two"));
+    clickIn();
+    QTest::keyClicks(editor, QStringLiteral("!"));
+    EXPECT_EQ(written.last(), QStringLiteral("line one\r\nline two!"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTest::keyClicks(editor, QStringLiteral("x"));
+    QTest::keyClick(editor, Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClicks(editor, QStringLiteral("y"));
+    EXPECT_EQ(written.last(), QStringLiteral("line one\r\nline two!\nx\ny"));
+
+    // Deleting a line ending takes it away; undo brings it back as it was.
+    QTextCursor lineTwo = editor->textCursor();
+    lineTwo.setPosition(editor->document()->findBlockByNumber(1).position());
+    editor->setTextCursor(lineTwo);
+    QTest::keyClick(editor, Qt::Key_Backspace);
+    EXPECT_EQ(written.last(), QStringLiteral("line oneline two!\nx\ny"));
+    QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(written.last(), QStringLiteral("line one\r\nline two!\nx\ny"));
+}
+
 TEST_F(TemplateTextEditorTest, InsertionRequestsGoToTheEndUntilTheCaretIsPlaced)
 {
     show(QStringLiteral("Dear friend"));

@@ -17,17 +17,21 @@
 #include "AutomationsWorkspace/AutomationsSidebarView.h"
 #include "AutomationsWorkspace/AutomationsWorkspaceDetailView.h"
 #include "DesignSystem/DesignTokens.h"
+#include "DesignSystem/EasedProgress.h"
+#include "DesignSystem/SafeSymbol.h"
 #include "DesignSystem/SheetButton.h"
 #include "Store/Cloud/CloudProjectSync.h"
 #include "Store/CloudSync/ZavovozCloudBridge.h"
 #include "TestSupport/FakeZadAutomationAssistant.h"
 
+#include <QAbstractAnimation>
 #include <QDialog>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPointer>
 #include <QTest>
+#include <algorithm>
 
 namespace zavovoz::testing {
 namespace {
@@ -165,11 +169,42 @@ TEST_F(AutomationsZadChatTest, TheAssistantRowOpensTheChatOnlyForAnAccountThatIs
     grabInBothAppearances(*window, QStringLiteral("automations-empty-with-zad"));
 
     QTest::mouseMove(row, row->rect().center());
+    ASSERT_TRUE(waitUntil([&] { return row->isHovered(); }));
+    // Half way through the 0.12-second ease the fill, the outline and the arrow all stand between
+    // their resting and their hovered colours.
+    const QList<EasedProgress*> eases = row->findChildren<EasedProgress*>();
+    ASSERT_EQ(eases.size(), 1);
+    QAbstractAnimation* timeline = eases.first()->timeline();
+    EXPECT_EQ(timeline->duration(), 120);
+    timeline->setCurrentTime(60);
+    row->repaint();
+    const auto expectBetween = [](const QColor& color, const ColorToken& from, const ColorToken& to) {
+        const QColor a = from.resolved();
+        const QColor b = to.resolved();
+        EXPECT_NE(color, a);
+        EXPECT_NE(color, b);
+        for (const auto channel : { &QColor::red, &QColor::green, &QColor::blue }) {
+            const int low = std::min((a.*channel)(), (b.*channel)());
+            const int high = std::max((a.*channel)(), (b.*channel)());
+            EXPECT_TRUE(low == high ? (color.*channel)() == low : low < (color.*channel)() && (color.*channel)() < high)
+                << color.name().toStdString() << " between " << a.name().toStdString() << " and "
+                << b.name().toStdString();
+        }
+    };
+    expectBetween(row->currentFill(), DesignTokens::appBackground, DesignTokens::hoverFill);
+    expectBetween(row->currentOutline(), DesignTokens::border, DesignTokens::borderStrong);
+    expectBetween(row->arrow()->color().resolved(), DesignTokens::textTertiary, DesignTokens::textPrimary);
+    timeline->setCurrentTime(120);
+    row->repaint();
     ASSERT_TRUE(waitUntil([&] { return row->isHovered() && row->currentFill() == DesignTokens::hoverFill.resolved(); }))
         << "the row does not take the hover look";
     EXPECT_EQ(row->currentOutline(), DesignTokens::borderStrong.resolved());
+    EXPECT_EQ(row->arrow()->color().resolved(), DesignTokens::textPrimary.resolved());
+    grabInBothAppearances(*window, QStringLiteral("automations-empty-zad-hovered"));
     QTest::mouseMove(window.get(), QPoint(2, 2));
     ASSERT_TRUE(waitUntil([&] { return row->currentFill() == DesignTokens::appBackground.resolved(); }));
+    row->repaint();
+    EXPECT_EQ(row->arrow()->color().resolved(), DesignTokens::textTertiary.resolved());
 
     using Mode = ZavovozCloudAuthPresentationMode;
     ZavovozCloudAccount unfinished = readyAccount();

@@ -158,13 +158,21 @@ void AutomationTemplateTextEditor::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    if (isReturnKey(event->key()) && (event->modifiers() & Qt::ShiftModifier)) {
-        // A soft line break would be stored as U+2028; every line break of a template is "\n".
+    if (isReturnKey(event->key())) {
+        // Shift+Return would be a soft line break (U+2028), and the text edit's own break copies
+        // the line ending of the line it splits ("\r\n" of a pasted template); every line break
+        // typed here is "\n".
         Qt::KeyboardModifiers modifiers = event->modifiers();
         modifiers.setFlag(Qt::ShiftModifier, false);
-        QKeyEvent plain(event->type(), event->key(), modifiers, event->text());
-        QTextEdit::keyPressEvent(&plain);
-        return;
+        const QKeyEvent plain(event->type(), event->key(), modifiers, event->text());
+        if (!isReadOnly() && plain.matches(QKeySequence::InsertParagraphSeparator)) {
+            QTextCursor cursor = textCursor();
+            cursor.insertBlock(lineBlockFormat(), plainTemplateTextFormat());
+            setTextCursor(cursor);
+            ensureCursorVisible();
+            event->accept();
+            return;
+        }
     }
     QTextEdit::keyPressEvent(event);
 }

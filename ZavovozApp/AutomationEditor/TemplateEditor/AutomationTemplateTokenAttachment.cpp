@@ -23,6 +23,11 @@ enum ChipProperty {
     chipMissingProperty,
 };
 
+// The line ending that ends the block before, on the block it begins; a block without it
+// follows a "\n". Deleting a line ending deletes its block and the ending with it, and a new
+// block made by typing does not carry it.
+constexpr int lineEndingBeforeProperty = QTextFormat::UserProperty + 10;
+
 constexpr qreal chipHeight = 24;
 constexpr qreal chipMinimumWidth = 44;
 constexpr qreal chipLabelPadding = 9;
@@ -139,14 +144,32 @@ void insertAttributedTemplate(
                 QString(QChar::ObjectReplacementCharacter), AutomationTemplateTokenAttachment(*segment.token).format());
             continue;
         }
-        const QStringList lines = segment.text.split(u'\n');
-        for (qsizetype i = 0; i < lines.size(); ++i) {
-            if (i > 0)
-                cursor.insertBlock(QTextBlockFormat(), plain);
-            if (!lines.at(i).isEmpty())
-                cursor.insertText(lines.at(i), plain);
+        // Every character that a text cursor takes for a block break starts a new block here,
+        // "\r\n" as one, so that inserting the text itself makes no block the template lacks.
+        const QString& text = segment.text;
+        qsizetype start = 0;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar c = text.at(i);
+            if (c != u'\n' && c != u'\r' && c != QChar::ParagraphSeparator && c != QChar(0xFDD0) && c != QChar(0xFDD1))
+                continue;
+            const qsizetype length = c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n' ? 2 : 1;
+            if (i > start)
+                cursor.insertText(text.mid(start, i - start), plain);
+            cursor.insertBlock(lineBlockFormat(text.mid(i, length)), plain);
+            i += length - 1;
+            start = i + 1;
         }
+        if (start < text.size())
+            cursor.insertText(text.mid(start), plain);
     }
+}
+
+QTextBlockFormat lineBlockFormat(const QString& lineEndingBefore)
+{
+    QTextBlockFormat format;
+    if (lineEndingBefore != u"\n")
+        format.setProperty(lineEndingBeforeProperty, lineEndingBefore);
+    return format;
 }
 
 QString storageTemplate(const QTextDocument& document)
@@ -159,8 +182,10 @@ QString storageTemplate(const QTextDocument& document, int from, int to)
     QString text;
     for (QTextBlock block = document.findBlock(from); block.isValid() && block.position() <= to; block = block.next()) {
         // The end of the block before, one position back.
-        if (block.position() > from)
-            text += u'\n';
+        if (block.position() > from) {
+            const QVariant ending = block.blockFormat().property(lineEndingBeforeProperty);
+            text += ending.isValid() ? ending.toString() : QStringLiteral("\n");
+        }
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
             const int start = std::max(fragment.position(), from);

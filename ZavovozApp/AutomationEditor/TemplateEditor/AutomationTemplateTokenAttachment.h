@@ -2,8 +2,8 @@
 // A token shown as a chip: one object character (U+FFFC) of a text document whose character
 // format carries the token's storage text, its title and whether it is missing, drawn by the
 // chip handler as a rounded label. Converting a template into a document and back gives the
-// template unchanged; a carriage return comes back as a line break. The conversions and the
-// values are main-thread only where they measure or paint (fonts).
+// template unchanged, each line ending ("\n", "\r\n", "\r", U+2029) as it was. The
+// conversions and the values are main-thread only where they measure or paint (fonts).
 
 #include "AutomationEditor/TemplateEditor/AutomationTemplateTokens.h"
 
@@ -70,13 +70,17 @@ private:
 // Plain template text: the body font in the text colour of the view's palette.
 QTextCharFormat plainTemplateTextFormat();
 
-// Inserts a template at the cursor: text runs as plain text (line breaks as new blocks), each
-// recognised token as its chip (missing ones titled "Missing variable").
+// Inserts a template at the cursor: text runs as plain text (line endings as new blocks that
+// keep the ending), each recognised token as its chip (missing ones titled "Missing variable").
 void insertAttributedTemplate(
     QTextCursor& cursor, const QString& storageTemplate, const AutomationTemplateTokenSources& sources);
 
+// The format of a block that follows `lineEndingBefore`; "\n" is the ending of a plain block.
+QTextBlockFormat lineBlockFormat(const QString& lineEndingBefore = QStringLiteral("\n"));
+
 // The template of a document, or of the characters from `from` up to `to` (positions of the
-// document): chips give their storage tokens, block ends "\n", every other character itself.
+// document): chips give their storage tokens, block ends the line ending that began the next
+// block, every other character itself.
 QString storageTemplate(const QTextDocument& document);
 QString storageTemplate(const QTextDocument& document, int from, int to);
 
