@@ -28,11 +28,14 @@ void URLSessionCheckURLPerformer::check(
     }
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    // Every redirect is followed to the final answer, from https to http as well: a HEAD carries
+    // nothing to keep from the plain address. The network layer's hop limit still holds.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     // One HEAD per hop: a kept-alive connection the server is closing would make the network
     // layer send the same request again.
     SendOnceRequest::useOwnConnection(request);
     QNetworkReply* reply = m_session->head(request);
+    QObject::connect(reply, &QNetworkReply::redirected, reply, &QNetworkReply::redirectAllowed);
     // A time-out and a cancel both abort the reply; only the flag tells them apart.
     auto timedOut = std::make_shared<bool>(false);
     auto* timer = new QTimer(reply);

@@ -112,6 +112,15 @@ TEST(URLSessionCheckURLPerformer, EachAddressOfARedirectIsAskedOnce)
     for (const FakeHttpServer::Request& request : server.requests())
         asked.append(QString::fromLatin1(request.method) + u' ' + request.path);
     EXPECT_EQ(asked, QStringList({ "HEAD /moved", "HEAD /ok" }));
+
+    // A redirect to another host is followed to its final answer too.
+    FakeHttpServer elsewhere;
+    elsewhere.answer("HEAD", QStringLiteral("/there"), { 204, {}, {}, 0 });
+    server.answer("HEAD", QStringLiteral("/away"),
+        { 301, { { "Location", (elsewhere.baseURL().toString() + "/there").toUtf8() } }, {}, 0 });
+    EXPECT_EQ(checked(performer, QUrl(server.baseURL().toString() + "/away")), CheckURLOutcome::reachedWith(204));
+    ASSERT_EQ(elsewhere.requests().size(), 1);
+    EXPECT_EQ(elsewhere.requests().first().path, QStringLiteral("/there"));
 }
 
 // Without a manager of the caller's, the performer's own ends with the performer (a run's goes
