@@ -104,9 +104,14 @@ void CheckURLJobQueue::jobFinished(const QList<CheckURLJobResult>& results)
 void CheckURLJobQueue::deliver()
 {
     const QList<CheckURLJobResult> batch = std::exchange(m_pending, {});
-    m_sinceDelivery.restart();
-    if (m_onResults && !batch.isEmpty())
+    if (m_onResults && !batch.isEmpty()) {
+        const QPointer<CheckURLJobQueue> self(this);
         m_onResults(batch);
+        if (!self)
+            return;
+    }
+    // The next window starts once this batch is applied, so applying it takes none of its time.
+    m_sinceDelivery.restart();
 }
 
 void CheckURLJobQueue::finishIfDone()
