@@ -84,11 +84,8 @@ std::optional<FormulaReferenceAdjuster::Reference> FormulaReferenceAdjuster::rea
     const qsizetype letterCount = i - lettersStart;
     if (letterCount < 1 || letterCount > 3)
         return std::nullopt;
-    // Only A to Z name columns; upper-casing must not turn a non-ASCII letter into some.
-    for (qsizetype k = lettersStart; k < i; ++k) {
-        if (characters[k].size() != 1 || characters[k][0].unicode() >= 0x80)
-            return std::nullopt;
-    }
+    // The letters are read as the formula reader reads them, upper-cased in full: a letter that
+    // upper-cases to A to Z ("ſ" to "S") names that column there, and so it does here.
     const std::optional<qint64> column
         = CellAddress::columnNumber(characters.mid(lettersStart, letterCount).join(QString()));
     if (!column)

@@ -36,6 +36,9 @@ TEST(FormulaReferenceAdjuster, ShiftsRelativeReferencesOnly)
         { "={A1 open", 1, 0, "={A1 open" },
         { "=\"open A1", 1, 0, "=\"open A1" },
         { "=\u00C9A1+A1", 1, 0, "=\u00C9A1+A2" },
+        // Letters that upper-case to A to Z name the column the formula reader reads there.
+        { "=\u017F1", 1, 0, "=S2" },
+        { "=\u01311+A1", 1, 0, "=I2+A2" },
         { "=A\u0661+A1", 1, 0, "=A\u0661+A2" },
         { "=A1", huge, 0, "=A9223372036854775807" },
         { "=A9223372036854775807", 1, 0, "=A9223372036854775807" },
