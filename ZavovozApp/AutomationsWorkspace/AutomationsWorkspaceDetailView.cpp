@@ -35,6 +35,11 @@ AutomationsWorkspaceDetailView::AutomationsWorkspaceDetailView(
 void AutomationsWorkspaceDetailView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    appear();
+}
+
+void AutomationsWorkspaceDetailView::appear()
+{
     if (m_didAppear)
         return;
     m_didAppear = true;

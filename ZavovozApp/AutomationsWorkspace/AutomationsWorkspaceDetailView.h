@@ -29,6 +29,9 @@ public:
         SpreadsheetStore& store, AutomationsNavigation& navigation, QWidget* parent = nullptr);
 
     void selectFirstAutomationIfNeeded();
+    // Once, the first time the view or the workspace holding it comes on screen: the first
+    // automation is selected when none is.
+    void appear();
     // The chat when the account is signed in, set up and in a team; else the cloud status.
     void openZadAutomations();
 

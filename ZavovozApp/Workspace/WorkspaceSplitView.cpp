@@ -253,6 +253,9 @@ void WorkspaceSplitView::showEvent(QShowEvent* event)
     if (m_didAppear)
         return;
     m_didAppear = true;
+    // The automations' detail comes on screen with the workspace even while the tables are in
+    // front of it, which its place in the stack would otherwise put off until it is shown.
+    m_automationsDetail->appear();
     trackWorkspaceScreen();
 }
 

@@ -343,6 +343,23 @@ TEST_F(MainWindowViewTest, OnboardingComesFirstThenTheOpenProjectsWorkspace)
     EXPECT_EQ(view->navigation().workspace(), WorkspaceRoute::automations);
 }
 
+TEST_F(MainWindowViewTest, TheFirstAutomationIsSelectedWhenTheWorkspaceShowsEvenWithTheTablesInFront)
+{
+    completeOnboarding();
+    openProject();
+    store->gridSession().setSelectedAutomationID(std::nullopt);
+    showView();
+    EXPECT_EQ(view->navigation().workspace(), WorkspaceRoute::tables);
+    EXPECT_EQ(store->gridSession().workspaceSection(), SpreadsheetWorkspaceSection::data);
+    EXPECT_EQ(store->gridSession().selectedAutomationID(), automationIDs.first());
+
+    // Once: an empty selection later is left as it is when the automations come to the front.
+    store->gridSession().setSelectedAutomationID(std::nullopt);
+    store->gridSession().setWorkspaceSection(SpreadsheetWorkspaceSection::automations);
+    QApplication::processEvents();
+    EXPECT_EQ(store->gridSession().selectedAutomationID(), std::nullopt);
+}
+
 TEST_F(MainWindowViewTest, TheWorkspaceHostsTheBarsTheSidebarTheBannersAndTheTitle)
 {
     completeOnboarding();
