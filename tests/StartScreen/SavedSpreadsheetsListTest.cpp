@@ -3,9 +3,12 @@
 
 #include "StartScreenFixture.h"
 
+#include "DesignSystem/DesignTokens.h"
 #include "DesignSystem/Rows/SheetElidedLabel.h"
+#include "DesignSystem/Rows/SheetIconTile.h"
 #include "DesignSystem/SheetButton.h"
 #include "DesignSystem/SheetLabel.h"
+#include "DesignSystem/SymbolTable.h"
 #include "Persistence/Repository/ProjectRepository.h"
 #include "StartScreen/SavedSpreadsheetRow.h"
 #include "StartScreen/SavedSpreadsheetsList.h"
@@ -14,6 +17,7 @@
 
 #include <QAbstractButton>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QTest>
 
@@ -56,6 +60,19 @@ StartScreenItem fileItem(const QString& title)
     item.access = Access::local;
     item.source = StartScreenItem::Source::file(QUrl::fromLocalFile(QStringLiteral("/tmp/") + title));
     return item;
+}
+
+// The box of the pixels in `area` painted other than `fill`, relative to the area.
+QRect paintedBox(const QImage& image, const QRect& area, const QColor& fill)
+{
+    QRect box;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (image.pixelColor(x, y) != fill)
+                box |= QRect(x - area.left(), y - area.top(), 1, 1);
+        }
+    }
+    return box;
 }
 
 class SavedSpreadsheetsListTest : public StartScreenFixture {
@@ -328,6 +345,33 @@ TEST_F(SavedSpreadsheetsListTest, RetryReachesTheCloudSideWithTheCloudProjectsId
     QTest::mouseClick(
         list.findChild<SheetButton*>(QStringLiteral("start-screen-retry-save-") + item.id), Qt::LeftButton);
     EXPECT_EQ(cloud.retries, QList<QUuid> { item.source.id });
+}
+
+TEST_F(SavedSpreadsheetsListTest, TheRowsTileDrawsItsSymbolAtTheIconFontSize)
+{
+    const StartScreenItem item = localItem(QUuid::createUuid(), QStringLiteral("Budget"));
+    for (const AppearanceMode mode : { AppearanceMode::light, AppearanceMode::dark }) {
+        SCOPED_TRACE(Appearance::rawValue(mode).toStdString());
+        Appearance::instance().setMode(mode);
+        auto list = makeList({ item });
+        auto* tile = list->findChild<SheetIconTile*>();
+        ASSERT_NE(tile, nullptr);
+        const QColor fill = DesignTokens::secondaryBackground.resolved();
+        const QColor ink = DesignTokens::textPrimary.resolved();
+        const QImage shown = list->grab().toImage();
+
+        QImage expected(tile->size(), QImage::Format_ARGB32_Premultiplied);
+        expected.fill(fill);
+        QPainter painter(&expected);
+        SymbolTable::paint(painter, QRectF(expected.rect()), u"tablecells", ink, 16);
+        painter.end();
+        // Inside the tile's rounded corners, which show the row behind them.
+        const QRect inside = expected.rect().adjusted(2, 2, -2, -2);
+        const QRect glyph = paintedBox(expected, inside, fill);
+        ASSERT_FALSE(glyph.isEmpty());
+        EXPECT_EQ(paintedBox(shown, inside.translated(tile->mapTo(list.get(), QPoint(0, 0))), fill), glyph);
+    }
+    Appearance::instance().setMode(AppearanceMode::light);
 }
 
 } // namespace
