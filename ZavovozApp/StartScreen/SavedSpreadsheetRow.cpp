@@ -65,7 +65,7 @@ SavedSpreadsheetRow::SavedSpreadsheetRow(StartScreenItem item, bool isOpening, b
     layout->addWidget(makeSummary(), 1);
 
     if (offersRetry(m_item)) {
-        auto* retry = new SheetButton(SheetButtonVariant::link, QStringLiteral("Retry"), this);
+        auto* retry = new SheetButton(SheetButtonVariant::plain, QStringLiteral("Retry"), this);
         retry->setObjectName(QStringLiteral("start-screen-retry-save-") + m_item.id);
         connect(retry, &SheetButton::clicked, this, [this] {
             if (m_retryAction)
