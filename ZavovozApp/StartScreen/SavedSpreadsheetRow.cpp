@@ -21,6 +21,8 @@ namespace zavovoz {
 namespace {
 
 constexpr ColorToken systemOrange = ColorToken::fixed(0xFF9500);
+// The theme's icon font, larger than a 28-point tile gives its symbol by itself.
+constexpr qreal iconFontSize = 16;
 
 // The row summary as one button: every pixel of its rectangle takes the click, its children
 // only draw.
@@ -63,7 +65,7 @@ SavedSpreadsheetRow::SavedSpreadsheetRow(StartScreenItem item, bool isOpening, b
     layout->addWidget(makeSummary(), 1);
 
     if (offersRetry(m_item)) {
-        auto* retry = new SheetButton(SheetButtonVariant::link, QStringLiteral("Retry"), this);
+        auto* retry = new SheetButton(SheetButtonVariant::plain, QStringLiteral("Retry"), this);
         retry->setObjectName(QStringLiteral("start-screen-retry-save-") + m_item.id);
         connect(retry, &SheetButton::clicked, this, [this] {
             if (m_retryAction)
@@ -110,6 +112,7 @@ QWidget* SavedSpreadsheetRow::makeSummary()
 
     auto* icon = new SheetIconTile(QStringLiteral("tablecells"), QString(), DesignTokens::textPrimary,
         DesignTokens::secondaryBackground, 28, 4, summary);
+    icon->setSymbolSize(iconFontSize);
     icon->setFixedSize(28, 28);
     layout->addWidget(icon, 0, Qt::AlignVCenter);
 

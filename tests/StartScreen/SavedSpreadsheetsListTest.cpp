@@ -1,11 +1,15 @@
 // The saved projects list: what each row offers by access and save state, the opening state,
-// the delete confirmation, and the three actions wired to a real store on a real library.
+// the delete confirmation, the three actions wired to a real store on a real library, and how
+// the row's tile and Retry are drawn.
 
 #include "StartScreenFixture.h"
 
+#include "DesignSystem/DesignTokens.h"
 #include "DesignSystem/Rows/SheetElidedLabel.h"
+#include "DesignSystem/Rows/SheetIconTile.h"
 #include "DesignSystem/SheetButton.h"
 #include "DesignSystem/SheetLabel.h"
+#include "DesignSystem/SymbolTable.h"
 #include "Persistence/Repository/ProjectRepository.h"
 #include "StartScreen/SavedSpreadsheetRow.h"
 #include "StartScreen/SavedSpreadsheetsList.h"
@@ -13,9 +17,13 @@
 #include "Store/Models/ProjectLibraryModel.h"
 
 #include <QAbstractButton>
+#include <QDir>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QTest>
+
+#include <cmath>
 
 namespace zavovoz::testing {
 namespace {
@@ -56,6 +64,19 @@ StartScreenItem fileItem(const QString& title)
     item.access = Access::local;
     item.source = StartScreenItem::Source::file(QUrl::fromLocalFile(QStringLiteral("/tmp/") + title));
     return item;
+}
+
+// The box of the pixels in `area` painted other than `fill`, relative to the area.
+QRect paintedBox(const QImage& image, const QRect& area, const QColor& fill)
+{
+    QRect box;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (image.pixelColor(x, y) != fill)
+                box |= QRect(x - area.left(), y - area.top(), 1, 1);
+        }
+    }
+    return box;
 }
 
 class SavedSpreadsheetsListTest : public StartScreenFixture {
@@ -328,6 +349,88 @@ TEST_F(SavedSpreadsheetsListTest, RetryReachesTheCloudSideWithTheCloudProjectsId
     QTest::mouseClick(
         list.findChild<SheetButton*>(QStringLiteral("start-screen-retry-save-") + item.id), Qt::LeftButton);
     EXPECT_EQ(cloud.retries, QList<QUuid> { item.source.id });
+}
+
+TEST_F(SavedSpreadsheetsListTest, TheRowsTileDrawsItsSymbolAtTheIconFontSize)
+{
+    const StartScreenItem item = localItem(QUuid::createUuid(), QStringLiteral("Budget"));
+    for (const AppearanceMode mode : { AppearanceMode::light, AppearanceMode::dark }) {
+        SCOPED_TRACE(Appearance::rawValue(mode).toStdString());
+        Appearance::instance().setMode(mode);
+        auto list = makeList({ item });
+        auto* tile = list->findChild<SheetIconTile*>();
+        ASSERT_NE(tile, nullptr);
+        const QColor fill = DesignTokens::secondaryBackground.resolved();
+        const QColor ink = DesignTokens::textPrimary.resolved();
+        const QImage shown = list->grab().toImage();
+
+        QImage expected(tile->size(), QImage::Format_ARGB32_Premultiplied);
+        expected.fill(fill);
+        QPainter painter(&expected);
+        SymbolTable::paint(painter, QRectF(expected.rect()), u"tablecells", ink, 16);
+        painter.end();
+        // Inside the tile's rounded corners, which show the row behind them.
+        const QRect inside = expected.rect().adjusted(2, 2, -2, -2);
+        const QRect glyph = paintedBox(expected, inside, fill);
+        ASSERT_FALSE(glyph.isEmpty());
+        EXPECT_EQ(paintedBox(shown, inside.translated(tile->mapTo(list.get(), QPoint(0, 0))), fill), glyph);
+    }
+    Appearance::instance().setMode(AppearanceMode::light);
+}
+
+// With ZAVOVOZ_SCREENSHOT_DIR set, the hovered row is saved there to be looked at.
+TEST_F(SavedSpreadsheetsListTest, RetryKeepsItsPlumTextOnTheRowsHoverFillUnderThePointer)
+{
+    const StartScreenItem item = cloudItem(
+        QStringLiteral("Plan"), Access::owner, CloudProjectSaveStatus::failed(QStringLiteral("Server said no")));
+    const StartScreenItem other = localItem(QUuid::createUuid(), QStringLiteral("Budget"));
+    const QString shots = qEnvironmentVariable("ZAVOVOZ_SCREENSHOT_DIR");
+    for (const AppearanceMode mode : { AppearanceMode::light, AppearanceMode::dark }) {
+        SCOPED_TRACE(Appearance::rawValue(mode).toStdString());
+        Appearance::instance().setMode(mode);
+        // About as wide as the start screen's list, and narrower.
+        for (const int width : { 940, 420 }) {
+            auto list = makeList({ item, other });
+            list->resize(width, 160);
+            SavedSpreadsheetRow* line = row(*list, item);
+            auto* retry = list->findChild<SheetButton*>(QStringLiteral("start-screen-retry-save-") + item.id);
+            ASSERT_NE(retry, nullptr);
+            // From the list's padding onto the button, so the pointer enters the row afresh.
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(list.get()));
+            QTest::mouseMove(list.get(), QPoint(2, 2));
+            QTest::mouseMove(retry, retry->rect().center());
+            ASSERT_TRUE(QTest::qWaitFor([&] { return line->isHovered() && !retry->isAnimating(); }, 2000));
+
+            const QColor fill = DesignTokens::hoverFill.resolved();
+            const QColor plum = DesignTokens::plum.resolved();
+            const QImage shown = line->grab().toImage();
+            if (!shots.isEmpty()) {
+                shown.save(QDir(shots).filePath(
+                    QStringLiteral("saved-row-retry-hovered-%1-%2.png").arg(Appearance::rawValue(mode)).arg(width)));
+            }
+            // The label's fully inked pixels are plum and none is inked deeper; the edge
+            // around the label is the fill itself.
+            const QRect area = retry->geometry().adjusted(-3, -3, 3, 3);
+            const auto fromFill = [&](const QColor& color) {
+                return std::hypot(color.red() - fill.red(), color.green() - fill.green(), color.blue() - fill.blue());
+            };
+            int plumPixels = 0;
+            int deeper = 0;
+            int edgeOff = 0;
+            for (int y = area.top(); y <= area.bottom(); ++y) {
+                for (int x = area.left(); x <= area.right(); ++x) {
+                    const QColor pixel = shown.pixelColor(x, y);
+                    plumPixels += pixel == plum ? 1 : 0;
+                    deeper += fromFill(pixel) > fromFill(plum) ? 1 : 0;
+                    edgeOff += !retry->geometry().contains(x, y) && pixel != fill ? 1 : 0;
+                }
+            }
+            EXPECT_GT(plumPixels, 0) << width;
+            EXPECT_EQ(deeper, 0) << width;
+            EXPECT_EQ(edgeOff, 0) << width;
+        }
+    }
+    Appearance::instance().setMode(AppearanceMode::light);
 }
 
 } // namespace

@@ -1,8 +1,10 @@
 // The date picker: its reading of cell texts and its months, then on a shown grid: opened by
-// a double-click on a date cell, moved by a month, a day picked, and what the store holds.
+// a double-click on a date cell, moved by a month, a day picked, what the store holds, and its
+// height, which follows the weeks of the month it shows.
 #include "PickerFixture.h"
 
 #include "Grid/SpreadsheetGridView.h"
+#include "Store/Editing/CellEditing.h"
 #include "TestSupport/StoreContextAccess.h"
 #include "Workspace/Pickers/DateCellPickerMonth.h"
 #include "Workspace/Pickers/DateCellPickerView.h"
@@ -101,6 +103,44 @@ TEST_F(DateCellPickerTest, TodayWritesTheCurrentDateAndOnlyDateRecordCellsOpenTh
     grid().beginEditingSelectedCell(std::nullopt);
     settle();
     EXPECT_EQ(shownPopover<DateCellPickerView>(), nullptr);
+}
+
+TEST_F(DateCellPickerTest, ThePickerIsAsTallAsTheWeeksOfItsMonthWhicheverMonthItShows)
+{
+    showItems();
+    // Each week row is a day and the grid's row spacing; 14 points stay below the last one.
+    constexpr int weekRow = DateCellPickerView::daySize + 6;
+    const auto roomBelow = [](DateCellPickerView* picker, int lastDay) {
+        QAbstractButton* day = picker->dayButton(lastDay);
+        return day ? picker->height() - (day->geometry().bottom() + 1) : -1;
+    };
+    store->editing().setCellValue(QStringLiteral("2025-03-04"), ViewCell(2, due));
+    store->editing().setCellValue(QStringLiteral("2026-02-10"), ViewCell(3, due));
+    settle();
+
+    pressReturnOn(1, due);
+    DateCellPickerView* picker = waitForPopover<DateCellPickerView>();
+    ASSERT_NE(picker, nullptr);
+    ASSERT_EQ(picker->monthTitle(), QStringLiteral("March 2025"));
+    const int march = picker->height();
+    EXPECT_EQ(roomBelow(picker, 31), 14);
+
+    // April 2025 takes five weeks: the open popover shrinks to them.
+    clickButton(picker->nextMonthButton());
+    settle();
+    ASSERT_EQ(picker->monthTitle(), QStringLiteral("April 2025"));
+    EXPECT_EQ(picker->height(), march - weekRow);
+    EXPECT_EQ(roomBelow(picker, 30), 14);
+    grid().popovers().close();
+    settle();
+
+    // February 2026 begins on a Sunday and fills four weeks exactly.
+    pressReturnOn(2, due);
+    picker = waitForPopover<DateCellPickerView>();
+    ASSERT_NE(picker, nullptr);
+    ASSERT_EQ(picker->monthTitle(), QStringLiteral("February 2026"));
+    EXPECT_EQ(picker->height(), march - 2 * weekRow);
+    EXPECT_EQ(roomBelow(picker, 28), 14);
 }
 
 } // namespace

@@ -31,7 +31,13 @@ void SheetIconTile::setColors(ColorToken foreground, ColorToken fill)
 
 QString SheetIconTile::resolvedSymbol() const { return SymbolTable::resolve(m_systemName, m_fallbackSystemName); }
 
-qreal SheetIconTile::symbolSize() const { return qMax(m_size / 2, 12.0); }
+void SheetIconTile::setSymbolSize(qreal pixelSize)
+{
+    m_symbolSize = pixelSize;
+    update();
+}
+
+qreal SheetIconTile::symbolSize() const { return m_symbolSize.value_or(qMax(m_size / 2, 12.0)); }
 
 void SheetIconTile::paintEvent(QPaintEvent*)
 {

@@ -1,11 +1,13 @@
 #pragma once
 // A rounded square with a symbol centred in it, at the greater of half the side and 12
-// points; the symbol falls back as SafeSymbol does. No hover or selection look.
+// points unless given a size of its own; the symbol falls back as SafeSymbol does. No hover
+// or selection look.
 // Owned by its Qt parent; main thread.
 
 #include "DesignSystem/ColorToken.h"
 
 #include <QWidget>
+#include <optional>
 
 namespace zavovoz {
 
@@ -20,6 +22,8 @@ public:
     ColorToken foreground() const { return m_foreground; }
     ColorToken fill() const { return m_fill; }
     QString resolvedSymbol() const;
+    // A tile whose symbol follows a font of the theme rather than its own side.
+    void setSymbolSize(qreal pixelSize);
     qreal symbolSize() const;
 
 protected:
@@ -32,6 +36,7 @@ private:
     ColorToken m_fill;
     qreal m_size;
     qreal m_cornerRadius;
+    std::optional<qreal> m_symbolSize;
 };
 
 } // namespace zavovoz

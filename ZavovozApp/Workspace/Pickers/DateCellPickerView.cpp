@@ -6,6 +6,7 @@
 #include "DesignSystem/SymbolTable.h"
 #include "Store/Core/SpreadsheetStore.h"
 #include "Store/Editing/CellEditing.h"
+#include "Workspace/Pickers/SelectOptionPopoverFit.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -254,6 +255,8 @@ void DateCellPickerView::shiftMonth(int months)
     m_visibleMonth = DateCellPickerMonth::shiftMonth(m_visibleMonth, months);
     m_title->setText(monthTitle());
     rebuildMonth();
+    // The grid has only the weeks the month fills; the popover takes the new month's height.
+    fitHostingPopover(this);
 }
 
 QAbstractButton* DateCellPickerView::dayButton(int day) const { return m_dayButtons.value(day, nullptr); }
@@ -281,9 +284,6 @@ void DateCellPickerView::rebuildMonth()
         m_grid->addWidget(button, int(index / 7) + 1, int(index % 7));
         m_dayButtons.insert(*cell.day, button);
     }
-    // Every month keeps six week rows of room, so the popover does not jump as months change.
-    for (int row = 1; row <= 6; ++row)
-        m_grid->setRowMinimumHeight(row, daySize);
     m_previous->raise();
     m_next->raise();
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The select popovers change height as rows come and go; a popover laid over a window as a
+// The pickers change height as their rows come and go; a popover laid over a window as a
 // plain child is not resized by its content's layout. Main thread only.
 
 class QWidget;
