@@ -16,11 +16,13 @@
 #include "AutomationEditor/AutomationTextInputFields.h"
 #include "DesignSystem/Appearance.h"
 #include "DesignSystem/DesignTokens.h"
+#include "DesignSystem/EasedProgress.h"
 #include "DesignSystem/Json/JSONResponseExplorer.h"
 #include "DesignSystem/SheetButton.h"
 #include "DesignSystem/SheetLabel.h"
 #include "DesignSystem/SymbolTable.h"
 
+#include <QAbstractAnimation>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -89,6 +91,36 @@ TEST_F(AppStepSectionTest, TheQuorvaneKeyIsTypedHiddenAndSavedIntoTheCredentialS
     click(view->closeButton());
     EXPECT_FALSE(state().isEditingAppConnection);
     EXPECT_EQ(named<QWidget>("quorvane-connection"), nullptr);
+}
+
+// The menu beside the request is drawn as a plain button: hovered it wears the hover fill,
+// and holding the mouse down on it changes nothing.
+TEST_F(AppStepSectionTest, TheConnectionMenuKeepsItsHoverFillWhileTheMouseIsHeld)
+{
+    AutomationAppConnector::saveQuorvaneAPIKey(QStringLiteral("key"));
+    show(appStep(Registry::quorvaneAppID, Registry::companySearchActionID));
+    auto* menuButton = named<SheetButton>("action-form-app-connection-menu");
+    ASSERT_NE(menuButton, nullptr);
+    const QPoint centre = menuButton->rect().center();
+    QTest::mouseMove(menuButton, centre);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menuButton->isHovered(); }));
+    QTest::mousePress(menuButton, Qt::LeftButton, {}, centre);
+    ASSERT_TRUE(menuButton->isDown());
+    for (EasedProgress* ease : menuButton->findChildren<EasedProgress*>())
+        ease->timeline()->setCurrentTime(ease->timeline()->duration());
+    const struct {
+        AppearanceMode mode;
+        const char* fill;
+    } cases[] = { { AppearanceMode::light, "#eceae6" }, { AppearanceMode::dark, "#2c2a25" } };
+    for (const auto& c : cases) {
+        Appearance::instance().setMode(c.mode);
+        EXPECT_EQ(menuButton->grab().toImage().pixelColor(3, 16).name(), QLatin1String(c.fill))
+            << Appearance::rawValue(c.mode).toStdString();
+    }
+    grabAll(QStringLiteral("app-connection-menu-held"));
+    // Let go away from it, so the menu does not open.
+    QTest::mouseRelease(menuButton, Qt::LeftButton, {}, QPoint(-20, -20));
+    EXPECT_EQ(menuButton->findChild<QMenu*>()->isVisible(), false);
 }
 
 TEST_F(AppStepSectionTest, TheChooserSwitchesAppsAndTheRequestDropdownKeepsTypedInputs)
