@@ -29,14 +29,14 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMutex>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QMutex>
 #include <QScopeGuard>
-#include <QWaitCondition>
 #include <QScrollArea>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWaitCondition>
 
 namespace zavovoz::testing {
 namespace {

@@ -61,7 +61,8 @@ TEST_F(SettingsAccountSessionTest, SigningOutOfAnUnavailableAccountShowsTheSigne
 
     QTest::mouseClick(card.findChild<SheetButton*>(QStringLiteral("settings-sign-out-button")), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return !identityService.signedIn() && !auth->hasAuthenticatedSession(); }, 10000));
-    EXPECT_TRUE(waitUntil([&] { return title() == QStringLiteral("You're not signed in"); }, 10000)) << title().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return title() == QStringLiteral("You're not signed in"); }, 10000))
+        << title().toStdString();
     EXPECT_NE(card.findChild<SheetButton*>(QStringLiteral("settings-sign-in-button")), nullptr);
     EXPECT_EQ(card.findChild<SheetButton*>(QStringLiteral("settings-sign-out-button")), nullptr);
     store.reset();
