@@ -156,6 +156,8 @@ QWidget* AutomationActionFormSection::appConnectionMenu()
     button->setObjectName(QStringLiteral("action-form-app-connection-menu"));
     button->setSymbol(QStringLiteral("ellipsis"));
     button->setSymbolSize(14);
+    // A menu label: hovered it shows the hover fill, also while the mouse is held on it.
+    button->setShowsPress(false);
     button->setAccessibleName(QStringLiteral("App connection options"));
     button->setToolTip(QStringLiteral("App connection options"));
     auto* menu = new QMenu(button);

@@ -226,8 +226,11 @@ void AutomationPostHogConnectionView::loadSavedState()
             });
         }
         if (view) {
-            if (view->m_projectID && fillsProjectID)
-                view->m_projectID->setText(saved.projectID);
+            // The form's project ID, also one that the load of a view replaced meanwhile put
+            // there: this view may have been built before it came.
+            const QString& projectID = model->state().postHogProjectID;
+            if (view->m_projectID && isBlank(view->m_projectID->text()) && view->m_projectID->text() != projectID)
+                view->m_projectID->setText(projectID);
             view->updateSaveButton();
         }
     });

@@ -38,7 +38,7 @@ SheetButton::SheetButton(SheetButtonVariant variant, const QString& text, QWidge
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     }
     setMinimumHeight(qRound(metrics_.minimumHeight));
-    connect(this, &QAbstractButton::pressed, this, [this] { press_->setOn(true); });
+    connect(this, &QAbstractButton::pressed, this, [this] { press_->setOn(showsPress_); });
     connect(this, &QAbstractButton::released, this, [this] { press_->setOn(false); });
     Appearance::repaintOnChange(this);
 }
@@ -83,6 +83,12 @@ void SheetButton::setHoverFromOwner(bool hovered)
 {
     setHoverTurns(HoverTurns::byOwner);
     setHovered(hovered);
+}
+
+void SheetButton::setShowsPress(bool shows)
+{
+    showsPress_ = shows;
+    press_->setOn(shows && isDown());
 }
 
 bool SheetButton::isAnimating() const { return isHoverAnimating() || press_->isRunning(); }

@@ -38,6 +38,10 @@ public:
     // From now on the hover look follows `hovered` as the owner tells it (a row that shows the
     // button only while the pointer is over the row), not the pointer over the button itself.
     void setHoverFromOwner(bool hovered);
+    // False: the look follows the hover alone and a held press changes nothing, as a button
+    // drawn in the plain style keeps its hover look while the mouse is down.
+    bool showsPress() const { return showsPress_; }
+    void setShowsPress(bool shows);
 
     // True while a hover or press change is still easing in.
     bool isAnimating() const;
@@ -62,6 +66,7 @@ private:
     QString symbol_;
     bool symbolTrailing_ = false;
     qreal symbolSpacing_ = 6;
+    bool showsPress_ = true;
     HoverAnimation* press_;
 };
 

@@ -44,6 +44,12 @@ SettingsAccountSection::SettingsAccountSection(SpreadsheetStore& store, QWidget*
             &CloudIdentityModel::hasLoadedInitialCloudDataChanged,
             &CloudIdentityModel::cloudInitializationUnavailableChanged })
         connect(&identity, signal, this, &SettingsAccountSection::refresh);
+    // Whether a session exists decides between the signed-out card and the ones that offer
+    // "Sign Out"; it changes on the identity client's own time.
+    store.cloudSignIn().watchSession(this, [this] {
+        if (state(m_store.editGate().cloudAccessPolicy()) != m_state)
+            refresh();
+    });
     refresh();
 }
 

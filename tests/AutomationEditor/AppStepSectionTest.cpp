@@ -16,20 +16,27 @@
 #include "AutomationEditor/AutomationTextInputFields.h"
 #include "DesignSystem/Appearance.h"
 #include "DesignSystem/DesignTokens.h"
+#include "DesignSystem/EasedProgress.h"
 #include "DesignSystem/Json/JSONResponseExplorer.h"
 #include "DesignSystem/SheetButton.h"
 #include "DesignSystem/SheetLabel.h"
 #include "DesignSystem/SymbolTable.h"
+#include "Support/InMemoryCredentialStore.h"
 
+#include <QAbstractAnimation>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMutex>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWaitCondition>
 
 namespace zavovoz::testing {
 namespace {
@@ -89,6 +96,36 @@ TEST_F(AppStepSectionTest, TheQuorvaneKeyIsTypedHiddenAndSavedIntoTheCredentialS
     click(view->closeButton());
     EXPECT_FALSE(state().isEditingAppConnection);
     EXPECT_EQ(named<QWidget>("quorvane-connection"), nullptr);
+}
+
+// The menu beside the request is drawn as a plain button: hovered it wears the hover fill,
+// and holding the mouse down on it changes nothing.
+TEST_F(AppStepSectionTest, TheConnectionMenuKeepsItsHoverFillWhileTheMouseIsHeld)
+{
+    AutomationAppConnector::saveQuorvaneAPIKey(QStringLiteral("key"));
+    show(appStep(Registry::quorvaneAppID, Registry::companySearchActionID));
+    auto* menuButton = named<SheetButton>("action-form-app-connection-menu");
+    ASSERT_NE(menuButton, nullptr);
+    const QPoint centre = menuButton->rect().center();
+    QTest::mouseMove(menuButton, centre);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menuButton->isHovered(); }));
+    QTest::mousePress(menuButton, Qt::LeftButton, {}, centre);
+    ASSERT_TRUE(menuButton->isDown());
+    for (EasedProgress* ease : menuButton->findChildren<EasedProgress*>())
+        ease->timeline()->setCurrentTime(ease->timeline()->duration());
+    const struct {
+        AppearanceMode mode;
+        const char* fill;
+    } cases[] = { { AppearanceMode::light, "#eceae6" }, { AppearanceMode::dark, "#2c2a25" } };
+    for (const auto& c : cases) {
+        Appearance::instance().setMode(c.mode);
+        EXPECT_EQ(menuButton->grab().toImage().pixelColor(3, 16).name(), QLatin1String(c.fill))
+            << Appearance::rawValue(c.mode).toStdString();
+    }
+    grabAll(QStringLiteral("app-connection-menu-held"));
+    // Let go away from it, so the menu does not open.
+    QTest::mouseRelease(menuButton, Qt::LeftButton, {}, QPoint(-20, -20));
+    EXPECT_EQ(menuButton->findChild<QMenu*>()->isVisible(), false);
 }
 
 TEST_F(AppStepSectionTest, TheChooserSwitchesAppsAndTheRequestDropdownKeepsTypedInputs)
@@ -188,6 +225,91 @@ TEST_F(AppStepSectionTest, APostHogStepIsListedFirstAndItsQueryCredentialSavesWi
     EXPECT_EQ(view->projectIDField()->text(), QStringLiteral("12345"));
     EXPECT_TRUE(view->personalKeyField()->text().isEmpty());
     EXPECT_TRUE(view->saveButton()->isEnabled());
+}
+
+// Credentials whose reads of the PostHog region, the last thing a load of the saved connection
+// reads, wait until let through, one at a time in the order they came.
+class GatedCredentialStore final : public CredentialStore {
+public:
+    CredentialReadResult read(const QString& service, const QString& account) override
+    {
+        if (account.endsWith(u':' + AutomationAppConnector::regionName)) {
+            QMutexLocker locker(&m_mutex);
+            const int place = m_arrived++;
+            while (m_admitted <= place)
+                m_changed.wait(&m_mutex);
+        }
+        return m_items.read(service, account);
+    }
+    void write(const QString& service, const QString& account, const QString& value) override
+    {
+        m_items.write(service, account, value);
+    }
+    void remove(const QString& service, const QString& account) override { m_items.remove(service, account); }
+    int waiting() const
+    {
+        QMutexLocker locker(&m_mutex);
+        return m_arrived - m_admitted;
+    }
+    void admitNext() { admit(1); }
+    // Lets every waiting and later read through.
+    void open() { admit(1 << 20); }
+
+private:
+    void admit(int count)
+    {
+        QMutexLocker locker(&m_mutex);
+        m_admitted += count;
+        m_changed.wakeAll();
+    }
+
+    InMemoryCredentialStore m_items;
+    mutable QMutex m_mutex;
+    QWaitCondition m_changed;
+    int m_arrived = 0;
+    int m_admitted = 0;
+};
+
+// A change of the project rebuilds the connection being edited while its saved state is still
+// being read: the setup shown then still gets the saved project ID, however late the first
+// answer comes.
+TEST_F(AppStepSectionTest, ASetupRebuiltWhileTheSavedStateLoadsShowsTheSavedProjectID)
+{
+    auto gated = std::make_shared<GatedCredentialStore>();
+    CredentialStore::install(gated);
+    AutomationAppConnector::savePostHogQueryConnection(
+        QStringLiteral("personal-key"), QStringLiteral("12345"), QStringLiteral("eu"));
+    auto letThrough = qScopeGuard([&] {
+        gated->open();
+        QThreadPool::globalInstance()->waitForDone();
+    });
+    store.connectionStatus.insert(
+        { Registry::postHogAppID, Registry::postHogFetchActionID, Registry::postHogDefaultConnectionID }, true);
+    show(appStep(Registry::postHogAppID, Registry::postHogFetchActionID));
+    ASSERT_EQ(named<AutomationPostHogConnectionView>("posthog-connection"), nullptr);
+    // From here on nothing settles, which would wait for the held loads.
+    form->model().beginEditingAppConnection();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return named<AutomationPostHogConnectionView>("posthog-connection"); }));
+    QPointer<AutomationPostHogConnectionView> first = named<AutomationPostHogConnectionView>("posthog-connection");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gated->waiting() == 1; }));
+    store.announceChange();
+    // The replaced content leaves the form's tree at once and goes later.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        auto* now = named<AutomationPostHogConnectionView>("posthog-connection");
+        return now && now != first.data();
+    }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gated->waiting() == 2; }));
+
+    // The replaced view's load answers first, then the shown view's own.
+    gated->admitNext();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state().postHogProjectID == QStringLiteral("12345"); }));
+    gated->open();
+    settle();
+    auto* shown = named<AutomationPostHogConnectionView>("posthog-connection");
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->projectIDField()->text(), QStringLiteral("12345"));
+    EXPECT_TRUE(shown->saveButton()->isEnabled());
+    grabAll(QStringLiteral("app-posthog-edit-rebuilt"));
 }
 
 TEST_F(AppStepSectionTest, TheCaptureRequestAsksForTheProjectKeyAndKeepsTheOtherSetTyped)

@@ -52,6 +52,13 @@ void ClerkCloudSignIn::signOut()
     PoolTask::run(*QThreadPool::globalInstance(), [auth = m_auth] { auth->signOut(); });
 }
 
+void ClerkCloudSignIn::watchSession(QObject* context, std::function<void()> changed)
+{
+    // The client changes its session on the pool too; the context's thread gets the call.
+    if (cloud::ClerkIdentityClient* client = m_auth->client())
+        QObject::connect(client, &cloud::ClerkIdentityClient::stateChanged, context, std::move(changed));
+}
+
 void ClerkCloudSignIn::waitUntilLoaded(int timeoutMilliseconds, QObject* context, std::function<void(bool loaded)> done)
 {
     if (!context || !done)

@@ -22,6 +22,7 @@ public:
 
     bool hasAuthenticatedSession() const override;
     void signOut() override;
+    void watchSession(QObject* context, std::function<void()> changed) override;
     void removeLegacySessionSecret() override;
     bool isConfigured() const override;
     bool isLoaded() const override;

@@ -18,6 +18,14 @@ public:
     virtual bool hasAuthenticatedSession() const = 0;
     // Ends the signed-in session of the identity client; nothing when there is none.
     virtual void signOut() { }
+    // Calls `changed` on the main thread, for as long as `context` lives, whenever the session
+    // may have begun or ended: the sign-out ends it in the background, after the store has
+    // already cleared the account.
+    virtual void watchSession(QObject* context, std::function<void()> changed)
+    {
+        Q_UNUSED(context);
+        Q_UNUSED(changed);
+    }
     // Removes the session secret that earlier versions kept; nothing when there is none.
     virtual void removeLegacySessionSecret() { }
     // True once the identity client was configured (only when a publishable key was found).
