@@ -157,13 +157,7 @@ void AutomationEmptyStateZadRow::paintEvent(QPaintEvent*)
 {
     paintChrome(currentFill(), currentOutline());
     // Every step of the hover repaints the row: the arrow's colour follows the same easing.
-    const qreal progress = hoverProgress();
-    const auto eased = [progress](ColorScheme scheme) {
-        return mixColors(
-            DesignTokens::textTertiary.resolve(scheme), DesignTokens::textPrimary.resolve(scheme), progress)
-            .rgb();
-    };
-    const ColorToken color = ColorToken::pair(eased(ColorScheme::light), eased(ColorScheme::dark));
+    const ColorToken color = mixedOpaqueToken(DesignTokens::textTertiary, DesignTokens::textPrimary, hoverProgress());
     if (!(arrow()->color() == color))
         arrow()->setColor(color);
 }

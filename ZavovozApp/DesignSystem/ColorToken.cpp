@@ -27,4 +27,10 @@ QColor mixColors(const QColor& a, const QColor& b, qreal t)
         float(channel(a.blueF(), b.blueF())), float(alpha));
 }
 
+ColorToken mixedOpaqueToken(const ColorToken& a, const ColorToken& b, qreal t)
+{
+    const auto mixed = [&](ColorScheme scheme) { return mixColors(a.resolve(scheme), b.resolve(scheme), t).rgb(); };
+    return ColorToken::pair(mixed(ColorScheme::light), mixed(ColorScheme::dark));
+}
+
 } // namespace zavovoz

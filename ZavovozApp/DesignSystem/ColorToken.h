@@ -36,4 +36,8 @@ struct ColorToken {
 // clear end fades rather than darkens.
 QColor mixColors(const QColor& a, const QColor& b, qreal t);
 
+// The token a fraction t of the way from a to b in each appearance, opaque (a hover that eases
+// a text or symbol colour between two opaque tokens).
+ColorToken mixedOpaqueToken(const ColorToken& a, const ColorToken& b, qreal t);
+
 } // namespace zavovoz

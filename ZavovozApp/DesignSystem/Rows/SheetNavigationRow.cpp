@@ -52,13 +52,7 @@ void SheetNavigationRow::paintEvent(QPaintEvent* event)
 {
     SheetRow::paintEvent(event);
     // Every step of the hover repaints the row: the arrow's colour follows the same easing.
-    const qreal progress = hoverProgress();
-    const auto eased = [progress](ColorScheme scheme) {
-        return mixColors(
-            DesignTokens::textTertiary.resolve(scheme), DesignTokens::textPrimary.resolve(scheme), progress)
-            .rgb();
-    };
-    const ColorToken color = ColorToken::pair(eased(ColorScheme::light), eased(ColorScheme::dark));
+    const ColorToken color = mixedOpaqueToken(DesignTokens::textTertiary, DesignTokens::textPrimary, hoverProgress());
     if (!(m_arrow->color() == color))
         m_arrow->setColor(color);
 }
