@@ -64,8 +64,7 @@ AutomationAppResponseInspector::AutomationAppResponseInspector(
     layout->addWidget(readOnlyTextSurface(shown.text, 14, &m_text));
 }
 
-QWidget* AutomationAppResponseInspector::readOnlyTextSurface(
-    const QString& text, qreal pointSize, QPlainTextEdit** view)
+QWidget* AutomationAppResponseInspector::readOnlyTextSurface(const QString& text, int pixelSize, QPlainTextEdit** view)
 {
     auto* edit = new QPlainTextEdit;
     edit->setObjectName(QStringLiteral("response-inspector-text"));
@@ -74,9 +73,10 @@ QWidget* AutomationAppResponseInspector::readOnlyTextSurface(
     edit->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     // No frame or fill of its own, and the kit's text colours, also after a change of appearance.
     SheetFieldChrome::styleTextInput(edit);
-    // Sizes are device-independent pixels, as in every kit font.
+    // In pixels, as the app's other fonts are sized: a size in typographic points would come out
+    // a third larger on a 96 dpi screen.
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    mono.setPixelSize(qRound(pointSize));
+    mono.setPixelSize(pixelSize);
     mono.setWeight(QFont::Normal);
     edit->setFont(mono);
     auto* padded = new QWidget;

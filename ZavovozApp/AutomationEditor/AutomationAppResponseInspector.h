@@ -31,9 +31,9 @@ public:
         const QString& output, AutomationActionKind appKind, const QString& appID);
     // Indented JSON with sorted keys; the text unchanged when blank or not JSON.
     static QString prettyJSONText(const QString& text);
-    // Selectable, read-only monospaced text on the panel colour; `view`, when given, is set to
-    // the text view inside.
-    static QWidget* readOnlyTextSurface(const QString& text, qreal pointSize, QPlainTextEdit** view);
+    // Selectable, read-only monospaced text of `pixelSize` on the panel colour; `view`, when
+    // given, is set to the text view inside.
+    static QWidget* readOnlyTextSurface(const QString& text, int pixelSize, QPlainTextEdit** view);
 
     // Exactly one of the two is set.
     JSONResponseExplorer* tree() const { return m_tree; }

@@ -255,7 +255,8 @@ AutomationWebhookLatestRequestSummary::AutomationWebhookLatestRequestSummary(
     m_payload->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_payload->setAccessibleName(QStringLiteral("Latest webhook request payload"));
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    // Sizes are device-independent pixels, as in every kit font.
+    // In pixels, as the app's other fonts are sized: a size in typographic points would come out
+    // a third larger on a 96 dpi screen.
     mono.setPixelSize(12);
     m_payload->setFont(mono);
     auto* scroll = new QScrollArea;

@@ -581,7 +581,7 @@ TEST(AppResponseInspectorTest, ChoosesATreeOrTextByKindAndApp)
     empty.show();
     QApplication::processEvents();
     EXPECT_GE(empty.findChild<QWidget*>(QStringLiteral("response-inspector-surface"))->height(), 120);
-    // 14 points are 14 device-independent pixels, like every other size.
+    // Set in pixels like the app's other fonts, not in typographic points.
     EXPECT_EQ(empty.textView()->font().pixelSize(), 14);
     EXPECT_EQ(empty.textView()->font().weight(), QFont::Normal);
 

@@ -178,7 +178,7 @@ TEST(RunHistoryWebhookTest, AWebhookAutomationShowsItsLatestRequestUntilARunIsRe
     ASSERT_NE(sheet.latestRequest(), nullptr);
     EXPECT_EQ(sheet.latestRequest()->payloadView()->text(), QStringLiteral("{\n    \"a\": 2,\n    \"b\": 1\n}"));
     EXPECT_EQ(sheet.latestRequest()->payloadView()->accessibleName(), QStringLiteral("Latest webhook request payload"));
-    // 12 points of the kit are 12 device-independent pixels, not 12 typographic points.
+    // Set in pixels like the app's other fonts, not in typographic points.
     EXPECT_EQ(QFontInfo(sheet.latestRequest()->payloadView()->font()).pixelSize(), 12);
     for (const QImage& image : grabInBothAppearances(sheet, QStringLiteral("run-history-webhook"), { sheet.size() }))
         EXPECT_FALSE(image.isNull());
