@@ -117,8 +117,7 @@ void AutomationRecordUpdatedFieldSelectorRow::paintEvent(QPaintEvent*)
 // The rounded rectangle takes the clicks: its cut corners do not.
 bool AutomationRecordUpdatedFieldSelectorRow::hitButton(const QPoint& pos) const
 {
-    return KitShapes::roundedRect(QRectF(rect()), DesignTokens::cornerRadius)
-        .contains(QPointF(pos) + QPointF(0.5, 0.5));
+    return KitShapes::roundedRectHolds(QRectF(rect()), DesignTokens::cornerRadius, pos);
 }
 
 AutomationRecordUpdatedFieldSelector::AutomationRecordUpdatedFieldSelector(const WatchedFieldIDs& selection,

@@ -125,7 +125,7 @@ QSize AutomationEmptyStateRow::minimumSizeHint() const { return layout()->minimu
 
 bool AutomationEmptyStateRow::hitButton(const QPoint& pos) const
 {
-    return KitShapes::roundedRect(QRectF(rect()), rowRadius).contains(QPointF(pos) + QPointF(0.5, 0.5));
+    return KitShapes::roundedRectHolds(QRectF(rect()), rowRadius, pos);
 }
 
 void AutomationEmptyStateRow::paintChrome(const QColor& fill, const QColor& outline)

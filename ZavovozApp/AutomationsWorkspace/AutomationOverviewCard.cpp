@@ -69,7 +69,7 @@ protected:
     }
     bool hitButton(const QPoint& pos) const override
     {
-        return KitShapes::roundedRect(QRectF(rect()), cardRadius).contains(QPointF(pos) + QPointF(0.5, 0.5));
+        return KitShapes::roundedRectHolds(QRectF(rect()), cardRadius, pos);
     }
 
 private:

@@ -131,7 +131,7 @@ void AutomationValuePickerRow::paintEvent(QPaintEvent*)
 // The hover fill's rounded rectangle is the row's click shape: its cut corners take no click.
 bool AutomationValuePickerRow::hitButton(const QPoint& pos) const
 {
-    return KitShapes::roundedRect(QRectF(rect()), pickerRowRadius).contains(QPointF(pos) + QPointF(0.5, 0.5));
+    return KitShapes::roundedRectHolds(QRectF(rect()), pickerRowRadius, pos);
 }
 
 AutomationValuePickerContentView::AutomationValuePickerContentView(

@@ -64,7 +64,7 @@ void SheetDashedAddButton::paintEvent(QPaintEvent*)
 
 bool SheetDashedAddButton::hitButton(const QPoint& pos) const
 {
-    return KitShapes::roundedRect(rect(), radius).contains(QPointF(pos) + QPointF(0.5, 0.5));
+    return KitShapes::roundedRectHolds(rect(), radius, pos);
 }
 
 } // namespace zavovoz

@@ -72,7 +72,7 @@ void SheetRow::paintEvent(QPaintEvent*)
 
 bool SheetRow::hitButton(const QPoint& pos) const
 {
-    return KitShapes::roundedRect(surfaceRect(), SheetRowStyle::radius).contains(QPointF(pos) + QPointF(0.5, 0.5));
+    return KitShapes::roundedRectHolds(surfaceRect(), SheetRowStyle::radius, pos);
 }
 
 void SheetRow::hoverDidChange(bool hovered) { emit hoverChanged(hovered); }

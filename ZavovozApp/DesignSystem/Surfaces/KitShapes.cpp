@@ -11,6 +11,11 @@ QPainterPath KitShapes::roundedRect(const QRectF& rect, qreal radius)
     return path;
 }
 
+bool KitShapes::roundedRectHolds(const QRectF& rect, qreal radius, const QPoint& pixel)
+{
+    return roundedRect(rect, radius).contains(QPointF(pixel) + QPointF(0.5, 0.5));
+}
+
 QPainterPath KitShapes::capsule(const QRectF& rect)
 {
     const qreal radius = qMin(rect.width(), rect.height()) / 2;

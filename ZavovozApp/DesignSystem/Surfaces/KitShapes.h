@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QPainterPath>
+#include <QPoint>
 #include <QRectF>
 #include <optional>
 
@@ -14,6 +15,9 @@ namespace zavovoz {
 class KitShapes {
 public:
     static QPainterPath roundedRect(const QRectF& rect, qreal radius);
+    // Whether the rounded rectangle holds the pixel at `pixel`, by its centre: a surface that
+    // takes clicks only on its rounded shape.
+    static bool roundedRectHolds(const QRectF& rect, qreal radius, const QPoint& pixel);
     // A capsule: a rounded rectangle whose radius is half its height.
     static QPainterPath capsule(const QRectF& rect);
     // Fills rect and, when an outline is given, strokes it `lineWidth` wide just inside rect.

@@ -160,8 +160,7 @@ private:
     {
         const QModelIndex index = indexAt(pos);
         if (!index.isValid()
-            || !KitShapes::roundedRect(linkedRecordRowSurface(visualRect(index)), SheetRowStyle::radius)
-                    .contains(QPointF(pos) + QPointF(0.5, 0.5)))
+            || !KitShapes::roundedRectHolds(linkedRecordRowSurface(visualRect(index)), SheetRowStyle::radius, pos))
             return {};
         return index;
     }

@@ -214,7 +214,7 @@ void SelectOptionColorMenu::paintEvent(QPaintEvent*)
 // The coloured rounded square is the click shape: its cut corners take no click.
 bool SelectOptionColorMenu::hitButton(const QPoint& pos) const
 {
-    return KitShapes::roundedRect(rect(), DesignTokens::cornerRadius).contains(QPointF(pos) + QPointF(0.5, 0.5));
+    return KitShapes::roundedRectHolds(rect(), DesignTokens::cornerRadius, pos);
 }
 
 void SelectOptionColorMenu::updateAccessibility()

@@ -93,7 +93,7 @@ void FieldVisibilityRow::paintEvent(QPaintEvent*) { paintRoundedHoverFill(Design
 // The hover fill's rounded rectangle is the row's click shape: its cut corners take no click.
 bool FieldVisibilityRow::hitButton(const QPoint& pos) const
 {
-    return KitShapes::roundedRect(rect(), DesignTokens::cornerRadius).contains(QPointF(pos) + QPointF(0.5, 0.5));
+    return KitShapes::roundedRectHolds(rect(), DesignTokens::cornerRadius, pos);
 }
 
 // --- FieldVisibilityPopover ---

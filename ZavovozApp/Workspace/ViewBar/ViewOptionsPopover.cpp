@@ -74,7 +74,7 @@ void ViewCreationOptionRow::paintEvent(QPaintEvent*) { paintRoundedHoverFill(Des
 // The hover fill's rounded rectangle is the row's click shape: its cut corners take no click.
 bool ViewCreationOptionRow::hitButton(const QPoint& pos) const
 {
-    return KitShapes::roundedRect(rect(), DesignTokens::cornerRadius).contains(QPointF(pos) + QPointF(0.5, 0.5));
+    return KitShapes::roundedRectHolds(rect(), DesignTokens::cornerRadius, pos);
 }
 
 } // namespace zavovoz
