@@ -119,8 +119,12 @@ TEST_F(ProjectCreationTest, BlankProjectsAreNumberedAndOpenWithTheirStatus)
     EXPECT_EQ(libraryNames(), expected);
     EXPECT_EQ(titles, expected);
     EXPECT_FALSE(store->alertMessage());
-    // The new project heads the library list as the one opened last.
-    EXPECT_EQ(store->projectLibrary().libraryProjects().first().id, *store->activeProjectID());
+    // The new project heads the library list as the one opened last, once the list read that
+    // the open starts off the main thread has landed.
+    EXPECT_TRUE(waitUntil([&] {
+        const auto& projects = store->projectLibrary().libraryProjects();
+        return !projects.isEmpty() && projects.first().id == *store->activeProjectID();
+    }));
 }
 
 TEST_F(ProjectCreationTest, ASecondRequestWhileOneRunsOrAProjectOpensIsIgnored)
